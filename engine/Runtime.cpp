@@ -1,0 +1,45 @@
+#include "engine/Runtime.h"
+
+#include <mutex>
+#include <vector>
+
+namespace engine {
+namespace {
+
+struct State {
+    std::recursive_mutex mutex;
+    std::vector<std::function<void()>> singletons;
+    std::vector<std::function<void()>> hooks;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+}  // namespace
+
+void Runtime::RegisterSingleton(std::function<void()> destroy) {
+    std::lock_guard lock(state().mutex);
+    state().singletons.push_back(std::move(destroy));
+}
+
+void Runtime::AddResetHook(std::function<void()> hook) {
+    std::lock_guard lock(state().mutex);
+    state().hooks.push_back(std::move(hook));
+}
+
+void Runtime::Reset() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    // A destroyer may create or register further singletons; drain until none are left.
+    while (!s.singletons.empty()) {
+        auto destroy = std::move(s.singletons.back());
+        s.singletons.pop_back();
+        destroy();
+    }
+    auto hooks = s.hooks;
+    for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
+}
+
+}  // namespace engine
