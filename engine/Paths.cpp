@@ -1,0 +1,73 @@
+#include "engine/Paths.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <system_error>
+
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+
+struct State {
+    std::mutex mutex;
+    std::optional<std::filesystem::path> package;
+    std::optional<std::filesystem::path> data;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+std::filesystem::path FromEnv(const char* name, const std::filesystem::path& fallback) {
+    const char* v = std::getenv(name);
+    return (v && *v) ? std::filesystem::path(v) : fallback;
+}
+
+}  // namespace
+
+std::filesystem::path Paths::PackageDir() {
+    std::lock_guard lock(state().mutex);
+    if (state().package) return *state().package;
+    return FromEnv("PAIRTABLE_PACKAGE_DIR", "package");
+}
+
+std::filesystem::path Paths::PersistentDataDir() {
+    std::filesystem::path dir;
+    {
+        std::lock_guard lock(state().mutex);
+        if (state().data) {
+            dir = *state().data;
+        } else {
+            const char* home = std::getenv("HOME");
+            dir = FromEnv("PAIRTABLE_DATA_DIR", std::filesystem::path(home && *home ? home : ".") /
+                                                    ".local/share/pairtable");
+        }
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) Log::Error("persistent data folder " + dir.string() + ": " + ec.message());
+    return dir;
+}
+
+std::filesystem::path Paths::StreamingAssetsDir() { return PackageDir() / "StreamingAssets"; }
+
+void Paths::SetPackageDir(const std::filesystem::path& dir) {
+    std::lock_guard lock(state().mutex);
+    state().package = dir;
+}
+
+void Paths::SetPersistentDataDir(const std::filesystem::path& dir) {
+    std::lock_guard lock(state().mutex);
+    state().data = dir;
+}
+
+void Paths::ResetOverrides() {
+    std::lock_guard lock(state().mutex);
+    state().package.reset();
+    state().data.reset();
+}
+
+}  // namespace engine
