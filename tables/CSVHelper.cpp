@@ -1,7 +1,6 @@
 #include "tables/CSVHelper.h"
 
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "engine/Log.h"
@@ -96,20 +95,29 @@ uint64_t CSVHelper::GetKey(std::initializer_list<int32_t> ids) {
 
 std::optional<CSVHelper::Bytes> CSVHelper::ReadPackageFile(const std::string& path) {
     if (path.empty()) return std::nullopt;
-    std::ifstream in(engine::Paths::PackageDir() / path, std::ios::binary);
+    std::ifstream in(engine::Paths::PackageDir() / path, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    std::streamoff size = in.tellg();
+    if (size < 0) return std::nullopt;
+    Bytes bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
     return bytes;
 }
 
 std::string CSVHelper::ReplaceLineBreaks(std::string text) {
-    size_t pos = 0;
-    while ((pos = text.find("\\n", pos)) != std::string::npos) {
-        text.replace(pos, 2, "\n");
-        pos += 1;
+    if (text.find("\\n") == std::string::npos) return text;
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            out += '\n';
+            ++i;
+        } else {
+            out += text[i];
+        }
     }
-    return text;
+    return out;
 }
 
 std::string CSVHelper::DefaultLanguageValue(const std::string& text, const std::string&) {

@@ -347,7 +347,10 @@ std::string DumpCell(CSVBytesData& row, int i, const TableField& f) {
             case T::BOOL: {
                 std::string text;
                 auto items = row.ReadListBool(i);
-                for (size_t k = 0; k < items.size(); ++k) text += (k ? "," : "") + std::string(items[k] ? "true" : "false");
+                for (size_t k = 0; k < items.size(); ++k) {
+                    if (k) text += ',';
+                    text += items[k] ? "true" : "false";
+                }
                 return text;
             }
             case T::STRING: return Join<std::string>(row.ReadListStr(i), [](const std::string& v) { return v; });
@@ -388,8 +391,12 @@ std::string Dump(const std::string& tableName, const std::vector<uint8_t>& bytes
     for (size_t c = 0; c < fields.size(); ++c) {
         const TableField& f = fields[c];
         auto type = static_cast<size_t>(f.fieldType);
-        out += (c ? "\t" : "") + std::string("c") + std::to_string(c + 1) + ":" + (type < 8 ? kTypes[type] : "null") +
-               (f.isList ? "[]" : "");
+        if (c) out += '\t';
+        out += 'c';
+        out += std::to_string(c + 1);
+        out += ':';
+        out += type < 8 ? kTypes[type] : "null";
+        if (f.isList) out += "[]";
         if (f.define == TableDefine::Key) out += ":key";
         if (f.define == TableDefine::BeTranslate) out += ":translate";
     }
