@@ -143,9 +143,10 @@ public:
         if (mAction) mAction(TypedData());
         Complete();
     }
+    // Logged before the waiters are released, so they find the line written.
     void OnException(std::exception_ptr ex) override {
-        Complete();
         engine::Log::Error(ExceptionText(ex));
+        Complete();
     }
     void Reset() {
         mIsCompleted = false;
