@@ -192,7 +192,7 @@ void HttpService::Post(RequestData& request) {
     const auto* bodyBytes = body.DataSize() > 0 ? body.GetBuffer().data() + body.ReadOffset() : nullptr;
     const long bodyLength = body.DataSize();
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(request.timeout);
+    const auto deadline = std::chrono::steady_clock::now() + request.timeout * timeoutUnit_.load();
     std::string url = request.url;
     auto reply = std::make_unique<ByteArray>();
     bool ok = false;

@@ -3,6 +3,7 @@
 // at a time, in queue order) and hands the replies back on the main thread in Update.
 // Also watches network reachability and announces changes (event 101).
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -56,6 +57,9 @@ public:
 
     bool lastConnect() const { return lastConnect_; }
 
+    // Length of one unit of a request's time-out (one second); tests shorten it.
+    void SetTimeoutUnit(std::chrono::milliseconds unit) { timeoutUnit_ = unit; }
+
 private:
     friend class KStore::Singleton<HttpService>;
     HttpService() = default;
@@ -75,6 +79,7 @@ private:
 
     std::thread mThread_;
     std::atomic<bool> stop_{false};
+    std::atomic<std::chrono::milliseconds> timeoutUnit_{std::chrono::seconds(1)};
     void* curl_ = nullptr;  // the worker's handle, reused so connections are kept alive
 
     bool lastConnect_ = true;
