@@ -7,6 +7,7 @@
 #include "core/TextParse.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
+#include "engine/codec/Json.h"
 #include "engine/Runtime.h"
 
 namespace KStore {
@@ -42,13 +43,14 @@ void AppInfo::Init() {
     s().appVersion = 0;
     s().resVersion = 0;
     if (!text || text->empty()) return;
-    nlohmann::json json = nlohmann::json::parse(*text, nullptr, false);
-    if (json.is_discarded()) {
-        engine::Log::Error("record.txt is not JSON; treated as no record");
+    std::string error;
+    auto json = engine::JsonText::Parse(*text, &error);
+    if (!json) {
+        engine::Log::Error("record.txt is not JSON; treated as no record: " + error);
         return;
     }
-    s().appVersion = GetIntDataByJson(AppVersion, &json);
-    s().resVersion = GetLongDataByJson(ResVersion, &json);
+    s().appVersion = GetIntDataByJson(AppVersion, &*json);
+    s().resVersion = GetLongDataByJson(ResVersion, &*json);
 }
 
 void AppInfo::SaveAll(int gameVersion, std::int64_t res_Version) {
@@ -57,7 +59,7 @@ void AppInfo::SaveAll(int gameVersion, std::int64_t res_Version) {
     nlohmann::ordered_json json;
     json[AppVersion] = std::to_string(gameVersion);
     json[ResVersion] = std::to_string(res_Version);
-    FileUtil::WriteAllText(filePath(), json.dump());
+    FileUtil::WriteAllText(filePath(), engine::JsonText::Write(json));
 }
 
 bool AppInfo::IsRecord() {

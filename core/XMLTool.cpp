@@ -4,7 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include <pugixml.hpp>
+#include "engine/Format.h"
+#include "engine/codec/Xml.h"
 
 #include "core/StringUtil.h"
 #include "core/TextParse.h"
@@ -37,6 +38,41 @@ T ParseRanged(const std::optional<std::string>& text, T defaultValue) {
     return static_cast<T>(*v);
 }
 
+// The parts of a comma-separated list when there are exactly n, each parsed with `parse`
+// (0 for a part that does not parse).
+template <std::size_t N, typename T, typename Parse>
+std::optional<std::array<T, N>> Parts(const std::optional<std::string>& text, Parse parse) {
+    if (!text) return std::nullopt;
+    std::array<T, N> out{};
+    std::size_t count = 0, start = 0;
+    for (;;) {
+        std::size_t comma = text->find(',', start);
+        std::string part = text->substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (count < N) out[count] = parse(part).value_or(T{});
+        ++count;
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (count != N) return std::nullopt;
+    return out;
+}
+
+std::string FloatText(float v) { return engine::FormatValue(v, ""); }
+
+pugi::xml_node SetJoined(pugi::xml_node element, std::string_view key, std::initializer_list<float> values) {
+    if (!element || key.empty()) return element;
+    std::string text;
+    for (float v : values) {
+        if (!text.empty()) text += ',';
+        text += FloatText(v);
+    }
+    std::string name(key);
+    pugi::xml_attribute a = element.attribute(name.c_str());
+    if (!a) a = element.append_attribute(name.c_str());
+    a.set_value(text.c_str());
+    return element;
+}
+
 }  // namespace
 
 const std::string* XMLNode::FindAttribute(std::string_view name) const {
@@ -48,13 +84,9 @@ const std::string* XMLNode::FindAttribute(std::string_view name) const {
 bool XMLParser::Parse(std::string_view xml) {
     root.reset();
     error.clear();
-    pugi::xml_document doc;
-    auto result = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
-    if (!result) {
-        error = std::string(result.description()) + " at offset " + std::to_string(result.offset);
-        return false;
-    }
-    pugi::xml_node element = doc.document_element();
+    auto doc = engine::XmlText::Parse(xml, &error);
+    if (!doc) return false;
+    pugi::xml_node element = doc->document_element();
     if (!element) {
         error = "no root element";
         return false;
@@ -145,6 +177,50 @@ bool XMLTool::ParseBool(const std::optional<std::string>& text, bool d) {
     if (!text) return d;
     auto v = TextParse::Bool(*text);
     return v ? *v : d;
+}
+
+engine::Vector2 XMLTool::ParseVector2(const std::optional<std::string>& text, engine::Vector2 d) {
+    auto p = Parts<2, float>(text, TextParse::Float);
+    return p ? engine::Vector2((*p)[0], (*p)[1]) : d;
+}
+engine::Vector3 XMLTool::ParseVector3(const std::optional<std::string>& text, engine::Vector3 d) {
+    auto p = Parts<3, float>(text, TextParse::Float);
+    return p ? engine::Vector3((*p)[0], (*p)[1], (*p)[2]) : d;
+}
+VInt2 XMLTool::ParseVInt2(const std::optional<std::string>& text, VInt2 d) {
+    return Parts<2, int>(text, TextParse::Int32).value_or(d);
+}
+VInt3 XMLTool::ParseVInt3(const std::optional<std::string>& text, VInt3 d) {
+    return Parts<3, int>(text, TextParse::Int32).value_or(d);
+}
+engine::Color XMLTool::ParseColor(const std::optional<std::string>& text, engine::Color d) {
+    auto p = Parts<4, float>(text, TextParse::Float);
+    return p ? engine::Color((*p)[0], (*p)[1], (*p)[2], (*p)[3]) : d;
+}
+engine::Vector2 XMLTool::GetVector2Attribute(const XMLNodePtr& node, std::string_view name, engine::Vector2 d) {
+    return ParseVector2(Present(node, name), d);
+}
+engine::Vector3 XMLTool::GetVector3Attribute(const XMLNodePtr& node, std::string_view name, engine::Vector3 d) {
+    return ParseVector3(Present(node, name), d);
+}
+VInt2 XMLTool::GetVInt2Attribute(const XMLNodePtr& node, std::string_view name, VInt2 d) {
+    return ParseVInt2(Present(node, name), d);
+}
+VInt3 XMLTool::GetVInt3Attribute(const XMLNodePtr& node, std::string_view name, VInt3 d) {
+    return ParseVInt3(Present(node, name), d);
+}
+engine::Color XMLTool::GetColorAttribute(const XMLNodePtr& node, std::string_view name, engine::Color d) {
+    return ParseColor(Present(node, name), d);
+}
+
+pugi::xml_node XMLTool::SetAttributeVector2(pugi::xml_node element, std::string_view key, engine::Vector2 v) {
+    return SetJoined(element, key, {v.x, v.y});
+}
+pugi::xml_node XMLTool::SetAttributeVector3(pugi::xml_node element, std::string_view key, engine::Vector3 v) {
+    return SetJoined(element, key, {v.x, v.y, v.z});
+}
+pugi::xml_node XMLTool::SetAttributeColor(pugi::xml_node element, std::string_view key, engine::Color v) {
+    return SetJoined(element, key, {v.r, v.g, v.b, v.a});
 }
 
 std::optional<XMLNodeList> XMLTool::GetNodeList(const XMLNodePtr& node, std::string_view name) {

@@ -2,6 +2,7 @@
 // A small read-only XML element tree (tag, attributes, ordered children) and the
 // attribute-reading helpers over it. "Absent" means: the element or the name is missing,
 // or the attribute is missing or empty; then the default is returned.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,7 +11,16 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Math.h"
+
+namespace pugi {
+class xml_node;
+}
+
 namespace KStore {
+
+using VInt2 = std::array<int, 2>;
+using VInt3 = std::array<int, 3>;
 
 struct XMLNode;
 using XMLNodePtr = std::shared_ptr<XMLNode>;
@@ -62,6 +72,28 @@ public:
     static float ParseFloat(const std::optional<std::string>& text, float defaultValue);
     static double ParseDouble(const std::optional<std::string>& text, double defaultValue);
     static bool ParseBool(const std::optional<std::string>& text, bool defaultValue);
+
+    // Comma-separated lists: exactly 2 (3, 4) parts, else the default; a part that does
+    // not parse counts as 0.
+    static engine::Vector2 GetVector2Attribute(const XMLNodePtr& node, std::string_view name, engine::Vector2 defaultValue);
+    static engine::Vector3 GetVector3Attribute(const XMLNodePtr& node, std::string_view name) {
+        return GetVector3Attribute(node, name, engine::Vector3::zero());
+    }
+    static engine::Vector3 GetVector3Attribute(const XMLNodePtr& node, std::string_view name, engine::Vector3 defaultValue);
+    static VInt2 GetVInt2Attribute(const XMLNodePtr& node, std::string_view name, VInt2 defaultValue);
+    static VInt3 GetVInt3Attribute(const XMLNodePtr& node, std::string_view name, VInt3 defaultValue);
+    static engine::Color GetColorAttribute(const XMLNodePtr& node, std::string_view name, engine::Color defaultValue);
+    static engine::Vector2 ParseVector2(const std::optional<std::string>& text, engine::Vector2 defaultValue);
+    static engine::Vector3 ParseVector3(const std::optional<std::string>& text, engine::Vector3 defaultValue);
+    static VInt2 ParseVInt2(const std::optional<std::string>& text, VInt2 defaultValue);
+    static VInt3 ParseVInt3(const std::optional<std::string>& text, VInt3 defaultValue);
+    static engine::Color ParseColor(const std::optional<std::string>& text, engine::Color defaultValue);
+
+    // Write "x,y" / "x,y,z" / "r,g,b,a" into an attribute of a writable document; nothing
+    // is written when the element or the key is missing.
+    static pugi::xml_node SetAttributeVector2(pugi::xml_node element, std::string_view key, engine::Vector2 value);
+    static pugi::xml_node SetAttributeVector3(pugi::xml_node element, std::string_view key, engine::Vector3 value);
+    static pugi::xml_node SetAttributeColor(pugi::xml_node element, std::string_view key, engine::Color value);
 
     // None when the element is missing or has no children; else its children with that tag.
     static std::optional<XMLNodeList> GetNodeList(const XMLNodePtr& node, std::string_view name);

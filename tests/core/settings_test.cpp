@@ -7,6 +7,8 @@
 #include "core/FileUtil.h"
 #include "core/SettingManager.h"
 #include "core/XMLTool.h"
+
+#include <pugixml.hpp>
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Runtime.h"
@@ -153,7 +155,7 @@ TEST_F(SettingsTest, VersionRecordReadWriteAndDelete) {
         EXPECT_EQ(AppInfo::appVersion(), c.app) << c.text;
         EXPECT_EQ(AppInfo::resVersion(), c.res) << c.text;
     }
-    EXPECT_TRUE(log.Has("record.txt is not JSON; treated as no record"));
+    EXPECT_TRUE(log.HasSubstring("record.txt is not JSON; treated as no record"));
 
     EXPECT_TRUE(AppInfo::IsRecord());
     AppInfo::DelRecord();
@@ -162,4 +164,27 @@ TEST_F(SettingsTest, VersionRecordReadWriteAndDelete) {
     AppInfo::Setup(3, 44);
     EXPECT_EQ(AppInfo::game_version(), 3);
     EXPECT_EQ(AppInfo::res_version(), 44);
+}
+
+TEST(XMLToolTest, VectorsAndColours) {
+    XMLParser parser;
+    ASSERT_TRUE(parser.Parse(R"(<r v2="1,2" v2bad="1,2,3" v3="1,x,3" vi="4,5" vi3="1,2" c="0.5,1,0,1"/>)"));
+    auto r = parser.root;
+    EXPECT_EQ(XMLTool::GetVector2Attribute(r, "v2", {}), engine::Vector2(1, 2));
+    EXPECT_EQ(XMLTool::GetVector2Attribute(r, "v2bad", {9, 9}), engine::Vector2(9, 9));
+    EXPECT_EQ(XMLTool::GetVector3Attribute(r, "v3"), engine::Vector3(1, 0, 3));
+    EXPECT_EQ(XMLTool::GetVector3Attribute(r, "missing"), engine::Vector3::zero());
+    EXPECT_EQ(XMLTool::GetVInt2Attribute(r, "vi", {}), (VInt2{4, 5}));
+    EXPECT_EQ(XMLTool::GetVInt3Attribute(r, "vi3", {7, 7, 7}), (VInt3{7, 7, 7}));
+    EXPECT_EQ(XMLTool::GetColorAttribute(r, "c", {}), engine::Color(0.5f, 1, 0, 1));
+
+    pugi::xml_document doc;
+    auto e = doc.append_child("e");
+    XMLTool::SetAttributeVector3(e, "p", {1.5f, 0, -2});
+    XMLTool::SetAttributeColor(e, "c", {1, 0.25f, 0, 1});
+    XMLTool::SetAttributeVector2(e, "", {1, 1});
+    XMLTool::SetAttributeVector2(pugi::xml_node(), "q", {1, 1});
+    EXPECT_STREQ(e.attribute("p").value(), "1.5,0,-2");
+    EXPECT_STREQ(e.attribute("c").value(), "1,0.25,0,1");
+    EXPECT_FALSE(e.attribute("q"));
 }
