@@ -3,6 +3,7 @@
 #include <exception>
 #include <regex>
 
+#include "engine/Dispatcher.h"
 #include "engine/Log.h"
 
 namespace {
@@ -67,20 +68,10 @@ void ServerManager::Setup(const std::string& serverAddress) {
 void ServerManager::Send(eServerCmdId, const Json&, ActionResult actionResult, bool,
                          const std::optional<std::string>&) {
     // No transport carries this channel: the caller hears "failed" at the next frame.
-    if (actionResult) pending_.push_back(std::move(actionResult));
+    if (actionResult) engine::Dispatcher::Post([actionResult] { actionResult(false, std::string()); });
 }
 
 void ServerManager::LocalUpdateServerTime(int64_t milisecond) {
-    std::deque<ActionResult> due;
-    due.swap(ready_);
-    ready_.swap(pending_);
-    for (auto& answer : due) {
-        try {
-            answer(false, std::string());
-        } catch (const std::exception& e) {
-            engine::Log::Error(std::string("[Server] reply handler failed: ") + e.what());
-        }
-    }
     if (serverTimeStamp_ != 0) serverTimeStamp_ += milisecond;
 }
 

@@ -1,18 +1,18 @@
 #pragma once
 // The JSON request channel to the game server: server addresses, request builders, reply
 // records and the local server-time stamp. The channel has no transport: Send reports
-// failure (false, "") on the main thread at the next frame, so callers take their failure
-// paths instead of waiting.
+// failure (false, "") through the main-thread dispatcher at the next frame, so callers take
+// their failure paths instead of waiting.
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/SettingManager.h"
 #include "core/Singleton.h"
 
 enum class eServerCmdId : int {
@@ -44,17 +44,6 @@ enum class eServerCmdId : int {
     requestChannelInfo = 2002,
     requestQQInfo = 2003,
     requestPingShenInfo = 2004,
-};
-
-// One "Server" element of the setup file.
-struct ServerInfo {
-    std::string serverURL;
-    std::string name;
-    std::string ip;
-    int32_t port = 0;
-    int32_t res_version = 0;
-    int32_t hot_update_config_id = 0;
-    std::string ToString() const { return name + " " + ip; }
 };
 
 class ServerManager : public KStore::Singleton<ServerManager> {
@@ -92,13 +81,15 @@ public:
     std::vector<eServerCmdId> whiteid;
     std::map<eServerCmdId, float> lastSendTimes;
 
+    // Addresses from the setup file's game-server address.
+    void Setup() { Setup(SettingManager::ServerURL()); }
     void Setup(const std::string& serverAddress);
     bool Initialized() const { return initialized_; }
 
     void Send(eServerCmdId cmdId, const Json& jsonData, ActionResult actionResult, bool networkWaitingUI = false,
               const std::optional<std::string>& networkWaitingTip = std::nullopt);
-    // Per-frame step with the unscaled frame time in whole milliseconds: runs the answers
-    // of last frame's sends, then advances a known server time stamp.
+    // Per-frame step with the unscaled frame time in whole milliseconds: advances a known
+    // server time stamp.
     void LocalUpdateServerTime(int64_t milisecond);
 
     int64_t CurServerTimeStamp() const { return serverTimeStamp_; }
@@ -150,9 +141,6 @@ public:
     void OnUpdateVersion(bool success, const std::string& text,
                          const std::function<void(const std::string&)>& callback);
 
-    // Sends whose answer has not yet been delivered; for the start-up's wait screens.
-    size_t PendingAnswers() const { return pending_.size() + ready_.size(); }
-
 private:
     friend class KStore::Singleton<ServerManager>;
     ServerManager();
@@ -167,8 +155,6 @@ private:
     bool initialized_ = false;
     int64_t serverTimeStamp_ = 0;
     bool serverTimestampInitialized_ = false;
-    std::deque<ActionResult> pending_;  // sent since the last frame step
-    std::deque<ActionResult> ready_;    // answered at the next frame step
 };
 
 namespace Server {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Dispatcher.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 
@@ -32,22 +33,18 @@ TEST_F(JsonChannel, SendAnswersFailureAtTheNextFrameOnly) {
     std::vector<std::pair<bool, std::string>> answers;
     sm.GetGameRecord("open-1", true, [&](bool ok, const std::string& text) { answers.emplace_back(ok, text); });
     EXPECT_TRUE(answers.empty());  // never before Send returns
-    sm.LocalUpdateServerTime(16);  // the frame of the send
-    EXPECT_TRUE(answers.empty());
-    sm.LocalUpdateServerTime(16);
+    engine::Dispatcher::RunPending(1.0);  // the next frame
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0], std::make_pair(false, std::string()));
-    sm.LocalUpdateServerTime(16);
+    engine::Dispatcher::RunPending(2.0);
     EXPECT_EQ(answers.size(), 1u);
-    EXPECT_EQ(sm.PendingAnswers(), 0u);
 
     // The version check takes its failure path: the text of server code -1.
     std::vector<std::string> toasts;
     sm.ui.toast = [&](const std::string& t) { toasts.push_back(t); };
     sm.ui.serverCodeText = [](int code) { return "code " + std::to_string(code); };
     sm.CheckUpdateVersion();
-    sm.LocalUpdateServerTime(0);
-    sm.LocalUpdateServerTime(0);
+    engine::Dispatcher::RunPending(3.0);
     EXPECT_EQ(toasts, std::vector<std::string>{"code -1"});
 }
 
