@@ -4,12 +4,12 @@
 
 #include "engine/Log.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetLayout.h"
 
 namespace KStore {
 namespace {
 
-// The bundle file extension (the asset path definitions hold the same text).
-constexpr std::string_view kBundleExtension = ".abk";
+constexpr std::string_view kBundleExtension = engine::AssetLayout::kBundleExtension;
 
 }  // namespace
 
