@@ -2,6 +2,7 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/Texture.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/codec/Json.h"
 
 namespace engine {
@@ -83,6 +84,11 @@ AssetList AtlasSprites(const AssetSource& src) {
     return AssetList(atlas->GetSprites().begin(), atlas->GetSprites().end());
 }
 
+AssetList Sound(const AssetSource& src) {
+    if (auto c = AudioClip::DecodeWav(src.name, src.bytes)) return {c};
+    return {};
+}
+
 AssetList FontAsset(const AssetSource& src) {
     auto json = JsonOf(src);
     if (!json || !json->is_object()) return {};
@@ -102,6 +108,7 @@ void RegisterBuiltinAssetTypes() {
     AssetTypes::Register<SpriteAtlas>({".spriteatlas"}, AtlasAsset, true);
     AssetTypes::Register<Sprite>({".spriteatlas"}, AtlasSprites, false);
     AssetTypes::Register<Font>({".font"}, FontAsset, true);
+    AssetTypes::Register<AudioClip>({".wav"}, Sound, true);
     AssetTypes::Register<AssetBundleManifest>({""}, Manifest, true);
     AssetTypes::Register<TextAsset>(kTextSuffixes, Text, true);
     AssetTypes::Register<TextAsset>({".asset", ""}, Text, false);
