@@ -25,28 +25,12 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/physics/PhysicsTypes.h"
+
 namespace engine::physics {
 
-enum class ForceMode {
-    Force = 0,           // over the step, scaled by the inverse mass
-    Impulse = 1,         // at once, scaled by the inverse mass
-    VelocityChange = 2,  // at once, mass ignored
-    Acceleration = 5,    // over the step, mass ignored
-};
-
-// Freeze flags of a body (values as the engine's constraints enumeration).
-namespace Constraints {
-inline constexpr uint32_t None = 0;
-inline constexpr uint32_t FreezePositionX = 2;
-inline constexpr uint32_t FreezePositionY = 4;
-inline constexpr uint32_t FreezePositionZ = 8;
-inline constexpr uint32_t FreezeRotationX = 16;
-inline constexpr uint32_t FreezeRotationY = 32;
-inline constexpr uint32_t FreezeRotationZ = 64;
-inline constexpr uint32_t FreezePosition = 14;
-inline constexpr uint32_t FreezeRotation = 112;
-inline constexpr uint32_t FreezeAll = 126;
-}  // namespace Constraints
+using engine::ForceMode;
+using Constraints = engine::RigidbodyConstraints;
 
 inline constexpr int kLayerCount = 32;
 inline constexpr uint32_t kAllLayers = 0xFFFFFFFFu;

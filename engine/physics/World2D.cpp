@@ -114,18 +114,18 @@ Shape2D Shape2D::Polygon(std::vector<b2Vec2> points, b2Vec2 offset) {
 }
 
 // ---------------------------------------------------------------------------------------
-Collider2D::Collider2D(World2D& world, uint64_t serial, Shape2D shape)
+ColliderProxy2D::ColliderProxy2D(World2D& world, uint64_t serial, Shape2D shape)
     : world_(world), serial_(serial), shape_(std::move(shape)) {}
 
-b2Body* Collider2D::Host() const { return body_ ? body_->body_ : static_; }
+b2Body* ColliderProxy2D::Host() const { return body_ ? body_->body_ : static_; }
 
-void Collider2D::Clear() {
+void ColliderProxy2D::Clear() {
     b2Body* host = Host();
     for (b2Fixture* f : fixtures_) host->DestroyFixture(f);
     fixtures_.clear();
 }
 
-void Collider2D::Build() {
+void ColliderProxy2D::Build() {
     Clear();
     if (!body_ && !static_) {
         b2BodyDef def;
@@ -187,33 +187,33 @@ void Collider2D::Build() {
     if (body_) body_->ApplyMass();
 }
 
-void Collider2D::SetEnabled(bool enabled) {
+void ColliderProxy2D::SetEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
     Build();
 }
-void Collider2D::SetTrigger(bool trigger) {
+void ColliderProxy2D::SetTrigger(bool trigger) {
     trigger_ = trigger;
     for (b2Fixture* f : fixtures_) f->SetSensor(trigger);
 }
-void Collider2D::SetLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
-void Collider2D::SetMaterial(Material2D material) {
+void ColliderProxy2D::SetLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+void ColliderProxy2D::SetMaterial(Material2D material) {
     material_ = material;
     for (b2Fixture* f : fixtures_) {
         f->SetFriction(material.friction);
         f->SetRestitution(material.bounciness);
     }
 }
-void Collider2D::SetShape(Shape2D shape) {
+void ColliderProxy2D::SetShape(Shape2D shape) {
     shape_ = std::move(shape);
     Build();
 }
-void Collider2D::SetScale(b2Vec2 scale) {
+void ColliderProxy2D::SetScale(b2Vec2 scale) {
     if (scale.x == scale_.x && scale.y == scale_.y) return;
     scale_ = scale;
     Build();
 }
-void Collider2D::SetPose(b2Vec2 position, float angle) {
+void ColliderProxy2D::SetPose(b2Vec2 position, float angle) {
     if (static_ && !body_) static_->SetTransform(position, angle);
 }
 
@@ -291,7 +291,7 @@ void World2D::DestroyBody(Body2D* body) {
     if (!body) return;
     const b2Vec2 pos = body->Position();
     const float angle = body->Angle();
-    for (Collider2D* c : std::vector<Collider2D*>(body->colliders_)) {
+    for (ColliderProxy2D* c : std::vector<ColliderProxy2D*>(body->colliders_)) {
         Attach(c, nullptr);
         c->SetPose(pos, angle);
     }
@@ -299,14 +299,14 @@ void World2D::DestroyBody(Body2D* body) {
     bodies_.erase(std::remove_if(bodies_.begin(), bodies_.end(), [&](auto& b) { return b.get() == body; }), bodies_.end());
 }
 
-Collider2D* World2D::CreateCollider(Shape2D shape) {
-    colliders_.push_back(std::unique_ptr<Collider2D>(new Collider2D(*this, nextSerial_++, std::move(shape))));
-    Collider2D* c = colliders_.back().get();
+ColliderProxy2D* World2D::CreateCollider(Shape2D shape) {
+    colliders_.push_back(std::unique_ptr<ColliderProxy2D>(new ColliderProxy2D(*this, nextSerial_++, std::move(shape))));
+    ColliderProxy2D* c = colliders_.back().get();
     c->Build();
     return c;
 }
 
-void World2D::DestroyCollider(Collider2D* c) {
+void World2D::DestroyCollider(ColliderProxy2D* c) {
     if (!c) return;
     c->Clear();
     if (c->body_) {
@@ -319,7 +319,7 @@ void World2D::DestroyCollider(Collider2D* c) {
                      colliders_.end());
 }
 
-void World2D::Attach(Collider2D* c, Body2D* body) {
+void World2D::Attach(ColliderProxy2D* c, Body2D* body) {
     if (!c || c->body_ == body) return;
     c->Clear();
     if (Body2D* old = c->body_) {
@@ -347,13 +347,13 @@ void World2D::Step(float dt) {
     if (dt > 0) world_->Step(dt, 8, 3);
 }
 
-std::vector<Collider2D*> World2D::OverlapPointAll(b2Vec2 point, uint32_t layerMask) {
+std::vector<ColliderProxy2D*> World2D::OverlapPointAll(b2Vec2 point, uint32_t layerMask) {
     struct Query : b2QueryCallback {
         b2Vec2 point;
         uint32_t mask;
-        std::vector<Collider2D*> out;
+        std::vector<ColliderProxy2D*> out;
         bool ReportFixture(b2Fixture* f) override {
-            auto* c = reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+            auto* c = reinterpret_cast<ColliderProxy2D*>(f->GetUserData().pointer);
             if (c && (mask & (1u << c->Layer())) && f->TestPoint(point) &&
                 std::find(out.begin(), out.end(), c) == out.end())
                 out.push_back(c);
@@ -367,18 +367,18 @@ std::vector<Collider2D*> World2D::OverlapPointAll(b2Vec2 point, uint32_t layerMa
     box.lowerBound = point - b2Vec2(kPointQueryHalfSize, kPointQueryHalfSize);
     box.upperBound = point + b2Vec2(kPointQueryHalfSize, kPointQueryHalfSize);
     world_->QueryAABB(&q, box);
-    std::sort(q.out.begin(), q.out.end(), [](const Collider2D* a, const Collider2D* b) { return a->Serial() < b->Serial(); });
+    std::sort(q.out.begin(), q.out.end(), [](const ColliderProxy2D* a, const ColliderProxy2D* b) { return a->Serial() < b->Serial(); });
     return q.out;
 }
 
-Collider2D* World2D::OverlapPoint(b2Vec2 point, uint32_t layerMask) {
+ColliderProxy2D* World2D::OverlapPoint(b2Vec2 point, uint32_t layerMask) {
     auto all = OverlapPointAll(point, layerMask);
     return all.empty() ? nullptr : all.front();
 }
 
 std::vector<RayHit2D> World2D::RaycastAll(b2Vec2 origin, b2Vec2 direction, float distance, uint32_t layerMask) {
     std::vector<RayHit2D> hits;
-    for (Collider2D* c : OverlapPointAll(origin, layerMask)) hits.push_back({c, origin, b2Vec2(0, 0), 0.0f, 0.0f});
+    for (ColliderProxy2D* c : OverlapPointAll(origin, layerMask)) hits.push_back({c, origin, b2Vec2(0, 0), 0.0f, 0.0f});
     const float dirLength = direction.Length();
     if (!(dirLength > 0) || !(distance > 0) || !std::isfinite(dirLength)) return hits;
     const float length = std::min(distance, kMaxRayLength);
@@ -389,7 +389,7 @@ std::vector<RayHit2D> World2D::RaycastAll(b2Vec2 origin, b2Vec2 direction, float
         float length;
         std::vector<RayHit2D>* out;
         float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
-            auto* c = reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+            auto* c = reinterpret_cast<ColliderProxy2D*>(f->GetUserData().pointer);
             if (!c || !(mask & (1u << c->Layer()))) return -1;  // filtered: go on as if not there
             out->push_back({c, point, normal, fraction * length, fraction});
             return 1;  // keep going: every hit is wanted

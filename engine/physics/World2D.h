@@ -1,7 +1,7 @@
 #pragma once
 // The 2D physics world behind the engine's 2D rigid bodies and colliders, on Box2D.
 //
-// A `Body2D` is a dynamic or kinematic body; a `Collider2D` is a box, circle or polygon,
+// A `Body2D` is a dynamic or kinematic body; a `ColliderProxy2D` is a box, circle or polygon,
 // attached to a body or standing alone as a static collider. Polygons may be concave:
 // they are cut into triangles, since Box2D takes only small convex polygons.
 //
@@ -16,9 +16,11 @@
 
 #include <box2d/box2d.h>
 
+#include "engine/physics/PhysicsTypes.h"
+
 namespace engine::physics {
 
-enum class ForceMode2D { Force = 0, Impulse = 1 };
+using engine::ForceMode2D;
 
 enum class Shape2DKind { Box, Circle, Polygon };
 
@@ -42,7 +44,7 @@ struct Material2D {
 class World2D;
 class Body2D;
 
-class Collider2D {
+class ColliderProxy2D {
 public:
     uint64_t Serial() const { return serial_; }
     Body2D* AttachedBody() const { return body_; }
@@ -67,7 +69,7 @@ public:
 private:
     friend class World2D;
     friend class Body2D;
-    Collider2D(World2D& world, uint64_t serial, Shape2D shape);
+    ColliderProxy2D(World2D& world, uint64_t serial, Shape2D shape);
     void Build();
     void Clear();
     b2Body* Host() const;
@@ -117,7 +119,7 @@ public:
 
 private:
     friend class World2D;
-    friend class Collider2D;
+    friend class ColliderProxy2D;
     Body2D(World2D& world, uint64_t serial);
     void ApplyMass();
 
@@ -126,11 +128,11 @@ private:
     float mass_ = 1.0f;
     Type type_ = Type::Dynamic;
     b2Body* body_ = nullptr;
-    std::vector<Collider2D*> colliders_;
+    std::vector<ColliderProxy2D*> colliders_;
 };
 
 struct RayHit2D {
-    Collider2D* collider = nullptr;
+    ColliderProxy2D* collider = nullptr;
     b2Vec2 point{0, 0};
     b2Vec2 normal{0, 0};
     float distance = 0.0f;
@@ -149,9 +151,9 @@ public:
 
     Body2D* CreateBody();
     void DestroyBody(Body2D* body);  // its colliders become static ones
-    Collider2D* CreateCollider(Shape2D shape);
-    void DestroyCollider(Collider2D* collider);
-    void Attach(Collider2D* collider, Body2D* body);  // nullptr: static
+    ColliderProxy2D* CreateCollider(Shape2D shape);
+    void DestroyCollider(ColliderProxy2D* collider);
+    void Attach(ColliderProxy2D* collider, Body2D* body);  // nullptr: static
 
     void Step(float dt);
 
@@ -159,18 +161,18 @@ public:
     std::optional<RayHit2D> Raycast(b2Vec2 origin, b2Vec2 direction, float distance, uint32_t layerMask = 0xFFFFFFFFu);
     std::vector<RayHit2D> RaycastAll(b2Vec2 origin, b2Vec2 direction, float distance, uint32_t layerMask = 0xFFFFFFFFu);
     // Colliders under the point, in creation order.
-    std::vector<Collider2D*> OverlapPointAll(b2Vec2 point, uint32_t layerMask = 0xFFFFFFFFu);
-    Collider2D* OverlapPoint(b2Vec2 point, uint32_t layerMask = 0xFFFFFFFFu);
+    std::vector<ColliderProxy2D*> OverlapPointAll(b2Vec2 point, uint32_t layerMask = 0xFFFFFFFFu);
+    ColliderProxy2D* OverlapPoint(b2Vec2 point, uint32_t layerMask = 0xFFFFFFFFu);
 
     size_t BodyCount() const { return bodies_.size(); }
 
 private:
-    friend class Collider2D;
+    friend class ColliderProxy2D;
     friend class Body2D;
     std::unique_ptr<b2World> world_;
     uint64_t nextSerial_ = 1;
     std::vector<std::unique_ptr<Body2D>> bodies_;
-    std::vector<std::unique_ptr<Collider2D>> colliders_;
+    std::vector<std::unique_ptr<ColliderProxy2D>> colliders_;
 };
 
 // Splits a simple polygon (either winding) into triangles, counter-clockwise each.

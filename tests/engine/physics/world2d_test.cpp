@@ -10,8 +10,8 @@ namespace {
 
 constexpr float kDt = 0.02f;
 
-Collider2D* Ground(World2D& w) {
-    Collider2D* ground = w.CreateCollider(Shape2D::Box({20, 1}));
+ColliderProxy2D* Ground(World2D& w) {
+    ColliderProxy2D* ground = w.CreateCollider(Shape2D::Box({20, 1}));
     ground->SetPose({0, -0.5f}, 0);  // top at y = 0
     return ground;
 }
@@ -39,7 +39,7 @@ TEST(PhysicsWorld2D, BouncinessDecidesHowHighABallComesBack) {
         World2D w;
         Ground(w);
         Body2D* body = w.CreateBody();
-        Collider2D* ball = w.CreateCollider(Shape2D::Circle(0.25f));
+        ColliderProxy2D* ball = w.CreateCollider(Shape2D::Circle(0.25f));
         ball->SetMaterial({0.6f, bounciness});
         w.Attach(ball, body);
         body->SetPose({0, 2}, 0);
@@ -58,7 +58,7 @@ TEST(PhysicsWorld2D, BouncinessDecidesHowHighABallComesBack) {
 
 TEST(PhysicsWorld2D, ConcavePolygonCoversItsOutlineOnly) {
     World2D w;
-    Collider2D* l = w.CreateCollider(Shape2D::Polygon(LShape()));
+    ColliderProxy2D* l = w.CreateCollider(Shape2D::Polygon(LShape()));
     EXPECT_GE(l->FixtureCount(), 2u);
     struct Case {
         b2Vec2 point;
@@ -76,10 +76,10 @@ TEST(PhysicsWorld2D, ConcavePolygonCoversItsOutlineOnly) {
 
 TEST(PhysicsWorld2D, ZeroLengthRayReportsTheCollidersUnderThePoint) {
     World2D w;
-    Collider2D* back = w.CreateCollider(Shape2D::Box({4, 4}));
-    Collider2D* piece = w.CreateCollider(Shape2D::Polygon(LShape()));
+    ColliderProxy2D* back = w.CreateCollider(Shape2D::Box({4, 4}));
+    ColliderProxy2D* piece = w.CreateCollider(Shape2D::Polygon(LShape()));
     piece->SetLayer(13);
-    Collider2D* trigger = w.CreateCollider(Shape2D::Circle(0.5f));
+    ColliderProxy2D* trigger = w.CreateCollider(Shape2D::Circle(0.5f));
     trigger->SetTrigger(true);
     trigger->SetPose({0.5f, 0.5f}, 0);
 
@@ -102,9 +102,9 @@ TEST(PhysicsWorld2D, ZeroLengthRayReportsTheCollidersUnderThePoint) {
 
 TEST(PhysicsWorld2D, RayAlongADirectionHitsNearestFirstAndStopsAtItsDistance) {
     World2D w;
-    Collider2D* a = w.CreateCollider(Shape2D::Box({1, 1}));
+    ColliderProxy2D* a = w.CreateCollider(Shape2D::Box({1, 1}));
     a->SetPose({3, 0}, 0);
-    Collider2D* b = w.CreateCollider(Shape2D::Circle(0.5f));
+    ColliderProxy2D* b = w.CreateCollider(Shape2D::Circle(0.5f));
     b->SetPose({6, 0}, 0);
     auto hit = w.Raycast({0, 0}, {2, 0}, 100);
     ASSERT_TRUE(hit);
@@ -122,7 +122,7 @@ TEST(PhysicsWorld2D, RayAlongADirectionHitsNearestFirstAndStopsAtItsDistance) {
 TEST(PhysicsWorld2D, DestroyedBodyLeavesItsColliderWhereItWas) {
     World2D w;
     Body2D* body = w.CreateBody();
-    Collider2D* c = w.CreateCollider(Shape2D::Box({1, 1}));
+    ColliderProxy2D* c = w.CreateCollider(Shape2D::Box({1, 1}));
     w.Attach(c, body);
     body->SetPose({5, 5}, 0);
     w.DestroyBody(body);
