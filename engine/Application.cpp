@@ -5,7 +5,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine/Dispatcher.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/assets/AsyncOperation.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -83,8 +86,9 @@ void Application::Frame() {
     auto& world = detail::World::Get();
 
     detail::AdvanceClocks(s.fixedMode ? s.step : MeasureFrame(), !s.fixedMode);
-    // Queued input is applied here (engine::Input::BeginFrame) once the input layer lands.
-    // Main-thread dispatcher actions run here (engine::Dispatcher::RunPending) once it lands.
+    Input::BeginFrame();
+    Dispatcher::RunPending(Time::realtimeSinceStartupAsDouble());
+    AsyncOperation::UpdateAll();
     SceneManager::ProcessLoads();
     world.RunStart();
 

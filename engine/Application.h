@@ -1,14 +1,19 @@
 #pragma once
 // The frame loop. Each frame, in this order:
-//   1. advance the clocks                    8. resume routines
-//   2. apply queued input                    9. FrameStage::Tweens hooks
-//   3. run main-thread dispatcher actions   10. LateUpdate
-//   4. queued scene loads                    11. FrameStage::Render hooks
-//   5. Start on new behaviours               12. end-of-frame routines
-//   6. fixed steps, each: FixedUpdate,       13. deferred destroys
-//      FrameStage::PhysicsStep hooks (the physics step),
-//      FrameStage::PhysicsCallbacks hooks (trigger and collision callbacks)
+//   1. advance the clocks
+//   2. apply queued input (Input::BeginFrame)
+//   3. run main-thread dispatcher actions (Dispatcher::RunPending)
+//   4. complete asynchronous operations (AsyncOperation::UpdateAll), then queued scene loads
+//   5. Start on new behaviours
+//   6. fixed steps, each: FixedUpdate, the FrameStage::PhysicsStep hooks (the physics
+//      step), the FrameStage::PhysicsCallbacks hooks (trigger and collision callbacks)
 //   7. Update
+//   8. resume routines
+//   9. the FrameStage::Tweens hooks
+//  10. LateUpdate
+//  11. the FrameStage::Render hooks
+//  12. end-of-frame routines
+//  13. deferred destroys
 // The loop runs on a fixed step (the clocks advance by the chosen step each frame and
 // the loop never sleeps: tests and headless runs) or in real time (measured frame
 // times, paced to the target frame rate).

@@ -62,8 +62,8 @@ Event<Scene>& SceneManager::sceneUnloaded() {
     return e;
 }
 
-std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
-    auto op = std::make_shared<AsyncOperation>();
+std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(const std::string& name) {
+    auto op = std::make_shared<SceneLoadOperation>();
     op->name_ = name;
     op->done_ = true;
     op->failed_ = true;
@@ -71,7 +71,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
     return op;
 }
 
-std::shared_ptr<AsyncOperation> SceneManager::LoadScene(const std::string& name) { return LoadSceneAsync(name); }
+std::shared_ptr<SceneLoadOperation> SceneManager::LoadScene(const std::string& name) { return LoadSceneAsync(name); }
 
 void SceneManager::ProcessLoads() {}
 

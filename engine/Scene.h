@@ -36,7 +36,7 @@ private:
 
 // The progress of one scene load. While activation is not allowed the load stops at
 // progress 0.9 with the scene read but not yet shown.
-class AsyncOperation {
+class SceneLoadOperation {
 public:
     float progress() const { return progress_; }
     bool isDone() const { return done_; }
@@ -64,9 +64,9 @@ public:
 
     // Starts loading; the work is done in the frame's load step (right after the
     // dispatcher, before Start), one queued load at a time in request order.
-    static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+    static std::shared_ptr<SceneLoadOperation> LoadSceneAsync(const std::string& name);
     // Outside a frame the load happens inside the call; inside a frame it is queued.
-    static std::shared_ptr<AsyncOperation> LoadScene(const std::string& name);
+    static std::shared_ptr<SceneLoadOperation> LoadScene(const std::string& name);
 
     // Notices for plain objects: after a scene was loaded (its objects awake), after a
     // scene was unloaded (its objects destroyed).
