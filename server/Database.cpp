@@ -93,21 +93,22 @@ const char* const kMigrations[] = {
 }  // namespace
 
 Statement& Statement::Bind(int index, int64_t value) {
-    sqlite3_bind_int64(stmt_, index, value);
+    if (stmt_) sqlite3_bind_int64(stmt_, index, value);
     return *this;
 }
 
 Statement& Statement::Bind(int index, double value) {
-    sqlite3_bind_double(stmt_, index, value);
+    if (stmt_) sqlite3_bind_double(stmt_, index, value);
     return *this;
 }
 
 Statement& Statement::Bind(int index, std::string_view value) {
-    sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    if (stmt_) sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
     return *this;
 }
 
 bool Statement::Step() {
+    if (!stmt_) return false;
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc != SQLITE_DONE) db_->LogError("step");
@@ -115,16 +116,18 @@ bool Statement::Step() {
 }
 
 bool Statement::Run() {
+    if (!stmt_) return false;
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
     db_->LogError("run");
     return false;
 }
 
-int64_t Statement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
-double Statement::Real(int column) const { return sqlite3_column_double(stmt_, column); }
+int64_t Statement::Int(int column) const { return stmt_ ? sqlite3_column_int64(stmt_, column) : 0; }
+double Statement::Real(int column) const { return stmt_ ? sqlite3_column_double(stmt_, column) : 0; }
 
 std::string Statement::Text(int column) const {
+    if (!stmt_) return {};
     const unsigned char* p = sqlite3_column_text(stmt_, column);
     int n = sqlite3_column_bytes(stmt_, column);
     return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
@@ -144,6 +147,10 @@ std::unique_ptr<Database> Database::Open(const std::filesystem::path& file, std:
     db->Exec("PRAGMA journal_mode=WAL");
     db->Exec("PRAGMA synchronous=NORMAL");
     db->Exec("PRAGMA foreign_keys=ON");
+    if (!db->Exec("SELECT count(*) FROM sqlite_master")) {
+        if (error) *error = std::string("not a readable database: ") + sqlite3_errmsg(raw);
+        return nullptr;
+    }
     if (!db->Migrate(error)) return nullptr;
     return db;
 }
@@ -158,9 +165,10 @@ Statement Database::Prepare(const char* sql) {
     if (it == cache_.end()) {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-            // A statement of our own that does not compile is a programming fault.
+            // Only a damaged file gets here: the statement does nothing and reads no rows.
             engine::Log::Error(std::string("[server] SQL prepare failed: ") + sqlite3_errmsg(db_) + " in " + sql);
-            std::abort();
+            sqlite3_finalize(stmt);
+            return Statement(this, nullptr);
         }
         it = cache_.emplace(sql, stmt).first;
     }

@@ -20,14 +20,11 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
 ServerTables ServerTables::Defaults() {
     ServerTables t;
     t.pvpLevels = {
-        {1, 1, 30, 120, 40},
-        {2, 1, 40, 150, 30},
-        {3, 2, 30, 120, 30},
-        {10001, 1, 20, 90, 0},
+        {1, 1, 20, 180, 30}, {2, 1, 25, 180, 25}, {3, 2, 20, 180, 20},
+        {4, 1, 30, 180, 15}, {5, 2, 25, 180, 10}, {10001, 1, 20, 180, 0},
     };
     t.topics = {{1, "2020/1/1 00:00:00~2099/12/31 23:59:59"}};
-    t.itemIds = {10001, 10002};
-    for (int id = 20001; id <= 20030; ++id) t.skinIds.insert(id);
+    for (int id = 20001; id <= 20014; ++id) t.skinIds.insert(id);
     return t;
 }
 

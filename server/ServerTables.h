@@ -1,6 +1,7 @@
 #pragma once
 // The game tables the server needs: duel levels, daily topics with their time windows,
-// items, skins and regions. Built-in rows serve until the package's tables are read.
+// skins and regions. Built-in rows (the same as the game's content) serve until the
+// package's tables are read.
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -29,7 +30,6 @@ public:
 
     std::vector<PvpLevelRow> pvpLevels;
     std::vector<TopicRow> topics;
-    std::set<int> itemIds;
     std::set<int> skinIds;
     int regionCount = 35;  // region ids 0 .. regionCount-1; ids 1 .. 34 can be chosen
 

@@ -35,7 +35,8 @@ protected:
         return players[0].uid() == uid ? players[0] : players[1];
     }
     int Pairs(const PBNS::S2CUpdateAndAction& r) {
-        const PvpLevelRow* level = ServerTables::Defaults().PvpLevel(r.pvproom().excelid());
+        static const ServerTables tables = ServerTables::Defaults();
+        const PvpLevelRow* level = tables.PvpLevel(r.pvproom().excelid());
         EXPECT_NE(level, nullptr);
         return level ? level->model_num : 0;
     }

@@ -460,6 +460,14 @@ TEST_F(ServerTest, MigrationsRecordTheSchemaVersion) {
     std::string error;
     EXPECT_FALSE(GameService::Create(options, &error));
     EXPECT_NE(error.find("newer"), std::string::npos);
+    // So is a file that is no database at all.
+    std::filesystem::path junk = dbFile_.string() + ".junk";
+    std::FILE* f = std::fopen(junk.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(std::string(4096, 'z').c_str(), f);
+    std::fclose(f);
+    options.dbFile = junk;
+    EXPECT_FALSE(GameService::Create(options, &error));
 }
 
 }  // namespace
