@@ -1,7 +1,6 @@
 #include "net/account/ServerManager.h"
 
 #include <exception>
-#include <regex>
 
 #include "engine/Dispatcher.h"
 #include "engine/Log.h"
@@ -44,6 +43,19 @@ const json* Member(const json& object, const char* key) {
     return it == object.end() ? nullptr : &*it;
 }
 
+// A UTC offset written "+hh:mm" or "-hh:mm", in milliseconds.
+std::optional<int64_t> ParseUtcOffset(const std::string& text) {
+    auto digit = [&](size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+    if (text.size() != 6 || (text[0] != '+' && text[0] != '-') || text[3] != ':' || !digit(1) || !digit(2) ||
+        !digit(4) || !digit(5))
+        return std::nullopt;
+    int hours = (text[1] - '0') * 10 + (text[2] - '0');
+    int minutes = (text[4] - '0') * 10 + (text[5] - '0');
+    if (hours > 14 || minutes > 59) return std::nullopt;
+    int64_t ms = (static_cast<int64_t>(hours) * 60 + minutes) * 60 * 1000;
+    return text[0] == '-' ? -ms : ms;
+}
+
 bool HttpAddress(const std::string& url) {
     return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
 }
@@ -83,19 +95,12 @@ void ServerManager::OnServerTimeZone(bool success, const std::string& text) {
     try {
         json root = json::parse(text);
         std::string zone = AsText(root.at("outVO").at("timeZone"));
-        static const std::regex format(R"(^([+-])(\d{2}):(\d{2})$)");
-        std::smatch m;
-        int hours = 0, minutes = 0;
-        if (std::regex_match(zone, m, format)) {
-            hours = std::stoi(m[2].str());
-            minutes = std::stoi(m[3].str());
-        }
-        if (m.empty() || hours > 14 || minutes > 59) {
+        std::optional<int64_t> offset = ParseUtcOffset(zone);
+        if (!offset) {
             engine::Log::Error("invalid timeZone: " + zone);
             return;
         }
-        int64_t offset = (static_cast<int64_t>(hours) * 60 + minutes) * 60 * 1000;
-        ServerTimeZoneOffset = m[1].str() == "-" ? -offset : offset;
+        ServerTimeZoneOffset = *offset;
         engine::Log::Info("timeZone: " + std::to_string(ServerTimeZoneOffset));
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("[catch] ") + e.what());
