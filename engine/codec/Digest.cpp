@@ -1,0 +1,80 @@
+#include "engine/codec/Digest.h"
+
+#include <openssl/evp.h>
+#include <zlib.h>
+
+#include <fstream>
+#include <memory>
+
+namespace engine::Digest {
+namespace {
+
+using Ctx = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
+
+Ctx NewCtx(const EVP_MD* md) {
+    Ctx ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (ctx && EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1) ctx.reset();
+    return ctx;
+}
+
+Bytes Finish(EVP_MD_CTX* ctx) {
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (EVP_DigestFinal_ex(ctx, out, &len) != 1) return {};
+    return Bytes(out, out + len);
+}
+
+Bytes Of(const EVP_MD* md, ByteView bytes) {
+    Ctx ctx = NewCtx(md);
+    if (!ctx || EVP_DigestUpdate(ctx.get(), bytes.data(), bytes.size()) != 1) return {};
+    return Finish(ctx.get());
+}
+
+std::optional<std::string> OfFile(const EVP_MD* md, const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    Ctx ctx = NewCtx(md);
+    if (!ctx) return std::nullopt;
+    char block[64 * 1024];
+    while (in) {
+        in.read(block, sizeof block);
+        if (in.gcount() > 0 && EVP_DigestUpdate(ctx.get(), block, static_cast<size_t>(in.gcount())) != 1)
+            return std::nullopt;
+    }
+    if (in.bad()) return std::nullopt;
+    return ToHex(Finish(ctx.get()));
+}
+
+}  // namespace
+
+Bytes Md5(ByteView bytes) { return Of(EVP_md5(), bytes); }
+Bytes Sha1(ByteView bytes) { return Of(EVP_sha1(), bytes); }
+std::string Md5Hex(ByteView bytes) { return ToHex(Md5(bytes)); }
+std::string Sha1Hex(ByteView bytes) { return ToHex(Sha1(bytes)); }
+std::optional<std::string> Md5HexOfFile(const std::filesystem::path& file) { return OfFile(EVP_md5(), file); }
+std::optional<std::string> Sha1HexOfFile(const std::filesystem::path& file) { return OfFile(EVP_sha1(), file); }
+
+std::uint32_t Crc32(ByteView bytes, std::uint32_t crc) {
+    // zlib takes at most uInt bytes per call.
+    size_t done = 0;
+    uLong c = crc;
+    while (done < bytes.size()) {
+        uInt n = static_cast<uInt>(std::min<size_t>(bytes.size() - done, 1u << 30));
+        c = crc32(c, bytes.data() + done, n);
+        done += n;
+    }
+    return static_cast<std::uint32_t>(c);
+}
+
+std::string ToHex(ByteView bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (uint8_t b : bytes) {
+        out += kDigits[b >> 4];
+        out += kDigits[b & 15];
+    }
+    return out;
+}
+
+}  // namespace engine::Digest

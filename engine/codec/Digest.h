@@ -1,0 +1,25 @@
+#pragma once
+// MD5 and SHA-1 digests (OpenSSL) and the CRC-32 of zlib.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "engine/codec/Bytes.h"
+
+namespace engine::Digest {
+
+Bytes Md5(ByteView bytes);
+Bytes Sha1(ByteView bytes);
+// Lower-case hexadecimal text of the digest.
+std::string Md5Hex(ByteView bytes);
+std::string Sha1Hex(ByteView bytes);
+// Digest of a whole file, read in blocks; nothing when it cannot be read.
+std::optional<std::string> Md5HexOfFile(const std::filesystem::path& file);
+std::optional<std::string> Sha1HexOfFile(const std::filesystem::path& file);
+
+std::uint32_t Crc32(ByteView bytes, std::uint32_t crc = 0);
+
+std::string ToHex(ByteView bytes);
+
+}  // namespace engine::Digest

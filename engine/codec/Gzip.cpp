@@ -1,0 +1,57 @@
+#include "engine/codec/Gzip.h"
+
+#include <zlib.h>
+
+namespace engine::Gzip {
+namespace {
+constexpr int kGzipWindow = 15 + 16;  // 15-bit window, gzip wrapper
+constexpr size_t kChunk = 64 * 1024;
+}  // namespace
+
+Bytes Compress(ByteView bytes, int level) {
+    z_stream zs{};
+    if (deflateInit2(&zs, level, Z_DEFLATED, kGzipWindow, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+    Bytes out(deflateBound(&zs, static_cast<uLong>(bytes.size())) + 32);
+    zs.next_in = const_cast<Bytef*>(bytes.data());
+    zs.avail_in = static_cast<uInt>(bytes.size());
+    zs.next_out = out.data();
+    zs.avail_out = static_cast<uInt>(out.size());
+    int rc = deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return rc == Z_STREAM_END ? out : Bytes{};
+}
+
+std::optional<Bytes> Decompress(ByteView bytes, std::size_t maxOutput) {
+    if (bytes.empty()) return std::nullopt;
+    z_stream zs{};
+    if (inflateInit2(&zs, kGzipWindow) != Z_OK) return std::nullopt;
+    Bytes out;
+    zs.next_in = const_cast<Bytef*>(bytes.data());
+    zs.avail_in = static_cast<uInt>(bytes.size());
+    uint8_t chunk[kChunk];
+    bool ok = false;
+    for (;;) {
+        zs.next_out = chunk;
+        zs.avail_out = kChunk;
+        int rc = inflate(&zs, Z_NO_FLUSH);
+        size_t produced = kChunk - zs.avail_out;
+        if (out.size() + produced > maxOutput) break;
+        out.insert(out.end(), chunk, chunk + produced);
+        if (rc == Z_STREAM_END) {
+            if (zs.avail_in == 0) {
+                ok = true;
+                break;
+            }
+            if (inflateReset(&zs) != Z_OK) break;  // next member
+            continue;
+        }
+        if (rc == Z_BUF_ERROR && zs.avail_in == 0) break;  // truncated
+        if (rc != Z_OK && rc != Z_BUF_ERROR) break;
+    }
+    inflateEnd(&zs);
+    if (!ok) return std::nullopt;
+    return out;
+}
+
+}  // namespace engine::Gzip

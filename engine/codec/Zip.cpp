@@ -1,0 +1,181 @@
+#include "engine/codec/Zip.h"
+
+#include <zip.h>
+
+#include <fstream>
+#include <system_error>
+
+namespace engine {
+namespace {
+
+void SetError(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+}
+
+std::string ZipErrorText(int code) {
+    zip_error_t e;
+    zip_error_init_with_code(&e, code);
+    std::string text = zip_error_strerror(&e);
+    zip_error_fini(&e);
+    return text;
+}
+
+}  // namespace
+
+bool IsSafeEntryName(const std::string& name) {
+    if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
+    if (name.find('\0') != std::string::npos || name.find('\\') != std::string::npos) return false;
+    if (name.size() >= 2 && name[1] == ':') return false;
+    std::filesystem::path p(name);
+    for (const auto& part : p)
+        if (part == "..") return false;
+    return true;
+}
+
+ZipArchive::ZipArchive(zip* archive, std::unique_ptr<Bytes> data) : archive_(archive), data_(std::move(data)) {
+    zip_int64_t n = zip_get_num_entries(archive_, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), 0);
+        if (name) names_.emplace_back(name);
+    }
+}
+
+ZipArchive::~ZipArchive() {
+    if (archive_) zip_discard(archive_);
+}
+
+std::unique_ptr<ZipArchive> ZipArchive::Open(const std::filesystem::path& file, std::string* error) {
+    int code = 0;
+    zip* z = zip_open(file.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!z) {
+        SetError(error, file.string() + ": " + ZipErrorText(code));
+        return nullptr;
+    }
+    return std::unique_ptr<ZipArchive>(new ZipArchive(z, nullptr));
+}
+
+std::unique_ptr<ZipArchive> ZipArchive::OpenBytes(Bytes data, std::string* error) {
+    auto store = std::make_unique<Bytes>(std::move(data));
+    zip_error_t e;
+    zip_error_init(&e);
+    zip_source_t* src = zip_source_buffer_create(store->data(), store->size(), 0, &e);
+    if (!src) {
+        SetError(error, zip_error_strerror(&e));
+        zip_error_fini(&e);
+        return nullptr;
+    }
+    zip* z = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &e);
+    if (!z) {
+        SetError(error, zip_error_strerror(&e));
+        zip_source_free(src);
+        zip_error_fini(&e);
+        return nullptr;
+    }
+    zip_error_fini(&e);
+    return std::unique_ptr<ZipArchive>(new ZipArchive(z, std::move(store)));
+}
+
+bool ZipArchive::Contains(const std::string& name) const {
+    std::lock_guard lock(mutex_);
+    return zip_name_locate(archive_, name.c_str(), 0) >= 0;
+}
+
+std::optional<std::uint64_t> ZipArchive::EntrySize(const std::string& name) const {
+    std::lock_guard lock(mutex_);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(archive_, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return std::nullopt;
+    return st.size;
+}
+
+std::optional<Bytes> ZipArchive::Read(const std::string& name, std::uint64_t maxSize) const {
+    std::lock_guard lock(mutex_);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(archive_, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return std::nullopt;
+    if (st.size > maxSize) return std::nullopt;
+    zip_file_t* f = zip_fopen(archive_, name.c_str(), 0);
+    if (!f) return std::nullopt;
+    Bytes out(static_cast<size_t>(st.size));
+    zip_int64_t got = out.empty() ? 0 : zip_fread(f, out.data(), out.size());
+    // A damaged entry fails its CRC check on read or reads short.
+    uint8_t extra;
+    bool ok = got == static_cast<zip_int64_t>(out.size()) && zip_fread(f, &extra, 1) == 0;
+    zip_fclose(f);
+    if (!ok) return std::nullopt;
+    return out;
+}
+
+bool ZipArchive::ExtractAll(const std::filesystem::path& folder, std::string* error) const {
+    for (const auto& name : names_) {
+        if (!IsSafeEntryName(name)) {
+            SetError(error, "unsafe entry name: " + name);
+            return false;
+        }
+    }
+    std::error_code ec;
+    for (const auto& name : names_) {
+        std::filesystem::path target = folder / name;
+        if (name.back() == '/') {
+            std::filesystem::create_directories(target, ec);
+            if (ec) return SetError(error, target.string() + ": " + ec.message()), false;
+            continue;
+        }
+        auto data = Read(name);
+        if (!data) return SetError(error, "cannot read entry " + name), false;
+        std::filesystem::create_directories(target.parent_path(), ec);
+        if (ec) return SetError(error, target.string() + ": " + ec.message()), false;
+        std::ofstream out(target, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data->data()), static_cast<std::streamsize>(data->size()));
+        if (!out) return SetError(error, "cannot write " + target.string()), false;
+    }
+    return true;
+}
+
+void ZipWriter::Add(std::string name, Bytes data, bool compress) {
+    entries_.push_back({std::move(name), std::move(data), compress});
+}
+
+bool ZipWriter::Commit(std::string* error) {
+    for (const auto& e : entries_)
+        if (!IsSafeEntryName(e.name)) return SetError(error, "unsafe entry name: " + e.name), false;
+    std::filesystem::path tmp = file_;
+    tmp += ".tmp";
+    std::error_code ec;
+    std::filesystem::remove(tmp, ec);
+    if (!file_.parent_path().empty()) std::filesystem::create_directories(file_.parent_path(), ec);
+    if (entries_.empty()) {
+        // libzip writes no file for an archive without entries: write the bare end record.
+        static const uint8_t kEmpty[22] = {0x50, 0x4b, 0x05, 0x06};
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(kEmpty), sizeof kEmpty);
+        if (!out) return SetError(error, "cannot write " + tmp.string()), false;
+    } else {
+        int code = 0;
+        zip* z = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!z) return SetError(error, tmp.string() + ": " + ZipErrorText(code)), false;
+    for (const auto& e : entries_) {
+        zip_source_t* src = zip_source_buffer(z, e.data.data(), e.data.size(), 0);
+        zip_int64_t idx = src ? zip_file_add(z, e.name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
+        if (idx < 0) {
+            if (src) zip_source_free(src);
+            SetError(error, e.name + ": " + zip_strerror(z));
+            zip_discard(z);
+            return false;
+        }
+        zip_set_file_compression(z, static_cast<zip_uint64_t>(idx), e.compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+        // Fixed times keep rebuilt archives byte-identical.
+        zip_file_set_mtime(z, static_cast<zip_uint64_t>(idx), 315532800, 0);
+    }
+    if (zip_close(z) != 0) {
+        SetError(error, std::string("write ") + tmp.string() + ": " + zip_strerror(z));
+        zip_discard(z);
+        return false;
+    }
+    }
+    std::filesystem::rename(tmp, file_, ec);
+    if (ec) return SetError(error, file_.string() + ": " + ec.message()), false;
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,65 @@
+#pragma once
+// Zip archives over libzip: reading from a file or from memory, writing to a file.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/codec/Bytes.h"
+
+struct zip;
+
+namespace engine {
+
+class ZipArchive {
+public:
+    static std::unique_ptr<ZipArchive> Open(const std::filesystem::path& file, std::string* error = nullptr);
+    static std::unique_ptr<ZipArchive> OpenBytes(Bytes data, std::string* error = nullptr);
+    ~ZipArchive();
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+
+    // Entry names in archive order (folders, which end in "/", included).
+    const std::vector<std::string>& EntryNames() const { return names_; }
+    bool Contains(const std::string& name) const;
+    std::optional<std::uint64_t> EntrySize(const std::string& name) const;
+    // Nothing for a missing entry, a damaged one, or one larger than maxSize.
+    std::optional<Bytes> Read(const std::string& name, std::uint64_t maxSize = std::uint64_t{1} << 30) const;
+
+    // Writes every file entry below `folder`. Entries whose name is absolute or climbs
+    // out of the folder ("..") are refused and fail the whole extraction before anything
+    // is written.
+    bool ExtractAll(const std::filesystem::path& folder, std::string* error = nullptr) const;
+
+private:
+    ZipArchive(zip* archive, std::unique_ptr<Bytes> data);
+    zip* archive_;
+    std::unique_ptr<Bytes> data_;  // backing store of an archive opened from memory
+    std::vector<std::string> names_;
+    mutable std::mutex mutex_;
+};
+
+// Collects entries and writes the archive in Commit (to a temporary file, then renamed).
+class ZipWriter {
+public:
+    explicit ZipWriter(std::filesystem::path file) : file_(std::move(file)) {}
+    void Add(std::string name, Bytes data, bool compress = true);
+    bool Commit(std::string* error = nullptr);
+
+private:
+    struct Entry {
+        std::string name;
+        Bytes data;
+        bool compress;
+    };
+    std::filesystem::path file_;
+    std::vector<Entry> entries_;
+};
+
+// True when `name` is a relative entry path that stays inside its folder.
+bool IsSafeEntryName(const std::string& name);
+
+}  // namespace engine

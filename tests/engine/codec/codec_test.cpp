@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Paths.h"
+#include "engine/codec/Base64.h"
+#include "engine/codec/Digest.h"
+#include "engine/codec/Gzip.h"
+#include "engine/codec/Json.h"
+#include "engine/codec/Xml.h"
+#include "engine/codec/Zip.h"
+
+using namespace engine;
+
+TEST(Base64, KnownVectorsRoundTrip) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"foobar", "Zm9vYmFy"}};
+    for (auto [plain, coded] : cases) {
+        EXPECT_EQ(Base64::Encode(AsBytes(plain)), coded);
+        auto back = Base64::Decode(coded);
+        ASSERT_TRUE(back) << coded;
+        EXPECT_EQ(ToString(*back), plain);
+    }
+    Bytes all(256);
+    for (int i = 0; i < 256; ++i) all[i] = static_cast<uint8_t>(i);
+    EXPECT_EQ(Base64::Decode(Base64::Encode(all)), all);
+}
+
+TEST(Base64, RejectsMalformedText) {
+    for (const char* bad : {"Zg=", "Zg", "Z===", "Zm9v\n", "Zm=v", "Zm9*", "=Zm9"}) EXPECT_FALSE(Base64::Decode(bad)) << bad;
+}
+
+TEST(Digest, KnownValues) {
+    EXPECT_EQ(Digest::Md5Hex(AsBytes("")), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(Digest::Md5Hex(AsBytes("abc")), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(Digest::Sha1Hex(AsBytes("abc")), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    EXPECT_EQ(Digest::Crc32(AsBytes("123456789")), 0xCBF43926u);
+
+    auto file = Paths::PersistentDataDir() / "digest.bin";
+    std::ofstream(file, std::ios::binary) << "abc";
+    EXPECT_EQ(Digest::Md5HexOfFile(file), Digest::Md5Hex(AsBytes("abc")));
+    EXPECT_EQ(Digest::Sha1HexOfFile(file), Digest::Sha1Hex(AsBytes("abc")));
+    EXPECT_FALSE(Digest::Md5HexOfFile(Paths::PersistentDataDir() / "missing"));
+}
+
+TEST(Gzip, RoundTripsAndRejectsDamage) {
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += "pair " + std::to_string(i % 37) + ";";
+    Bytes packed = Gzip::Compress(AsBytes(text));
+    ASSERT_GT(packed.size(), 18u);
+    EXPECT_EQ(packed[0], 0x1f);
+    EXPECT_EQ(packed[1], 0x8b);
+    auto back = Gzip::Decompress(packed);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(ToString(*back), text);
+
+    // Two members decode to their concatenation; an empty input round-trips.
+    Bytes two = Gzip::Compress(AsBytes("ab"));
+    Bytes second = Gzip::Compress(AsBytes("cd"));
+    two.insert(two.end(), second.begin(), second.end());
+    EXPECT_EQ(ToString(*Gzip::Decompress(two)), "abcd");
+    EXPECT_EQ(Gzip::Decompress(Gzip::Compress({}))->size(), 0u);
+
+    Bytes truncated(packed.begin(), packed.end() - 5);
+    Bytes corrupt = packed;
+    corrupt[corrupt.size() - 6] ^= 0xff;  // inside the CRC trailer
+    EXPECT_FALSE(Gzip::Decompress(truncated));
+    EXPECT_FALSE(Gzip::Decompress(corrupt));
+    EXPECT_FALSE(Gzip::Decompress(AsBytes("not gzip at all")));
+    EXPECT_FALSE(Gzip::Decompress({}));
+    EXPECT_FALSE(Gzip::Decompress(packed, text.size() - 1)) << "output limit";
+}
+
+TEST(Json, ParsesWritesAndKeepsOrderWhereAsked) {
+    auto j = JsonText::Parse(JsonText::StripBom("\xEF\xBB\xBF{\"b\":1,\"a\":[true,\"x\"]}"));
+    ASSERT_TRUE(j);
+    EXPECT_EQ((*j)["a"][1], "x");
+    EXPECT_EQ(JsonText::Write(*j), R"({"a":[true,"x"],"b":1})");
+    auto o = JsonText::ParseOrdered(R"({"b":1,"a":2})");
+    EXPECT_EQ(JsonText::Write(*o), R"({"b":1,"a":2})");
+
+    std::string error;
+    EXPECT_FALSE(JsonText::Parse("{\"a\":", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(JsonText::Write(Json("bad \xff byte")), "\"bad \xEF\xBF\xBD byte\"");
+}
+
+TEST(Xml, ReadsElementsAndReportsErrors) {
+    auto doc = XmlText::Parse(R"(<Publish game_version="1.2"><Network type="1"><Server port="80"/></Network></Publish>)");
+    ASSERT_TRUE(doc);
+    EXPECT_STREQ(doc->child("Publish").attribute("game_version").value(), "1.2");
+    EXPECT_EQ(doc->child("Publish").child("Network").child("Server").attribute("port").as_int(), 80);
+    std::string error;
+    EXPECT_FALSE(XmlText::Parse("<a><b></a>", &error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(Zip, WritesReadsFromFileAndMemory) {
+    auto file = Paths::PersistentDataDir() / "pack" / "a.zip";
+    ZipWriter w(file);
+    w.Add("x.txt", ToBytes("hello"));
+    w.Add("sub/y.bin", Bytes(10000, 7), false);
+    std::string error;
+    ASSERT_TRUE(w.Commit(&error)) << error;
+
+    auto z = ZipArchive::Open(file, &error);
+    ASSERT_TRUE(z) << error;
+    EXPECT_EQ(z->EntryNames(), (std::vector<std::string>{"x.txt", "sub/y.bin"}));
+    EXPECT_EQ(ToString(*z->Read("x.txt")), "hello");
+    EXPECT_EQ(z->EntrySize("sub/y.bin"), 10000u);
+    EXPECT_FALSE(z->Read("nope"));
+    EXPECT_FALSE(z->Read("sub/y.bin", 100)) << "size limit";
+
+    std::ifstream in(file, std::ios::binary);
+    Bytes raw((std::istreambuf_iterator<char>(in)), {});
+    auto m = ZipArchive::OpenBytes(raw);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->Read("sub/y.bin"), Bytes(10000, 7));
+    EXPECT_FALSE(ZipArchive::OpenBytes(ToBytes("garbage")));
+    EXPECT_FALSE(ZipArchive::Open(file.parent_path() / "missing.zip"));
+
+    ZipWriter empty(file.parent_path() / "empty.zip");
+    ASSERT_TRUE(empty.Commit());
+    auto e = ZipArchive::Open(file.parent_path() / "empty.zip");
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e->EntryNames().empty());
+
+    auto out = Paths::PersistentDataDir() / "unpacked";
+    ASSERT_TRUE(z->ExtractAll(out, &error)) << error;
+    EXPECT_EQ(std::filesystem::file_size(out / "sub" / "y.bin"), 10000u);
+}
+
+TEST(Zip, RefusesEntriesThatLeaveTheFolder) {
+    for (const char* bad : {"../evil.txt", "/etc/evil", "a/../../evil", "C:/evil", "a\\..\\evil", ""})
+        EXPECT_FALSE(IsSafeEntryName(bad)) << bad;
+    for (const char* good : {"a.txt", "a/b/c.txt", "a..b/c", "dir/"}) EXPECT_TRUE(IsSafeEntryName(good)) << good;
+    ZipWriter w(Paths::PersistentDataDir() / "bad.zip");
+    w.Add("../evil.txt", ToBytes("x"));
+    EXPECT_FALSE(w.Commit());
+}
