@@ -362,6 +362,19 @@ TEST_F(ServerTest, TopicOfTheDayComesFromTheTimeWindows) {
     EXPECT_EQ(t.TopicIdAt(kMidnightUtc8 + 3 * ServerClock::kDayMs), 1);  // no window: the first row
 }
 
+TEST_F(ServerTest, PackageTablesAreReadLikeTheClientReadsThem) {
+    ServerTables t = ServerTables::FromPackage();
+    const PvpLevelRow* robotLevel = t.PvpLevel(10001);
+    ASSERT_NE(robotLevel, nullptr);
+    EXPECT_GT(robotLevel->model_num, 0);
+    EXPECT_EQ(robotLevel->leve_weight, 0);
+    EXPECT_EQ(t.regionCount, 35);
+    EXPECT_TRUE(t.IsSkin(20001));
+    for (int i = 0; i < 50; ++i) EXPECT_NE(t.PickPvpLevel(i / 50.0).level_id, 10001);  // weight 0: never picked
+    EXPECT_EQ(t.TopicIdAt(kNoonUtc8), 1);
+    EXPECT_EQ(t.TopicIdAt(kNoonUtc8 + 20 * ServerClock::kDayMs), 2);
+}
+
 TEST_F(ServerTest, GiftCodesWorkOncePerPlayer) {
     std::string a = Login("ca"), b = Login("cb");
     PBNS::C2SPlayerCdkUse req;
