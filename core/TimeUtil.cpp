@@ -4,6 +4,7 @@
 
 #include "engine/Format.h"
 #include "engine/Log.h"
+#include "net/account/ServerManager.h"
 
 namespace KStore {
 namespace {
@@ -28,8 +29,7 @@ std::optional<double> TimeUtil::GetUTCTimeStempFromTimeZoneString(const std::str
 
 bool TimeUtil::isLocalTimeValid(std::int64_t curTime) {
     if (curTime == 0) curTime = static_cast<std::int32_t>(static_cast<std::int64_t>(GetUTCTimeStemp(DateTime::Now())));
-    std::int64_t server = serverTimestampMs ? serverTimestampMs() : 0;
-    return curTime * 1000 < server + 10'800'000;
+    return curTime * 1000 < ServerManager::Instance().CurServerTimeStamp() + 10'800'000;
 }
 
 std::optional<DateTime> TimeUtil::ToDateTime(std::int64_t timestampMs) {

@@ -5,7 +5,6 @@
 // Conversions that would leave the date-time range answer none (and log) instead of failing.
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,9 +19,6 @@ public:
 
     static inline float timeMulti = 1;
     static constexpr DateTime dateTime1970 = DateTime::Epoch1970(engine::DateTimeKind::Unspecified);
-
-    // The server manager's server time in Unix milliseconds (the network layer installs it).
-    static inline std::function<std::int64_t()> serverTimestampMs;
 
     static double timestemp() { return GetTimeStemp(); }
     static double GetTimeStemp();

@@ -3,6 +3,7 @@
 #include "core/TimeUtil.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "net/account/ServerManager.h"
 
 using namespace KStore;
 using engine::DateTime;
@@ -91,10 +92,10 @@ TEST_F(TimeUtilTest, SeasonMidnightAndFixedHours) {
 TEST_F(TimeUtilTest, LocalTimeValidAgainstTheServerClock) {
     LocalNow(2024, 5, 1, 8);
     std::int64_t unixMs = DateTime::UtcNow().ToUnixMilliseconds();
-    TimeUtil::serverTimestampMs = [&] { return unixMs; };
+    ServerManager::Instance().SetCurServerTimeStamp(unixMs);
     EXPECT_TRUE(TimeUtil::isLocalTimeValid(0));
+    EXPECT_TRUE(TimeUtil::isLocalTimeValid(unixMs / 1000 + 3 * 3600 - 1));
     EXPECT_FALSE(TimeUtil::isLocalTimeValid(unixMs / 1000 + 3 * 3600));
-    TimeUtil::serverTimestampMs = nullptr;
 }
 
 TEST(TimeRangeTest, ClosedInterval) {
