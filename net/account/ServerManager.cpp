@@ -1,7 +1,6 @@
 #include "net/account/ServerManager.h"
 
 #include <exception>
-#include <regex>
 
 #include "engine/Dispatcher.h"
 #include "engine/Log.h"
@@ -83,19 +82,18 @@ void ServerManager::OnServerTimeZone(bool success, const std::string& text) {
     try {
         json root = json::parse(text);
         std::string zone = AsText(root.at("outVO").at("timeZone"));
-        static const std::regex format(R"(^([+-])(\d{2}):(\d{2})$)");
-        std::smatch m;
-        int hours = 0, minutes = 0;
-        if (std::regex_match(zone, m, format)) {
-            hours = std::stoi(m[2].str());
-            minutes = std::stoi(m[3].str());
-        }
-        if (m.empty() || hours > 14 || minutes > 59) {
+        // "+HH:MM" or "-HH:MM"
+        auto digit = [&](size_t i) { return zone[i] >= '0' && zone[i] <= '9'; };
+        bool wellFormed = zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && digit(1) && digit(2) &&
+                          zone[3] == ':' && digit(4) && digit(5);
+        int hours = wellFormed ? (zone[1] - '0') * 10 + (zone[2] - '0') : 0;
+        int minutes = wellFormed ? (zone[4] - '0') * 10 + (zone[5] - '0') : 0;
+        if (!wellFormed || hours > 14 || minutes > 59) {
             engine::Log::Error("invalid timeZone: " + zone);
             return;
         }
         int64_t offset = (static_cast<int64_t>(hours) * 60 + minutes) * 60 * 1000;
-        ServerTimeZoneOffset = m[1].str() == "-" ? -offset : offset;
+        ServerTimeZoneOffset = zone[0] == '-' ? -offset : offset;
         engine::Log::Info("timeZone: " + std::to_string(ServerTimeZoneOffset));
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("[catch] ") + e.what());
