@@ -1,6 +1,6 @@
 #include "core/SingleTask.h"
 
-#include "core/ThreadManager.h"
+#include "core/ExceptionText.h"
 #include <thread>
 
 #include "engine/Dispatcher.h"
