@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/ApplicationUtils.h"
+#include "core/ReflectionUtils.h"
 #include "core/Util.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
@@ -132,4 +133,30 @@ TEST_F(UtilTest, IsPlayingComesFromTheEngineAndCanBeSet) {
     EXPECT_TRUE(KStore::ApplicationUtils::IsPlaying());
     KStore::ApplicationUtils::SetIsPlaying(false);
     EXPECT_FALSE(KStore::ApplicationUtils::IsPlaying());
+}
+
+namespace {
+
+class Tuned : public engine::Behaviour {
+public:
+    void VisitFields(engine::FieldVisitor& v) override {
+        v.Field("speed", speed);
+        v.Field("label", label);
+    }
+
+private:
+    float speed = 2.5f;
+    std::string label = "fast";
+};
+
+}  // namespace
+
+TEST_F(UtilTest, FieldsReadByName) {
+    Tuned* t = SceneObject::Create("T")->AddComponent<Tuned>();
+    EXPECT_EQ(KStore::ReflectionUtils::GetPrivateField<float>(*t, "speed"), 2.5f);
+    EXPECT_EQ(KStore::ReflectionUtils::GetPrivateProperty<std::string>(*t, "label"), "fast");
+    engine::LogCapture log;
+    EXPECT_EQ(KStore::ReflectionUtils::GetPrivateField<int>(*t, "speed"), std::nullopt);
+    EXPECT_EQ(KStore::ReflectionUtils::GetPrivateField<int>(*t, "missing"), std::nullopt);
+    EXPECT_EQ(log.Lines(engine::LogLevel::Error).size(), 2u);
 }
