@@ -376,7 +376,6 @@ std::optional<DateTime> DateTime::ParseExact(std::string_view text, std::string_
     std::int64_t fractionTicks = 0;
     int weekday = -1;
     int designator = -1;  // 0 AM, 1 PM
-    bool twelveHour = false;
     size_t pos = 0;
     size_t i = 0;
     while (i < pattern.size()) {
@@ -421,7 +420,6 @@ std::optional<DateTime> DateTime::ParseExact(std::string_view text, std::string_
             case 'H': ok = ReadDigits(text, pos, fixed ? 2 : 1, 2, hour); break;
             case 'h':
                 ok = ReadDigits(text, pos, fixed ? 2 : 1, 2, hour) && hour >= 1 && hour <= 12;
-                twelveHour = true;
                 break;
             case 'm': ok = ReadDigits(text, pos, fixed ? 2 : 1, 2, minute); break;
             case 's': ok = ReadDigits(text, pos, fixed ? 2 : 1, 2, second); break;
@@ -448,8 +446,13 @@ std::optional<DateTime> DateTime::ParseExact(std::string_view text, std::string_
         if (!ok) return std::nullopt;
     }
     if (pos != text.size()) return std::nullopt;
-    if (twelveHour) hour = hour % 12 + (designator == 1 ? 12 : 0);
-    else if (designator == 1 && hour < 12) hour += 12;
+    // An AM/PM designator moves the hour; without one the hour reads as written.
+    if (designator == 0) {
+        if (hour > 12) return std::nullopt;
+        if (hour == 12) hour = 0;
+    } else if (designator == 1 && hour < 12) {
+        hour += 12;
+    }
     auto result = Make(year, month, day, hour, minute, second, 0, kind);
     if (!result) return std::nullopt;
     if (weekday >= 0 && static_cast<int>(result->DayOfWeek()) != weekday) return std::nullopt;

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <exception>
 
+#include "core/EventDefine.h"
+#include "core/EventManager.h"
 #include "engine/Log.h"
 
 namespace {
@@ -136,7 +138,8 @@ void HttpService::Update(float scaledDeltaTime, int64_t frameCount) {
     if (netCheckTimer_ >= netCheckInterval) {
         netCheckTimer_ = 0;
         bool reachable = reachabilityProbe_ ? reachabilityProbe_() : true;
-        if (reachable != lastConnect_ && netTypeChanged_) netTypeChanged_(reachable);
+        if (reachable != lastConnect_)
+            KStore::EventManager::Instance().NotifyEvent(EventDefine::OnNetTypeChange, KStore::ObjectArray{reachable});
         lastConnect_ = reachable;
     }
 }

@@ -50,10 +50,9 @@ public:
     std::string sessionId() const;
     void SetSessionId(const std::string& value);
 
-    // Seams to the platform and the message bus: whether the device reports the network as
-    // reachable (default: reachable), and who hears a reachability change (event 101).
+    // Seam to the platform: whether the device reports the network as reachable (default:
+    // reachable). A change is announced on the message bus as event 101.
     void SetReachabilityProbe(std::function<bool()> probe) { reachabilityProbe_ = std::move(probe); }
-    void SetNetTypeChangeHandler(std::function<void(bool)> handler) { netTypeChanged_ = std::move(handler); }
 
     bool lastConnect() const { return lastConnect_; }
 
@@ -86,5 +85,4 @@ private:
     float netCheckTimer_ = 0;
     int64_t lastCheckedFrame_ = -1;
     std::function<bool()> reachabilityProbe_;
-    std::function<void(bool)> netTypeChanged_;
 };

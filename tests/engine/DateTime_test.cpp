@@ -151,6 +151,9 @@ TEST_F(DateTimeTest, ParseExactWithOneDigitMonthAndDay) {
     for (const Case& c : cases) EXPECT_EQ(DateTime::ParseExact(c.text, c.pattern).has_value(), c.ok) << c.text;
     EXPECT_EQ(DateTime::ParseExact("12:30:00 AM", "hh:mm:ss tt")->Hour(), 0);
     EXPECT_EQ(DateTime::ParseExact("12:30:00 PM", "hh:mm:ss tt")->Hour(), 12);
+    EXPECT_EQ(DateTime::ParseExact("01:30 PM", "hh:mm tt")->Hour(), 13);
+    EXPECT_EQ(DateTime::ParseExact("12:30", "hh:mm")->Hour(), 12);
+    EXPECT_FALSE(DateTime::ParseExact("13:30 AM", "HH:mm tt"));
     EXPECT_EQ(DateTime::ParseExact("07:05:09", "HH:mm:ss")->Date(), DateTime::MinValue());
 }
 

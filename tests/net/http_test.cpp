@@ -12,6 +12,8 @@
 #include "Common.pb.h"
 #include "Player.pb.h"
 #include "User.pb.h"
+#include "core/EventDefine.h"
+#include "core/EventManager.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "net/HttpService.h"
@@ -311,7 +313,10 @@ TEST(Reachability, AnnouncesEachChangeOnceAndCountsEachFrameOnce) {
     bool reachable = true;
     std::vector<bool> events;
     http.SetReachabilityProbe([&] { return reachable; });
-    http.SetNetTypeChangeHandler([&](bool r) { events.push_back(r); });
+    KStore::EventManager::Instance().AddEventListener(EventDefine::OnNetTypeChange, [&](const KStore::ObjectArray* a) {
+        ASSERT_TRUE(a && a->size() == 1);
+        events.push_back(std::any_cast<bool>((*a)[0]));
+    });
 
     int64_t frame = 0;
     auto seconds = [&](float s) {
