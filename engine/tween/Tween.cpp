@@ -13,6 +13,7 @@ namespace {
 
 struct State {
     std::vector<TweenPtr> roots;
+    bool updating = false;  // removals wait until the update ends
 };
 
 State& state() {
@@ -322,8 +323,10 @@ void Sequence::ApplyAt(float position, bool restarted) {
         local = std::clamp(local, 0.0, full);
         if (local != t.lastLocal_) t.Goto(local);
     };
-    // Copies: a callback may kill the sequence, which lets go of its items.
-    auto items = items_;
+    // Items never change once the sequence runs; a callback that kills the sequence
+    // leaves them in place, and `keep` holds the sequence for the rest of this pass.
+    auto keep = shared_from_this();
+    const auto& items = items_;
     if (pos >= previous_) {
         for (const auto& item : items) {
             if (killed_) return;
@@ -351,6 +354,7 @@ void Sequence::ApplyAt(float position, bool restarted) {
 void Tweens::Launch(const TweenPtr& tween) { state().roots.push_back(tween); }
 
 void Tweens::Remove(Tween* tween) {
+    if (state().updating) return;  // Update drops killed and nested tweens when it ends
     auto& roots = state().roots;
     roots.erase(std::remove_if(roots.begin(), roots.end(), [&](const TweenPtr& t) { return t.get() == tween; }),
                 roots.end());
@@ -379,9 +383,19 @@ SequencePtr Tweens::NewSequence() {
 }
 
 void Tweens::Update(float scaledDeltaTime, float unscaledDeltaTime) {
-    // Tweens made or killed by callbacks during this update take effect next frame.
-    auto roots = state().roots;
-    for (auto& t : roots) t->Advance(t->ignoreTimeScale_ ? unscaledDeltaTime : scaledDeltaTime);
+    // Tweens made by callbacks during this update start moving next frame.
+    State& s = state();
+    if (s.updating) return;
+    s.updating = true;
+    size_t count = s.roots.size();
+    for (size_t i = 0; i < count; ++i) {
+        Tween* t = s.roots[i].get();  // erasing waits, so the object outlives this pass
+        if (!t->parent_) t->Advance(t->ignoreTimeScale_ ? unscaledDeltaTime : scaledDeltaTime);
+    }
+    s.updating = false;
+    s.roots.erase(std::remove_if(s.roots.begin(), s.roots.end(),
+                                 [](const TweenPtr& t) { return t->killed_ || t->parent_; }),
+                  s.roots.end());
 }
 
 namespace {
@@ -421,7 +435,11 @@ bool Tweens::IsTweening(const void* target) {
         if (target && t->Target() == target && t->IsPlaying()) return true;
     return false;
 }
-int Tweens::ActiveCount() { return static_cast<int>(state().roots.size()); }
+int Tweens::ActiveCount() {
+    auto& roots = state().roots;
+    return static_cast<int>(
+        std::count_if(roots.begin(), roots.end(), [](const TweenPtr& t) { return t->IsActive() && !t->parent_; }));
+}
 int Tweens::PlayingCount() {
     int n = 0;
     for (auto& t : state().roots) n += t->IsPlaying();
