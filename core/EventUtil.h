@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/EventManager.h"
+#include "engine/Event.h"
 #include "engine/Log.h"
 
 class EventUtil {
@@ -28,21 +29,27 @@ public:
         Cancel = 11,
     };
 
-    // A widget event of the UI toolkit (AddListener returns a handle, RemoveListener takes it).
-    template <typename Event>
-    static std::function<void()> ListenWidgetEvent(Event& e, std::function<void()> fun) {
-        auto handle = e.AddListener([fun = std::move(fun)]() {
+    // A widget event of the UI toolkit (a button's click, a toggle's change). The undo
+    // removes only this subscription's wrapper; the event must outlive the undo action.
+    static std::function<void()> ListenWidgetEvent(engine::Event<>& e, std::function<void()> fun) {
+        engine::EventHandle handle = e.Add([fun = std::move(fun)]() {
             if (fun) fun();
         });
-        return [&e, handle] { e.RemoveListener(handle); };
+        return [&e, handle] { e.Remove(handle); };
     }
 
-    template <typename T, typename Event>
-    static std::function<void()> ListenWidgetEvent(Event& e, std::function<void(T)> fun) {
-        auto handle = e.AddListener([fun = std::move(fun)](T v) {
+    template <typename T>
+    static std::function<void()> ListenWidgetEvent(engine::Event<T>& e, std::function<void(T)> fun) {
+        engine::EventHandle handle = e.Add([fun = std::move(fun)](T v) {
             if (fun) fun(v);
         });
-        return [&e, handle] { e.RemoveListener(handle); };
+        return [&e, handle] { e.Remove(handle); };
+    }
+
+    // Appends del2 to the listeners of del; there is no undo.
+    template <typename... Args>
+    static void ListenDelegate(engine::Event<Args...>& del, typename engine::Event<Args...>::Listener del2) {
+        del.Add(std::move(del2));
     }
 
     // Typed message-bus listeners: entry i of the argument list becomes parameter i. An

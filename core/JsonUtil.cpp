@@ -3,11 +3,12 @@
 #include <cstdio>
 
 #include "core/Utf16.h"
+#include "engine/codec/Json.h"
 
 namespace KStore {
 
 std::string JsonUtil::ToJson(const nlohmann::ordered_json& object, bool prettyPrint, bool, std::string_view) {
-    return object.dump(prettyPrint ? 4 : -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return engine::JsonText::Write(object, prettyPrint);
 }
 
 std::string JsonUtil::UnicodeEscape(std::string_view text) {

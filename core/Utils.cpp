@@ -4,18 +4,13 @@
 
 #include "core/TextParse.h"
 #include "engine/Log.h"
+#include "engine/assets/AssetLayout.h"
 
 #ifndef PAIRTABLE_APP_VERSION
 #define PAIRTABLE_APP_VERSION "0.0.0"
 #endif
 
 namespace KStore {
-namespace {
-
-// The resources folder of asset keys; the asset path definitions hold the same text.
-constexpr std::string_view kResFolder = "Assets/Res/";
-
-}  // namespace
 
 std::string Utils::Version() { return PAIRTABLE_APP_VERSION; }
 
@@ -24,7 +19,7 @@ std::string Utils::GetVersionStr(int v) {
 }
 
 std::string Utils::ToAssetPath(std::string_view resourcesPath, std::string_view suffix) {
-    std::string s(kResFolder);
+    std::string s(engine::AssetLayout::kAssetKeyPrefix);
     s += resourcesPath;
     s += suffix;
     return s;

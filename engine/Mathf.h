@@ -12,13 +12,15 @@
 //   Approximately: equal within a relative 1e-6 (or a few of the smallest floats near 0).
 #include <cmath>
 
+#include "engine/Math.h"
+
 namespace engine {
 
 class Mathf {
 public:
-    static constexpr float PI = 3.14159265358979323846f;
-    static constexpr float Deg2Rad = PI / 180.0f;
-    static constexpr float Rad2Deg = 180.0f / PI;
+    static constexpr float PI = kPi;
+    static constexpr float Deg2Rad = kDeg2Rad;
+    static constexpr float Rad2Deg = kRad2Deg;
     static constexpr float Infinity = INFINITY;
     static constexpr float NegativeInfinity = -INFINITY;
 

@@ -4,6 +4,12 @@
 #include <vector>
 
 namespace engine {
+namespace detail {
+// The engine core (Application.cpp).
+void ResetEngineObjects();
+void ResetEngineState();
+}  // namespace detail
+
 namespace {
 
 struct State {
@@ -32,14 +38,19 @@ void Runtime::AddResetHook(std::function<void()> hook) {
 void Runtime::Reset() {
     auto& s = state();
     std::lock_guard lock(s.mutex);
+    // Scene objects go first: their OnDisable/OnDestroy may still use singletons.
+    detail::ResetEngineObjects();
     // A destroyer may create or register further singletons; drain until none are left.
     while (!s.singletons.empty()) {
         auto destroy = std::move(s.singletons.back());
         s.singletons.pop_back();
         destroy();
     }
+    // Objects a destroyer made go as well.
+    detail::ResetEngineObjects();
     auto hooks = s.hooks;
     for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
+    detail::ResetEngineState();
 }
 
 }  // namespace engine

@@ -15,7 +15,10 @@ public:
     // to their start-up state. Hooks run after the singletons are gone, newest first.
     static void AddResetHook(std::function<void()> hook);
 
-    // Destroys all singletons and resets every registered service.
+    // In this order: destroys every scene object (with OnDisable/OnDestroy), routine,
+    // loaded template and pending scene load; destroys all singletons (and objects their
+    // destruction made); runs the reset hooks; resets the clocks, the frame loop's
+    // settings and hooks, and the scene notices.
     static void Reset();
 };
 

@@ -142,3 +142,19 @@ TEST_F(EventManagerTest, ListenMessageAdaptersAndUndo) {
     engine::Runtime::Reset();
     undo2();  // after the bus is gone the undo does nothing
 }
+
+TEST_F(EventManagerTest, WidgetEventUndoRemovesOnlyItsOwnWrapper) {
+    engine::Event<> click;
+    engine::Event<bool> toggled;
+    std::function<void()> f = [this] { calls.push_back("f"); };
+    auto undoF = EventUtil::ListenWidgetEvent(click, f);
+    EventUtil::ListenWidgetEvent(click, [this] { calls.push_back("g"); });
+    auto undoT = EventUtil::ListenWidgetEvent<bool>(toggled, [this](bool on) { calls.push_back(on ? "on" : "off"); });
+    EventUtil::ListenDelegate(toggled, [this](bool) { calls.push_back("chained"); });
+    undoF();
+    click.Invoke();
+    toggled.Invoke(true);
+    undoT();
+    toggled.Invoke(false);
+    EXPECT_EQ(calls, (std::vector<std::string>{"g", "on", "chained", "chained"}));
+}

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DataUtil.h"
 #include "core/JsonUtil.h"
 #include "core/StringUnicodeHelper.h"
 #include "core/StringUtil.h"
@@ -91,4 +92,49 @@ TEST(TextEscapeTest, CodeUnitEscapes) {
     nlohmann::ordered_json j = {{"b", 1}, {"a", "中"}};
     EXPECT_EQ(JsonUtil::ToJson(j), "{\"b\":1,\"a\":\"中\"}");
     EXPECT_EQ(JsonUtil::ToPrettyJson(j), "{\n    \"b\": 1,\n    \"a\": \"中\"\n}");
+}
+
+TEST(DataUtilTest, BitsBoundsParsingAndRandom) {
+    int state = 0b0101;
+    EXPECT_TRUE(DataUtil::IsBit(state, 0b0100));
+    EXPECT_FALSE(DataUtil::IsBit(state, 0b0010));
+    DataUtil::SetBit(state, 0b0010, true);
+    DataUtil::ClearBit(state, 0b0001);
+    EXPECT_EQ(state, 0b0110);
+    DataUtil::SetBit(state, 0b0110, false);
+    EXPECT_EQ(state, 0);
+    EXPECT_EQ(DataUtil::Bound(15, 0, 10), 10);
+    EXPECT_EQ(DataUtil::Bound(-1, 0, 10), 0);
+    EXPECT_EQ(DataUtil::Max(1, 7, 3, 5), 7);
+
+    EXPECT_EQ(DataUtil::StrToInt(std::nullopt, 4), 4);
+    EXPECT_EQ(DataUtil::StrToInt("", 4), 4);
+    EXPECT_EQ(DataUtil::StrToInt("x", 4), 4);
+    EXPECT_FLOAT_EQ(DataUtil::StrToFloat("2.5", 0), 2.5f);
+    EXPECT_EQ(DataUtil::StrToVector3("1,2"), engine::Vector3::zero());
+    EXPECT_EQ(DataUtil::StrToVector3("1,x,3"), engine::Vector3(1, 0, 3));
+    EXPECT_EQ(DataUtil::StrToVector3("1,2,3,4"), engine::Vector3(1, 2, 0));  // the rest "3,4" does not parse
+
+    engine::LogCapture log;
+    EXPECT_EQ(DataUtil::Random(5, 2), 5);
+    EXPECT_EQ(log.Lines(engine::LogLevel::Error), std::vector<std::string>{""});
+    for (int i = 0; i < 50; ++i) {
+        int r = DataUtil::Random(0, 3);
+        EXPECT_TRUE(r >= 0 && r < 3);
+        int k = DataUtil::RandomInt(2.5f);
+        EXPECT_TRUE(k == 2 || k == 3);
+    }
+    EXPECT_EQ(DataUtil::RandomInt(4.0f) / 4, 1);  // 4 or, when the draw is exactly 1, 5
+}
+
+TEST(SizeStringTest, UnitsAndDecimals) {
+    struct Case {
+        std::uint64_t bytes;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, "0B"}, Case{1, "1.00B"}, Case{1023, "1023.00B"}, Case{1024, "1.00KB"},
+                          Case{1536, "1.50KB"}, Case{1024 * 1024 * 5 + 1024 * 512, "5.50MB"},
+                          Case{~0ULL, "16.00EB"}}) {
+        EXPECT_EQ(SizeStringU64::ToSizeString(c.bytes), c.text) << c.bytes;
+    }
 }

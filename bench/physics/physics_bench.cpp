@@ -1,0 +1,102 @@
+// Cost of one fixed step with 200 convex-hull bodies piled on a walled table (the real
+// stage's worst case), and of 1,000 pick raycasts into that pile.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+
+#include "engine/physics/World.h"
+
+using namespace engine::physics;
+
+namespace {
+
+constexpr float kDt = 0.02f;
+constexpr int kTableLayer = 19;
+
+btTransform At(float x, float y, float z) { return btTransform(btQuaternion::getIdentity(), btVector3(x, y, z)); }
+
+// A lumpy ball of 42 points, the size of a table object.
+std::vector<btVector3> FoodPoints(std::mt19937& rng) {
+    std::uniform_real_distribution<float> stretch(0.7f, 1.3f);
+    const btVector3 axes(0.5f * stretch(rng), 0.4f * stretch(rng), 0.5f * stretch(rng));
+    std::vector<btVector3> points;
+    for (int ring = 0; ring <= 5; ++ring) {
+        const float theta = static_cast<float>(M_PI) * static_cast<float>(ring) / 5.0f;
+        const int count = (ring == 0 || ring == 5) ? 1 : 10;
+        for (int k = 0; k < count; ++k) {
+            const float phi = 2.0f * static_cast<float>(M_PI) * static_cast<float>(k) / static_cast<float>(count);
+            points.emplace_back(std::sin(theta) * std::cos(phi) * axes.x(), std::cos(theta) * axes.y(),
+                                std::sin(theta) * std::sin(phi) * axes.z());
+        }
+    }
+    return points;
+}
+
+struct Table {
+    World world;
+    std::vector<Body*> bodies;
+    Table() {
+        auto wall = [&](btVector3 size, btVector3 at) {
+            ColliderProxy* c = world.CreateCollider(ShapeDesc::Box(size));
+            c->SetPose(At(at.x(), at.y(), at.z()));
+        };
+        wall({14, 1, 18}, {0, -0.5f, 0});   // floor
+        wall({1, 8, 18}, {-7.5f, 4, 0});    // left
+        wall({1, 8, 18}, {7.5f, 4, 0});     // right
+        wall({14, 8, 1}, {0, 4, 9.5f});     // upper
+        wall({14, 8, 1}, {0, 4, -9.5f});    // lower
+        std::mt19937 rng(7);
+        for (int i = 0; i < 200; ++i) {
+            Body* body = world.CreateBody();
+            ColliderProxy* c = world.CreateCollider(ShapeDesc::Hull(FoodPoints(rng)));
+            c->SetLayer(kTableLayer);
+            world.Attach(c, body);
+            bodies.push_back(body);
+            body->SetPose(At(-5.0f + static_cast<float>(i % 10), 1.0f + 1.2f * static_cast<float>(i / 50),
+                             -6.0f + 1.3f * static_cast<float>((i / 10) % 5) * 2.0f));
+        }
+        // Let the pile form for 3 s.
+        for (int i = 0; i < 150; ++i) world.Step(kDt);
+    }
+    int Awake() const {
+        int n = 0;
+        for (const Body* b : bodies) n += b->IsSleeping() ? 0 : 1;
+        return n;
+    }
+};
+
+void BM_FixedStep200HullBodies(benchmark::State& state) {
+    Table table;
+    for (auto _ : state) {
+        table.world.Step(kDt);
+        benchmark::DoNotOptimize(table.world.Events().size());
+    }
+    state.counters["bodies"] = static_cast<double>(table.world.BodyCount());
+    state.counters["awake"] = table.Awake();
+}
+BENCHMARK(BM_FixedStep200HullBodies)->Unit(benchmark::kMillisecond);
+
+void BM_1000Raycasts(benchmark::State& state) {
+    Table table;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> x(-6, 6), z(-8, 8);
+    std::vector<std::pair<btVector3, btVector3>> rays;
+    for (int i = 0; i < 1000; ++i) {
+        const btVector3 eye(0, 14, -10);
+        const btVector3 target(x(rng), 0, z(rng));
+        rays.emplace_back(eye, target - eye);
+    }
+    int hits = 0;
+    for (auto _ : state) {
+        for (const auto& [from, dir] : rays) hits += table.world.Raycast(from, dir, 1000, 1u << kTableLayer) ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(hits);
+    state.counters["hit_ratio"] = static_cast<double>(hits) / (1000.0 * static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_1000Raycasts)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

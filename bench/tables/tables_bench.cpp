@@ -1,0 +1,64 @@
+// Loading and decoding every row of every packed table, against reading the files' bytes alone.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "engine/Paths.h"
+#include "tables/CSVTables.h"
+
+namespace {
+
+// Baseline: the bytes of all table files through the table loader, nothing parsed.
+void BM_ReadTableFiles(benchmark::State& state) {
+    size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        for (const std::string& name : TableName::All()) {
+            auto data = CSVHelper::GetBytes(CSVHelper::Combine(name + ".bytes"));
+            bytes += data ? data->size() : 0;
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_ReadTableFiles);
+
+// Files read and split into rows by the registry; no cell decoded.
+void BM_LoadAllTables(benchmark::State& state) {
+    for (auto _ : state) {
+        ForEachTableClass([]<typename T>() { T::Load(); });
+        CSVManager::Instance().UnLoadALlTable();
+    }
+}
+BENCHMARK(BM_LoadAllTables);
+
+// Every row of every table decoded into its row object and cached, as after a full walk.
+void BM_LoadAndDecodeAllTables(benchmark::State& state) {
+    size_t rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        ForEachTableClass([&]<typename T>() { rows += T::GetAllDic(true)->size(); });
+        CSVManager::Instance().UnLoadALlTable();
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_LoadAndDecodeAllTables);
+
+// A cached lookup, as the game does each time it needs a tuning value.
+void BM_CachedLookup(benchmark::State& state) {
+    CSVGame_config::GetGame_config(1);
+    for (auto _ : state) benchmark::DoNotOptimize(CSVGame_config::GetGame_config(1));
+    CSVManager::Instance().UnLoadALlTable();
+}
+BENCHMARK(BM_CachedLookup);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("PAIRTABLE_PACKAGE_DIR")) engine::Paths::SetPackageDir(PAIRTABLE_PACKAGE_DIR);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

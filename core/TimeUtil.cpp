@@ -1,0 +1,142 @@
+#include "core/TimeUtil.h"
+
+#include <limits>
+
+#include "engine/Format.h"
+#include "engine/Log.h"
+
+namespace KStore {
+namespace {
+
+using engine::DateTime;
+using engine::DateTimeKind;
+
+void LogFailure(const std::string& what) { engine::Log::Error(what); }
+
+}  // namespace
+
+double TimeUtil::GetTimeStemp() { return DateTime::Now().SecondsSince1970(); }
+
+std::optional<double> TimeUtil::GetUTCTimeStempFromTimeZoneString(const std::string& time) {
+    auto dt = DateTime::ParseExact(time, "yyyy/M/d HH:mm:ss", DateTimeKind::Local);
+    if (!dt) {
+        LogFailure("GetUTCTimeStempFromTimeZoneString: not in the pattern yyyy/M/d HH:mm:ss: " + time);
+        return std::nullopt;
+    }
+    return GetUTCTimeStemp(*dt);
+}
+
+bool TimeUtil::isLocalTimeValid(std::int64_t curTime) {
+    if (curTime == 0) curTime = static_cast<std::int32_t>(static_cast<std::int64_t>(GetUTCTimeStemp(DateTime::Now())));
+    std::int64_t server = serverTimestampMs ? serverTimestampMs() : 0;
+    return curTime * 1000 < server + 10'800'000;
+}
+
+std::optional<DateTime> TimeUtil::ToDateTime(std::int64_t timestampMs) {
+    auto dt = DateTime::Epoch1970(DateTimeKind::Utc).AddMilliseconds(static_cast<double>(timestampMs));
+    if (!dt) LogFailure("ToDateTime: out of the date-time range: " + std::to_string(timestampMs));
+    return dt;
+}
+
+std::optional<DateTime> TimeUtil::ToDateTime(double timestampSeconds) {
+    auto dt = DateTime::Epoch1970(DateTimeKind::Utc).AddSeconds(timestampSeconds);
+    if (!dt) LogFailure("ToDateTime: out of the date-time range: " + engine::FormatValue(timestampSeconds, ""));
+    return dt;
+}
+
+std::optional<DateTime> TimeUtil::TimeStampToDateTime(std::int64_t timeStamp, bool inMilli) {
+    auto dt = inMilli ? DateTime::Epoch1970(DateTimeKind::Utc).AddMilliseconds(static_cast<double>(timeStamp))
+                      : DateTime::Epoch1970(DateTimeKind::Utc).AddSeconds(static_cast<double>(timeStamp));
+    if (!dt) {
+        LogFailure("TimeStampToDateTime: out of the date-time range: " + std::to_string(timeStamp));
+        return dt;
+    }
+    return dt->ToLocalTime();
+}
+
+DateTime TimeUtil::ConvertLocalDateTime(double _timestemp) {
+    auto dt = dateTime1970.AddSeconds(_timestemp);
+    if (!dt) {
+        LogFailure("ConvertLocalDateTime: out of the date-time range: " + engine::FormatValue(_timestemp, ""));
+        return DateTime::MinValue();
+    }
+    return *dt;
+}
+
+DateTime TimeUtil::ConverServerTimeToDisplay(double _timestemp) {
+    auto dt = dateTime1970.AddSeconds(_timestemp);
+    if (!dt) {
+        LogFailure("ConverServerTimeToDisplay: out of the date-time range: " + engine::FormatValue(_timestemp, ""));
+        return DateTime::MinValue();
+    }
+    return dt->ToLocalTime();
+}
+
+DateTime TimeUtil::ConvertDateTime(double _timestemp) {
+    auto dt = dateTime1970.ToUniversalTime().AddSeconds(_timestemp);
+    if (!dt) {
+        LogFailure("ConvertDateTime: out of the date-time range: " + engine::FormatValue(_timestemp, ""));
+        return DateTime::MinValue();
+    }
+    return *dt;
+}
+
+DateTime TimeUtil::GetTodayMidnightTime() { return DateTime::Today(); }
+
+double TimeUtil::GetMidnightTimeStemp() {
+    auto next = DateTime::Today().AddDays(1);
+    return next ? GetTimeStemp(*next) : 0;
+}
+
+double TimeUtil::GetMidnightTimeStemp(std::int64_t serverTimestemp) {
+    auto day = dateTime1970.AddSeconds(static_cast<double>(serverTimestemp));
+    auto next = day ? day->Date().AddDays(1) : std::nullopt;
+    if (!next) LogFailure("GetMidnightTimeStemp: out of the date-time range: " + std::to_string(serverTimestemp));
+    return next ? GetTimeStemp(*next) : 0;
+}
+
+double TimeUtil::GetMidnightLocalTimeStemp(std::int64_t serverTimestemp) {
+    auto day = TimeStampToDateTime(serverTimestemp, false);
+    auto next = day ? day->Date().AddDays(1) : std::nullopt;
+    return next ? GetTimeStemp(*next) : 0;
+}
+
+double TimeUtil::NextMonday(const DateTime& reference) {
+    int weekday = static_cast<int>(reference.DayOfWeek());
+    int days = weekday == 0 ? 1 : 8 - weekday;
+    auto result = reference.Date().AddDays(days);
+    return result ? GetTimeStemp(*result) : 0;
+}
+
+double TimeUtil::GetNextWeekZeroTimeStemp() { return NextMonday(DateTime::Now()); }
+
+double TimeUtil::GetNextWeekZeroTimeStemp(std::int64_t _serverDateTime) {
+    auto day = TimeStampToDateTime(_serverDateTime, false);
+    return day ? NextMonday(*day) : 0;
+}
+
+double TimeUtil::GetNextSeasonTime() {
+    DateTime now = DateTime::Now();
+    auto first = DateTime::Make(now.Year(), now.Month(), 1, 20, 0, 0);
+    auto next = first ? first->AddMonths(1) : std::nullopt;
+    if (!next) return 0;
+    double result = GetTimeStemp(*next);
+    engine::Log::Info("下个赛季时间点" + ConvertLocalDateTime(result).ToString() + "当前时间" +
+                      ConvertLocalDateTime(timestemp()).ToString());
+    return result;
+}
+
+double TimeUtil::TodayAt(int hour, int minute, int second) {
+    DateTime now = DateTime::Now();
+    auto dt = DateTime::Make(now.Year(), now.Month(), now.Day(), hour, minute, second);
+    return dt ? GetTimeStemp(*dt) : 0;
+}
+
+}  // namespace KStore
+
+TimeWatcher::TimeWatcher(std::string t) : tag(std::move(t)), start_(std::chrono::steady_clock::now()) {}
+
+double TimeWatcher::Stop() {
+    if (!stop_) stop_ = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(*stop_ - start_).count();
+}

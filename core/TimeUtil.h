@@ -1,0 +1,110 @@
+#pragma once
+// Clocks and dates: wall-clock seconds of date-times (seconds from 1970-01-01 to the
+// calendar fields, no zone conversion), conversions between numbers and date-times, and
+// day, week and season boundaries. The server's +8 h clock is converted by the callers.
+// Conversions that would leave the date-time range answer none (and log) instead of failing.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/DateTime.h"
+
+namespace KStore {
+
+class TimeUtil {
+public:
+    using DateTime = engine::DateTime;
+
+    static inline float timeMulti = 1;
+    static constexpr DateTime dateTime1970 = DateTime::Epoch1970(engine::DateTimeKind::Unspecified);
+
+    // The server manager's server time in Unix milliseconds (the network layer installs it).
+    static inline std::function<std::int64_t()> serverTimestampMs;
+
+    static double timestemp() { return GetTimeStemp(); }
+    static double GetTimeStemp();
+    static double GetTimeStemp(const DateTime& _dateTime) { return _dateTime.SecondsSince1970(); }
+    static double GetUTCTimeStemp(const DateTime& _dateTime) { return _dateTime.ToUniversalTime().SecondsSince1970(); }
+    static std::int64_t ToTimestamp(const DateTime& time) { return time.MillisecondsSince1970(); }
+    // "yyyy/M/d HH:mm:ss" read as device local time, in Unix seconds; none when the text
+    // does not match.
+    static std::optional<double> GetUTCTimeStempFromTimeZoneString(const std::string& time);
+    static bool isLocalTimeValid(std::int64_t curTime);
+
+    static std::optional<DateTime> ToDateTime(std::int64_t timestampMs);
+    static std::optional<DateTime> ToDateTime(int timestampMs) { return ToDateTime(static_cast<std::int64_t>(timestampMs)); }
+    static std::optional<DateTime> ToDateTime(double timestampSeconds);
+    static std::optional<DateTime> TimeStampToDateTime(std::int64_t timeStamp, bool inMilli);
+    static DateTime ConvertLocalDateTime(double _timestemp);
+    static DateTime ConverServerTimeToDisplay(double _timestemp);
+    static DateTime ConvertDateTime(double _timestemp);
+
+    static DateTime GetTodayMidnightTime();
+    static double GetMidnightTimeStemp();
+    static double GetMidnightTimeStemp(std::int64_t serverTimestemp);
+    static double GetMidnightLocalTimeStemp(std::int64_t serverTimestemp);
+    static double GetNextWeekZeroTimeStemp();
+    static double GetNextWeekZeroTimeStemp(std::int64_t _serverDateTime);
+    static double GetNextSeasonTime();
+    static double GetZeroZeroOneTimeStemp() { return TodayAt(0, 0, 1); }
+    static double GetFourTimeStemp() { return TodayAt(4, 0, 0); }
+    static double GetSixTimeStemp() { return TodayAt(6, 0, 0); }
+    static double GetTwelveTimeStemp() { return TodayAt(12, 0, 0); }
+    static double GetEighteenTimeStemp() { return TodayAt(18, 0, 0); }
+
+private:
+    static double TodayAt(int hour, int minute, int second);
+    static double NextMonday(const DateTime& reference);
+};
+
+// Date fields of the device's local now, each from a fresh reading of the clock.
+class DataTimeNow {
+public:
+    static int Year() { return engine::DateTime::Now().Year(); }
+    static int Month() { return engine::DateTime::Now().Month(); }
+    static int Day() { return engine::DateTime::Now().Day(); }
+    static int Hour() { return engine::DateTime::Now().Hour(); }
+    static int Minute() { return engine::DateTime::Now().Minute(); }
+    static int Second() { return engine::DateTime::Now().Second(); }
+};
+
+}  // namespace KStore
+
+// A closed interval of date-times.
+struct TimeRange {
+    engine::DateTime begin, end;
+
+    bool Contain(const engine::DateTime& dt) const { return begin <= dt && dt <= end; }
+    engine::TimeSpan Remain(const engine::DateTime& cur) const { return Contain(cur) ? end - cur : engine::TimeSpan(); }
+    engine::TimeSpan Pass(const engine::DateTime& cur) const { return Contain(cur) ? cur - begin : engine::TimeSpan(); }
+    bool IsBefore(const engine::DateTime& time) const { return time < begin; }
+    bool IsAfter(const engine::DateTime& time) const { return time > end; }
+    engine::TimeSpan Size() const { return end - begin; }
+};
+
+// Stopwatch records.
+class TimeWatcher {
+public:
+    static constexpr const char* LINE = "--------------------Time Watcher---------------------";
+    static constexpr const char* FORMAT = "{0}{1}\tCalls = {2}\tTime = {3} ms";
+
+    explicit TimeWatcher(std::string tag);
+    static TimeWatcher BeginTime() { return TimeWatcher(""); }
+    double Stop();
+    static float StopTime(TimeWatcher& watcher) { return static_cast<float>(watcher.Stop()); }
+    void AddChild(TimeWatcher* child) { children.push_back(child); }
+    static void BeginStack(const std::string&) {}
+    static void EndStack() {}
+    static void Clear() {}
+    static std::string FlushStackInfo(bool, bool) { return ""; }
+
+    std::string tag;
+    std::vector<TimeWatcher*> children;
+
+private:
+    std::chrono::steady_clock::time_point start_;
+    std::optional<std::chrono::steady_clock::time_point> stop_;
+};

@@ -1,0 +1,213 @@
+#include "engine/Application.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "engine/Dispatcher.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/assets/AsyncOperation.h"
+#include "engine/Routine.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/World.h"
+
+namespace engine {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+struct Hook {
+    int id;
+    FrameStage stage;
+    std::function<void(float)> fn;
+};
+
+struct AppState {
+    bool fixedMode = true;
+    float step = 0.02f;
+    int targetFps = -1;
+    bool inFrame = false;
+    bool quitRequested = false;
+    bool quit = false;
+    bool focused = true;
+    bool paused = false;
+    double fixedAccumulator = 0;
+    std::vector<Hook> hooks;
+    int nextHook = 1;
+    bool haveLastFrame = false;
+    SteadyClock::time_point lastFrame;
+};
+
+AppState& app() {
+    static AppState s;
+    return s;
+}
+
+void RunHooks(FrameStage stage, float dt) {
+    // A snapshot: hooks may add or remove hooks.
+    std::vector<std::function<void(float)>> due;
+    for (auto& h : app().hooks)
+        if (h.stage == stage) due.push_back(h.fn);
+    for (auto& fn : due) fn(dt);
+}
+
+double MeasureFrame() {
+    auto& s = app();
+    auto now = SteadyClock::now();
+    double dt = s.haveLastFrame ? std::chrono::duration<double>(now - s.lastFrame).count()
+                                : 1.0 / (s.targetFps > 0 ? s.targetFps : 60);
+    s.lastFrame = now;
+    s.haveLastFrame = true;
+    return dt;
+}
+
+void DeliverQuit() {
+    auto& s = app();
+    if (s.quit) return;
+    s.quit = true;
+    detail::World::Get().ForEachActiveBehaviour([](Behaviour* b) {
+        detail::World::Invoke(b, "OnApplicationQuit", [b] { b->OnApplicationQuit(); });
+    });
+}
+
+}  // namespace
+
+void Application::Frame() {
+    auto& s = app();
+    if (s.inFrame) {
+        Log::Error("Application::Frame called from inside a frame");
+        return;
+    }
+    if (s.quit) return;
+    s.inFrame = true;
+    auto& world = detail::World::Get();
+
+    detail::AdvanceClocks(s.fixedMode ? s.step : MeasureFrame(), !s.fixedMode);
+    Input::BeginFrame();
+    Dispatcher::RunPending(Time::realtimeSinceStartupAsDouble());
+    AsyncOperation::UpdateAll();
+    SceneManager::ProcessLoads();
+    world.RunStart();
+
+    s.fixedAccumulator += Time::deltaTime();
+    const double fixedDelta = Time::fixedDeltaTime();
+    while (s.fixedAccumulator + 1e-7 >= fixedDelta) {
+        s.fixedAccumulator -= fixedDelta;
+        detail::BeginFixedStep();
+        world.RunFixedUpdate();
+        RunHooks(FrameStage::PhysicsStep, static_cast<float>(fixedDelta));
+        RunHooks(FrameStage::PhysicsCallbacks, static_cast<float>(fixedDelta));
+        detail::EndFixedStep();
+    }
+    if (s.fixedAccumulator < 0) s.fixedAccumulator = 0;
+
+    world.RunUpdate();
+    Routines::ResumeFramePhase();
+    RunHooks(FrameStage::Tweens, Time::deltaTime());
+    world.RunLateUpdate();
+    RunHooks(FrameStage::Render, Time::deltaTime());
+    Routines::ResumeEndOfFramePhase();
+    world.ProcessDestroys();
+
+    s.inFrame = false;
+    if (s.quitRequested) DeliverQuit();
+}
+
+void Application::RunFrames(int count) {
+    for (int i = 0; i < count && !app().quit; ++i) Frame();
+}
+
+void Application::Run() {
+    while (!app().quit) {
+        auto start = SteadyClock::now();
+        Frame();
+        if (!app().fixedMode) {
+            int fps = app().targetFps > 0 ? app().targetFps : 60;
+            std::this_thread::sleep_until(start + std::chrono::duration<double>(1.0 / fps));
+        }
+    }
+}
+
+void Application::UseFixedStep(float frameSeconds) {
+    if (!(frameSeconds > 0)) {
+        Log::Error("the fixed frame step must be positive");
+        return;
+    }
+    app().fixedMode = true;
+    app().step = frameSeconds;
+}
+
+void Application::UseRealTime() {
+    app().fixedMode = false;
+    app().haveLastFrame = false;
+}
+
+bool Application::fixedStepMode() { return app().fixedMode; }
+float Application::fixedStep() { return app().step; }
+int Application::targetFrameRate() { return app().targetFps; }
+void Application::SetTargetFrameRate(int fps) { app().targetFps = fps; }
+
+void Application::Quit() {
+    app().quitRequested = true;
+    if (!app().inFrame) DeliverQuit();
+}
+
+bool Application::isQuitting() { return app().quitRequested || app().quit; }
+bool Application::isPlaying() { return !app().quit; }
+bool Application::inFrame() { return app().inFrame; }
+
+void Application::SetFocus(bool hasFocus) {
+    app().focused = hasFocus;
+    detail::World::Get().ForEachActiveBehaviour([hasFocus](Behaviour* b) {
+        detail::World::Invoke(b, "OnApplicationFocus", [b, hasFocus] { b->OnApplicationFocus(hasFocus); });
+    });
+}
+
+void Application::SetPause(bool paused) {
+    app().paused = paused;
+    detail::World::Get().ForEachActiveBehaviour([paused](Behaviour* b) {
+        detail::World::Invoke(b, "OnApplicationPause", [b, paused] { b->OnApplicationPause(paused); });
+    });
+}
+
+bool Application::isFocused() { return app().focused; }
+bool Application::isPaused() { return app().paused; }
+
+int Application::AddFrameHook(FrameStage stage, std::function<void(float)> hook) {
+    if (!hook) return 0;
+    int id = app().nextHook++;
+    app().hooks.push_back({id, stage, std::move(hook)});
+    return id;
+}
+
+void Application::RemoveFrameHook(int id) {
+    std::erase_if(app().hooks, [id](const Hook& h) { return h.id == id; });
+}
+
+namespace detail {
+
+void ResetTemplates();
+void ResetSceneLoads();
+
+// Called first by Runtime::Reset: every object, routine, template and pending load.
+void ResetEngineObjects() {
+    ResetRoutines();
+    ResetSceneLoads();
+    World::Get().Reset();
+    ResetRoutines();
+    ResetTemplates();
+}
+
+// Called last by Runtime::Reset: clocks, loop settings, hooks and scene notices.
+void ResetEngineState() {
+    app() = AppState();
+    ResetClocks();
+    SceneManager::sceneLoaded().Clear();
+    SceneManager::sceneUnloaded().Clear();
+}
+
+}  // namespace detail
+}  // namespace engine

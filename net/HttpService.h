@@ -1,0 +1,88 @@
+#pragma once
+// Carries every game-server request as an HTTP POST on one background worker (strictly one
+// at a time, in queue order) and hands the replies back on the main thread in Update.
+// Also watches network reachability and announces changes (event 101).
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "core/Singleton.h"
+#include "net/ByteArray.h"
+
+class HttpService : public KStore::Singleton<HttpService> {
+public:
+    using ResponseByte = std::function<void(bool success, ByteArray& reply)>;
+
+    struct RequestData {
+        std::string url;
+        std::unique_ptr<ByteArray> data;
+        std::string responseResult;
+        bool isSuccess = false;
+        int timeout = 10;
+        ResponseByte responseByte;
+        void OnResponse();
+    };
+
+    static constexpr float netCheckInterval = 10.0f;
+    // Replies larger than this are cut off and delivered as failed.
+    static constexpr size_t kMaxReplyBytes = 4 * 1024 * 1024;
+    static constexpr int kMaxRedirects = 5;
+
+    ~HttpService();
+
+    void Init();
+    // Queues one request; `response` is called exactly once from a later Update. An empty
+    // address or a missing package is delivered there as failed.
+    void HttpPost(const std::string& url, std::unique_ptr<ByteArray> postData, ResponseByte response,
+                  int timeout = 10);
+    // Main-thread step: delivers finished requests, then advances the reachability check by
+    // the scaled frame time. A second call within the same frame only delivers.
+    void Update(float scaledDeltaTime, int64_t frameCount);
+    void Close();
+
+    std::string sessionId() const;
+    void SetSessionId(const std::string& value);
+
+    // Seam to the platform: whether the device reports the network as reachable (default:
+    // reachable). A change is announced on the message bus as event 101.
+    void SetReachabilityProbe(std::function<bool()> probe) { reachabilityProbe_ = std::move(probe); }
+
+    bool lastConnect() const { return lastConnect_; }
+
+    // Length of one unit of a request's time-out (one second); tests shorten it.
+    void SetTimeoutUnit(std::chrono::milliseconds unit) { timeoutUnit_ = unit; }
+
+private:
+    friend class KStore::Singleton<HttpService>;
+    HttpService() = default;
+
+    void WorkerLoop();
+    void Post(RequestData& request);
+    void PushReply(std::unique_ptr<RequestData> request);
+
+    mutable std::mutex sessionMutex_;
+    std::string sessionId_ = "2";
+
+    std::mutex requestMutex_;
+    std::condition_variable requestCv_;
+    std::deque<std::unique_ptr<RequestData>> mRequestQueue_;
+    std::mutex responseMutex_;
+    std::deque<std::unique_ptr<RequestData>> mResponseQueue_;
+
+    std::thread mThread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<std::chrono::milliseconds> timeoutUnit_{std::chrono::seconds(1)};
+    void* curl_ = nullptr;  // the worker's handle, reused so connections are kept alive
+
+    bool lastConnect_ = true;
+    float netCheckTimer_ = 0;
+    int64_t lastCheckedFrame_ = -1;
+    std::function<bool()> reachabilityProbe_;
+};

@@ -1,0 +1,106 @@
+#include "net/NetworkManager.h"
+
+#include "engine/Log.h"
+#include "net/HttpPackage.h"
+#include "net/HttpService.h"
+#include "net/MessageBinder.h"
+#include "net/socket/MsgHandler.h"
+#include "net/socket/TcpService.h"
+#include "net/socket/UdpService.h"
+
+NetworkManager::NetworkManager() {
+    HttpService::Instance().Init();
+    OnLog = [](const std::string&) {};
+    RefreshLog();
+}
+
+void NetworkManager::HttpPost(const std::string& url, const Message* pbData, Response response, int timeout) {
+    Post(url, pbData, timeout, [response](int, std::shared_ptr<Message> reply) {
+        if (response) response(std::move(reply));
+    });
+}
+
+void NetworkManager::Post(const std::string& url, const Message* pbData, int timeout,
+                          std::function<void(int cmd, std::shared_ptr<Message>)> deliver) {
+    auto package = HttpPackage::Serialize(pbData, 0, 0);
+    if (!package) {
+        deliver(0, nullptr);
+        return;
+    }
+    const std::string name = MessageBinder::DisplayName(MessageBinder::GetCmdCode(*pbData));
+    HttpService::Instance().HttpPost(
+        url, std::move(package),
+        [name, deliver](bool success, ByteArray& buffer) {
+            if (!success || buffer.DataSize() < HttpPackHeadInfo::cHeadLength) {
+                engine::Log::Info(" ▼ [HTTP] <color=#ff00ff>" + name + "</color> Error");
+                deliver(0, nullptr);
+                return;
+            }
+            HttpPackHeadInfo head = HttpPackage::DeserializeHeadInfo(buffer);
+            const google::protobuf::Descriptor* replyType = nullptr;
+            try {
+                replyType = MessageBinder::GetBindType(head.cmd).s2c;
+            } catch (const MessageBinderError& e) {
+                engine::Log::Error(e.what());
+                deliver(head.cmd, nullptr);
+                return;
+            }
+            std::shared_ptr<Message> reply;
+            if (replyType) reply = HttpPackage::Deserialize(replyType, buffer);
+            deliver(head.cmd, std::move(reply));
+        },
+        timeout);
+}
+
+void NetworkManager::OnCommonResult(const PBNS::S2CCommonMsgPush& msg) { MsgHandler::OnCommonResult(msg); }
+
+void NetworkManager::ConnectTCP(const std::string& ip, int port, std::function<void(bool)> callback) {
+    TcpService::Instance().Connect(ip, port, std::move(callback));
+}
+
+bool NetworkManager::SendTCPMessage(const Message& pbData) {
+    int code = 0;
+    try {
+        code = MessageBinder::GetCmdCode(pbData);
+    } catch (const MessageBinderError& e) {
+        engine::Log::Error(e.what());
+        return false;
+    }
+    return TcpService::Instance().SendNetMessage(code, &pbData, false, true);
+}
+
+void NetworkManager::DisConnectTCP() { TcpService::Instance().DisConnect(); }
+
+void NetworkManager::ConnectUDP(const std::string& ip, int port, int32_t sessionId) {
+    UdpService::Instance().Init(sessionId);
+    UdpService::Instance().Connect(ip, port);
+}
+
+bool NetworkManager::SendUDPMessage(const Message& pbData) {
+    int code = 0;
+    try {
+        code = MessageBinder::GetCmdCode(pbData);
+    } catch (const MessageBinderError& e) {
+        engine::Log::Error(e.what());
+        return false;
+    }
+    return UdpService::Instance().SendNetMessage(code, &pbData, false);
+}
+
+void NetworkManager::DisConnectUDP() { UdpService::Instance().Close(); }
+
+void NetworkManager::RefreshLog() {
+    TcpService::Instance().OnLog = OnLog;
+    UdpService::Instance().OnLog = OnLog;
+}
+
+void NetworkManager::DoUpdate(float scaledDeltaTime, int64_t frameCount) {
+    MsgHandler::Instance().doProcess();
+    HttpService::Instance().Update(scaledDeltaTime, frameCount);
+}
+
+void NetworkManager::DoDestroy() {
+    TcpService::Instance().Close();
+    UdpService::Instance().Close();
+    HttpService::Instance().Close();
+}

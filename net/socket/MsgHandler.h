@@ -1,0 +1,119 @@
+#pragma once
+// Main-thread side of the socket transports: pumps both services once per frame, maps
+// command codes to handler chains and watches reachability every 10 seconds.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Common.pb.h"
+#include "core/Singleton.h"
+#include "net/socket/CNetRecvMsg.h"
+#include "net/socket/IMessageAgent.h"
+
+class HandleMessageAgent : public IMessageAgent {
+public:
+    HandleMessageAgent();
+    void HandleMessage(CNetRecvMsg& msg) override;
+    int RegisterMessage(int msgId, Handler handler) override;
+    void UnRegisterMessage(int msgId, int handlerId) override;
+    Handler& MessageHandler() override { return entry_; }
+    void HandleMessageImp(CNetRecvMsg& msg);
+
+private:
+    std::map<int, std::vector<std::pair<int, Handler>>> m_MessageMap;
+    Handler entry_;
+    int nextId_ = 1;
+};
+
+class MsgHandler : public KStore::Singleton<MsgHandler> {
+public:
+    static constexpr int64_t INTERVAL_KEEP_ALIVE = 100'000'000;        // 100-ns units: 10 s
+    static constexpr int64_t INTERVAL_CONN_CHECK_TIMEOUT = 20'000'000;  // 2 s
+
+    IMessageAgent& GetHandleMessageAgent() { return *m_ClientHandle; }
+    int RegisterMessage(int cmd, IMessageAgent::Handler handler) {
+        return m_ClientHandle->RegisterMessage(cmd, std::move(handler));
+    }
+    void UnRegisterMessage(int cmd, int handlerId) { m_ClientHandle->UnRegisterMessage(cmd, handlerId); }
+
+    void doProcess();
+    void UpdateCurConnType();
+    void StartConnCheck();
+    void EndConnCheck();
+    bool SendUdpHeartbeat() { return true; }
+    void OnHeartBeat(CNetRecvMsg&) {}
+    static void OnCommonResult(CNetRecvMsg& msg);
+    static void OnCommonResult(const PBNS::S2CCommonMsgPush& msg);
+
+    // Seams: the device's reachability (0 none, 1 carrier, 2 local network; default 2) and
+    // the clock in 100-ns units (default: the steady clock).
+    void SetReachabilityProbe(std::function<int()> probe) { reachability_ = std::move(probe); }
+    void SetClock(std::function<int64_t()> clock) { clock_ = std::move(clock); }
+
+    int lastConnType = -1;
+    int curConnType = -1;
+    bool isCheckConnect = false;
+
+private:
+    friend class KStore::Singleton<MsgHandler>;
+    MsgHandler();
+    int Reachability() const { return reachability_ ? reachability_() : 2; }
+    int64_t Now() const;
+
+    std::unique_ptr<HandleMessageAgent> m_ClientHandle;
+    std::function<int()> reachability_;
+    std::function<int64_t()> clock_;
+    int64_t connCheck_time = 0;
+    int64_t keepAlive_time = 0;
+};
+
+namespace Game::Network {
+
+struct MessageHandlerItem {
+    PBNS::CmdCode cmd = PBNS::UNKNOWN_CMD;
+    IMessageAgent::Handler proc;
+    int registration = 0;
+};
+
+// A handler item that decodes the body as T before calling the processor.
+template <typename T>
+MessageHandlerItem MakeMessageHandlerItem(PBNS::CmdCode cmd, std::function<void(std::shared_ptr<T>)> processor) {
+    return {cmd, [processor](CNetRecvMsg& msg) { processor(msg.DeSerializeProtocol<T>()); }};
+}
+
+class INetMessageBase {
+public:
+    virtual ~INetMessageBase() = default;
+    std::optional<std::vector<MessageHandlerItem>> Messages;
+    virtual std::optional<std::vector<MessageHandlerItem>> RegisterMessages() = 0;
+};
+
+class ServerEventHandler : public KStore::Singleton<ServerEventHandler> {
+public:
+    void AddProcessor(INetMessageBase& processor);
+    void RemoveProcessor(INetMessageBase& processor);
+};
+
+class GameServer : public KStore::Singleton<GameServer> {
+public:
+    void Connect(const std::string& ip, int port, std::function<void()> callback);
+    void DisConnect();
+    void SendMessage(const std::function<std::unique_ptr<google::protobuf::Message>()>& msgMaker);
+    void PostLocalMessage(int cmd, const google::protobuf::Message& msg);
+    void HeartBeat() {}
+};
+
+class BattleServer : public KStore::Singleton<BattleServer> {
+public:
+    void Connect(const std::string& ip, int port, int32_t sessionId);
+    void Disconnect();
+    void SendMessage(const std::function<std::unique_ptr<google::protobuf::Message>()>& msgMaker);
+};
+
+}  // namespace Game::Network

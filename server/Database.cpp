@@ -1,0 +1,231 @@
+#include "server/Database.h"
+
+#include <sqlite3.h>
+
+#include "engine/Log.h"
+
+namespace gameserver {
+namespace {
+
+// Each entry moves the schema one version up; never edit an entry that has shipped, add one.
+const char* const kMigrations[] = {
+    // 1: accounts, sessions, players, per-player store, match books, skins, codes, deliveries.
+    R"sql(
+    CREATE TABLE accounts (
+        uid INTEGER PRIMARY KEY AUTOINCREMENT,
+        login_key TEXT NOT NULL UNIQUE,
+        login_type INTEGER NOT NULL,
+        created_ms INTEGER NOT NULL);
+    INSERT INTO sqlite_sequence (name, seq) VALUES ('accounts', 10000000);
+    CREATE TABLE sessions (
+        session_id TEXT PRIMARY KEY,
+        uid INTEGER NOT NULL UNIQUE REFERENCES accounts(uid));
+    CREATE TABLE players (
+        uid INTEGER PRIMARY KEY REFERENCES accounts(uid),
+        name TEXT NOT NULL DEFAULT '',
+        icon_url TEXT NOT NULL DEFAULT '',
+        skin_id INTEGER NOT NULL DEFAULT 20001,
+        province_id INTEGER NOT NULL DEFAULT 0,
+        next_province_id INTEGER NOT NULL DEFAULT -1,
+        province_change_day INTEGER NOT NULL DEFAULT 0,
+        gold INTEGER NOT NULL DEFAULT 0,
+        diamond INTEGER NOT NULL DEFAULT 0,
+        created_ms INTEGER NOT NULL,
+        pvp_score INTEGER NOT NULL DEFAULT 0,
+        pvp_play INTEGER NOT NULL DEFAULT 0,
+        pvp_win INTEGER NOT NULL DEFAULT 0,
+        pvp_speed REAL NOT NULL DEFAULT 0,
+        ut_max_score INTEGER NOT NULL DEFAULT 0,
+        ut_in_rank_count INTEGER NOT NULL DEFAULT 0);
+    CREATE TABLE daily_counts (
+        uid INTEGER NOT NULL,
+        day INTEGER NOT NULL,
+        play_type INTEGER NOT NULL,
+        plays INTEGER NOT NULL DEFAULT 0,
+        passes INTEGER NOT NULL DEFAULT 0,
+        PRIMARY KEY (uid, day, play_type));
+    CREATE INDEX daily_counts_by_day ON daily_counts (day, play_type);
+    CREATE TABLE total_passes (
+        uid INTEGER NOT NULL,
+        play_type INTEGER NOT NULL,
+        passes INTEGER NOT NULL DEFAULT 0,
+        PRIMARY KEY (uid, play_type));
+    CREATE TABLE kv (
+        uid INTEGER NOT NULL,
+        key TEXT NOT NULL,
+        value TEXT NOT NULL,
+        PRIMARY KEY (uid, key)) WITHOUT ROWID;
+    CREATE TABLE battles (
+        battle_id TEXT PRIMARY KEY,
+        uid INTEGER NOT NULL,
+        play_type INTEGER NOT NULL,
+        started_ms INTEGER NOT NULL,
+        finished INTEGER NOT NULL DEFAULT 0);
+    CREATE TABLE skins (
+        uid INTEGER NOT NULL,
+        skin_id INTEGER NOT NULL,
+        get_way INTEGER NOT NULL,
+        got_ms INTEGER NOT NULL,
+        PRIMARY KEY (uid, skin_id));
+    CREATE TABLE cdk_codes (
+        code TEXT PRIMARY KEY,
+        award TEXT NOT NULL);
+    INSERT INTO cdk_codes (code, award) VALUES ('PAIRTABLE', '10001=100'), ('WELCOME2026', '10001=200');
+    CREATE TABLE cdk_used (
+        uid INTEGER NOT NULL,
+        code TEXT NOT NULL,
+        used_ms INTEGER NOT NULL,
+        PRIMARY KEY (uid, code));
+    CREATE TABLE deliveries (
+        id TEXT PRIMARY KEY,
+        uid INTEGER NOT NULL,
+        goods_json TEXT NOT NULL,
+        gift_count INTEGER NOT NULL,
+        received INTEGER NOT NULL DEFAULT 0);
+    CREATE TABLE topic_joins (
+        uid INTEGER NOT NULL,
+        day INTEGER NOT NULL,
+        team INTEGER NOT NULL,
+        PRIMARY KEY (uid, day));
+    )sql",
+};
+
+}  // namespace
+
+Statement& Statement::Bind(int index, int64_t value) {
+    if (stmt_) sqlite3_bind_int64(stmt_, index, value);
+    return *this;
+}
+
+Statement& Statement::Bind(int index, double value) {
+    if (stmt_) sqlite3_bind_double(stmt_, index, value);
+    return *this;
+}
+
+Statement& Statement::Bind(int index, std::string_view value) {
+    if (stmt_) sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+bool Statement::Step() {
+    if (!stmt_) return false;
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) db_->LogError("step");
+    return false;
+}
+
+bool Statement::Run() {
+    if (!stmt_) return false;
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+    db_->LogError("run");
+    return false;
+}
+
+int64_t Statement::Int(int column) const { return stmt_ ? sqlite3_column_int64(stmt_, column) : 0; }
+double Statement::Real(int column) const { return stmt_ ? sqlite3_column_double(stmt_, column) : 0; }
+
+std::string Statement::Text(int column) const {
+    if (!stmt_) return {};
+    const unsigned char* p = sqlite3_column_text(stmt_, column);
+    int n = sqlite3_column_bytes(stmt_, column);
+    return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
+}
+
+std::unique_ptr<Database> Database::Open(const std::filesystem::path& file, std::string* error) {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(file.string().c_str(), &raw,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        if (error) *error = raw ? sqlite3_errmsg(raw) : "out of memory";
+        sqlite3_close(raw);
+        return nullptr;
+    }
+    std::unique_ptr<Database> db(new Database(raw));
+    sqlite3_busy_timeout(raw, 2000);
+    db->Exec("PRAGMA journal_mode=WAL");
+    db->Exec("PRAGMA synchronous=NORMAL");
+    db->Exec("PRAGMA foreign_keys=ON");
+    if (!db->Exec("SELECT count(*) FROM sqlite_master")) {
+        if (error) *error = std::string("not a readable database: ") + sqlite3_errmsg(raw);
+        return nullptr;
+    }
+    if (!db->Migrate(error)) return nullptr;
+    return db;
+}
+
+Database::~Database() {
+    for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+}
+
+Statement Database::Prepare(const char* sql) {
+    auto it = cache_.find(std::string_view(sql));
+    if (it == cache_.end()) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+            // Only a damaged file gets here: the statement does nothing and reads no rows.
+            engine::Log::Error(std::string("[server] SQL prepare failed: ") + sqlite3_errmsg(db_) + " in " + sql);
+            sqlite3_finalize(stmt);
+            return Statement(this, nullptr);
+        }
+        it = cache_.emplace(sql, stmt).first;
+    }
+    sqlite3_reset(it->second);
+    sqlite3_clear_bindings(it->second);
+    return Statement(this, it->second);
+}
+
+bool Database::Exec(const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+    engine::Log::Error(std::string("[server] SQL failed: ") + (message ? message : "?"));
+    sqlite3_free(message);
+    return false;
+}
+
+int Database::SchemaVersion() {
+    Statement s = Prepare("PRAGMA user_version");
+    return s.Step() ? static_cast<int>(s.Int(0)) : 0;
+}
+
+int Database::LatestSchemaVersion() { return static_cast<int>(std::size(kMigrations)); }
+
+int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+int Database::Changes() const { return sqlite3_changes(db_); }
+
+bool Database::Migrate(std::string* error) {
+    int version = SchemaVersion();
+    if (version > LatestSchemaVersion()) {
+        if (error) *error = "database schema version " + std::to_string(version) + " is newer than this server";
+        return false;
+    }
+    for (int v = version; v < LatestSchemaVersion(); ++v) {
+        Transaction tx(*this);
+        std::string bump = "PRAGMA user_version=" + std::to_string(v + 1);
+        if (!Exec(kMigrations[v]) || !Exec(bump.c_str())) {
+            if (error) *error = "migration to schema version " + std::to_string(v + 1) + " failed";
+            return false;
+        }
+        tx.Commit();
+    }
+    return true;
+}
+
+void Database::LogError(const char* what) const {
+    engine::Log::Error(std::string("[server] SQL ") + what + ": " + sqlite3_errmsg(db_));
+}
+
+Database::Transaction::Transaction(Database& db) : db_(db) { db_.Exec("BEGIN"); }
+
+Database::Transaction::~Transaction() {
+    if (!done_) db_.Exec("ROLLBACK");
+}
+
+void Database::Transaction::Commit() {
+    if (!done_) db_.Exec("COMMIT");
+    done_ = true;
+}
+
+}  // namespace gameserver

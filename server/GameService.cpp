@@ -1,0 +1,718 @@
+#include "server/GameService.h"
+
+#include <sys/random.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "CmdCode.pb.h"
+#include "engine/Log.h"
+#include "server/Package.h"
+
+namespace gameserver {
+namespace {
+
+const char kRelogin[] = "请重新登录";
+const char kBadRequest[] = "请求数据错误";
+
+constexpr size_t kMaxNameBytes = 64;
+constexpr size_t kMaxUrlBytes = 512;
+constexpr size_t kMaxKeyBytes = 128;
+constexpr size_t kMaxValueBytes = 16 * 1024;
+constexpr size_t kMaxLoginIdBytes = 128;
+constexpr int64_t kMaxAmountChange = 10'000'000;
+constexpr int kMaxScore = 100'000'000;
+constexpr int kRankPlaces = 35;
+constexpr int kGeneraldutyPlaces = 200;
+constexpr int kCampTopPlayers = 200;
+
+// Hex text of `bytes` bytes from the kernel's random source.
+std::string RandomHex(size_t bytes) {
+    std::string raw(bytes, '\0');
+    size_t got = 0;
+    while (got < bytes) {
+        ssize_t n = getrandom(raw.data() + got, bytes - got, 0);
+        if (n > 0) got += static_cast<size_t>(n);
+    }
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes * 2);
+    for (unsigned char c : raw) {
+        out.push_back(kDigits[c >> 4]);
+        out.push_back(kDigits[c & 15]);
+    }
+    return out;
+}
+
+uint64_t RandomSeed() {
+    uint64_t seed = 0;
+    while (getrandom(&seed, sizeof seed, 0) != static_cast<ssize_t>(sizeof seed)) {
+    }
+    return seed;
+}
+
+// "amount_reason": a signed decimal amount, "_", reason 1 (gain, amount >= 0) or 2 (spend,
+// amount <= 0). None for anything else or an amount beyond the bound.
+std::optional<int64_t> ParseAmountReason(const std::string& text) {
+    auto sep = text.find('_');
+    if (sep == std::string::npos || sep == 0) return std::nullopt;
+    int64_t amount = 0;
+    const char* begin = text.data();
+    const char* mid = begin + sep;
+    auto [p, ec] = std::from_chars(begin, mid, amount);
+    if (ec != std::errc() || p != mid || std::abs(amount) > kMaxAmountChange) return std::nullopt;
+    std::string reason = text.substr(sep + 1);
+    if (reason == "1" && amount >= 0) return amount;
+    if (reason == "2" && amount <= 0) return amount;
+    return std::nullopt;
+}
+
+std::optional<float> ParseSpeed(const std::string& text) {
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || errno != 0 || end != text.c_str() + text.size() || !std::isfinite(v) || v < 0 || v > 100)
+        return std::nullopt;
+    return static_cast<float>(v);
+}
+
+// "y-M-d H:m:s" as UTC+8 wall-clock time, in UTC milliseconds.
+std::optional<int64_t> ParseGmDate(const std::string& text) {
+    int y, mo, d, h, mi, s;
+    char tail;
+    if (std::sscanf(text.c_str(), " %d-%d-%d %d:%d:%d %c", &y, &mo, &d, &h, &mi, &s, &tail) != 6) return std::nullopt;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%d/%d/%d %d:%d:%d", y, mo, d, h, mi, s);
+    return ServerTables::ParseUtc8Time(buf);
+}
+
+std::string FormatUtc8(int64_t utcMs) {
+    int64_t local = utcMs / 1000 + 8 * 3600;
+    int64_t days = local / 86400, rem = local % 86400;
+    if (rem < 0) rem += 86400, --days;
+    // Civil date from days since 1970-01-01.
+    int64_t z = days + 719468;
+    int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    int64_t doe = z - era * 146097;
+    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    int64_t y = yoe + era * 400;
+    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    int64_t mp = (5 * doy + 2) / 153;
+    int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    int64_t m = mp < 10 ? mp + 3 : mp - 9;
+    if (m <= 2) ++y;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld", static_cast<long long>(y),
+                  static_cast<long long>(m), static_cast<long long>(d), static_cast<long long>(rem / 3600),
+                  static_cast<long long>(rem / 60 % 60), static_cast<long long>(rem % 60));
+    return buf;
+}
+
+int GiftCount(const std::string& goodsJson) {
+    auto doc = nlohmann::json::parse(goodsJson, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return 0;
+    auto mini = doc.find("MiniGame");
+    if (mini == doc.end() || !mini->is_object()) return 0;
+    auto list = mini->find("GoodsList");
+    if (list == mini->end() || !list->is_array()) return 0;
+    return static_cast<int>(list->size());
+}
+
+int ToInt(int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+struct GameService::Context {
+    int32_t cmd = 0;
+    int64_t uid = 0;
+    int64_t nowMs = 0;
+    int64_t today = 0;
+    std::optional<PlayerRow> player;  // loaded on first use
+
+    PlayerRow& Player(Store& store) {
+        if (!player) player = store.LoadPlayer(uid, today);
+        if (!player) {
+            player.emplace();
+            player->uid = uid;
+        }
+        return *player;
+    }
+};
+
+namespace {
+
+void FillShow(const PlayerRow& p, PBNS::PlayerInfoShow* show) {
+    show->set_uid(p.uid);
+    show->set_showname(p.name);
+    show->set_skinid(p.skinId);
+    show->set_showiconurl(p.iconUrl);
+}
+
+void FillBase(Store& store, const PlayerRow& p, int64_t today, PBNS::PlayerInfoBase* base) {
+    base->set_uid(p.uid);
+    base->set_provinceid(p.provinceId);
+    DayCount main = store.Day(p.uid, today, kPlayMain);
+    DayCount topic = store.Day(p.uid, today, kPlayTopic);
+    DayCount unlimited = store.Day(p.uid, today, kPlayUnlimitedTime);
+    base->set_todayplaycountcommon(main.plays);
+    base->set_todaypasscountcommon(main.passes);
+    base->set_todayplaycounttopic(topic.plays);
+    base->set_todaypasscounttopic(topic.passes);
+    base->set_todayplaycountunlimitedtime(unlimited.plays);
+    base->set_todaypasscountunlimitedtime(unlimited.passes);
+}
+
+void FillInfo(Store& store, const PlayerRow& p, int64_t today, PBNS::PlayerInfo* info) {
+    FillBase(store, p, today, info->mutable_playerinfobase());
+    FillShow(p, info->mutable_showinfo());
+    info->set_createtime(FormatUtc8(p.createdMs));
+    std::map<int, int> totals = store.TotalPasses(p.uid);
+    auto total = [&](int type) { return totals.count(type) ? totals[type] : 0; };
+    info->set_passcountcommon(total(kPlayMain));
+    info->set_passcounttopic(total(kPlayTopic));
+    info->set_canchangeprovince(p.nextProvinceId < 0);
+    info->set_gold(ToInt(p.gold));
+    info->set_passcountunlimitedtime(total(kPlayUnlimitedTime));
+    info->set_passcountfruits(total(kPlayFruits));
+    info->set_passcounthell(total(kPlayHell));
+    info->set_pvpnumallplay(p.pvpPlay);
+    info->set_pvpnumallwin(p.pvpWin);
+    info->set_pvpscore(p.pvpScore);
+    info->set_pvpabilityspeed(static_cast<float>(p.pvpSpeed));
+    info->set_unlimitedtimeinrankcount(p.utInRankCount);
+    info->set_unlimitedtimemaxscore(p.utMaxScore);
+    info->set_passcountshoes(total(kPlayShoes));
+    info->set_passcountlipstick(total(kPlayLipstick));
+    info->set_diamond(ToInt(p.diamond));
+    (*info->mutable_passcountother())[9] = total(kPlayWFood);
+}
+
+PvpProfile ProfileOf(const PlayerRow& p) {
+    PvpProfile out;
+    out.uid = p.uid;
+    out.name = p.name.empty() ? "玩家" + std::to_string(p.uid) : p.name;
+    out.iconUrl = p.iconUrl;
+    out.provinceId = p.provinceId;
+    out.abilitySpeed = static_cast<float>(p.pvpSpeed);
+    out.pvpScore = p.pvpScore;
+    out.numAllPlay = p.pvpPlay;
+    out.numAllWin = p.pvpWin;
+    return out;
+}
+
+}  // namespace
+
+std::unique_ptr<GameService> GameService::Create(ServiceOptions options, std::string* error) {
+    std::error_code ec;
+    if (options.dbFile.has_parent_path()) std::filesystem::create_directories(options.dbFile.parent_path(), ec);
+    auto db = Database::Open(options.dbFile, error);
+    if (!db) return nullptr;
+    return std::unique_ptr<GameService>(new GameService(std::move(options), std::move(db)));
+}
+
+GameService::GameService(ServiceOptions options, std::unique_ptr<Database> db)
+    : options_(std::move(options)), db_(std::move(db)), store_(*db_) {
+    PvpConfig config;
+    config.robotAfterMs = options_.robotAfterMs;
+    config.silenceMs = options_.pvpSilenceMs;
+    uint64_t seed = options_.seed ? options_.seed : RandomSeed();
+    pvp_ = std::make_unique<PvpHub>(options_.tables, config, seed, [this](const PvpSettlement& s) { Settle(s); });
+    BindCommands();
+}
+
+GameService::~GameService() = default;
+
+template <class Req, class Resp>
+void GameService::Bind(int cmd, std::string (GameService::*fn)(Context&, const Req&, Resp&), bool needsSession) {
+    commands_[cmd] = Binding{[fn](GameService& self, Context& ctx, std::string_view body) -> std::string {
+                                 Req req;
+                                 if (!req.ParseFromArray(body.data(), static_cast<int>(body.size())))
+                                     return Refusal(ctx.cmd, kBadRequest);
+                                 Resp reply;
+                                 std::string refused = (self.*fn)(ctx, req, reply);
+                                 if (!refused.empty()) return Refusal(ctx.cmd, refused);
+                                 return Frame(ctx.cmd, reply);
+                             },
+                             needsSession};
+}
+
+void GameService::BindCommands() {
+    Bind(PBNS::COMMON_HEARTBEAT_AND_SERVER_TIME, &GameService::ServerTime);
+    Bind(PBNS::COMMON_GM, &GameService::Gm);
+    Bind(PBNS::USER_LOGIN, &GameService::UserLogin, false);
+    Bind(PBNS::PLAYER_LOGIN, &GameService::PlayerLogin);
+    Bind(PBNS::PLAYER_INFO, &GameService::PlayerInfo);
+    Bind(PBNS::PLAYER_EDIT, &GameService::PlayerEdit);
+    Bind(PBNS::PLAYER_DATA_SAVE, &GameService::PlayerDataSave);
+    Bind(PBNS::PLAYER_DATA_GET, &GameService::PlayerDataGet);
+    Bind(PBNS::PLAYER_CDK_USE, &GameService::PlayerCdkUse);
+    Bind(PBNS::GAME_START, &GameService::GameStart);
+    Bind(PBNS::GAME_PASS, &GameService::GamePass);
+    Bind(PBNS::RANK_LIST, &GameService::RankList);
+    Bind(PBNS::RANK_INFO, &GameService::RankInfo);
+    Bind(PBNS::TOPIC_MAIN, &GameService::TopicMain);
+    Bind(PBNS::TOPIC_JOIN, &GameService::TopicJoin);
+    Bind(PBNS::TOPIC_CAMP_MAIN, &GameService::TopicCampMain);
+    Bind(PBNS::SKIN_NEW, &GameService::SkinNew);
+    Bind(PBNS::SKIN_MY_LIST, &GameService::SkinList);
+    Bind(PBNS::RANK_INFO_GENERALDUTY, &GameService::GeneraldutyRank);
+    Bind(PBNS::PVP_APPLY, &GameService::PvpApply);
+    Bind(PBNS::PVP_APPLY_CANCEL, &GameService::PvpApplyCancel);
+    Bind(PBNS::PVP_UPDATE_AND_ACTION, &GameService::PvpUpdate);
+    Bind(PBNS::PVP_FIGHT_EXIT, &GameService::PvpFightExit);
+    Bind(PBNS::PVP_TEAM_CREATE_OR_JOIN, &GameService::TeamCreateOrJoin);
+    Bind(PBNS::PVP_TEAM_SEARCH, &GameService::TeamSearch);
+    Bind(PBNS::PVP_TEAM_CANCEL, &GameService::TeamCancel);
+    Bind(PBNS::PVP_TEAM_START_FIGHT, &GameService::TeamStartFight);
+    Bind(PBNS::PVP_TEAM_READY_JOIN, &GameService::TeamReadyJoin);
+    Bind(PBNS::DELIVER_GOODS_NEW_LIST, &GameService::GoodsList);
+    Bind(PBNS::DELIVER_GOODS_RECEIVE, &GameService::GoodsReceive);
+}
+
+std::string GameService::Handle(std::string_view package, std::string_view sessionId) {
+    auto head = ReadHead(package);
+    if (!head) return Refusal(0, kBadRequest);
+    auto it = commands_.find(head->cmd);
+    if (it == commands_.end()) return Refusal(head->cmd, "未知命令");
+
+    std::lock_guard lock(mutex_);
+    Context ctx;
+    ctx.cmd = head->cmd;
+    ctx.nowMs = clock_.NowMs();
+    ctx.today = ServerClock::DayIndex(ctx.nowMs);
+    Database::Transaction tx(*db_);
+    if (it->second.needsSession) {
+        auto uid = sessionId.empty() ? std::nullopt : store_.SessionUid(std::string(sessionId));
+        if (!uid) return Refusal(head->cmd, kRelogin);
+        ctx.uid = *uid;
+    }
+    std::string reply = it->second.handler(*this, ctx, Body(package));
+    tx.Commit();
+    return reply;
+}
+
+void GameService::WithStore(const std::function<void(Store&)>& fn) {
+    std::lock_guard lock(mutex_);
+    Database::Transaction tx(*db_);
+    fn(store_);
+    tx.Commit();
+}
+
+void GameService::AddDelivery(int64_t uid, const std::string& id, const std::string& goodsJson) {
+    int gifts = GiftCount(goodsJson);
+    WithStore([&](Store& s) { s.AddDelivery(uid, id, goodsJson, gifts); });
+}
+
+void GameService::Settle(const PvpSettlement& s) {
+    auto p = store_.LoadPlayer(s.uid, clock_.Today());
+    if (!p) return;
+    if (!s.friendRoom) p->pvpScore = s.scoreEnd;
+    p->pvpPlay += 1;
+    if (s.won) p->pvpWin += 1;
+    if (s.clearedPairs > 0 && s.fightMs > 0) {
+        double sample = static_cast<double>(s.fightMs) / 1000.0 / s.clearedPairs;
+        p->pvpSpeed = std::clamp(p->pvpSpeed > 0 ? (p->pvpSpeed + sample) / 2 : sample, 0.0, 60.0);
+    }
+    store_.SavePlayer(*p);
+}
+
+// ---- common ----
+
+std::string GameService::ServerTime(Context& ctx, const PBNS::C2SGetServerTime&, PBNS::S2CGetServerTime& reply) {
+    reply.set_timevalue(ctx.nowMs);
+    reply.set_timestr(FormatUtc8(ctx.nowMs));
+    reply.set_timezone("UTC+8");
+    return {};
+}
+
+std::string GameService::Gm(Context& ctx, const PBNS::C2SGm& req, PBNS::S2CGm& reply) {
+    if (!options_.dev) return "GM未开启";
+    if (req.gmcode() == "setDate") {
+        if (req.gmparameter().empty()) {
+            clock_.SetOffsetMs(0);
+        } else {
+            auto target = ParseGmDate(req.gmparameter());
+            if (!target) return "时间格式错误";
+            clock_.SetOffsetMs(clock_.OffsetMs() + (*target - ctx.nowMs));
+        }
+        reply.set_rsinfo("服务器时间: " + FormatUtc8(clock_.NowMs()));
+        return {};
+    }
+    if (req.gmcode() == "changeAbilitySpeed") {
+        auto speed = ParseSpeed(req.gmparameter());
+        if (!speed) return "速度格式错误";
+        PlayerRow& p = ctx.Player(store_);
+        p.pvpSpeed = *speed;
+        store_.SavePlayer(p);
+        reply.set_rsinfo("消除速度: " + req.gmparameter());
+        return {};
+    }
+    return "未知GM命令";
+}
+
+// ---- login and player ----
+
+std::string GameService::UserLogin(Context& ctx, const PBNS::C2SUserLogin& req, PBNS::S2CUserLogin& reply) {
+    reply.set_logintype(req.logintype());
+    std::string key;
+    switch (req.logintype()) {
+        case 0:
+            if (!req.username().empty() && req.username().size() <= kMaxLoginIdBytes) key = "0:" + req.username();
+            break;
+        case 1:
+            if (!req.platformuserid().empty() && req.platformuserid().size() <= kMaxLoginIdBytes)
+                key = "1:" + std::to_string(req.sdkgameid()) + ":" + std::to_string(req.sdkplatfromid()) + ":" +
+                      req.platformuserid();
+            break;
+        case 2:
+        case 3:
+            if (!req.minigame_openid().empty() && req.minigame_openid().size() <= kMaxLoginIdBytes)
+                key = std::to_string(req.logintype()) + ":" + req.minigame_openid();
+            break;
+        default:
+            break;
+    }
+    if (key.empty()) return {};  // an empty session id is the login's own refusal
+    auto uid = store_.FindOrCreateAccount(key, req.logintype(), ctx.nowMs);
+    if (!uid) return "账号创建失败";
+    std::string session = RandomHex(24);
+    store_.SetSession(*uid, session);
+    reply.set_sessionid(session);
+    return {};
+}
+
+std::string GameService::PlayerLogin(Context& ctx, const PBNS::C2SPlayerLogin&, PBNS::S2CPlayerLogin& reply) {
+    FillBase(store_, ctx.Player(store_), ctx.today, reply.mutable_playerinfobase());
+    reply.set_istopicopen(true);
+    reply.set_gamemainicontype(0);
+    return {};
+}
+
+std::string GameService::PlayerInfo(Context& ctx, const PBNS::C2SPlayerInfo&, PBNS::S2CPlayerInfo& reply) {
+    FillInfo(store_, ctx.Player(store_), ctx.today, reply.mutable_playerinfo());
+    return {};
+}
+
+std::string GameService::PlayerEdit(Context& ctx, const PBNS::C2SPlayerEdit& req, PBNS::S2CPlayerEdit& reply) {
+    PlayerRow& p = ctx.Player(store_);
+    const std::string& text = req.valuestring();
+    switch (req.edittype()) {
+        case 1:
+            if (text.empty() || text.size() > kMaxNameBytes) return "昵称无效";
+            p.name = text;
+            break;
+        case 2:
+        case 8:
+            if (text.size() > kMaxUrlBytes) return "头像无效";
+            p.iconUrl = text;
+            break;
+        case 3:
+            if (!options_.tables.IsSkin(req.valueint())) return "皮肤无效";
+            p.skinId = req.valueint();
+            break;
+        case 4:
+            if (!options_.tables.IsChoosableRegion(req.valueint())) return "地区无效";
+            if (p.nextProvinceId >= 0) return "今日已修改地区";
+            p.nextProvinceId = req.valueint();
+            p.provinceChangeDay = ctx.today;
+            break;
+        case 7:
+        case 9: {
+            auto amount = ParseAmountReason(text);
+            if (!amount) return "数值格式错误";
+            int64_t& balance = req.edittype() == 7 ? p.gold : p.diamond;
+            int64_t after = balance + *amount;
+            if (after < 0) return req.edittype() == 7 ? "金币不足" : "钻石不足";
+            if (after > std::numeric_limits<int32_t>::max()) return "数值超出范围";
+            balance = after;
+            break;
+        }
+        default:
+            return "未知修改类型";
+    }
+    store_.SavePlayer(p);
+    FillInfo(store_, p, ctx.today, reply.mutable_playerinfo());
+    return {};
+}
+
+std::string GameService::PlayerDataSave(Context& ctx, const PBNS::C2SPlayerDataSave& req,
+                                        PBNS::S2CPlayerDataSave& reply) {
+    auto valid = [](const std::string& k, const std::string& v) {
+        return !k.empty() && k.size() <= kMaxKeyBytes && v.size() <= kMaxValueBytes;
+    };
+    if (!req.datakey().empty() && !valid(req.datakey(), req.datavalue())) return kBadRequest;
+    for (const auto& e : req.keyvaluemap())
+        if (!valid(e.key(), e.value())) return kBadRequest;
+    if (!req.datakey().empty()) store_.KvSet(ctx.uid, req.datakey(), req.datavalue());
+    for (const auto& e : req.keyvaluemap()) store_.KvSet(ctx.uid, e.key(), e.value());
+    reply.set_datakey(req.datakey());
+    return {};
+}
+
+std::string GameService::PlayerDataGet(Context& ctx, const PBNS::C2SPlayerDataGet& req,
+                                       PBNS::S2CPlayerDataGet& reply) {
+    if (!req.datakey().empty()) {
+        reply.set_datakey(req.datakey());
+        reply.set_datavalue(store_.KvGet(ctx.uid, req.datakey()));
+    }
+    std::set<std::string> seen;
+    for (const auto& key : req.datakeys()) {
+        if (!seen.insert(key).second) continue;
+        auto* e = reply.add_keyvaluemap();
+        e->set_key(key);
+        e->set_value(store_.KvGet(ctx.uid, key));
+    }
+    return {};
+}
+
+std::string GameService::PlayerCdkUse(Context& ctx, const PBNS::C2SPlayerCdkUse& req, PBNS::S2CPlayerCdkUse& reply) {
+    if (req.cdkcode().empty() || req.cdkcode().size() > kMaxKeyBytes) return "兑换码无效";
+    auto award = store_.CdkAward(req.cdkcode());
+    if (!award) return "兑换码无效";
+    if (!store_.MarkCdkUsed(ctx.uid, req.cdkcode(), ctx.nowMs)) return "兑换码已使用";
+    reply.set_cdkaward(*award);
+    return {};
+}
+
+// ---- matches ----
+
+std::string GameService::GameStart(Context& ctx, const PBNS::C2SGameStart& req, PBNS::S2CGameStart& reply) {
+    if (!IsPlayType(req.type())) return "玩法无效";
+    std::string battleId = RandomHex(16);
+    store_.CreateBattle(battleId, ctx.uid, req.type(), ctx.nowMs);
+    store_.AddDay(ctx.uid, ctx.today, req.type(), 1, 0);
+    reply.set_battleid(battleId);
+    return {};
+}
+
+std::string GameService::GamePass(Context& ctx, const PBNS::C2SGamePass& req, PBNS::S2CGamePass& reply) {
+    auto battle = store_.Battle(req.battleid());
+    if (!battle || battle->uid != ctx.uid || battle->finished) return "对局无效";
+    if (req.score() < 0 || req.score() > kMaxScore || req.usetimems() < 0) return kBadRequest;
+    store_.FinishBattle(req.battleid());
+    PlayerRow& p = ctx.Player(store_);
+    if (req.iswin()) {
+        store_.AddDay(ctx.uid, ctx.today, battle->playType, 0, 1);
+        store_.AddTotalPass(ctx.uid, battle->playType);
+    }
+    if (battle->playType == kPlayUnlimitedTime && req.score() > p.utMaxScore) {
+        p.utMaxScore = req.score();
+        p.utInRankCount += 1;
+        store_.SavePlayer(p);
+    }
+    FillBase(store_, p, ctx.today, reply.mutable_playerinfobase());
+    return {};
+}
+
+// ---- skins ----
+
+std::string GameService::SkinNew(Context& ctx, const PBNS::C2SSkinNew& req, PBNS::S2CSkinNew&) {
+    if (!options_.tables.IsSkin(req.skininfo().id())) return "皮肤无效";
+    store_.AddSkin(ctx.uid, req.skininfo().id(), req.skininfo().getway(), ctx.nowMs);
+    return {};
+}
+
+std::string GameService::SkinList(Context& ctx, const PBNS::C2SSkinList&, PBNS::S2CSkinList& reply) {
+    for (int id : store_.Skins(ctx.uid)) reply.add_skininfos()->set_id(id);
+    return {};
+}
+
+// ---- rankings ----
+
+namespace {
+
+// Every region, most of today's main-level passes first (ties by region id).
+std::vector<std::pair<int, int>> RegionOrder(Store& store, int64_t today, int regionCount) {
+    std::map<int, int> passes = store.RegionPasses(today);
+    std::vector<std::pair<int, int>> order;
+    for (int id = 0; id < regionCount; ++id) order.emplace_back(id, passes.count(id) ? passes[id] : 0);
+    std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.second > b.second; });
+    return order;
+}
+
+void FillRanked(const RankedPlayer& r, int index, PBNS::GeneraldutyRankInfo* out) {
+    out->set_rankindex(index);
+    out->set_score(r.score);
+    auto* show = out->mutable_playerinfo();
+    show->set_uid(r.uid);
+    show->set_showname(r.name);
+    show->set_skinid(r.skinId);
+    show->set_showiconurl(r.iconUrl);
+}
+
+}  // namespace
+
+std::string GameService::RankList(Context& ctx, const PBNS::C2SRankList&, PBNS::S2CRankList& reply) {
+    auto order = RegionOrder(store_, ctx.today, std::min(options_.tables.regionCount, kRankPlaces));
+    for (size_t i = 0; i < order.size(); ++i) {
+        auto* e = reply.add_rankinfobases();
+        e->set_rankindex(static_cast<int>(i) + 1);
+        e->set_provinceorteamid(order[i].first);
+        e->set_passcount(order[i].second);
+    }
+    return {};
+}
+
+std::string GameService::RankInfo(Context& ctx, const PBNS::C2SRankInfo& req, PBNS::S2CRankInfo& reply) {
+    auto order = RegionOrder(store_, ctx.today, std::min(options_.tables.regionCount, kRankPlaces));
+    int places = static_cast<int>(order.size());
+    int from = std::clamp(req.rankindexstart(), 1, places);
+    int to = std::clamp(req.rankindexend(), 1, places);
+    for (int place = from; place <= to; ++place) {
+        auto* info = reply.add_rankinfos();
+        auto* base = info->mutable_rankinfobase();
+        base->set_rankindex(place);
+        base->set_provinceorteamid(order[place - 1].first);
+        base->set_passcount(order[place - 1].second);
+        for (auto [skin, count] : store_.RegionSkins(ctx.today, order[place - 1].first)) {
+            auto* s = info->add_skininfos();
+            s->set_id(skin);
+            s->set_count(count);
+        }
+    }
+    return {};
+}
+
+std::string GameService::GeneraldutyRank(Context& ctx, const PBNS::C2SGeneraldutyRankInfo& req,
+                                         PBNS::S2CGeneraldutyRankInfo& reply) {
+    if (req.ranktype() != PBNS::UNLIMITED_TIME) return "排行榜类型无效";
+    int from = std::clamp(req.rankindexstart(), 1, kGeneraldutyPlaces);
+    int to = std::clamp(req.rankindexend(), 1, kGeneraldutyPlaces);
+    auto ranking = store_.UnlimitedTimeRanking(to);
+    for (int place = from; place <= to && place <= static_cast<int>(ranking.size()); ++place)
+        FillRanked(ranking[place - 1], place, reply.add_rankinfos());
+    const PlayerRow& me = ctx.Player(store_);
+    RankedPlayer mine{me.uid, me.utMaxScore, me.name, me.iconUrl, me.skinId};
+    FillRanked(mine, store_.UnlimitedTimeRankOf(me.uid), reply.mutable_myrankinfo());
+    return {};
+}
+
+// ---- topics ----
+
+std::string GameService::TopicMain(Context& ctx, const PBNS::C2STopicMain&, PBNS::S2CTopicMain& reply) {
+    reply.set_todayexcelid(options_.tables.TopicIdAt(ctx.nowMs));
+    reply.set_myteam(static_cast<PBNS::TopicTeam>(store_.TopicTeam(ctx.uid, ctx.today)));
+    return {};
+}
+
+std::string GameService::TopicJoin(Context& ctx, const PBNS::C2STopicJoin& req, PBNS::S2CTopicJoin& reply) {
+    if (req.myteam() != PBNS::TEAM_A && req.myteam() != PBNS::TEAM_B) return "阵营无效";
+    store_.JoinTopic(ctx.uid, ctx.today, req.myteam());  // a second join today keeps the first camp
+    reply.set_myteam(static_cast<PBNS::TopicTeam>(store_.TopicTeam(ctx.uid, ctx.today)));
+    return {};
+}
+
+std::string GameService::TopicCampMain(Context& ctx, const PBNS::C2STopicCampMain& req,
+                                       PBNS::S2CTopicCampMain& reply) {
+    int from = std::clamp(req.showplayerindexstart(), 1, kCampTopPlayers);
+    int to = std::clamp(req.rankplayerindexend(), 0, kCampTopPlayers);
+    for (PBNS::TopicTeam team : {PBNS::TEAM_A, PBNS::TEAM_B}) {
+        CampStats stats = store_.Camp(ctx.today, team, from, to);
+        auto* camp = reply.add_campinfo();
+        camp->set_team(team);
+        camp->set_playercount(stats.playerCount);
+        camp->set_playcount(stats.plays);
+        camp->set_passcount(stats.passes);
+        for (const auto& r : stats.top) {
+            auto* show = camp->add_toprankplayerinfos();
+            show->set_uid(r.uid);
+            show->set_showname(r.name);
+            show->set_skinid(r.skinId);
+            show->set_showiconurl(r.iconUrl);
+        }
+        for (auto [skin, count] : stats.skins) {
+            auto* s = camp->add_skininfos();
+            s->set_id(skin);
+            s->set_count(count);
+        }
+    }
+    return {};
+}
+
+// ---- duels ----
+
+std::string GameService::PvpApply(Context& ctx, const PBNS::C2SApply& req, PBNS::S2CApply& reply) {
+    reply.set_rs(pvp_->Apply(ProfileOf(ctx.Player(store_)), req.showdata(), ctx.nowMs, reply.mutable_mydata()));
+    if (reply.rs() != 0) reply.clear_mydata();
+    return {};
+}
+
+std::string GameService::PvpApplyCancel(Context& ctx, const PBNS::C2SApplyCancel&, PBNS::S2CApplyCancel& reply) {
+    reply.set_rs(pvp_->ApplyCancel(ctx.uid));
+    return {};
+}
+
+std::string GameService::PvpUpdate(Context& ctx, const PBNS::C2SUpdateAndAction& req,
+                                   PBNS::S2CUpdateAndAction& reply) {
+    if (req.uptype() == 1)
+        pvp_->Report(ctx.uid, req, ctx.nowMs, &reply);
+    else
+        pvp_->Poll(ctx.uid, ctx.nowMs, &reply);
+    return {};
+}
+
+std::string GameService::PvpFightExit(Context& ctx, const PBNS::C2SFightExit& req, PBNS::S2CFightExit& reply) {
+    reply.set_rs(0);
+    reply.set_fightwithrobotpvpscoreend(pvp_->Exit(ctx.uid, req, ctx.nowMs));
+    return {};
+}
+
+std::string GameService::TeamCreateOrJoin(Context& ctx, const PBNS::C2STeamCreateOrJoin& req,
+                                          PBNS::S2CTeamCreateOrJoin& reply) {
+    int rs = pvp_->CreateOrJoin(ProfileOf(ctx.Player(store_)), req.roomowneruid(), req.showdata(), ctx.nowMs,
+                                reply.mutable_mydata());
+    if (rs < 0) return "房间不存在或已满";
+    reply.set_rs(rs);
+    if (rs != 0) reply.clear_mydata();
+    return {};
+}
+
+std::string GameService::TeamSearch(Context&, const PBNS::C2STeamSearch& req, PBNS::S2CTeamSearch& reply) {
+    pvp_->Search(req.roomowneruid(), &reply);
+    return {};
+}
+
+std::string GameService::TeamCancel(Context& ctx, const PBNS::C2STeamCancel&, PBNS::S2CTeamCancel& reply) {
+    reply.set_rs(pvp_->TeamCancel(ctx.uid));
+    return {};
+}
+
+std::string GameService::TeamStartFight(Context& ctx, const PBNS::C2STeamStartFight&,
+                                        PBNS::S2CTeamStartFight& reply) {
+    reply.set_rs(pvp_->StartFight(ctx.uid, ctx.nowMs));
+    return {};
+}
+
+std::string GameService::TeamReadyJoin(Context& ctx, const PBNS::C2STeamReadyJoin& req,
+                                       PBNS::S2CTeamReadyJoin& reply) {
+    reply.set_rs(pvp_->ReadyJoin(ctx.uid, req.roomowneruid()));
+    return {};
+}
+
+// ---- goods delivery ----
+
+std::string GameService::GoodsList(Context& ctx, const PBNS::C2SNewDevliverGoodsList&,
+                                   PBNS::S2CNewDevliverGoodsList& reply) {
+    for (const auto& d : store_.OpenDeliveries(ctx.uid)) {
+        auto* g = reply.add_goods();
+        g->set_id(d.id);
+        g->set_status(d.received);
+        g->set_goodsjson(d.goodsJson);
+    }
+    return {};
+}
+
+std::string GameService::GoodsReceive(Context& ctx, const PBNS::C2SReceiveGoods& req, PBNS::S2CReceiveGoods& reply) {
+    reply.set_id(req.id());
+    reply.set_rs(store_.ReceiveGift(ctx.uid, req.id()) ? 0 : 1);
+    return {};
+}
+
+}  // namespace gameserver

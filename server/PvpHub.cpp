@@ -1,0 +1,400 @@
+#include "server/PvpHub.h"
+
+#include <algorithm>
+
+namespace gameserver {
+namespace {
+
+constexpr size_t kMaxShowData = 256;
+constexpr size_t kMaxFightData = 2048;
+
+const char* const kRobotNames[] = {"小番茄", "爱吃饺子", "甜甜圈", "橘子汽水", "麻辣小龙虾",
+                                   "芝士蛋糕", "豆浆油条", "桂花糕", "烤红薯", "酸奶草莓"};
+
+std::string Capped(const std::string& text, size_t max) { return text.size() <= max ? text : text.substr(0, max); }
+
+}  // namespace
+
+bool PvpHub::Room::HasRobot() const {
+    return std::any_of(sides.begin(), sides.end(), [](const Side& s) { return s.robotType != 0; });
+}
+
+PvpHub::PvpHub(const ServerTables& tables, PvpConfig config, uint64_t seed,
+               std::function<void(const PvpSettlement&)> settle)
+    : tables_(tables), config_(config), rng_(seed), settle_(std::move(settle)) {}
+
+PvpHub::Room* PvpHub::RoomOf(int64_t uid) {
+    auto it = roomOf_.find(uid);
+    if (it == roomOf_.end()) return nullptr;
+    auto r = rooms_.find(it->second);
+    return r == rooms_.end() ? nullptr : r->second.get();
+}
+
+const PvpHub::Room* PvpHub::RoomOf(int64_t uid) const { return const_cast<PvpHub*>(this)->RoomOf(uid); }
+
+PvpHub::Side* PvpHub::SideOf(Room& room, int64_t uid) {
+    for (auto& s : room.sides)
+        if (s.robotType == 0 && s.profile.uid == uid) return &s;
+    return nullptr;
+}
+
+bool PvpHub::IsQueued(int64_t uid) const {
+    return std::any_of(queue_.begin(), queue_.end(), [uid](const Waiting& w) { return w.profile.uid == uid; });
+}
+
+PvpHub::Side PvpHub::MakeSide(const PvpProfile& p, const std::string& showData) const {
+    Side s;
+    s.profile = p;
+    s.showData = Capped(showData, kMaxShowData);
+    s.scoreEnd = p.pvpScore;
+    return s;
+}
+
+PvpHub::Room& PvpHub::NewRoom(int64_t id, int64_t nowMs) {
+    auto room = std::make_unique<Room>();
+    room->id = id;
+    room->createMs = nowMs;
+    Room& ref = *room;
+    rooms_[id] = std::move(room);
+    return ref;
+}
+
+void PvpHub::PickLevel(Room& room) {
+    const PvpLevelRow& level = tables_.PickPvpLevel(std::uniform_real_distribution<double>(0.0, 1.0)(rng_));
+    room.levelId = level.level_id;
+    room.modelNum = std::max(1, level.model_num);
+    room.gameTimeSec = std::max(1, level.game_time);
+}
+
+void PvpHub::Start(Room& room, int64_t nowMs) {
+    room.status = kRoomStarted;
+    room.startMs = nowMs;
+    room.endLimitMs = nowMs + int64_t{room.gameTimeSec} * 1000 + config_.startGraceMs;
+    for (auto& s : room.sides) {
+        s.modelCount = room.modelNum;
+        s.modelUpMs = nowMs;
+    }
+}
+
+void PvpHub::Tick(int64_t nowMs) {
+    PairQueued(nowMs);
+    std::vector<Waiting> due;
+    for (auto it = queue_.begin(); it != queue_.end();) {
+        if (nowMs - it->sinceMs >= config_.robotAfterMs) {
+            due.push_back(*it);
+            it = queue_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const auto& w : due) AssignRobot(w, nowMs);
+
+    for (auto& [id, room] : rooms_) {
+        if (room->status != kRoomStarted || room->HasRobot()) continue;
+        std::vector<int> silent;
+        for (int i = 0; i < static_cast<int>(room->sides.size()); ++i) {
+            const Side& s = room->sides[i];
+            int64_t last = std::max(s.lastUpMs, room->startMs);
+            if (nowMs - last > config_.silenceMs) silent.push_back(i);
+        }
+        if (silent.size() == 1 && room->sides.size() == 2) {
+            Finish(*room, 1 - silent[0], PBNS::WIN_BY_TIME_OUT, PBNS::LOSE_BY_TIME_OUT, nowMs);
+        } else if (!silent.empty()) {
+            for (auto& s : room->sides) s.result = PBNS::ROOM_TIME_OUT;
+            room->status = kRoomOver;
+        } else if (nowMs >= room->endLimitMs && room->sides.size() == 2) {
+            int left0 = room->modelNum - room->sides[0].cleared;
+            int left1 = room->modelNum - room->sides[1].cleared;
+            int winner = left0 == left1 ? -1 : (left0 < left1 ? 0 : 1);
+            Finish(*room, winner, PBNS::WIN, PBNS::LOSE, nowMs);
+        }
+    }
+}
+
+void PvpHub::PairQueued(int64_t nowMs) {
+    while (queue_.size() >= 2) {
+        Waiting a = queue_[0], b = queue_[1];
+        queue_.erase(queue_.begin(), queue_.begin() + 2);
+        Room& room = NewRoom(nextRoomId_++, nowMs);
+        room.sides.push_back(MakeSide(a.profile, a.showData));
+        room.sides.push_back(MakeSide(b.profile, b.showData));
+        PickLevel(room);
+        // A paired room starts at once, well inside the client's decision window.
+        Start(room, nowMs);
+        roomOf_[a.profile.uid] = room.id;
+        roomOf_[b.profile.uid] = room.id;
+    }
+}
+
+void PvpHub::AssignRobot(const Waiting& w, int64_t nowMs) {
+    Room& room = NewRoom(nextRoomId_++, nowMs);
+    room.sides.push_back(MakeSide(w.profile, w.showData));
+    Side robot;
+    robot.profile.uid = nextRobotUid_++;
+    robot.profile.name = kRobotNames[std::uniform_int_distribution<size_t>(0, std::size(kRobotNames) - 1)(rng_)];
+    robot.profile.iconUrl = std::to_string(std::uniform_int_distribution<int>(1, 6)(rng_));
+    robot.profile.provinceId = std::uniform_int_distribution<int>(1, std::max(1, tables_.regionCount - 1))(rng_);
+    robot.profile.abilitySpeed = w.profile.abilitySpeed;
+    robot.profile.pvpScore = w.profile.pvpScore;
+    robot.robotType = std::uniform_int_distribution<int>(1, 2)(rng_);
+    robot.scoreEnd = robot.profile.pvpScore;
+    room.sides.push_back(robot);
+    PickLevel(room);
+    Start(room, nowMs);
+    roomOf_[w.profile.uid] = room.id;
+}
+
+int PvpHub::ClampChange(int change) const {
+    return std::clamp(change, -config_.maxTrophyChange, config_.maxTrophyChange);
+}
+
+int PvpHub::ClampScore(int64_t score) { return static_cast<int>(std::clamp<int64_t>(score, 0, kMaxTrophyScore)); }
+
+void PvpHub::Finish(Room& room, int winner, int winResult, int loseResult, int64_t nowMs) {
+    room.status = kRoomOver;
+    for (int i = 0; i < static_cast<int>(room.sides.size()); ++i) {
+        Side& s = room.sides[i];
+        bool draw = winner < 0;
+        bool won = i == winner;
+        s.result = draw ? PBNS::DOGFALL : (won ? winResult : loseResult);
+        int start = s.profile.pvpScore;
+        if (room.team || draw)
+            s.scoreEnd = start;
+        else
+            s.scoreEnd = ClampScore(int64_t{start} + (won ? s.scoreOnWin : s.scoreOnLost));
+        if (s.robotType != 0) continue;
+        PvpSettlement out;
+        out.uid = s.profile.uid;
+        out.won = won;
+        out.draw = draw;
+        out.friendRoom = room.team;
+        out.scoreEnd = s.scoreEnd;
+        out.clearedPairs = s.cleared;
+        out.fightMs = nowMs - room.startMs;
+        if (settle_) settle_(out);
+    }
+}
+
+int PvpHub::Apply(const PvpProfile& me, const std::string& showData, int64_t nowMs, PBNS::PvpPlayer* myData) {
+    Tick(nowMs);
+    if (Unfinished(me.uid)) return 1;
+    auto it = std::find_if(queue_.begin(), queue_.end(), [&](const Waiting& w) { return w.profile.uid == me.uid; });
+    if (it != queue_.end()) {
+        it->showData = Capped(showData, kMaxShowData);
+        it->profile = me;
+    } else {
+        queue_.push_back({me, Capped(showData, kMaxShowData), nowMs});
+    }
+    PairQueued(nowMs);
+    Fill(MakeSide(me, showData), myData);
+    return 0;
+}
+
+int PvpHub::ApplyCancel(int64_t uid) {
+    auto it = std::find_if(queue_.begin(), queue_.end(), [&](const Waiting& w) { return w.profile.uid == uid; });
+    if (it != queue_.end()) {
+        queue_.erase(it);
+        return 0;
+    }
+    return InRoom(uid) ? 1 : 0;
+}
+
+void PvpHub::Poll(int64_t uid, int64_t nowMs, PBNS::S2CUpdateAndAction* reply) {
+    Tick(nowMs);
+    if (IsQueued(uid)) {
+        reply->set_pvpstatus(PBNS::APPLY);
+        return;
+    }
+    Room* room = RoomOf(uid);
+    if (!room) {
+        reply->set_pvpstatus(PBNS::UNKNOWN_PVP_STATUS);
+        return;
+    }
+    if (room->team) {
+        reply->set_pvpstatus(room->sides.size() >= 2 ? PBNS::FIGHT : PBNS::TEAM_WAIT);
+        reply->set_teammemberready(room->guestReady);
+    } else {
+        reply->set_pvpstatus(room->HasRobot() ? PBNS::FIGHT_ROBOT : PBNS::FIGHT);
+    }
+    Fill(*room, nowMs, reply->mutable_pvproom());
+}
+
+void PvpHub::Report(int64_t uid, const PBNS::C2SUpdateAndAction& report, int64_t nowMs,
+                    PBNS::S2CUpdateAndAction* reply) {
+    Tick(nowMs);
+    Room* room = RoomOf(uid);
+    if (room && room->status == kRoomStarted) {
+        if (Side* me = SideOf(*room, uid)) {
+            me->cleared = std::clamp(report.clearmodelcounttotal(), 0, room->modelNum);
+            me->modelCount = std::clamp(report.modelcount(), 0, room->modelNum);
+            me->fightData = Capped(report.fightdata(), kMaxFightData);
+            me->lastUpMs = nowMs;
+            me->modelUpMs = nowMs;
+            if (report.has_pvpscorechangebyclient()) {
+                me->scoreOnWin = ClampChange(report.pvpscorechangebyclient().scoreonwin());
+                me->scoreOnLost = ClampChange(report.pvpscorechangebyclient().scoreonlost());
+            }
+            if (me->cleared >= room->modelNum) {
+                int winner = static_cast<int>(me - room->sides.data());
+                Finish(*room, winner, PBNS::WIN, PBNS::LOSE, nowMs);
+            }
+        }
+    }
+    Poll(uid, nowMs, reply);
+}
+
+int PvpHub::Exit(int64_t uid, const PBNS::C2SFightExit& exit, int64_t nowMs) {
+    Tick(nowMs);
+    auto q = std::find_if(queue_.begin(), queue_.end(), [&](const Waiting& w) { return w.profile.uid == uid; });
+    if (q != queue_.end()) queue_.erase(q);
+    Room* room = RoomOf(uid);
+    if (!room) return 0;
+    int booked = 0;
+    Side* me = SideOf(*room, uid);
+    if (room->status == kRoomStarted && me) {
+        if (room->HasRobot()) {
+            int result = exit.fightwithrobotresult();
+            if (result == 1 || result == 2) {
+                const auto& change = exit.fightwithrobotpvpscorechangebyclient();
+                bool won = result == 1;
+                me->cleared = std::clamp(exit.fightwithrobotclearmodelcounttotal(), 0, room->modelNum);
+                me->scoreOnWin = ClampChange(change.scoreonwin());
+                me->scoreOnLost = ClampChange(change.scoreonlost());
+                int seconds = std::clamp(exit.fightwithrobotplaytimesec(), 0, room->gameTimeSec);
+                room->status = kRoomOver;
+                me->result = won ? PBNS::WIN : PBNS::LOSE;
+                me->scoreEnd = room->team ? me->profile.pvpScore
+                                          : ClampScore(int64_t{me->profile.pvpScore} + (won ? me->scoreOnWin : me->scoreOnLost));
+                booked = me->scoreEnd;
+                PvpSettlement out{uid, won, false, room->team, me->scoreEnd, me->cleared, int64_t{seconds} * 1000};
+                if (settle_) settle_(out);
+            }
+        } else if (room->sides.size() == 2) {
+            int winner = 1 - static_cast<int>(me - room->sides.data());
+            Finish(*room, winner, PBNS::WIN_BY_EXIT, PBNS::LOSE_BY_EXIT, nowMs);
+        }
+    } else if (room->status == kRoomWaiting) {
+        room->status = kRoomBroken;
+    }
+    Leave(uid);
+    return booked;
+}
+
+void PvpHub::Leave(int64_t uid) {
+    Room* room = RoomOf(uid);
+    roomOf_.erase(uid);
+    if (!room) return;
+    if (Side* me = SideOf(*room, uid)) me->exited = true;
+    bool anyoneLeft = std::any_of(room->sides.begin(), room->sides.end(), [&](const Side& s) {
+        return s.robotType == 0 && !s.exited && roomOf_.count(s.profile.uid) && roomOf_.at(s.profile.uid) == room->id;
+    });
+    if (!anyoneLeft) rooms_.erase(room->id);
+}
+
+int PvpHub::CreateOrJoin(const PvpProfile& me, int64_t roomOwnerUid, const std::string& showData, int64_t nowMs,
+                         PBNS::PvpPlayer* myData) {
+    Tick(nowMs);
+    if (Unfinished(me.uid)) return 1;
+    if (roomOwnerUid == 0) {
+        ApplyCancel(me.uid);
+        auto old = rooms_.find(me.uid);
+        if (old != rooms_.end()) {
+            // A room of an earlier duel still held by its other member: move it aside.
+            auto moved = std::move(old->second);
+            rooms_.erase(old);
+            moved->id = nextRoomId_++;
+            for (auto& [uid, id] : roomOf_)
+                if (id == me.uid) id = moved->id;
+            rooms_[moved->id] = std::move(moved);
+        }
+        Room& room = NewRoom(me.uid, nowMs);
+        room.team = true;
+        room.ownerUid = me.uid;
+        room.sides.push_back(MakeSide(me, showData));
+        roomOf_[me.uid] = room.id;
+    } else {
+        auto it = rooms_.find(roomOwnerUid);
+        if (it == rooms_.end()) return -1;
+        Room& room = *it->second;
+        if (!room.team || room.status != kRoomWaiting || room.sides.size() != 1 || roomOwnerUid == me.uid) return -1;
+        ApplyCancel(me.uid);
+        room.sides.push_back(MakeSide(me, showData));
+        PickLevel(room);
+        roomOf_[me.uid] = room.id;
+    }
+    Fill(MakeSide(me, showData), myData);
+    return 0;
+}
+
+void PvpHub::Search(int64_t roomOwnerUid, PBNS::S2CTeamSearch* reply) const {
+    auto it = rooms_.find(roomOwnerUid);
+    if (it == rooms_.end()) return;
+    const Room& room = *it->second;
+    if (!room.team || (room.status != kRoomWaiting && room.status != kRoomStarted)) return;
+    for (const auto& s : room.sides) Fill(s, reply->add_pvproomowners());
+}
+
+int PvpHub::ReadyJoin(int64_t uid, int64_t roomOwnerUid) {
+    auto it = rooms_.find(roomOwnerUid);
+    if (it == rooms_.end()) return 1;
+    Room& room = *it->second;
+    if (!room.team || room.status != kRoomWaiting || room.sides.size() != 1 || roomOwnerUid == uid) return 1;
+    room.guestReady = true;
+    return 0;
+}
+
+int PvpHub::StartFight(int64_t uid, int64_t nowMs) {
+    Tick(nowMs);
+    Room* room = RoomOf(uid);
+    if (!room || !room->team || room->ownerUid != uid || room->status != kRoomWaiting || room->sides.size() != 2)
+        return 1;
+    Start(*room, nowMs);
+    return 0;
+}
+
+int PvpHub::TeamCancel(int64_t uid) {
+    Room* room = RoomOf(uid);
+    if (!room || !room->team) return 0;
+    if (room->status == kRoomStarted || room->status == kRoomOver) return 1;
+    room->status = kRoomBroken;
+    Leave(uid);
+    return 0;
+}
+
+void PvpHub::Fill(const Side& side, PBNS::PvpPlayer* out) {
+    out->set_uid(side.profile.uid);
+    out->set_showname(side.profile.name);
+    out->set_showiconurl(side.profile.iconUrl);
+    out->set_provinceid(side.profile.provinceId);
+    out->set_abilityspeed(side.profile.abilitySpeed);
+    out->set_robottype(side.robotType);
+    out->set_showdata(side.showData);
+    out->set_modelcount(side.modelCount);
+    out->set_fightdata(side.fightData);
+    out->set_lastuptimems(side.lastUpMs);
+    out->set_isexit(side.exited);
+    if (side.result >= 0) out->set_fightresult(static_cast<PBNS::FightResult>(side.result));
+    auto* server = out->mutable_pvpplayerserverdata();
+    server->set_servermodelcountuptimems(side.modelUpMs);
+    server->set_serverclearmodelcounttotal(side.cleared);
+    server->mutable_pvpscorechangebyclient()->set_scoreonwin(side.scoreOnWin);
+    server->mutable_pvpscorechangebyclient()->set_scoreonlost(side.scoreOnLost);
+    out->set_numallplay(side.profile.numAllPlay);
+    out->set_numallwin(side.profile.numAllWin);
+    out->set_pvpscorestart(side.profile.pvpScore);
+    out->set_pvpscoreend(side.scoreEnd);
+}
+
+void PvpHub::Fill(const Room& room, int64_t nowMs, PBNS::PvpRoom* out) const {
+    out->set_nowservertimems(nowMs);
+    out->set_createtimems(room.createMs);
+    out->set_starttimems(room.startMs);
+    out->set_endtimelimitms(room.endLimitMs);
+    out->set_roomstatus(room.status);
+    for (const auto& s : room.sides) Fill(s, out->add_players());
+    out->set_excelid(room.levelId);
+    out->set_roomowneruid(room.ownerUid);
+    out->set_roomtype(room.team ? PBNS::TEAM_ROOM : PBNS::RANDOM_ROOM);
+}
+
+}  // namespace gameserver

@@ -1,0 +1,50 @@
+#pragma once
+// The game tables the server needs: duel levels, daily topics with their time windows,
+// skins and regions. Built-in rows (the same as the game's content) serve until the
+// package's tables are read.
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace gameserver {
+
+struct PvpLevelRow {
+    int level_id = 0;
+    int model_type = 1;
+    int model_num = 0;   // pairs each side must clear
+    int game_time = 0;   // seconds
+    int leve_weight = 0; // chance of being picked; 0 never
+};
+
+struct TopicRow {
+    int id = 0;
+    std::string times;  // "yyyy/M/d HH:mm:ss~yyyy/M/d HH:mm:ss", UTC+8 wall clock
+};
+
+class ServerTables {
+public:
+    // Built-in rows: enough for every command to answer sensibly.
+    static ServerTables Defaults();
+
+    std::vector<PvpLevelRow> pvpLevels;
+    std::vector<TopicRow> topics;
+    std::set<int> skinIds;
+    int regionCount = 35;  // region ids 0 .. regionCount-1; ids 1 .. 34 can be chosen
+
+    const PvpLevelRow* PvpLevel(int levelId) const;
+    // Picks a level by weight from `draw` in [0, 1).
+    const PvpLevelRow& PickPvpLevel(double draw) const;
+    // Today's topic: the last row whose window holds `utcMs` (both ends exclusive), else the
+    // first row's id, else 1.
+    int TopicIdAt(int64_t utcMs) const;
+    bool IsRegion(int id) const { return id >= 0 && id < regionCount; }
+    bool IsChoosableRegion(int id) const { return id >= 1 && id < regionCount; }
+    bool IsSkin(int id) const { return skinIds.count(id) != 0; }
+
+    // Parses one end of a topic window ("2026/12/27 08:00:00", UTC+8) into UTC milliseconds.
+    static std::optional<int64_t> ParseUtc8Time(const std::string& text);
+};
+
+}  // namespace gameserver

@@ -1,0 +1,140 @@
+#pragma once
+// Everything the game server keeps between runs, on top of one SQLite file. Not locked and
+// opens no transaction of its own: the caller (GameService) serialises every use and runs
+// each request in one transaction.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "server/Database.h"
+
+namespace gameserver {
+
+// Play types of match start and result reports.
+enum PlayType : int {
+    kPlayMain = 1,
+    kPlayTopic = 2,
+    kPlayUnlimitedTime = 3,
+    kPlayFruits = 4,
+    kPlayHell = 5,
+    kPlayShoes = 6,
+    kPlayLipstick = 7,
+    kPlayWFood = 9,
+};
+bool IsPlayType(int type);
+
+struct PlayerRow {
+    int64_t uid = 0;
+    std::string name;
+    std::string iconUrl;
+    int skinId = 20001;
+    int provinceId = 0;
+    int nextProvinceId = -1;  // -1: no change pending
+    int64_t provinceChangeDay = 0;
+    int64_t gold = 0;
+    int64_t diamond = 0;
+    int64_t createdMs = 0;
+    int pvpScore = 0;
+    int pvpPlay = 0;
+    int pvpWin = 0;
+    double pvpSpeed = 0;
+    int utMaxScore = 0;
+    int utInRankCount = 0;
+};
+
+struct DayCount {
+    int plays = 0;
+    int passes = 0;
+};
+
+struct BattleRow {
+    int64_t uid = 0;
+    int playType = 0;
+    bool finished = false;
+};
+
+struct DeliveryRow {
+    std::string id;
+    std::string goodsJson;
+    int giftCount = 0;
+    int received = 0;
+};
+
+struct RankedPlayer {
+    int64_t uid = 0;
+    int score = 0;
+    std::string name;
+    std::string iconUrl;
+    int skinId = 0;
+};
+
+struct CampStats {
+    int playerCount = 0;
+    int plays = 0;
+    int passes = 0;
+    std::vector<std::pair<int, int>> skins;  // skin id, passes
+    std::vector<RankedPlayer> top;           // by today's topic passes
+};
+
+class Store {
+public:
+    explicit Store(Database& db) : db_(db) {}
+
+    // Accounts and sessions.
+    std::optional<int64_t> FindOrCreateAccount(const std::string& loginKey, int loginType, int64_t nowMs);
+    void SetSession(int64_t uid, const std::string& sessionId);  // replaces the player's old one
+    std::optional<int64_t> SessionUid(const std::string& sessionId);
+
+    // Player record; a region change that is due by `today` takes effect on load.
+    std::optional<PlayerRow> LoadPlayer(int64_t uid, int64_t today);
+    void SavePlayer(const PlayerRow& p);
+
+    DayCount Day(int64_t uid, int64_t day, int playType);
+    void AddDay(int64_t uid, int64_t day, int playType, int plays, int passes);
+    std::map<int, int> TotalPasses(int64_t uid);
+    void AddTotalPass(int64_t uid, int playType);
+
+    // Per-player key-value store.
+    void KvSet(int64_t uid, const std::string& key, const std::string& value);
+    std::string KvGet(int64_t uid, const std::string& key);  // "" when missing
+
+    // Matches.
+    void CreateBattle(const std::string& battleId, int64_t uid, int playType, int64_t nowMs);
+    std::optional<BattleRow> Battle(const std::string& battleId);
+    void FinishBattle(const std::string& battleId);
+
+    // Skins.
+    void AddSkin(int64_t uid, int skinId, int getWay, int64_t nowMs);  // keeps the first booking
+    std::vector<int> Skins(int64_t uid);
+
+    // Gift codes: the award text, or none for an unknown code.
+    std::optional<std::string> CdkAward(const std::string& code);
+    bool MarkCdkUsed(int64_t uid, const std::string& code, int64_t nowMs);  // false when used before
+    void AddCdk(const std::string& code, const std::string& award);
+
+    // Goods deliveries.
+    void AddDelivery(int64_t uid, const std::string& id, const std::string& goodsJson, int giftCount);
+    std::vector<DeliveryRow> OpenDeliveries(int64_t uid);
+    bool ReceiveGift(int64_t uid, const std::string& id);  // false when none is left
+
+    // Topic camps.
+    int TopicTeam(int64_t uid, int64_t day);  // 0 when not joined
+    bool JoinTopic(int64_t uid, int64_t day, int team);  // false when already joined today
+    CampStats Camp(int64_t day, int team, int topFrom, int topTo);
+
+    // Rankings.
+    std::map<int, int> RegionPasses(int64_t day);  // region id -> today's main-level passes
+    std::vector<std::pair<int, int>> RegionSkins(int64_t day, int region);
+    std::vector<RankedPlayer> UnlimitedTimeRanking(int limit);
+    int UnlimitedTimeRankOf(int64_t uid);  // 0 when not ranked
+
+    Database& Db() { return db_; }
+
+private:
+    Database& db_;
+};
+
+}  // namespace gameserver

@@ -1,0 +1,100 @@
+// pairtable-server: the stand-in game server on loopback.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "engine/Paths.h"
+#include "server/GameService.h"
+#include "server/HttpServer.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: pairtable-server [options]\n"
+    "  --port N             listen on 127.0.0.1:N (0: a free port, printed; default 0)\n"
+    "  --db FILE            SQLite file (default: <data folder>/server.db)\n"
+    "  --dev                enable the GM command\n"
+    "  --robot-after-ms N   wait before a lone duel applicant gets a robot (default 5000)\n"
+    "  --help               this text\n";
+
+bool ParseInt(const char* text, long long min, long long max, long long* out) {
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || v < min || v > max) return false;
+    *out = v;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    gameserver::ServiceOptions options;
+    int port = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        long long n = 0;
+        if (arg == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--dev") {
+            options.dev = true;
+        } else if (arg == "--port") {
+            const char* v = value();
+            if (!v || !ParseInt(v, 0, 65535, &n)) {
+                std::fprintf(stderr, "pairtable-server: --port needs a number 0..65535\n");
+                return 2;
+            }
+            port = static_cast<int>(n);
+        } else if (arg == "--db") {
+            const char* v = value();
+            if (!v || !*v) {
+                std::fprintf(stderr, "pairtable-server: --db needs a file\n");
+                return 2;
+            }
+            options.dbFile = v;
+        } else if (arg == "--robot-after-ms") {
+            const char* v = value();
+            if (!v || !ParseInt(v, 0, 86'400'000, &n)) {
+                std::fprintf(stderr, "pairtable-server: --robot-after-ms needs a number 0..86400000\n");
+                return 2;
+            }
+            options.robotAfterMs = n;
+        } else {
+            std::fprintf(stderr, "pairtable-server: unknown option %s\n%s", arg.c_str(), kUsage);
+            return 2;
+        }
+    }
+    if (options.dbFile.empty()) options.dbFile = engine::Paths::PersistentDataDir() / "server.db";
+
+    // Block the stop signals before any thread starts, then wait for them here.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    std::string error;
+    auto service = gameserver::GameService::Create(options, &error);
+    if (!service) {
+        std::fprintf(stderr, "pairtable-server: cannot open %s: %s\n", options.dbFile.string().c_str(), error.c_str());
+        return 1;
+    }
+    gameserver::HttpServer http(*service);
+    if (!http.Start(port)) {
+        std::fprintf(stderr, "pairtable-server: cannot listen on 127.0.0.1:%d\n", port);
+        return 1;
+    }
+    std::printf("pairtable-server listening on 127.0.0.1:%d\n", http.Port());
+    std::fflush(stdout);
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    http.Stop();
+    std::printf("pairtable-server stopped\n");
+    return 0;
+}

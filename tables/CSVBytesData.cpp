@@ -1,0 +1,223 @@
+#include "tables/CSVBytesData.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+template <typename T>
+T LoadLE(const uint8_t* p) {
+    T v{};
+    // Table files are little-endian, as is every machine the game runs on.
+    std::memcpy(&v, p, sizeof(T));
+    return v;
+}
+
+// Decodes UTF-8, putting U+FFFD in place of every invalid sequence.
+std::string SanitizeUtf8(const uint8_t* p, size_t n) {
+    std::string out;
+    out.reserve(n);
+    size_t i = 0;
+    while (i < n) {
+        uint8_t c = p[i];
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool ok = len != 0 && i + len <= n;
+        uint32_t cp = 0;
+        if (ok && len > 1) {
+            cp = c & (0x7F >> len);
+            for (size_t k = 1; k < len && ok; ++k) {
+                ok = (p[i + k] & 0xC0) == 0x80;
+                cp = (cp << 6) | (p[i + k] & 0x3F);
+            }
+            static const uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+            ok = ok && cp >= kMin[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+        }
+        if (ok) {
+            out.append(reinterpret_cast<const char*>(p + i), len);
+            i += len;
+        } else {
+            out += "\xEF\xBF\xBD";
+            // Skip the lead byte and any continuation bytes that belonged to it.
+            ++i;
+            while (i < n && (p[i] & 0xC0) == 0x80 && len > 1) {
+                ++i;
+                --len;
+            }
+        }
+    }
+    return out;
+}
+
+
+}  // namespace
+
+void CSVBytesData::Init(std::vector<uint8_t> data, std::shared_ptr<const TableFieldList> fields, std::string name) {
+    fieldData = std::move(data);
+    fieldList = std::move(fields);
+    tableName = std::move(name);
+    cursor = 0;
+    cursorIndex.reset();
+}
+
+const uint8_t* CSVBytesData::Take(size_t n) {
+    if (cursor < 0 || static_cast<size_t>(cursor) > fieldData.size() || fieldData.size() - cursor < n) {
+        throw std::out_of_range(tableName + ": read of " + std::to_string(n) + " bytes at " + std::to_string(cursor) +
+                                " past the row's " + std::to_string(fieldData.size()) + " bytes");
+    }
+    const uint8_t* p = fieldData.data() + cursor;
+    cursor += static_cast<int32_t>(n);
+    return p;
+}
+
+AttrType CSVBytesData::ReadAttrType() { return static_cast<AttrType>(*Take(1)); }
+
+int32_t CSVBytesData::ReadIntValue() {
+    switch (ReadAttrType()) {
+        case AttrType::Type_Zero: return 0;
+        case AttrType::Type_SByte: return ReadToSByte();
+        case AttrType::Type_Short: return ReadToInt16();
+        case AttrType::Type_Int: return ReadToInt32();
+        case AttrType::Type_Byte: return ReadToByte();
+        case AttrType::Type_UShort: return ReadToUInt16();
+        default: throw CSVReadError();
+    }
+}
+
+uint64_t CSVBytesData::ReadULongValue() {
+    switch (ReadAttrType()) {
+        case AttrType::Type_Zero: return 0;
+        case AttrType::Type_Byte: return ReadToByte();
+        case AttrType::Type_UShort: return ReadToUInt16();
+        case AttrType::Type_UInt: return ReadToUInt32();
+        case AttrType::Type_ULong: return ReadToUInt64();
+        default: throw CSVReadError();
+    }
+}
+
+std::string CSVBytesData::ReadString() {
+    int32_t n = ReadToInt32();
+    if (n < 0) throw std::out_of_range(tableName + ": negative text length " + std::to_string(n));
+    const uint8_t* p = Take(static_cast<size_t>(n));
+    return CSVHelper::ReplaceLineBreaks(SanitizeUtf8(p, static_cast<size_t>(n)));
+}
+
+int32_t CSVBytesData::ReadListLength() { return ReadToInt32(); }
+bool CSVBytesData::ReadToBoolean() { return *Take(1) != 0; }
+int8_t CSVBytesData::ReadToSByte() { return static_cast<int8_t>(*Take(1)); }
+uint8_t CSVBytesData::ReadToByte() { return *Take(1); }
+int16_t CSVBytesData::ReadToInt16() { return LoadLE<int16_t>(Take(2)); }
+uint16_t CSVBytesData::ReadToUInt16() { return LoadLE<uint16_t>(Take(2)); }
+int32_t CSVBytesData::ReadToInt32() { return LoadLE<int32_t>(Take(4)); }
+uint32_t CSVBytesData::ReadToUInt32() { return LoadLE<uint32_t>(Take(4)); }
+float CSVBytesData::ReadToSingle() { return LoadLE<float>(Take(4)); }
+int64_t CSVBytesData::ReadToInt64() { return LoadLE<int64_t>(Take(8)); }
+uint64_t CSVBytesData::ReadToUInt64() { return LoadLE<uint64_t>(Take(8)); }
+
+int32_t CSVBytesData::RawInt32At(size_t offset) const {
+    if (offset > fieldData.size() || fieldData.size() - offset < 4) {
+        throw std::out_of_range(tableName + ": column walk past the row's bytes");
+    }
+    return LoadLE<int32_t>(fieldData.data() + offset);
+}
+
+size_t CSVBytesData::TaggedWidth(size_t offset, TableBaseType type) const {
+    if (offset >= fieldData.size()) throw std::out_of_range(tableName + ": column walk past the row's bytes");
+    auto tag = static_cast<AttrType>(fieldData[offset]);
+    switch (tag) {
+        case AttrType::Type_Zero: return 1;
+        case AttrType::Type_Byte: return 2;
+        case AttrType::Type_UShort: return 3;
+        case AttrType::Type_SByte: if (type == TableBaseType::INT) return 2; break;
+        case AttrType::Type_Short: if (type == TableBaseType::INT) return 3; break;
+        case AttrType::Type_Int: if (type == TableBaseType::INT) return 5; break;
+        case AttrType::Type_UInt: if (type == TableBaseType::ULONG) return 5; break;
+        case AttrType::Type_ULong: if (type == TableBaseType::ULONG) return 9; break;
+        default: break;
+    }
+    throw CSVReadError();
+}
+
+size_t CSVBytesData::CellWidth(size_t offset, TableBaseType type) const {
+    switch (type) {
+        case TableBaseType::BYTE:
+        case TableBaseType::BOOL: return 1;
+        case TableBaseType::SHORT: return 2;
+        case TableBaseType::FLOAT: return 4;
+        case TableBaseType::INT:
+        case TableBaseType::ULONG: return TaggedWidth(offset, type);
+        case TableBaseType::STRING: {
+            int32_t n = RawInt32At(offset);
+            if (n < 0) throw std::out_of_range(tableName + ": negative text length " + std::to_string(n));
+            return 4 + static_cast<size_t>(n);
+        }
+        default: return 0;
+    }
+}
+
+void CSVBytesData::SetCursorIndex() {
+    if (cursorIndex) return;
+    std::vector<int32_t> offsets;
+    size_t offset = 0;
+    if (fieldList) {
+        offsets.reserve(fieldList->size());
+        for (const TableField& field : *fieldList) {
+            offsets.push_back(static_cast<int32_t>(offset));
+            if (!field.isList) {
+                offset += CellWidth(offset, field.fieldType);
+                continue;
+            }
+            int32_t count = RawInt32At(offset);
+            offset += 4;
+            // A negative count reads as an empty list, as in the sequential readers.
+            for (int32_t k = 0; k < count; ++k) {
+                size_t w = CellWidth(offset, field.fieldType);
+                if (w == 0) break;  // a NULL list is its count alone
+                offset += w;
+            }
+            if (offset > fieldData.size()) throw std::out_of_range(tableName + ": column walk past the row's bytes");
+        }
+    }
+    cursorIndex = std::move(offsets);
+}
+
+void CSVBytesData::MoveTo(int i) {
+    SetCursorIndex();
+    if (i < 0 || static_cast<size_t>(i) >= cursorIndex->size()) {
+        throw std::out_of_range(tableName + ": column index " + std::to_string(i) + " outside the column list");
+    }
+    cursor = (*cursorIndex)[i];
+}
+
+template <typename T, typename F>
+std::vector<T> CSVBytesData::ReadList(int i, F read) {
+    MoveTo(i);
+    int32_t count = ReadListLength();
+    std::vector<T> list;
+    if (count > 0) list.reserve(std::min<size_t>(static_cast<size_t>(count), fieldData.size()));
+    for (int32_t k = 0; k < count; ++k) list.push_back(read());
+    return list;
+}
+
+bool CSVBytesData::ReadBool(int i) { MoveTo(i); return ReadToBoolean(); }
+uint8_t CSVBytesData::ReadByte(int i) { MoveTo(i); return ReadToByte(); }
+int16_t CSVBytesData::ReadShort(int i) { MoveTo(i); return ReadToInt16(); }
+int32_t CSVBytesData::ReadInt(int i) { MoveTo(i); return ReadIntValue(); }
+uint64_t CSVBytesData::ReadULong(int i) { MoveTo(i); return ReadULongValue(); }
+float CSVBytesData::ReadFloat(int i) { MoveTo(i); return ReadToSingle(); }
+
+std::string CSVBytesData::ReadString(int i) {
+    MoveTo(i);
+    std::string text = ReadString();
+    if ((*fieldList)[i].define == TableDefine::BeTranslate && CSVHelper::textFilter) {
+        return CSVHelper::textFilter(text, tableName);
+    }
+    return text;
+}
+
+std::vector<bool> CSVBytesData::ReadListBool(int i) { return ReadList<bool>(i, [&] { return ReadToBoolean(); }); }
+std::vector<uint8_t> CSVBytesData::ReadListByte(int i) { return ReadList<uint8_t>(i, [&] { return ReadToByte(); }); }
+std::vector<int16_t> CSVBytesData::ReadListShort(int i) { return ReadList<int16_t>(i, [&] { return ReadToInt16(); }); }
+std::vector<int32_t> CSVBytesData::ReadListInt(int i) { return ReadList<int32_t>(i, [&] { return ReadIntValue(); }); }
+std::vector<uint64_t> CSVBytesData::ReadListULong(int i) { return ReadList<uint64_t>(i, [&] { return ReadULongValue(); }); }
+std::vector<std::string> CSVBytesData::ReadListStr(int i) { return ReadList<std::string>(i, [&] { return ReadString(); }); }
+std::vector<float> CSVBytesData::ReadListFloat(int i) { return ReadList<float>(i, [&] { return ReadToSingle(); }); }

@@ -1,0 +1,93 @@
+#pragma once
+// One row of a table file: the row's bytes, decoded on request. The sequential readers
+// move a cursor from the first cell to the last; the indexed readers jump to a column
+// through the start offsets of every cell, worked out once per row.
+//
+// Decoding failures throw: CSVReadError ("数据读取出错了") for a tag the reader does not
+// accept, std::out_of_range for a read past the row's bytes or the column list. The table
+// classes catch both; other callers of the readers catch them as well.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tables/CSVHelper.h"
+
+enum class AttrType : uint8_t {
+    Type_Null = 0,
+    Type_Zero = 1,
+    Type_SByte = 2,
+    Type_Short = 3,
+    Type_Int = 4,
+    Type_Long = 5,
+    Type_ULong = 6,
+    Type_Byte = 7,
+    Type_UShort = 8,
+    Type_UInt = 9,
+};
+
+class CSVReadError : public std::runtime_error {
+public:
+    CSVReadError() : std::runtime_error("数据读取出错了") {}
+};
+
+class CSVBytesData {
+public:
+    std::vector<uint8_t> fieldData;
+    std::shared_ptr<const TableFieldList> fieldList;
+    std::string tableName;
+    int32_t cursor = 0;
+    std::optional<std::vector<int32_t>> cursorIndex;
+
+    void Init(std::vector<uint8_t> data, std::shared_ptr<const TableFieldList> fields, std::string name);
+    void BeginLoad() { cursor = 0; }
+
+    // Sequential readers.
+    AttrType ReadAttrType();
+    int32_t ReadIntValue();
+    uint64_t ReadULongValue();
+    std::string ReadString();
+    int32_t ReadListLength();
+    bool ReadToBoolean();
+    int8_t ReadToSByte();
+    uint8_t ReadToByte();
+    int16_t ReadToInt16();
+    uint16_t ReadToUInt16();
+    int32_t ReadToInt32();
+    uint32_t ReadToUInt32();
+    float ReadToSingle();
+    int64_t ReadToInt64();
+    uint64_t ReadToUInt64();
+
+    // Indexed readers: cursor to column i, then the sequential reader of the type.
+    bool ReadBool(int i);
+    uint8_t ReadByte(int i);
+    int16_t ReadShort(int i);
+    int32_t ReadInt(int i);
+    uint64_t ReadULong(int i);
+    float ReadFloat(int i);
+    std::string ReadString(int i);
+    std::vector<bool> ReadListBool(int i);
+    std::vector<uint8_t> ReadListByte(int i);
+    std::vector<int16_t> ReadListShort(int i);
+    std::vector<int32_t> ReadListInt(int i);
+    std::vector<uint64_t> ReadListULong(int i);
+    std::vector<std::string> ReadListStr(int i);
+    std::vector<float> ReadListFloat(int i);
+    void SetListCursorIndex(int i) { MoveTo(i); }
+
+    // Builds cursorIndex (the start offset of every column) once.
+    void SetCursorIndex();
+
+private:
+    const uint8_t* Take(size_t n);
+    void MoveTo(int i);
+    template <typename T, typename F>
+    std::vector<T> ReadList(int i, F read);
+    // Width in bytes of the tagged integer at offset, for the column type.
+    size_t TaggedWidth(size_t offset, TableBaseType type) const;
+    size_t CellWidth(size_t offset, TableBaseType type) const;
+    int32_t RawInt32At(size_t offset) const;
+};

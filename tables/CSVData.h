@@ -1,0 +1,219 @@
+#pragma once
+// Base of every table class. A table class is at once the table holder (one static
+// instance with the loaded table and the cache of decoded rows) and the row type (every
+// decoded row is another instance carrying the row's columns).
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "tables/CSVManager.h"
+
+class CSVData {
+public:
+    virtual ~CSVData() = default;
+
+    std::shared_ptr<CSVTable> csvTable;
+    std::shared_ptr<CSVBytesData> bytesData;
+
+    // Empties the shared table and forgets it; the flag is for the table classes.
+    virtual void UnLoadData(bool isRemove);
+    virtual std::string Name() const { return {}; }
+
+    // Loads the table through the registry once and registers this class with it.
+    void LoadCSVTable();
+    std::shared_ptr<CSVBytesData> GetCSVBytesData(uint64_t key) const;
+    // The table's row map, or none while no table is loaded.
+    const CSVBytesDataMap* GetAllCSVBytesData() const;
+
+    // Indexed reads of this row's bytes; without a row: false, 0, the empty text, an empty list.
+    bool ReadBool(int i) const;
+    uint8_t ReadByte(int i) const;
+    int16_t ReadShort(int i) const;
+    int32_t ReadInt(int i) const;
+    uint64_t ReadULong(int i) const;
+    float ReadFloat(int i) const;
+    std::string ReadString(int i) const;
+    std::vector<bool> ReadListBool(int i) const;
+    std::vector<uint8_t> ReadListByte(int i) const;
+    std::vector<int16_t> ReadListShort(int i) const;
+    std::vector<int32_t> ReadListInt(int i) const;
+    std::vector<uint64_t> ReadListULong(int i) const;
+    std::vector<std::string> ReadListStr(int i) const;
+    std::vector<float> ReadListFloat(int i) const;
+};
+
+// Column values as text, the form the table packer writes them in (lists joined by ",").
+using CSVColumnVisitor = std::function<void(const char* column, const std::string& value)>;
+std::string CSVColumnText(int32_t v);
+std::string CSVColumnText(float v);
+std::string CSVColumnText(const std::string& v);
+std::string CSVColumnText(const std::vector<int32_t>& v);
+
+// The members every table class shares; T is the class itself and provides tableName,
+// DecodeColumns(row, column) and VisitColumns(visitor).
+template <typename T>
+class CSVTableClass : public CSVData {
+public:
+    using RowMap = CSVOrderedMap<uint64_t, std::shared_ptr<T>>;
+
+    static T& Instance() {
+        if (!ms_instance) {
+            ms_instance = new T();
+            static const bool hooked = [] {
+                engine::Runtime::AddResetHook([] {
+                    delete ms_instance;
+                    ms_instance = nullptr;
+                });
+                return true;
+            }();
+            (void)hooked;
+        }
+        return *ms_instance;
+    }
+
+    std::string Name() const override { return T::tableName; }
+
+    static void Load() { Instance().LoadCSVTable(); }
+    static std::shared_ptr<const RowMap> GetAllDic(bool isCache) { return Instance().GetAll(isCache); }
+    static void UnLoad(bool isRemove) { Instance().UnLoadData(isRemove); }
+
+    // One row by key: decoded on first request; with isCache kept (a row that failed to
+    // decode is remembered as failed and gives none without a new attempt).
+    std::shared_ptr<T> Get(uint64_t key, bool isCache) {
+        LoadCSVTable();
+        if (!csvTable) return nullptr;
+        if (const auto* hit = Cache().Find(key)) return *hit;
+        if (failedKeys_.count(key)) return nullptr;
+        auto row = csvTable->GetCSVBytesData(key);
+        if (!row) return nullptr;
+        auto obj = GetCSVData(row);
+        if (isCache) {
+            if (obj) {
+                Cache().TryAdd(key, obj);
+                cacheInFileOrder_ = false;
+            } else {
+                failedKeys_.insert(key);
+            }
+        }
+        return obj;
+    }
+
+    // Every row that decodes, in file order. Once every row is cached in file order the
+    // cache itself is returned.
+    std::shared_ptr<const RowMap> GetAll(bool isCache) {
+        LoadCSVTable();
+        if (!csvTable) return std::make_shared<RowMap>();
+        const auto& rows = csvTable->GetAllCSVBytesData();
+        if (cacheInFileOrder_ && Cache().size() + failedKeys_.size() == rows.size()) return csvDataDic;
+        auto all = std::make_shared<RowMap>();
+        all->reserve(rows.size());
+        for (const auto& [key, row] : rows) {
+            if (auto obj = Get(key, true)) all->TryAdd(key, std::move(obj));
+        }
+        csvDataDic = isCache ? all : std::make_shared<RowMap>(*all);
+        cacheInFileOrder_ = true;
+        return all;
+    }
+
+    void UnLoadData(bool isRemove) override {
+        CSVData::UnLoadData(isRemove);
+        csvDataDic = std::make_shared<RowMap>();
+        failedKeys_.clear();
+        cacheInFileOrder_ = true;
+        if (isRemove) CSVManager::Instance().RemoveCSVData(Name());
+    }
+
+    // Decodes one row into a new instance; a failure is logged and gives none.
+    std::shared_ptr<T> GetCSVData(const std::shared_ptr<CSVBytesData>& row) {
+        auto obj = std::make_shared<T>();
+        obj->bytesData = row;
+        const char* column = "";
+        try {
+            row->BeginLoad();
+            obj->DecodeColumns(*row, column);
+        } catch (const std::exception& e) {
+            engine::Log::Error(std::string(T::tableName) + "表 解析出错 " + e.what() + " (column " + column +
+                               ", offset " + std::to_string(row->cursor) + ")");
+            return nullptr;
+        }
+        return obj;
+    }
+
+protected:
+    // Lookup by id with the missing-key error line.
+    static std::shared_ptr<T> Lookup(int32_t id) {
+        auto row = Instance().Get(CSVHelper::GetKey(id), true);
+        if (!row) engine::Log::Error(std::string(T::tableName) + " 表 key " + std::to_string(id) + " 出错了");
+        return row;
+    }
+
+private:
+    RowMap& Cache() {
+        if (!csvDataDic) csvDataDic = std::make_shared<RowMap>();
+        return *csvDataDic;
+    }
+
+    static inline T* ms_instance = nullptr;
+    // The row cache; made on first use, so decoded rows do not carry one.
+    std::shared_ptr<RowMap> csvDataDic;
+    std::unordered_set<uint64_t> failedKeys_;
+    bool cacheInFileOrder_ = true;
+};
+
+// Column lists. A table class lists its columns in file order as X(kind, name):
+//   INT, FLOAT, STRING    read-only property name() over a private field
+//   LIST                  public field `name`, a list of int
+//   TRANSLATE             private field pri_name and the property name(), translated on every read
+#define CSV_ACCESSOR_INT(n) int32_t n() const { return m_##n; }
+#define CSV_ACCESSOR_FLOAT(n) float n() const { return m_##n; }
+#define CSV_ACCESSOR_STRING(n) const std::string& n() const { return m_##n; }
+#define CSV_ACCESSOR_LIST(n) std::vector<int32_t> n;
+#define CSV_ACCESSOR_TRANSLATE(n) std::string n() const { return CSVHelper::GetLanguageValue(pri_##n, tableName); }
+#define CSV_ACCESSOR(kind, n) CSV_ACCESSOR_##kind(n)
+
+#define CSV_FIELD_INT(n) int32_t m_##n = 0;
+#define CSV_FIELD_FLOAT(n) float m_##n = 0.0f;
+#define CSV_FIELD_STRING(n) std::string m_##n;
+#define CSV_FIELD_LIST(n)
+#define CSV_FIELD_TRANSLATE(n) std::string pri_##n;
+#define CSV_FIELD(kind, n) CSV_FIELD_##kind(n)
+
+#define CSV_READ_INT(n) column = #n; m_##n = row.ReadIntValue();
+#define CSV_READ_FLOAT(n) column = #n; m_##n = row.ReadToSingle();
+#define CSV_READ_STRING(n) column = #n; m_##n = row.ReadString();
+#define CSV_READ_LIST(n)                                                 \
+    column = #n;                                                         \
+    n.clear();                                                           \
+    for (int32_t k = 0, count = row.ReadListLength(); k < count; ++k) { \
+        n.push_back(row.ReadIntValue());                                 \
+    }
+#define CSV_READ_TRANSLATE(n) column = "pri_" #n; pri_##n = row.ReadString();
+#define CSV_READ(kind, n) CSV_READ_##kind(n)
+
+#define CSV_VISIT_INT(n) visit(#n, CSVColumnText(m_##n));
+#define CSV_VISIT_FLOAT(n) visit(#n, CSVColumnText(m_##n));
+#define CSV_VISIT_STRING(n) visit(#n, CSVColumnText(m_##n));
+#define CSV_VISIT_LIST(n) visit(#n, CSVColumnText(n));
+#define CSV_VISIT_TRANSLATE(n) visit("pri_" #n, CSVColumnText(pri_##n));
+#define CSV_VISIT(kind, n) CSV_VISIT_##kind(n)
+
+// The members of table class Class for table TABLE, with lookup Get<Word>(id).
+#define CSV_TABLE_MEMBERS(Class, Word, TABLE, COLUMNS)                                    \
+public:                                                                                    \
+    static constexpr const char* tableName = TABLE;                                        \
+    static std::shared_ptr<Class> Get##Word(int32_t id) { return Lookup(id); }             \
+    COLUMNS(CSV_ACCESSOR)                                                                  \
+    /* Each column's name and value as text, in file order. */                            \
+    void VisitColumns(const CSVColumnVisitor& visit) const { COLUMNS(CSV_VISIT) }          \
+    void DecodeColumns(CSVBytesData& row, const char*& column) { COLUMNS(CSV_READ) }       \
+                                                                                           \
+private:                                                                                   \
+    COLUMNS(CSV_FIELD)                                                                     \
+                                                                                           \
+public:

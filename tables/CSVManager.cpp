@@ -1,0 +1,141 @@
+#include "tables/CSVManager.h"
+
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "engine/Log.h"
+#include "tables/CSVData.h"
+
+void CSVTable::Init(CSVBytesDataMap rows, std::shared_ptr<const TableFieldList> fields) {
+    csvBytesDataDic = std::move(rows);
+    fieldList = std::move(fields);
+    unloaded_ = false;
+}
+
+void CSVTable::UnLoad() {
+    csvBytesDataDic.clear();
+    fieldList = std::make_shared<TableFieldList>();
+    unloaded_ = true;
+}
+
+std::shared_ptr<CSVBytesData> CSVTable::GetCSVBytesData(uint64_t key) const {
+    const auto* row = csvBytesDataDic.Find(key);
+    return row ? *row : nullptr;
+}
+
+std::shared_ptr<CSVBytesData> CSVTable::GetByKey(std::initializer_list<int32_t> ids) const {
+    return GetCSVBytesData(CSVHelper::GetKey(ids));
+}
+
+namespace {
+
+class FileReader {
+public:
+    explicit FileReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+
+    template <typename T>
+    T Read() {
+        T v{};
+        std::memcpy(&v, Take(sizeof(T)), sizeof(T));
+        return v;
+    }
+    const uint8_t* Take(size_t n) {
+        if (bytes_.size() - pos_ < n) {
+            throw std::out_of_range("file ends at byte " + std::to_string(bytes_.size()) + ", " + std::to_string(n) +
+                                    " more bytes needed at " + std::to_string(pos_));
+        }
+        const uint8_t* p = bytes_.data() + pos_;
+        pos_ += n;
+        return p;
+    }
+    size_t Remaining() const { return bytes_.size() - pos_; }
+    size_t Position() const { return pos_; }
+
+private:
+    const std::vector<uint8_t>& bytes_;
+    size_t pos_ = 0;
+};
+
+}  // namespace
+
+std::shared_ptr<CSVTable> CSVManager::Parse(const std::string& tableName, const std::vector<uint8_t>& bytes) {
+    auto table = std::make_shared<CSVTable>();
+    auto fields = std::make_shared<TableFieldList>();
+    CSVBytesDataMap rows;
+    try {
+        FileReader in(bytes);
+        int32_t rowCount = in.Read<int32_t>();
+        int32_t columnCount = in.Read<int32_t>();
+        for (int32_t c = 0; c < columnCount; ++c) {
+            const uint8_t* d = in.Take(4);
+            TableField field;
+            field.isBase = d[0] != 0;
+            field.isList = d[1] != 0;
+            field.define = static_cast<TableDefine>(d[2]);
+            field.fieldType = static_cast<TableBaseType>(d[3]);
+            fields->push_back(std::move(field));
+        }
+        for (int32_t r = 0; r < rowCount; ++r) {
+            uint64_t key = in.Read<uint64_t>();
+            int32_t length = in.Read<int32_t>();
+            if (length < 0) throw std::out_of_range("negative row length " + std::to_string(length) + " of row " + std::to_string(r));
+            size_t n = std::min(static_cast<size_t>(length), in.Remaining());
+            const uint8_t* p = in.Take(n);
+            auto row = std::make_shared<CSVBytesData>();
+            row->Init(std::vector<uint8_t>(p, p + n), fields, tableName);
+            if (!rows.TryAdd(key, std::move(row))) {
+                throw std::invalid_argument("duplicate key " + std::to_string(key) + " in row " + std::to_string(r));
+            }
+        }
+    } catch (const std::exception& e) {
+        engine::Log::Error(tableName + "表 二进制数据解析出错 " + e.what());
+        engine::Log::Error(e.what());
+    }
+    table->Init(std::move(rows), std::move(fields));
+    return table;
+}
+
+std::shared_ptr<CSVTable> CSVManager::GetCSVTable(const std::string& tableName) {
+    std::string path = CSVHelper::Combine(tableName + ".bytes");
+    if (auto it = csvTableDic.find(tableName); it != csvTableDic.end()) {
+        // A table a class emptied without leaving the registry is read from its file again.
+        if (!it->second->IsUnloaded()) return it->second;
+        csvTableDic.erase(it);
+    }
+    auto bytes = CSVHelper::GetBytes(path);
+    if (!bytes) {
+        engine::Log::Error(tableName + "表 文件读取失败 " + path);
+        return nullptr;
+    }
+    auto table = Parse(tableName, *bytes);
+    csvTableDic[tableName] = table;
+    return table;
+}
+
+std::shared_ptr<CSVBytesData> CSVManager::GetBytesData(const std::string& tableName, std::initializer_list<int32_t> ids) {
+    auto table = GetCSVTable(tableName);
+    return table ? table->GetByKey(ids) : nullptr;
+}
+
+void CSVManager::AddCSVData(const std::string& tableName, CSVData* data) { csvDataDic[tableName] = data; }
+
+void CSVManager::RemoveCSVData(const std::string& tableName) {
+    csvDataDic.erase(tableName);
+    csvTableDic.erase(tableName);
+}
+
+void CSVManager::UnLoadData(const std::string& tableName) {
+    if (auto it = csvDataDic.find(tableName); it != csvDataDic.end()) it->second->UnLoadData(true);
+    if (auto it = csvTableDic.find(tableName); it != csvTableDic.end()) it->second->UnLoad();
+    RemoveCSVData(tableName);
+}
+
+void CSVManager::UnLoadALlTable() {
+    std::vector<CSVData*> classes;
+    classes.reserve(csvDataDic.size());
+    for (auto& [name, data] : csvDataDic) classes.push_back(data);
+    for (CSVData* data : classes) data->UnLoadData(false);
+    csvDataDic.clear();
+    csvTableDic.clear();
+}

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "core/TimeUtil.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+
+using namespace KStore;
+using engine::DateTime;
+using engine::DateTimeKind;
+using engine::TimeSpan;
+
+namespace {
+
+// A device set to UTC+8 whose clock stands at the given local time.
+class TimeUtilTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Runtime::Reset();
+        engine::DateTime::SetLocalZone(TimeSpan(8, 0, 0));
+    }
+    void TearDown() override { engine::Runtime::Reset(); }
+    static void LocalNow(int y, int mo, int d, int h = 10, int mi = 30, int s = 0) {
+        DateTime::SetFixedNow(DateTime::Make(y, mo, d, h, mi, s, 0, DateTimeKind::Local));
+    }
+    static double Wall(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+        return DateTime::Make(y, mo, d, h, mi, s)->SecondsSince1970();
+    }
+};
+
+}  // namespace
+
+TEST_F(TimeUtilTest, WallClockAndUnixSecondsOnAUtcPlus8Device) {
+    LocalNow(2024, 5, 1, 8, 0, 0);
+    double unix = DateTime::UtcNow().SecondsSince1970();
+    EXPECT_DOUBLE_EQ(TimeUtil::GetTimeStemp(), unix + 28800);
+    EXPECT_DOUBLE_EQ(TimeUtil::GetUTCTimeStemp(DateTime::Now()), unix);
+
+    DateTime d = *DateTime::Make(2023, 7, 9, 13, 14, 15, 678);
+    EXPECT_EQ(TimeUtil::ConvertLocalDateTime(TimeUtil::GetTimeStemp(d)), d);
+    EXPECT_EQ(TimeUtil::ToTimestamp(d), static_cast<std::int64_t>(TimeUtil::GetTimeStemp(d) * 1000));
+
+    EXPECT_EQ(*TimeUtil::ToDateTime(0), DateTime::Epoch1970());
+    EXPECT_EQ(TimeUtil::ToDateTime(0)->Kind(), DateTimeKind::Utc);
+    EXPECT_EQ(*TimeUtil::ToDateTime(0.0), DateTime::Epoch1970());
+    EXPECT_EQ(TimeUtil::TimeStampToDateTime(0, true)->Hour(), 8);
+    EXPECT_EQ(TimeUtil::ConverServerTimeToDisplay(0).Hour(), 8);
+    EXPECT_EQ(TimeUtil::ConvertDateTime(0).Hour(), 16);  // 1970-01-01 00:00 read as local, in UTC
+
+    EXPECT_DOUBLE_EQ(*TimeUtil::GetUTCTimeStempFromTimeZoneString("2021/5/1 00:00:00"),
+                     DateTime::Make(2021, 4, 30, 16)->SecondsSince1970());
+    engine::LogCapture log;
+    EXPECT_EQ(TimeUtil::GetUTCTimeStempFromTimeZoneString("2021/5/1 0:00:00"), std::nullopt);
+    EXPECT_EQ(TimeUtil::ToDateTime(1e300), std::nullopt);
+    EXPECT_EQ(TimeUtil::ConvertLocalDateTime(-1e300), DateTime::MinValue());
+    EXPECT_EQ(log.Lines(engine::LogLevel::Error).size(), 3u);
+}
+
+TEST_F(TimeUtilTest, NextMondayBoundaries) {
+    struct Case {
+        int y, m, d;  // a local "today"
+        int ny, nm, nd;
+    };
+    for (const Case& c : {Case{2024, 6, 2, 2024, 6, 3},       // Sunday: the next day
+                          Case{2024, 6, 3, 2024, 6, 10},      // Monday: a week later
+                          Case{2026, 12, 30, 2027, 1, 4}}) {  // Wednesday 30 December
+        LocalNow(c.y, c.m, c.d);
+        EXPECT_DOUBLE_EQ(TimeUtil::GetNextWeekZeroTimeStemp(), Wall(c.ny, c.nm, c.nd)) << c.y << "-" << c.m << "-" << c.d;
+        std::int64_t unix = static_cast<std::int64_t>(DateTime::UtcNow().SecondsSince1970());
+        EXPECT_DOUBLE_EQ(TimeUtil::GetNextWeekZeroTimeStemp(unix), Wall(c.ny, c.nm, c.nd));
+    }
+}
+
+TEST_F(TimeUtilTest, SeasonMidnightAndFixedHours) {
+    engine::LogCapture log;
+    LocalNow(2026, 12, 15);
+    EXPECT_DOUBLE_EQ(TimeUtil::GetNextSeasonTime(), Wall(2027, 1, 1, 20));
+    EXPECT_TRUE(log.Has("下个赛季时间点2027/1/1 20:00:00当前时间2026/12/15 10:30:00"));
+    LocalNow(2024, 1, 31);
+    EXPECT_DOUBLE_EQ(TimeUtil::GetNextSeasonTime(), Wall(2024, 2, 1, 20));
+
+    EXPECT_DOUBLE_EQ(TimeUtil::GetMidnightTimeStemp(), Wall(2024, 2, 1));
+    EXPECT_EQ(TimeUtil::GetTodayMidnightTime(), *DateTime::Make(2024, 1, 31));
+    EXPECT_DOUBLE_EQ(TimeUtil::GetZeroZeroOneTimeStemp(), Wall(2024, 1, 31, 0, 0, 1));
+    EXPECT_DOUBLE_EQ(TimeUtil::GetEighteenTimeStemp(), Wall(2024, 1, 31, 18));
+    // 2024-01-31 20:00 UTC is 1 February 04:00 on the device.
+    std::int64_t unix = static_cast<std::int64_t>(DateTime::Make(2024, 1, 31, 20)->SecondsSince1970());
+    EXPECT_DOUBLE_EQ(TimeUtil::GetMidnightLocalTimeStemp(unix), Wall(2024, 2, 2));
+    EXPECT_DOUBLE_EQ(TimeUtil::GetMidnightTimeStemp(unix), Wall(2024, 2, 1));
+}
+
+TEST_F(TimeUtilTest, LocalTimeValidAgainstTheServerClock) {
+    LocalNow(2024, 5, 1, 8);
+    std::int64_t unixMs = DateTime::UtcNow().ToUnixMilliseconds();
+    TimeUtil::serverTimestampMs = [&] { return unixMs; };
+    EXPECT_TRUE(TimeUtil::isLocalTimeValid(0));
+    EXPECT_FALSE(TimeUtil::isLocalTimeValid(unixMs / 1000 + 3 * 3600));
+    TimeUtil::serverTimestampMs = nullptr;
+}
+
+TEST(TimeRangeTest, ClosedInterval) {
+    DateTime b = *DateTime::Make(2024, 1, 1), e = *DateTime::Make(2024, 1, 2);
+    TimeRange r{b, e};
+    EXPECT_TRUE(r.Contain(b));
+    EXPECT_TRUE(r.Contain(e));
+    DateTime after = *e.AddSeconds(1);
+    EXPECT_EQ(r.Remain(after), TimeSpan());
+    EXPECT_EQ(r.Pass(*b.AddSeconds(-1)), TimeSpan());
+    EXPECT_EQ(r.Remain(*b.AddHours(6)), TimeSpan(18, 0, 0));
+    EXPECT_TRUE(r.IsAfter(after));
+    EXPECT_EQ(r.Size(), TimeSpan(24, 0, 0));
+}

@@ -1,0 +1,127 @@
+#pragma once
+// Runs the game server in-process on an ephemeral loopback port with a fresh SQLite file,
+// and talks to it over HTTP the way the client does.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "CmdCode.pb.h"
+#include "engine/Paths.h"
+#include "server/GameService.h"
+#include "server/HttpServer.h"
+#include "server/Package.h"
+
+namespace gameserver::testing {
+
+// Tests start at noon UTC+8 and step across midnight at will.
+constexpr int64_t kMidnightUtc8 = 1'798'300'800'000;  // 2026-12-27 00:00:00 UTC+8
+constexpr int64_t kNoonUtc8 = kMidnightUtc8 + 12 * 3'600'000;
+
+struct Reply {
+    int32_t cmd = 0;
+    std::string body;
+    bool ok = false;  // HTTP 200 with at least a head
+    template <class T>
+    T As() const {
+        T msg;
+        EXPECT_TRUE(msg.ParseFromString(body));
+        return msg;
+    }
+    std::string RefusalText() const { return As<PBNS::S2CCommonMsgPush>().resultinfo(); }
+};
+
+class ServerFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dbFile_ = engine::Paths::PersistentDataDir() /
+                  (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".db");
+        std::filesystem::remove(dbFile_);
+        StartServer();
+    }
+
+    void TearDown() override { StopServer(); }
+
+    virtual void Configure(ServiceOptions& options) { (void)options; }
+
+    void StartServer() {
+        ServiceOptions options;
+        options.dbFile = dbFile_;
+        options.seed = 7;
+        options.robotAfterMs = 3000;
+        Configure(options);
+        std::string error;
+        service_ = GameService::Create(options, &error);
+        ASSERT_TRUE(service_) << error;
+        service_->Clock().SetFixedNow(kNoonUtc8);
+        http_ = std::make_unique<HttpServer>(*service_);
+        ASSERT_TRUE(http_->Start(0));
+        client_ = std::make_unique<httplib::Client>("127.0.0.1", http_->Port());
+        client_->set_keep_alive(true);
+        client_->set_tcp_nodelay(true);
+    }
+
+    void StopServer() {
+        client_.reset();
+        if (http_) http_->Stop();
+        http_.reset();
+        service_.reset();
+    }
+
+    void RestartServer() {
+        StopServer();
+        StartServer();
+    }
+
+    Reply Post(const std::string& body, const std::string& session) {
+        httplib::Headers headers{{"sessionId", session}};
+        auto res = client_->Post("/food", headers, body, "application/x-www-form-urlencoded");
+        Reply r;
+        if (!res || res->status != 200) return r;
+        auto head = ReadHead(res->body);
+        if (!head) return r;
+        r.ok = true;
+        r.cmd = head->cmd;
+        r.body = std::string(Body(res->body));
+        return r;
+    }
+
+    Reply Call(int cmd, const google::protobuf::MessageLite& request, const std::string& session) {
+        return Post(Frame(cmd, request), session);
+    }
+
+    template <class Resp>
+    Resp Expect(int cmd, const google::protobuf::MessageLite& request, const std::string& session) {
+        Reply r = Call(cmd, request, session);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.cmd, cmd) << (r.cmd == kCommonResultCmd ? r.RefusalText() : std::string());
+        return r.As<Resp>();
+    }
+
+    // A fresh login of the named account (login type 0).
+    std::string Login(const std::string& name) {
+        PBNS::C2SUserLogin req;
+        req.set_username(name);
+        req.set_password("123");
+        auto reply = Expect<PBNS::S2CUserLogin>(PBNS::USER_LOGIN, req, "2");
+        EXPECT_FALSE(reply.sessionid().empty());
+        return reply.sessionid();
+    }
+
+    int64_t Uid(const std::string& session) {
+        return Expect<PBNS::S2CPlayerInfo>(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), session)
+            .playerinfo()
+            .playerinfobase()
+            .uid();
+    }
+
+    std::filesystem::path dbFile_;
+    std::unique_ptr<GameService> service_;
+    std::unique_ptr<HttpServer> http_;
+    std::unique_ptr<httplib::Client> client_;
+};
+
+}  // namespace gameserver::testing

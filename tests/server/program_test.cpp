@@ -1,0 +1,76 @@
+// The pairtable-server program: starts on a free port, prints it, answers a USER_LOGIN and
+// stops on SIGTERM.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "ServerFixture.h"
+
+namespace gameserver::testing {
+namespace {
+
+TEST(ServerProgramTest, StartsPrintsItsPortAnswersALoginAndStopsOnSigterm) {
+    std::string db = (engine::Paths::PersistentDataDir() / "program.db").string();
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execl(PAIRTABLE_SERVER_PROGRAM, PAIRTABLE_SERVER_PROGRAM, "--port", "0", "--db", db.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    FILE* stream = fdopen(out[0], "r");
+    ASSERT_NE(stream, nullptr);
+    char line[256] = {};
+    ASSERT_NE(fgets(line, sizeof line, stream), nullptr);  // blocks until the server is up
+    int port = 0;
+    ASSERT_EQ(std::sscanf(line, "pairtable-server listening on 127.0.0.1:%d", &port), 1) << line;
+    ASSERT_GT(port, 0);
+
+    httplib::Client client("127.0.0.1", port);
+    PBNS::C2SUserLogin login;
+    login.set_username("program");
+    auto res = client.Post("/food", {{"sessionId", "2"}}, Frame(PBNS::USER_LOGIN, login),
+                           "application/x-www-form-urlencoded");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    auto head = ReadHead(res->body);
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->cmd, PBNS::USER_LOGIN);
+    PBNS::S2CUserLogin reply;
+    ASSERT_TRUE(reply.ParseFromString(std::string(Body(res->body))));
+    EXPECT_FALSE(reply.sessionid().empty());
+
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    fclose(stream);
+}
+
+TEST(ServerProgramTest, RejectsBadOptions) {
+    for (const char* bad : {"--port=x", "--nope"}) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            freopen("/dev/null", "w", stderr);
+            execl(PAIRTABLE_SERVER_PROGRAM, PAIRTABLE_SERVER_PROGRAM, bad, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_EQ(WEXITSTATUS(status), 2) << bad;
+    }
+}
+
+}  // namespace
+}  // namespace gameserver::testing

@@ -1,0 +1,250 @@
+// Duels over loopback: pairing, robots, the fight's end, trophies and friend rooms, with the
+// server clock moved by hand.
+#include "ServerFixture.h"
+
+namespace gameserver::testing {
+namespace {
+
+class PvpTest : public ServerFixture {
+protected:
+    PBNS::S2CApply Apply(const std::string& s) {
+        PBNS::C2SApply req;
+        req.set_showdata("NightFallsProp;JumpProp;12");
+        return Expect<PBNS::S2CApply>(PBNS::PVP_APPLY, req, s);
+    }
+    PBNS::S2CUpdateAndAction Poll(const std::string& s) {
+        return Expect<PBNS::S2CUpdateAndAction>(PBNS::PVP_UPDATE_AND_ACTION, PBNS::C2SUpdateAndAction(), s);
+    }
+    PBNS::S2CUpdateAndAction Report(const std::string& s, int cleared, int onWin = 31, int onLost = -10) {
+        PBNS::C2SUpdateAndAction req;
+        req.set_uptype(1);
+        req.set_clearmodelcounttotal(cleared);
+        req.set_fightdata("JumpProp;~2~3");
+        req.mutable_pvpscorechangebyclient()->set_scoreonwin(onWin);
+        req.mutable_pvpscorechangebyclient()->set_scoreonlost(onLost);
+        return Expect<PBNS::S2CUpdateAndAction>(PBNS::PVP_UPDATE_AND_ACTION, req, s);
+    }
+    int Exit(const std::string& s, const PBNS::C2SFightExit& req = PBNS::C2SFightExit()) {
+        return Expect<PBNS::S2CFightExit>(PBNS::PVP_FIGHT_EXIT, req, s).rs();
+    }
+    int PvpScore(const std::string& s) {
+        return Expect<PBNS::S2CPlayerInfo>(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), s).playerinfo().pvpscore();
+    }
+    static const PBNS::PvpPlayer& Side(const PBNS::S2CUpdateAndAction& r, int64_t uid) {
+        const auto& players = r.pvproom().players();
+        return players[0].uid() == uid ? players[0] : players[1];
+    }
+    int Pairs(const PBNS::S2CUpdateAndAction& r) {
+        static const ServerTables tables = ServerTables::Defaults();
+        const PvpLevelRow* level = tables.PvpLevel(r.pvproom().excelid());
+        EXPECT_NE(level, nullptr);
+        return level ? level->model_num : 0;
+    }
+    void Advance(int64_t ms) { service_->Clock().Advance(ms); }
+};
+
+TEST_F(PvpTest, TwoApplicantsArePairedAndALoneApplicantGetsARobot) {
+    std::string a = Login("a"), b = Login("b"), c = Login("c");
+    EXPECT_EQ(Apply(a).rs(), 0);
+    EXPECT_EQ(Poll(a).pvpstatus(), PBNS::APPLY);
+    auto mine = Apply(b);
+    EXPECT_EQ(mine.rs(), 0);
+    EXPECT_EQ(mine.mydata().uid(), Uid(b));
+    EXPECT_EQ(mine.mydata().showdata(), "NightFallsProp;JumpProp;12");
+    auto pa = Poll(a), pb = Poll(b);
+    EXPECT_EQ(pa.pvpstatus(), PBNS::FIGHT);
+    EXPECT_EQ(pb.pvpstatus(), PBNS::FIGHT);
+    ASSERT_EQ(pa.pvproom().players_size(), 2);
+    EXPECT_EQ(pa.pvproom().roomstatus(), 1);  // the paired room has started at once
+    EXPECT_EQ(pa.pvproom().excelid(), pb.pvproom().excelid());
+    EXPECT_EQ(Side(pa, Uid(b)).showdata(), "NightFallsProp;JumpProp;12");
+    EXPECT_EQ(Side(pa, Uid(b)).robottype(), 0);
+
+    EXPECT_EQ(Apply(c).rs(), 0);
+    Advance(2999);
+    EXPECT_EQ(Poll(c).pvpstatus(), PBNS::APPLY);
+    Advance(1);
+    auto pc = Poll(c);
+    EXPECT_EQ(pc.pvpstatus(), PBNS::FIGHT_ROBOT);
+    ASSERT_EQ(pc.pvproom().players_size(), 2);
+    const auto& robot = pc.pvproom().players(1);
+    EXPECT_NE(robot.uid(), Uid(c));
+    EXPECT_FALSE(robot.showname().empty());
+    EXPECT_TRUE(robot.robottype() == 1 || robot.robottype() == 2);
+    EXPECT_EQ(pc.pvproom().roomstatus(), 1);
+}
+
+TEST_F(PvpTest, UnfinishedDuelsAndCancels) {
+    std::string a = Login("a"), b = Login("b");
+    Apply(a);
+    EXPECT_EQ(Expect<PBNS::S2CApplyCancel>(PBNS::PVP_APPLY_CANCEL, PBNS::C2SApplyCancel(), a).rs(), 0);
+    EXPECT_EQ(Poll(a).pvpstatus(), PBNS::UNKNOWN_PVP_STATUS);
+    EXPECT_FALSE(Poll(a).has_pvproom());
+    Apply(a);
+    Apply(b);
+    EXPECT_EQ(Expect<PBNS::S2CApplyCancel>(PBNS::PVP_APPLY_CANCEL, PBNS::C2SApplyCancel(), a).rs(), 1);
+    EXPECT_EQ(Apply(a).rs(), 1);  // still in the duel
+    EXPECT_EQ(Exit(a), 0);
+    EXPECT_EQ(Exit(b), 0);
+    EXPECT_EQ(Apply(a).rs(), 0);
+}
+
+TEST_F(PvpTest, FightEndsByClearTimeLimitSilenceOrExit) {
+    enum How { kClear, kTimeAhead, kTimeEven, kSilence, kExit };
+    struct Case {
+        How how;
+        int resultA, resultB;
+        int scoreA, scoreB;
+    };
+    const Case cases[] = {
+        {kClear, PBNS::WIN, PBNS::LOSE, 31, 0},
+        {kTimeAhead, PBNS::WIN, PBNS::LOSE, 31, 0},
+        {kTimeEven, PBNS::DOGFALL, PBNS::DOGFALL, 0, 0},
+        {kSilence, PBNS::WIN_BY_TIME_OUT, PBNS::LOSE_BY_TIME_OUT, 31, 0},
+        {kExit, PBNS::WIN_BY_EXIT, PBNS::LOSE_BY_EXIT, 31, 0},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(round);
+        std::string a = Login("fa" + std::to_string(round)), b = Login("fb" + std::to_string(round));
+        ++round;
+        Apply(a);
+        Apply(b);
+        auto room = Poll(a);
+        int pairs = Pairs(room);
+        int64_t ua = Uid(a), ub = Uid(b);
+        PBNS::S2CUpdateAndAction last;
+        switch (c.how) {
+            case kClear:
+                Report(b, pairs - 1);
+                last = Report(a, pairs);
+                break;
+            case kTimeAhead:
+            case kTimeEven:
+                Report(a, 5);
+                Report(b, c.how == kTimeEven ? 5 : 3);
+                for (int64_t t = 0; t < room.pvproom().endtimelimitms() - room.pvproom().nowservertimems(); t += 5000) {
+                    Advance(5000);
+                    Report(a, 5);
+                    last = Report(b, c.how == kTimeEven ? 5 : 3);
+                }
+                last = Poll(a);
+                break;
+            case kSilence:
+                for (int i = 0; i < 20; ++i) {
+                    Advance(1000);
+                    last = Report(a, 2);
+                }
+                break;
+            case kExit:
+                Report(a, 1);
+                Exit(b);
+                last = Poll(a);
+                break;
+        }
+        ASSERT_TRUE(last.has_pvproom());
+        EXPECT_EQ(last.pvproom().roomstatus(), 2);
+        EXPECT_EQ(Side(last, ua).fightresult(), c.resultA);
+        if (c.how != kExit) {
+            EXPECT_EQ(Side(last, ub).fightresult(), c.resultB);
+        }
+        EXPECT_EQ(Side(last, ua).pvpscoreend(), c.scoreA);
+        EXPECT_EQ(Exit(a), 0);
+        if (c.how != kExit) {
+            EXPECT_EQ(Exit(b), 0);
+        }
+        EXPECT_EQ(PvpScore(a), c.scoreA);
+        EXPECT_EQ(PvpScore(b), c.scoreB);
+        auto info = Expect<PBNS::S2CPlayerInfo>(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), a).playerinfo();
+        EXPECT_EQ(info.pvpnumallplay(), 1);
+        EXPECT_EQ(info.pvpnumallwin(), c.resultA == PBNS::DOGFALL ? 0 : 1);
+    }
+}
+
+TEST_F(PvpTest, RobotDuelTrophiesStayWithinBounds) {
+    std::string a = Login("robo");
+    auto duel = [&](int result, int change) {
+        Apply(a);
+        Advance(3000);
+        EXPECT_EQ(Poll(a).pvpstatus(), PBNS::FIGHT_ROBOT);
+        PBNS::C2SFightExit exit;
+        exit.set_fightwithrobotresult(result);
+        exit.set_fightwithrobotclearmodelcounttotal(10);
+        exit.set_fightwithrobotplaytimesec(40);
+        exit.mutable_fightwithrobotpvpscorechangebyclient()->set_scoreonwin(change);
+        exit.mutable_fightwithrobotpvpscorechangebyclient()->set_scoreonlost(-change);
+        return Expect<PBNS::S2CFightExit>(PBNS::PVP_FIGHT_EXIT, exit, a).fightwithrobotpvpscoreend();
+    };
+    EXPECT_EQ(duel(1, 31), 31);
+    EXPECT_EQ(duel(2, 50), 0);  // a loss never goes below zero
+    for (int i = 0; i < 26; ++i) duel(1, 1'000'000);  // a proposal is bounded, the score too
+    EXPECT_EQ(PvpScore(a), 5000);
+    EXPECT_EQ(duel(1, 10), 5000);
+    auto info = Expect<PBNS::S2CPlayerInfo>(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), a).playerinfo();
+    EXPECT_EQ(info.pvpnumallplay(), 29);
+    EXPECT_EQ(info.pvpnumallwin(), 28);
+    EXPECT_FLOAT_EQ(info.pvpabilityspeed(), 4.0f);
+}
+
+TEST_F(PvpTest, FriendRoomIsCreatedSearchedJoinedReadiedStartedAndLeft) {
+    std::string owner = Login("owner"), guest = Login("guest"), third = Login("third");
+    int64_t room = Uid(owner), ug = Uid(guest);
+    auto createOrJoin = [&](const std::string& s, int64_t number) {
+        PBNS::C2STeamCreateOrJoin req;
+        req.set_roomowneruid(number);
+        req.set_showdata("IceboundProp;GlowProp;3");
+        return Call(PBNS::PVP_TEAM_CREATE_OR_JOIN, req, s);
+    };
+    auto search = [&](const std::string& s) {
+        PBNS::C2STeamSearch req;
+        req.set_roomowneruid(room);
+        return Expect<PBNS::S2CTeamSearch>(PBNS::PVP_TEAM_SEARCH, req, s).pvproomowners_size();
+    };
+    ASSERT_EQ(createOrJoin(owner, 0).As<PBNS::S2CTeamCreateOrJoin>().rs(), 0);
+    EXPECT_EQ(search(guest), 1);
+    EXPECT_EQ(Poll(owner).pvpstatus(), PBNS::TEAM_WAIT);
+    EXPECT_FALSE(Poll(owner).teammemberready());
+
+    PBNS::C2STeamReadyJoin ready;
+    ready.set_roomowneruid(room);
+    EXPECT_EQ(Expect<PBNS::S2CTeamReadyJoin>(PBNS::PVP_TEAM_READY_JOIN, ready, guest).rs(), 0);
+    EXPECT_TRUE(Poll(owner).teammemberready());
+    EXPECT_NE(Expect<PBNS::S2CTeamStartFight>(PBNS::PVP_TEAM_START_FIGHT, PBNS::C2STeamStartFight(), owner).rs(), 0);
+
+    Reply joined = createOrJoin(guest, room);
+    ASSERT_EQ(joined.cmd, PBNS::PVP_TEAM_CREATE_OR_JOIN);
+    EXPECT_EQ(joined.As<PBNS::S2CTeamCreateOrJoin>().mydata().uid(), ug);
+    EXPECT_EQ(search(third), 2);  // full
+    EXPECT_EQ(createOrJoin(third, room).cmd, kCommonResultCmd);
+    EXPECT_EQ(createOrJoin(third, 12345).cmd, kCommonResultCmd);
+    auto waiting = Poll(owner);
+    EXPECT_EQ(waiting.pvpstatus(), PBNS::FIGHT);
+    EXPECT_EQ(waiting.pvproom().roomstatus(), 0);
+    EXPECT_EQ(waiting.pvproom().roomowneruid(), room);
+    EXPECT_NE(Expect<PBNS::S2CTeamStartFight>(PBNS::PVP_TEAM_START_FIGHT, PBNS::C2STeamStartFight(), guest).rs(), 0);
+    EXPECT_EQ(Expect<PBNS::S2CTeamStartFight>(PBNS::PVP_TEAM_START_FIGHT, PBNS::C2STeamStartFight(), owner).rs(), 0);
+    auto started = Poll(guest);
+    EXPECT_EQ(started.pvproom().roomstatus(), 1);
+    EXPECT_EQ(Expect<PBNS::S2CTeamCancel>(PBNS::PVP_TEAM_CANCEL, PBNS::C2STeamCancel(), guest).rs(), 1);
+
+    auto over = Report(guest, Pairs(started), 40, -40);
+    EXPECT_EQ(over.pvproom().roomstatus(), 2);
+    EXPECT_EQ(Side(over, ug).fightresult(), PBNS::WIN);
+    EXPECT_EQ(Side(over, ug).pvpscoreend(), 0);  // friend rooms book no trophies
+    Exit(guest);
+    Exit(owner);
+    EXPECT_EQ(PvpScore(guest), 0);
+    EXPECT_EQ(search(third), 0);
+
+    // A second room that the guest leaves before the fight breaks up for the owner.
+    createOrJoin(owner, 0);
+    createOrJoin(guest, room);
+    EXPECT_EQ(Expect<PBNS::S2CTeamCancel>(PBNS::PVP_TEAM_CANCEL, PBNS::C2STeamCancel(), guest).rs(), 0);
+    EXPECT_EQ(Poll(owner).pvproom().roomstatus(), 4);
+    EXPECT_EQ(Exit(owner), 0);
+    EXPECT_EQ(search(third), 0);
+    EXPECT_EQ(Poll(owner).pvpstatus(), PBNS::UNKNOWN_PVP_STATUS);
+}
+
+}  // namespace
+}  // namespace gameserver::testing

@@ -1,0 +1,474 @@
+// The game server's commands over loopback HTTP: sessions, the player record, the
+// key-value store, matches, the day change, skins, rankings, topics, codes and deliveries.
+#include <sqlite3.h>
+
+#include "ServerFixture.h"
+
+namespace gameserver::testing {
+namespace {
+
+using ServerTest = ServerFixture;
+
+TEST_F(ServerTest, NewLoginReplacesTheOldSessionAndUnknownSessionsAreRefused) {
+    std::string first = Login("alice");
+    std::string second = Login("alice");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(Uid(second), Uid(second));
+
+    for (std::string session : {first, std::string("2"), std::string(), std::string("nope")}) {
+        Reply r = Call(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), session);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.cmd, kCommonResultCmd) << "session '" << session << "'";
+        auto push = r.As<PBNS::S2CCommonMsgPush>();
+        EXPECT_EQ(push.upcmdcode(), PBNS::PLAYER_INFO);
+        EXPECT_EQ(push.resultinfo(), "请重新登录");
+    }
+}
+
+TEST_F(ServerTest, LoginTypesFindTheirOwnAccounts) {
+    auto login = [&](const PBNS::C2SUserLogin& req) {
+        return Expect<PBNS::S2CUserLogin>(PBNS::USER_LOGIN, req, "2").sessionid();
+    };
+    PBNS::C2SUserLogin sdk;
+    sdk.set_logintype(1);
+    sdk.set_platformuserid("u-1");
+    sdk.set_sdkgameid(7);
+    sdk.set_sdkplatfromid(9);
+    PBNS::C2SUserLogin mini;
+    mini.set_logintype(2);
+    mini.set_minigame_openid("u-1");
+    int64_t a = Uid(login(sdk)), b = Uid(login(mini));
+    EXPECT_NE(a, b);
+    EXPECT_EQ(Uid(login(sdk)), a);
+    EXPECT_GT(a, 0);
+    EXPECT_LT(a, int64_t{1} << 31);
+
+    PBNS::C2SUserLogin empty;  // type 0 without a user name
+    EXPECT_TRUE(login(empty).empty());
+    PBNS::C2SUserLogin unknown;
+    unknown.set_logintype(5);
+    unknown.set_username("x");
+    EXPECT_TRUE(login(unknown).empty());
+}
+
+TEST_F(ServerTest, PlayerInfoAlwaysCarriesItsRecords) {
+    std::string s = Login("bob");
+    auto info = Expect<PBNS::S2CPlayerInfo>(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), s);
+    ASSERT_TRUE(info.has_playerinfo());
+    EXPECT_TRUE(info.playerinfo().has_playerinfobase());
+    EXPECT_TRUE(info.playerinfo().has_showinfo());
+    EXPECT_EQ(info.playerinfo().showinfo().skinid(), 20001);
+    EXPECT_EQ(info.playerinfo().passcountother().count(9), 1u);
+    EXPECT_TRUE(info.playerinfo().canchangeprovince());
+    auto login = Expect<PBNS::S2CPlayerLogin>(PBNS::PLAYER_LOGIN, PBNS::C2SPlayerLogin(), s);
+    EXPECT_TRUE(login.has_playerinfobase());
+}
+
+TEST_F(ServerTest, PlayerEdits) {
+    std::string s = Login("carol");
+    auto edit = [&](int type, const std::string& text, int value) {
+        PBNS::C2SPlayerEdit req;
+        req.set_edittype(type);
+        req.set_valuestring(text);
+        req.set_valueint(value);
+        return Call(PBNS::PLAYER_EDIT, req, s);
+    };
+    struct Case {
+        int type;
+        std::string text;
+        int value;
+        bool accepted;
+        int goldAfter;
+    };
+    const Case cases[] = {
+        {7, "150_1", 0, true, 150},     {7, "-100_2", 0, true, 50},  {7, "-51_2", 0, false, 50},
+        {7, "100_2", 0, false, 50},     {7, "-5_1", 0, false, 50},   {7, "abc", 0, false, 50},
+        {7, "10_3", 0, false, 50},      {7, "1x_1", 0, false, 50},   {7, "99999999999_1", 0, false, 50},
+        {7, "_1", 0, false, 50},        {9, "30_1", 0, true, 50},    {1, "厨神", 0, true, 50},
+        {1, "", 0, false, 50},          {3, "", 20002, true, 50},    {3, "", 123, false, 50},
+        {8, "3", 0, true, 50},          {5, "", 0, false, 50},       {6, "", 0, false, 50},
+        {4, "", 35, false, 50},         {4, "", 12, true, 50},       {4, "", 13, false, 50},
+    };
+    for (const auto& c : cases) {
+        Reply r = edit(c.type, c.text, c.value);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.cmd == PBNS::PLAYER_EDIT, c.accepted) << c.type << " " << c.text << " " << c.value;
+        if (r.cmd == PBNS::PLAYER_EDIT) {
+            EXPECT_EQ(r.As<PBNS::S2CPlayerEdit>().playerinfo().gold(), c.goldAfter);
+        }
+    }
+    auto info = Expect<PBNS::S2CPlayerInfo>(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), s).playerinfo();
+    EXPECT_EQ(info.gold(), 50);
+    EXPECT_EQ(info.diamond(), 30);
+    EXPECT_EQ(info.showinfo().showname(), "厨神");
+    EXPECT_EQ(info.showinfo().skinid(), 20002);
+    EXPECT_EQ(info.showinfo().showiconurl(), "3");
+    // The region takes effect the next day and cannot be changed again before.
+    EXPECT_EQ(info.playerinfobase().provinceid(), 0);
+    EXPECT_FALSE(info.canchangeprovince());
+    service_->Clock().Advance(12 * 3'600'000);
+    info = Expect<PBNS::S2CPlayerInfo>(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), s).playerinfo();
+    EXPECT_EQ(info.playerinfobase().provinceid(), 12);
+    EXPECT_TRUE(info.canchangeprovince());
+}
+
+TEST_F(ServerTest, StoreWritesKeepOtherKeysAndBatchReadsAnswerEveryKey) {
+    std::string s = Login("dave");
+    PBNS::C2SPlayerDataSave single;
+    single.set_datakey("PhysicalStrength");
+    single.set_datavalue("3");
+    Expect<PBNS::S2CPlayerDataSave>(PBNS::PLAYER_DATA_SAVE, single, s);
+    PBNS::C2SPlayerDataSave batch;
+    for (auto [k, v] : {std::pair{"LastRefreshDay", "20814"}, std::pair{"firstPlayPVP", "1-0"}}) {
+        auto* e = batch.add_keyvaluemap();
+        e->set_key(k);
+        e->set_value(v);
+    }
+    Expect<PBNS::S2CPlayerDataSave>(PBNS::PLAYER_DATA_SAVE, batch, s);
+
+    PBNS::C2SPlayerDataGet get;
+    for (const char* k : {"firstPlayPVP", "missing", "PhysicalStrength", "LastRefreshDay"}) get.add_datakeys(k);
+    auto reply = Expect<PBNS::S2CPlayerDataGet>(PBNS::PLAYER_DATA_GET, get, s);
+    std::map<std::string, std::string> got;
+    for (const auto& e : reply.keyvaluemap()) got[e.key()] = e.value();
+    EXPECT_EQ(got, (std::map<std::string, std::string>{
+                       {"firstPlayPVP", "1-0"}, {"missing", ""}, {"PhysicalStrength", "3"}, {"LastRefreshDay", "20814"}}));
+
+    PBNS::C2SPlayerDataGet one;
+    one.set_datakey("PhysicalStrength");
+    auto single_reply = Expect<PBNS::S2CPlayerDataGet>(PBNS::PLAYER_DATA_GET, one, s);
+    EXPECT_EQ(single_reply.datakey(), "PhysicalStrength");
+    EXPECT_EQ(single_reply.datavalue(), "3");
+
+    // Another player's store is its own.
+    std::string other = Login("erin");
+    EXPECT_EQ(Expect<PBNS::S2CPlayerDataGet>(PBNS::PLAYER_DATA_GET, one, other).datavalue(), "");
+}
+
+TEST_F(ServerTest, GamePassNeedsTheOwnUnfinishedBattle) {
+    std::string a = Login("fay"), b = Login("gus");
+    PBNS::C2SGameStart start;
+    start.set_type(1);
+    std::string battle = Expect<PBNS::S2CGameStart>(PBNS::GAME_START, start, a).battleid();
+    EXPECT_FALSE(battle.empty());
+
+    PBNS::C2SGamePass pass;
+    pass.set_battleid(battle);
+    pass.set_iswin(true);
+    pass.set_usetimems(30000);
+    EXPECT_EQ(Call(PBNS::GAME_PASS, pass, b).cmd, kCommonResultCmd);  // foreign
+    auto base = Expect<PBNS::S2CGamePass>(PBNS::GAME_PASS, pass, a).playerinfobase();
+    EXPECT_EQ(base.todayplaycountcommon(), 1);
+    EXPECT_EQ(base.todaypasscountcommon(), 1);
+    EXPECT_EQ(Call(PBNS::GAME_PASS, pass, a).cmd, kCommonResultCmd);  // finished
+    pass.set_battleid("no-such-battle");
+    EXPECT_EQ(Call(PBNS::GAME_PASS, pass, a).cmd, kCommonResultCmd);
+    start.set_type(8);  // never a play type
+    EXPECT_EQ(Call(PBNS::GAME_START, start, a).cmd, kCommonResultCmd);
+}
+
+TEST_F(ServerTest, PassesAreBookedPerPlayTypeAndTodayResetsAtMidnightUtc8) {
+    std::string s = Login("hal");
+    auto play = [&](int type, bool win, int score = 0) {
+        PBNS::C2SGameStart start;
+        start.set_type(type);
+        PBNS::C2SGamePass pass;
+        pass.set_battleid(Expect<PBNS::S2CGameStart>(PBNS::GAME_START, start, s).battleid());
+        pass.set_iswin(win);
+        pass.set_score(score);
+        return Expect<PBNS::S2CGamePass>(PBNS::GAME_PASS, pass, s).playerinfobase();
+    };
+    play(1, true);
+    play(1, false);
+    play(2, true);
+    play(3, true, 987);
+    play(3, false, 500);
+    play(9, true);
+    play(5, true);
+    auto info = Expect<PBNS::S2CPlayerInfo>(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), s).playerinfo();
+    EXPECT_EQ(info.playerinfobase().todayplaycountcommon(), 2);
+    EXPECT_EQ(info.playerinfobase().todaypasscountcommon(), 1);
+    EXPECT_EQ(info.playerinfobase().todaypasscounttopic(), 1);
+    EXPECT_EQ(info.playerinfobase().todayplaycountunlimitedtime(), 2);
+    EXPECT_EQ(info.unlimitedtimemaxscore(), 987);
+    EXPECT_EQ(info.passcountother().at(9), 1);
+    EXPECT_EQ(info.passcounthell(), 1);
+
+    // One millisecond before midnight UTC+8 it is still today; at midnight today starts over.
+    service_->Clock().SetFixedNow(kMidnightUtc8 + ServerClock::kDayMs - 1);
+    info = Expect<PBNS::S2CPlayerInfo>(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), s).playerinfo();
+    EXPECT_EQ(info.playerinfobase().todayplaycountcommon(), 2);
+    service_->Clock().Advance(1);
+    info = Expect<PBNS::S2CPlayerInfo>(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), s).playerinfo();
+    EXPECT_EQ(info.playerinfobase().todayplaycountcommon(), 0);
+    EXPECT_EQ(info.playerinfobase().todaypasscountcommon(), 0);
+    EXPECT_EQ(info.playerinfobase().todaypasscounttopic(), 0);
+    EXPECT_EQ(info.passcountcommon(), 1);  // totals stay
+    EXPECT_EQ(info.passcounttopic(), 1);
+}
+
+TEST_F(ServerTest, ServerTimeFollowsTheClock) {
+    std::string s = Login("ida");
+    auto time = Expect<PBNS::S2CGetServerTime>(PBNS::COMMON_HEARTBEAT_AND_SERVER_TIME, PBNS::C2SGetServerTime(), s);
+    EXPECT_EQ(time.timevalue(), kNoonUtc8);
+    EXPECT_EQ(time.timestr(), "2026-12-27 12:00:00");
+    PBNS::C2SGm gm;
+    gm.set_gmcode("setDate");
+    gm.set_gmparameter("2026-12-28 0:0:0");
+    EXPECT_EQ(Call(PBNS::COMMON_GM, gm, s).cmd, kCommonResultCmd);  // not a development server
+}
+
+class DevServerTest : public ServerFixture {
+    void Configure(ServiceOptions& options) override { options.dev = true; }
+};
+
+TEST_F(DevServerTest, GmMovesServerTimeAndAbilitySpeed) {
+    std::string s = Login("jay");
+    PBNS::C2SGm gm;
+    gm.set_gmcode("setDate");
+    gm.set_gmparameter("2026-12-28 0:0:0");
+    Expect<PBNS::S2CGm>(PBNS::COMMON_GM, gm, s);
+    auto time = Expect<PBNS::S2CGetServerTime>(PBNS::COMMON_HEARTBEAT_AND_SERVER_TIME, PBNS::C2SGetServerTime(), s);
+    EXPECT_EQ(time.timevalue(), kMidnightUtc8 + ServerClock::kDayMs);
+    gm.set_gmparameter("tomorrow");
+    EXPECT_EQ(Call(PBNS::COMMON_GM, gm, s).cmd, kCommonResultCmd);
+
+    gm.set_gmcode("changeAbilitySpeed");
+    gm.set_gmparameter("4.5");
+    Expect<PBNS::S2CGm>(PBNS::COMMON_GM, gm, s);
+    EXPECT_FLOAT_EQ(Expect<PBNS::S2CPlayerInfo>(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), s).playerinfo().pvpabilityspeed(),
+                    4.5f);
+    gm.set_gmparameter("-1");
+    EXPECT_EQ(Call(PBNS::COMMON_GM, gm, s).cmd, kCommonResultCmd);
+}
+
+TEST_F(ServerTest, SkinsAreBookedOnceAndListed) {
+    std::string s = Login("kim");
+    for (int id : {20001, 20003, 20001}) {
+        PBNS::C2SSkinNew req;
+        req.mutable_skininfo()->set_id(id);
+        req.mutable_skininfo()->set_getway(id == 20003 ? 4 : 0);
+        Expect<PBNS::S2CSkinNew>(PBNS::SKIN_NEW, req, s);
+    }
+    PBNS::C2SSkinNew bad;
+    bad.mutable_skininfo()->set_id(999);
+    EXPECT_EQ(Call(PBNS::SKIN_NEW, bad, s).cmd, kCommonResultCmd);
+    auto list = Expect<PBNS::S2CSkinList>(PBNS::SKIN_MY_LIST, PBNS::C2SSkinList(), s);
+    ASSERT_EQ(list.skininfos_size(), 2);
+    EXPECT_EQ(list.skininfos(0).id(), 20001);
+    EXPECT_EQ(list.skininfos(1).id(), 20003);
+}
+
+TEST_F(ServerTest, RankingsCountTodaysPassesByRegion) {
+    // Two players in region 5 (one with skin 20002), one in region 9; regions apply next day.
+    auto player = [&](const std::string& name, int region, int skin, int wins) {
+        std::string s = Login(name);
+        PBNS::C2SPlayerEdit edit;
+        edit.set_edittype(4);
+        edit.set_valueint(region);
+        Expect<PBNS::S2CPlayerEdit>(PBNS::PLAYER_EDIT, edit, s);
+        edit.set_edittype(3);
+        edit.set_valueint(skin);
+        Expect<PBNS::S2CPlayerEdit>(PBNS::PLAYER_EDIT, edit, s);
+        return std::pair{s, wins};
+    };
+    std::vector<std::pair<std::string, int>> players = {player("p1", 5, 20001, 2), player("p2", 5, 20002, 1),
+                                                        player("p3", 9, 20001, 4)};
+    service_->Clock().Advance(ServerClock::kDayMs);
+    for (auto& [s, wins] : players)
+        for (int i = 0; i < wins; ++i) {
+            PBNS::C2SGameStart start;
+            start.set_type(1);
+            PBNS::C2SGamePass pass;
+            pass.set_battleid(Expect<PBNS::S2CGameStart>(PBNS::GAME_START, start, s).battleid());
+            pass.set_iswin(true);
+            Expect<PBNS::S2CGamePass>(PBNS::GAME_PASS, pass, s);
+        }
+    std::string s = players[0].first;
+    auto list = Expect<PBNS::S2CRankList>(PBNS::RANK_LIST, PBNS::C2SRankList(), s);
+    ASSERT_EQ(list.rankinfobases_size(), 35);
+    EXPECT_EQ(list.rankinfobases(0).provinceorteamid(), 9);
+    EXPECT_EQ(list.rankinfobases(0).passcount(), 4);
+    EXPECT_EQ(list.rankinfobases(1).provinceorteamid(), 5);
+    EXPECT_EQ(list.rankinfobases(1).passcount(), 3);
+    EXPECT_EQ(list.rankinfobases(34).rankindex(), 35);
+
+    PBNS::C2SRankInfo info;
+    info.set_rankindexstart(-3);
+    info.set_rankindexend(2);
+    auto places = Expect<PBNS::S2CRankInfo>(PBNS::RANK_INFO, info, s);
+    ASSERT_EQ(places.rankinfos_size(), 2);
+    ASSERT_EQ(places.rankinfos(1).skininfos_size(), 2);
+    EXPECT_EQ(places.rankinfos(1).skininfos(0).id(), 20001);
+    EXPECT_EQ(places.rankinfos(1).skininfos(0).count(), 2);
+    info.set_rankindexstart(34);
+    info.set_rankindexend(99);
+    places = Expect<PBNS::S2CRankInfo>(PBNS::RANK_INFO, info, s);
+    ASSERT_EQ(places.rankinfos_size(), 2);
+    EXPECT_EQ(places.rankinfos(1).rankinfobase().rankindex(), 35);
+}
+
+TEST_F(ServerTest, UnlimitedTimeRankingAlwaysCarriesTheOwnEntry) {
+    auto run = [&](const std::string& s, int score) {
+        PBNS::C2SGameStart start;
+        start.set_type(3);
+        PBNS::C2SGamePass pass;
+        pass.set_battleid(Expect<PBNS::S2CGameStart>(PBNS::GAME_START, start, s).battleid());
+        pass.set_score(score);
+        Expect<PBNS::S2CGamePass>(PBNS::GAME_PASS, pass, s);
+    };
+    std::string a = Login("ua"), b = Login("ub"), c = Login("uc");
+    run(a, 500);
+    run(b, 900);
+    PBNS::C2SGeneraldutyRankInfo req;
+    req.set_ranktype(PBNS::UNLIMITED_TIME);
+    req.set_rankindexstart(1);
+    req.set_rankindexend(200);
+    auto reply = Expect<PBNS::S2CGeneraldutyRankInfo>(PBNS::RANK_INFO_GENERALDUTY, req, a);
+    ASSERT_EQ(reply.rankinfos_size(), 2);
+    EXPECT_EQ(reply.rankinfos(0).score(), 900);
+    EXPECT_EQ(reply.myrankinfo().rankindex(), 2);
+    EXPECT_EQ(reply.myrankinfo().score(), 500);
+    reply = Expect<PBNS::S2CGeneraldutyRankInfo>(PBNS::RANK_INFO_GENERALDUTY, req, c);
+    ASSERT_TRUE(reply.has_myrankinfo());
+    EXPECT_EQ(reply.myrankinfo().rankindex(), 0);
+    EXPECT_EQ(reply.myrankinfo().playerinfo().uid(), Uid(c));
+}
+
+TEST_F(ServerTest, TopicCampsAreJoinedOncePerDay) {
+    std::string a = Login("ta"), b = Login("tb");
+    auto main = Expect<PBNS::S2CTopicMain>(PBNS::TOPIC_MAIN, PBNS::C2STopicMain(), a);
+    EXPECT_EQ(main.todayexcelid(), 1);
+    EXPECT_EQ(main.myteam(), PBNS::TEAM_NULL);
+    auto join = [&](const std::string& s, PBNS::TopicTeam team) {
+        PBNS::C2STopicJoin req;
+        req.set_myteam(team);
+        return Expect<PBNS::S2CTopicJoin>(PBNS::TOPIC_JOIN, req, s).myteam();
+    };
+    EXPECT_EQ(join(a, PBNS::TEAM_B), PBNS::TEAM_B);
+    EXPECT_EQ(join(a, PBNS::TEAM_A), PBNS::TEAM_B);  // the first choice of the day holds
+    EXPECT_EQ(join(b, PBNS::TEAM_A), PBNS::TEAM_A);
+    PBNS::C2STopicJoin none;
+    EXPECT_EQ(Call(PBNS::TOPIC_JOIN, none, a).cmd, kCommonResultCmd);
+
+    PBNS::C2SGameStart start;
+    start.set_type(2);
+    PBNS::C2SGamePass pass;
+    pass.set_battleid(Expect<PBNS::S2CGameStart>(PBNS::GAME_START, start, a).battleid());
+    pass.set_iswin(true);
+    Expect<PBNS::S2CGamePass>(PBNS::GAME_PASS, pass, a);
+
+    PBNS::C2STopicCampMain camps;
+    camps.set_showplayerindexstart(1);
+    camps.set_rankplayerindexend(40);
+    auto reply = Expect<PBNS::S2CTopicCampMain>(PBNS::TOPIC_CAMP_MAIN, camps, b);
+    ASSERT_EQ(reply.campinfo_size(), 2);
+    EXPECT_EQ(reply.campinfo(0).team(), PBNS::TEAM_A);
+    EXPECT_EQ(reply.campinfo(0).passcount(), 0);
+    EXPECT_EQ(reply.campinfo(1).team(), PBNS::TEAM_B);
+    EXPECT_EQ(reply.campinfo(1).playcount(), 1);
+    EXPECT_EQ(reply.campinfo(1).passcount(), 1);
+    ASSERT_EQ(reply.campinfo(1).skininfos_size(), 1);
+    EXPECT_EQ(reply.campinfo(1).skininfos(0).count(), 1);
+
+    service_->Clock().Advance(ServerClock::kDayMs);
+    EXPECT_EQ(Expect<PBNS::S2CTopicMain>(PBNS::TOPIC_MAIN, PBNS::C2STopicMain(), a).myteam(), PBNS::TEAM_NULL);
+    reply = Expect<PBNS::S2CTopicCampMain>(PBNS::TOPIC_CAMP_MAIN, PBNS::C2STopicCampMain(), b);
+    EXPECT_EQ(reply.campinfo_size(), 2);  // two camps even on a day nobody joined
+}
+
+TEST_F(ServerTest, TopicOfTheDayComesFromTheTimeWindows) {
+    ServerTables t = ServerTables::Defaults();
+    t.topics = {{1, "2026/12/26 00:00:00~2026/12/27 00:00:00"},
+                {2, "2026/12/27 00:00:00~2026/12/28 00:00:00"},
+                {3, "2026/12/27 12:00:00~2026/12/27 18:00:00"}};
+    EXPECT_EQ(t.TopicIdAt(kMidnightUtc8 + 1000), 2);
+    EXPECT_EQ(t.TopicIdAt(kNoonUtc8), 2);  // window 3 starts at this very moment: ends are exclusive
+    EXPECT_EQ(t.TopicIdAt(kNoonUtc8 + 1000), 3);
+    EXPECT_EQ(t.TopicIdAt(kMidnightUtc8 - 1000), 1);
+    EXPECT_EQ(t.TopicIdAt(kMidnightUtc8 + 3 * ServerClock::kDayMs), 1);  // no window: the first row
+}
+
+TEST_F(ServerTest, GiftCodesWorkOncePerPlayer) {
+    std::string a = Login("ca"), b = Login("cb");
+    PBNS::C2SPlayerCdkUse req;
+    req.set_cdkcode("PAIRTABLE");
+    EXPECT_EQ(Expect<PBNS::S2CPlayerCdkUse>(PBNS::PLAYER_CDK_USE, req, a).cdkaward(), "10001=100");
+    EXPECT_EQ(Call(PBNS::PLAYER_CDK_USE, req, a).RefusalText(), "兑换码已使用");
+    EXPECT_EQ(Expect<PBNS::S2CPlayerCdkUse>(PBNS::PLAYER_CDK_USE, req, b).cdkaward(), "10001=100");
+    req.set_cdkcode("pairtable' OR '1'='1");
+    EXPECT_EQ(Call(PBNS::PLAYER_CDK_USE, req, a).RefusalText(), "兑换码无效");
+}
+
+TEST_F(ServerTest, DeliveriesTakeOneReceiptPerGift) {
+    std::string s = Login("dg");
+    int64_t uid = Uid(s);
+    service_->AddDelivery(uid, "d1", R"({"MiniGame":{"GoodsList":[{"Id":"10001","Num":5},{"Id":10001,"Num":"7"}]}})");
+    auto list = Expect<PBNS::S2CNewDevliverGoodsList>(PBNS::DELIVER_GOODS_NEW_LIST, PBNS::C2SNewDevliverGoodsList(), s);
+    ASSERT_EQ(list.goods_size(), 1);
+    EXPECT_EQ(list.goods(0).id(), "d1");
+    PBNS::C2SReceiveGoods receive;
+    receive.set_id("d1");
+    EXPECT_EQ(Expect<PBNS::S2CReceiveGoods>(PBNS::DELIVER_GOODS_RECEIVE, receive, s).rs(), 0);
+    EXPECT_EQ(Expect<PBNS::S2CReceiveGoods>(PBNS::DELIVER_GOODS_RECEIVE, receive, s).rs(), 0);
+    EXPECT_NE(Expect<PBNS::S2CReceiveGoods>(PBNS::DELIVER_GOODS_RECEIVE, receive, s).rs(), 0);
+    EXPECT_EQ(Expect<PBNS::S2CNewDevliverGoodsList>(PBNS::DELIVER_GOODS_NEW_LIST, PBNS::C2SNewDevliverGoodsList(), s)
+                  .goods_size(),
+              0);
+    std::string other = Login("dh");
+    service_->AddDelivery(uid, "d2", R"({"MiniGame":{"GoodsList":[{"Id":"10001","Num":5}]}})");
+    receive.set_id("d2");
+    EXPECT_NE(Expect<PBNS::S2CReceiveGoods>(PBNS::DELIVER_GOODS_RECEIVE, receive, other).rs(), 0);
+}
+
+TEST_F(ServerTest, DataSurviveARestart) {
+    std::string s = Login("rex");
+    int64_t uid = Uid(s);
+    PBNS::C2SPlayerDataSave save;
+    save.set_datakey("PVPModePlayCount");
+    save.set_datavalue("12");
+    Expect<PBNS::S2CPlayerDataSave>(PBNS::PLAYER_DATA_SAVE, save, s);
+    PBNS::C2SPlayerEdit edit;
+    edit.set_edittype(7);
+    edit.set_valuestring("250_1");
+    Expect<PBNS::S2CPlayerEdit>(PBNS::PLAYER_EDIT, edit, s);
+
+    RestartServer();
+    // The session survives too, and a fresh login finds the same player.
+    PBNS::C2SPlayerDataGet get;
+    get.set_datakey("PVPModePlayCount");
+    EXPECT_EQ(Expect<PBNS::S2CPlayerDataGet>(PBNS::PLAYER_DATA_GET, get, s).datavalue(), "12");
+    std::string again = Login("rex");
+    EXPECT_EQ(Uid(again), uid);
+    EXPECT_EQ(Expect<PBNS::S2CPlayerInfo>(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), again).playerinfo().gold(), 250);
+}
+
+TEST_F(ServerTest, MigrationsRecordTheSchemaVersion) {
+    StopServer();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dbFile_.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), Database::LatestSchemaVersion());
+    sqlite3_finalize(stmt);
+    // A file written by a newer server is refused rather than damaged.
+    sqlite3_exec(db, "PRAGMA user_version=999", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ServiceOptions options;
+    options.dbFile = dbFile_;
+    std::string error;
+    EXPECT_FALSE(GameService::Create(options, &error));
+    EXPECT_NE(error.find("newer"), std::string::npos);
+    // So is a file that is no database at all.
+    std::filesystem::path junk = dbFile_.string() + ".junk";
+    std::FILE* f = std::fopen(junk.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(std::string(4096, 'z').c_str(), f);
+    std::fclose(f);
+    options.dbFile = junk;
+    EXPECT_FALSE(GameService::Create(options, &error));
+}
+
+}  // namespace
+}  // namespace gameserver::testing
