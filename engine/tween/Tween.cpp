@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <mutex>
 
+#include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Runtime.h"
+#include "engine/Time.h"
 #include "engine/codec/Utf8.h"
 
 namespace engine::tween {
@@ -14,12 +16,18 @@ namespace {
 struct State {
     std::vector<TweenPtr> roots;
     bool updating = false;  // removals wait until the update ends
+    bool hooked = false;    // advanced by the frame loop
 };
 
 State& state() {
     static State s;
     static std::once_flag hook;
-    std::call_once(hook, [] { Runtime::AddResetHook([] { state().roots.clear(); }); });
+    std::call_once(hook, [] {
+        Runtime::AddResetHook([] {
+            state().roots.clear();
+            state().hooked = false;  // the reset removed the frame hook as well
+        });
+    });
     return s;
 }
 
@@ -108,10 +116,13 @@ bool Tween::Goto(double local, bool forceEnd) {
         index = passes < 0 ? 0 : passes - 1;
         end = true;
     } else {
-        index = static_cast<int>(std::floor(t / pass));
+        // Frame times summed in float fall a hair short of exact ends: within kSlack
+        // of a pass boundary counts as on it.
+        constexpr double kSlack = 1e-5;
+        index = static_cast<int>(std::floor((t + kSlack) / pass));
         if (forceEnd) index = std::max(pass_, 0);
         if (passes >= 0 && index >= passes) index = passes - 1, end = true;
-        pos = end ? pass : t - index * pass;
+        pos = end ? pass : std::max(0.0, t - index * pass);
     }
     bool restarted = pass_ >= 0 && index != pass_ && loopType_ == LoopType::Restart;
     pass_ = index;
@@ -351,7 +362,15 @@ void Sequence::ApplyAt(float position, bool restarted) {
 
 // ---- manager ----
 
-void Tweens::Launch(const TweenPtr& tween) { state().roots.push_back(tween); }
+void Tweens::Launch(const TweenPtr& tween) {
+    State& s = state();
+    if (!s.hooked) {
+        s.hooked = true;
+        Application::AddFrameHook(FrameStage::Tweens,
+                                  [](float scaled) { Tweens::Update(scaled, Time::unscaledDeltaTime()); });
+    }
+    s.roots.push_back(tween);
+}
 
 void Tweens::Remove(Tween* tween) {
     if (state().updating) return;  // Update drops killed and nested tweens when it ends
