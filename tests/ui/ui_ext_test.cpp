@@ -1,0 +1,28 @@
+#include <gtest/gtest.h>
+
+#include "core/LayerDefine.h"
+#include "engine/Object.h"
+#include "engine/Transform.h"
+#include "tests/support/RuntimeTest.h"
+#include "ui/UIExt.h"
+
+using engine::SceneObject;
+
+class UIExtTest : public engine::testing::RuntimeTest {};
+
+TEST_F(UIExtTest, LayerOfATreeSkippingTaggedSubtrees) {
+    SceneObject* root = SceneObject::Create("Screen");
+    SceneObject* skill = SceneObject::Create("Skill", root->transform());
+    SceneObject* under = SceneObject::Create("Under", skill->transform());
+    SceneObject* sibling = SceneObject::Create("Sibling", root->transform());
+    skill->SetTag("SCI");
+
+    UIExt::SetLayerRecursively(root, KStore::LayerDefine::UI_Depth_MainFront, true);
+    EXPECT_EQ(root->layer(), 13);
+    EXPECT_EQ(sibling->layer(), 13);
+    EXPECT_EQ(skill->layer(), 0);
+    EXPECT_EQ(under->layer(), 0);
+
+    UIExt::SetLayer(root, KStore::LayerDefine::UI, false);
+    EXPECT_EQ(under->layer(), 5);
+}
