@@ -5,12 +5,12 @@
 #include "core/ApplicationUtils.h"
 #include "core/DataUtil.h"
 #include "core/ExceptionText.h"
+#include "core/RuntimeState.h"
 #include "core/TypeName.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Reflection.h"
-#include "engine/Runtime.h"
 #include "engine/codec/Digest.h"
 
 ENGINE_REGISTER_COMPONENT(Memento);
@@ -66,13 +66,7 @@ std::string Util::SizeString(std::uint64_t bytes) { return SizeStringU64::ToSize
 
 std::string Util::GetProjectKey() { return engine::Digest::Md5Hex(engine::AsBytes(engine::Paths::PackageDir().string())); }
 
-CheckReferenceMgr& CheckReferenceMgr::Instance() {
-    static CheckReferenceMgr* instance = [] {
-        engine::Runtime::AddResetHook([] { *instance = CheckReferenceMgr(); });
-        return new CheckReferenceMgr();
-    }();
-    return *instance;
-}
+CheckReferenceMgr& CheckReferenceMgr::Instance() { return KStore::RuntimeState<CheckReferenceMgr>(); }
 
 void CheckReferenceMgr::AddRef(engine::Component* component) {
     if (!component) return;
@@ -102,13 +96,7 @@ std::string CheckReferenceMgr::GetSceneObjectPath(const engine::Component* compo
 namespace KStore {
 namespace {
 
-std::optional<bool>& playing() {
-    static std::optional<bool>* value = [] {
-        engine::Runtime::AddResetHook([] { value->reset(); });
-        return new std::optional<bool>();
-    }();
-    return *value;
-}
+std::optional<bool>& playing() { return RuntimeState<std::optional<bool>>(); }
 
 }  // namespace
 
