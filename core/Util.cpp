@@ -12,6 +12,7 @@
 #include "engine/Paths.h"
 #include "engine/Reflection.h"
 #include "engine/codec/Digest.h"
+#include "engine/render/ParticleSystem.h"
 
 ENGINE_REGISTER_COMPONENT(Memento);
 
@@ -60,6 +61,11 @@ engine::TimeSpan Util::CheckRunTime(const std::function<void()>& action) {
     if (action) action();
     auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
     return engine::TimeSpan(ns / 100);
+}
+
+void ComponentHostExtendtions::SetAllParticleActive(engine::SceneObject* sceneObject, bool active) {
+    if (!sceneObject) return;
+    for (auto* ps : sceneObject->GetComponentsInChildren<engine::ParticleSystem>(true)) ps->sceneObject()->SetActive(active);
 }
 
 std::string Util::SizeString(std::uint64_t bytes) { return SizeStringU64::ToSizeString(bytes); }

@@ -10,5 +10,10 @@ public:
     static void SetLayer(engine::SceneObject* go, int layer, bool bFileSkillIndicator) {
         SetLayerRecursively(go, layer, bFileSkillIndicator);
     }
+    static void SetLayer(engine::SceneObject* go, int layer, int layerParticles, bool bFileSkillIndicator) {
+        SetLayerRecursively(go, layer, layerParticles, bFileSkillIndicator);
+    }
     static void SetLayerRecursively(engine::SceneObject* go, int layer, bool bFileSkillIndicator);
+    // An object carrying a particle system takes layerParticles instead of layer.
+    static void SetLayerRecursively(engine::SceneObject* go, int layer, int layerParticles, bool bFileSkillIndicator);
 };

@@ -4,6 +4,7 @@
 #include "engine/Object.h"
 #include "engine/Transform.h"
 #include "tests/support/RuntimeTest.h"
+#include "engine/render/ParticleSystem.h"
 #include "ui/UIExt.h"
 
 using engine::SceneObject;
@@ -25,4 +26,15 @@ TEST_F(UIExtTest, LayerOfATreeSkippingTaggedSubtrees) {
 
     UIExt::SetLayer(root, KStore::LayerDefine::UI, false);
     EXPECT_EQ(under->layer(), 5);
+}
+
+TEST_F(UIExtTest, ParticleObjectsTakeTheParticleLayer) {
+    SceneObject* root = SceneObject::Create("Fx");
+    SceneObject* burst = SceneObject::Create("Burst", root->transform());
+    burst->AddComponent<engine::ParticleSystem>();
+    SceneObject* below = SceneObject::Create("Below", burst->transform());
+    UIExt::SetLayer(root, 13, 15, false);
+    EXPECT_EQ(root->layer(), 13);
+    EXPECT_EQ(burst->layer(), 15);
+    EXPECT_EQ(below->layer(), 13);
 }
