@@ -13,7 +13,9 @@
 // only when one of the two has a rigid body (a kinematic one is enough for triggers;
 // collisions need a dynamic body).
 //
-// Within one step, exits come first, then enters and stays.
+// Within one step, exits come first, then enters and stays. Every behaviour of the object
+// hears them, a disabled one too (so that it can switch itself on in response), as long as
+// the object is active and both colliders still exist.
 //
 // Leaving without an exit: when a collider inside a trigger is disabled, destroyed or its
 // object is deactivated, neither side hears an exit. The pair is simply forgotten, so that
