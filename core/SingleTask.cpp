@@ -1,6 +1,9 @@
 #include "core/SingleTask.h"
 
-#include "core/ThreadManager.h"
+#include "core/ExceptionText.h"
+#include <thread>
+
+#include "engine/Dispatcher.h"
 #include "engine/Log.h"
 
 namespace KStore::detail {
@@ -19,11 +22,17 @@ void Lane::Pump(AsyncAction first, std::function<AsyncAction()> next) {
         if (!task_.Valid()) task_ = Task<>::FromResult();
         if (!task_.IsCompleted()) {
             std::weak_ptr<bool> alive = alive_;
-            task_.ContinueWith([this, alive, next] {
+            auto resume = [this, alive, next] {
                 auto a = alive.lock();
                 if (!a || !*a) return;
                 Finish();
                 Pump(nullptr, next);
+            };
+            // The lane goes on on the thread that runs it: a completion on another thread
+            // hands the rest to the main-thread dispatcher.
+            task_.ContinueWith([resume, owner = std::this_thread::get_id()] {
+                if (std::this_thread::get_id() == owner) resume();
+                else engine::Dispatcher::Post(resume);
             });
             return;
         }

@@ -21,17 +21,6 @@ void ExecuteGuarded(const std::shared_ptr<ITask>& task) {
 
 }  // namespace
 
-std::string ExceptionText(const std::exception_ptr& ex) {
-    try {
-        if (ex) std::rethrow_exception(ex);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown exception";
-    }
-    return "";
-}
-
 ThreadManager::ThreadManager() { Initialize(); }
 
 ThreadManager::~ThreadManager() { Uninitialze(); }

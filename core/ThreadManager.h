@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/ExceptionText.h"
 #include "core/Singleton.h"
 #include "engine/Log.h"
 
@@ -87,8 +88,6 @@ public:
     virtual T TypedData() const = 0;
     virtual std::shared_ptr<ITaskResultOf<T>> TypedResult() = 0;
 };
-
-std::string ExceptionText(const std::exception_ptr& ex);
 
 // An action taking one data value; the submitter may wait for its completion.
 template <typename T>

@@ -4,6 +4,9 @@
 
 #include "engine/Format.h"
 #include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/Time.h"
+#include "net/account/ServerManager.h"
 
 namespace KStore {
 namespace {
@@ -14,6 +17,18 @@ using engine::DateTimeKind;
 void LogFailure(const std::string& what) { engine::Log::Error(what); }
 
 }  // namespace
+
+float TimeUtil::timeScale() { return engine::Time::timeScale(); }
+void TimeUtil::SetTimeScale(float value) { engine::Time::SetTimeScale(timeMulti * value); }
+float TimeUtil::deltaTime() { return engine::Time::deltaTime(); }
+float TimeUtil::fixedDeltaTime() { return engine::Time::fixedDeltaTime(); }
+float TimeUtil::unscaledDeltaTime() { return engine::Time::unscaledDeltaTime(); }
+std::int64_t TimeUtil::CurrentTimeMillis() {
+    return static_cast<std::int64_t>(engine::Time::fixedTime() * 1000.0f);
+}
+std::int64_t TimeUtil::CurrentRealTimeMillis() {
+    return static_cast<std::int64_t>(engine::Time::realtimeSinceStartup() * 1000.0f);
+}
 
 double TimeUtil::GetTimeStemp() { return DateTime::Now().SecondsSince1970(); }
 
@@ -28,8 +43,7 @@ std::optional<double> TimeUtil::GetUTCTimeStempFromTimeZoneString(const std::str
 
 bool TimeUtil::isLocalTimeValid(std::int64_t curTime) {
     if (curTime == 0) curTime = static_cast<std::int32_t>(static_cast<std::int64_t>(GetUTCTimeStemp(DateTime::Now())));
-    std::int64_t server = serverTimestampMs ? serverTimestampMs() : 0;
-    return curTime * 1000 < server + 10'800'000;
+    return curTime * 1000 < ServerManager::Instance().CurServerTimeStamp() + 10'800'000;
 }
 
 std::optional<DateTime> TimeUtil::ToDateTime(std::int64_t timestampMs) {
@@ -133,6 +147,48 @@ double TimeUtil::TodayAt(int hour, int minute, int second) {
 }
 
 }  // namespace KStore
+
+WTime::Values& WTime::s() {
+    static Values* values = [] {
+        engine::Runtime::AddResetHook([] { *values = Values{}; });
+        return new Values();
+    }();
+    return *values;
+}
+
+void WTime::SetServerTimeTicks(std::int64_t unixMs) {
+    s().server_time_ticks = unixMs;
+    s().setServerTimeTickTime = engine::DateTime::Now();
+    auto t = engine::DateTime::Epoch1970(engine::DateTimeKind::Unspecified)
+                 .ToLocalTime()
+                 .AddMilliseconds(static_cast<double>(unixMs));
+    s().serverTime = t.value_or(engine::DateTime::MinValue());
+}
+
+engine::DateTime WTime::ServerTime() {
+    engine::TimeSpan passed = (engine::DateTime::Now() - s().setServerTimeTickTime).Duration();
+    return s().serverTime.Add(passed).value_or(engine::DateTime::MaxValue());
+}
+
+engine::DateTime WTime::GetTime(std::int64_t _delta_times) {
+    return engine::DateTime::Epoch1970(engine::DateTimeKind::Unspecified)
+        .ToLocalTime()
+        .AddMilliseconds(static_cast<double>(_delta_times))
+        .value_or(engine::DateTime::MinValue());
+}
+
+float WTime::RealtimeSinceStartup() { return engine::Time::realtimeSinceStartup(); }
+std::int64_t WTime::RealtimeSinceStartupLong() {
+    return static_cast<std::int64_t>(engine::Time::realtimeSinceStartupAsDouble() * 1000.0);
+}
+void WTime::SetWTime(float deltaTime) {
+    s().curDeltaTime = deltaTime;
+    s().curRealtimeSinceStartup = engine::Time::realtimeSinceStartup();
+}
+float WTime::unscaledTime() { return engine::Time::unscaledTime(); }
+float WTime::unscaledDeltaTime() { return engine::Time::unscaledDeltaTime(); }
+float WTime::timeScale() { return engine::Time::timeScale(); }
+void WTime::SetTimeScale(float value) { engine::Time::SetTimeScale(value); }
 
 TimeWatcher::TimeWatcher(std::string t) : tag(std::move(t)), start_(std::chrono::steady_clock::now()) {}
 

@@ -5,7 +5,6 @@
 // Conversions that would leave the date-time range answer none (and log) instead of failing.
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,8 +20,15 @@ public:
     static inline float timeMulti = 1;
     static constexpr DateTime dateTime1970 = DateTime::Epoch1970(engine::DateTimeKind::Unspecified);
 
-    // The server manager's server time in Unix milliseconds (the network layer installs it).
-    static inline std::function<std::int64_t()> serverTimestampMs;
+    // Frame clocks of the engine (seconds unless said).
+    static float timeScale();
+    static void SetTimeScale(float value);  // the engine's scale becomes timeMulti x value
+    static float deltaTime();
+    static float fixedDeltaTime();
+    static float unscaledDeltaTime();
+    // The scaled clock at the start of the current physics step, in whole milliseconds.
+    static std::int64_t CurrentTimeMillis();
+    static std::int64_t CurrentRealTimeMillis();
 
     static double timestemp() { return GetTimeStemp(); }
     static double GetTimeStemp();
@@ -72,6 +78,45 @@ public:
 };
 
 }  // namespace KStore
+
+// A second clock holder: a server clock that runs on with the device clock, a logic clock
+// in milliseconds and the frame times captured by SetWTime.
+class WTime {
+public:
+    static void SetServerTimeTicks(std::int64_t unixMs);
+    static std::int64_t ServerTimeTicks() { return s().server_time_ticks; }
+    static engine::DateTime ServerTime();
+    static engine::DateTime GetTime(std::int64_t _delta_times);
+    static engine::TimeSpan GetDeltaTimeSpan(std::int64_t _delta_times) { return GetTime(_delta_times) - ServerTime(); }
+    static std::int64_t SystemTimeTicks() { return engine::DateTime::Now().Ticks(); }
+    static float RealtimeSinceStartup();
+    static std::int64_t RealtimeSinceStartupLong();
+    static float FrameSystemTime() { return s().curRealtimeSinceStartup; }
+    static float deltaTime() { return s().curDeltaTime; }
+    static void SetWTime(float deltaTime);
+    static void ResetLogicTime() { s()._logicTime = 0; }
+    static void UpdateLogicTime(int _mills_delta_time) { s()._logicTime += _mills_delta_time; }
+    static std::int64_t logicTime() { return s()._logicTime; }
+    static float unscaledTime();
+    static float unscaledDeltaTime();
+    static float timeScale();
+    static void SetTimeScale(float value);
+    static int MapTimeScale() { return s().mapTimeScale; }
+    static void SetMapTimeScale(int value) { s().mapTimeScale = value; }
+    static void CleanWhenStateChange() { s().mapTimeScale = 0; }
+
+private:
+    struct Values {
+        std::int64_t server_time_ticks = 0;
+        engine::DateTime serverTime;
+        engine::DateTime setServerTimeTickTime;
+        float curDeltaTime = 0;
+        float curRealtimeSinceStartup = 0;
+        std::int64_t _logicTime = 0;
+        int mapTimeScale = 0;
+    };
+    static Values& s();
+};
 
 // A closed interval of date-times.
 struct TimeRange {

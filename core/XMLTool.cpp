@@ -30,6 +30,12 @@ std::optional<std::string> Present(const XMLNodePtr& node, std::string_view name
     return text;
 }
 
+template <typename T, typename Parse>
+T ParsedOr(const std::optional<std::string>& text, Parse parse, T defaultValue) {
+    if (!text) return defaultValue;
+    return parse(*text).value_or(defaultValue);
+}
+
 template <typename T>
 T ParseRanged(const std::optional<std::string>& text, T defaultValue) {
     if (!text) return defaultValue;
@@ -146,9 +152,7 @@ std::string XMLTool::GetStringAttribute(const XMLNodePtr& node, std::string_view
 std::uint8_t XMLTool::ParseByte(const std::optional<std::string>& text, std::uint8_t d) { return ParseRanged(text, d); }
 std::int16_t XMLTool::ParseShort(const std::optional<std::string>& text, std::int16_t d) { return ParseRanged(text, d); }
 std::int64_t XMLTool::ParseLong(const std::optional<std::string>& text, std::int64_t d) {
-    if (!text) return d;
-    auto v = TextParse::Int64(*text);
-    return v ? *v : d;
+    return ParsedOr(text, TextParse::Int64, d);
 }
 
 int XMLTool::ParseInt(const std::optional<std::string>& text, int d) {
@@ -163,21 +167,11 @@ int XMLTool::ParseInt(const std::optional<std::string>& text, int d) {
     return static_cast<int>(truncated);
 }
 
-float XMLTool::ParseFloat(const std::optional<std::string>& text, float d) {
-    if (!text) return d;
-    auto v = TextParse::Float(*text);
-    return v ? *v : d;
-}
+float XMLTool::ParseFloat(const std::optional<std::string>& text, float d) { return ParsedOr(text, TextParse::Float, d); }
 double XMLTool::ParseDouble(const std::optional<std::string>& text, double d) {
-    if (!text) return d;
-    auto v = TextParse::Double(*text);
-    return v ? *v : d;
+    return ParsedOr(text, TextParse::Double, d);
 }
-bool XMLTool::ParseBool(const std::optional<std::string>& text, bool d) {
-    if (!text) return d;
-    auto v = TextParse::Bool(*text);
-    return v ? *v : d;
-}
+bool XMLTool::ParseBool(const std::optional<std::string>& text, bool d) { return ParsedOr(text, TextParse::Bool, d); }
 
 engine::Vector2 XMLTool::ParseVector2(const std::optional<std::string>& text, engine::Vector2 d) {
     auto p = Parts<2, float>(text, TextParse::Float);

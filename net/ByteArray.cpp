@@ -115,6 +115,14 @@ void ByteArray::overrideBytes(std::span<const uint8_t> src, int offset, int size
     writeOffset_ = std::max(writeOffset_, at);
 }
 
+std::span<uint8_t> ByteArray::AppendSpace(int count) {
+    if (count < 0) throw std::invalid_argument("AppendSpace: negative count");
+    RequestBufferSize(count);
+    std::span<uint8_t> out(store_.data() + writeOffset_, static_cast<size_t>(count));
+    writeOffset_ += count;
+    return out;
+}
+
 void ByteArray::writeByteBuffer(const ByteArray& other) { writeBytes(other.store_); }
 
 ByteArray ByteArray::copyBufferPart(int startIndex, int count) const {

@@ -41,6 +41,9 @@ public:
     int Read(std::span<uint8_t> dst, int offset, int count) { return readBytes(dst, offset, count); }
     void overrideBytes(std::span<const uint8_t> src, int offset, int size, int position);
     void writeByteBuffer(const ByteArray& other);
+    // Makes room for `count` bytes, advances the write position over them and returns
+    // them for the caller to fill (an encoder writing in place).
+    std::span<uint8_t> AppendSpace(int count);
     ByteArray copyBufferPart(int startIndex, int count) const;
     ByteArray copyBufferAll() const;
 

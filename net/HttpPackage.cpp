@@ -1,7 +1,5 @@
 #include "net/HttpPackage.h"
 
-#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
-
 #include <climits>
 #include <exception>
 
@@ -30,6 +28,34 @@ HttpPackHeadInfo HttpPackHeadInfo::DeserializeHeadInfo(ByteArray& buffer) {
     return head;
 }
 
+namespace {
+
+// Fields of unknown number or wire type are skipped, not kept. The walk visits only the
+// message-typed fields the command table lists for each type, where the library's own
+// discard goes through every field; a type outside the table takes the library's way.
+bool HasUnknownFields(const google::protobuf::Message& m, const MessageBinder::MessageShape& shape) {
+    const google::protobuf::Reflection* r = shape.reflection;
+    if (!r->GetUnknownFields(m).empty()) return true;
+    for (const auto& [f, child] : shape.messageFields) {
+        if (f->is_repeated()) {
+            for (int j = 0, n = r->FieldSize(m, f); j < n; ++j)
+                if (HasUnknownFields(r->GetRepeatedMessage(m, f, j), *child)) return true;
+        } else if (r->HasField(m, f) && HasUnknownFields(r->GetMessage(m, f), *child)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Fields of unknown number or wire type are skipped, not kept. Replies seldom carry any, so
+// a read-only walk over the message-typed fields looks first, and the library's discard
+// (which visits every field) runs only when there is something to drop.
+void DropUnknownFields(google::protobuf::Message& m, const MessageBinder::MessageShape* shape) {
+    if (!shape || HasUnknownFields(m, *shape)) m.DiscardUnknownFields();
+}
+
+}  // namespace
+
 std::string ProtoCodec::Serialize(const google::protobuf::Message& message) {
     std::string out;
     if (!message.SerializeToString(&out)) throw std::runtime_error("encoding of " + message.GetTypeName() + " failed");
@@ -39,40 +65,44 @@ std::string ProtoCodec::Serialize(const google::protobuf::Message& message) {
 std::unique_ptr<google::protobuf::Message> ProtoCodec::DeSerializeProtocol(const google::protobuf::Descriptor* type,
                                                                            std::span<const uint8_t> bytes,
                                                                            std::string* error) {
-    const google::protobuf::Message* prototype =
-        type ? google::protobuf::MessageFactory::generated_factory()->GetPrototype(type) : nullptr;
-    if (!prototype) {
+    std::unique_ptr<google::protobuf::Message> message = MessageBinder::Create(type);
+    if (!message) {
         if (error) *error = "no message class for " + (type ? type->full_name() : std::string("(none)"));
         return nullptr;
     }
-    std::unique_ptr<google::protobuf::Message> message(prototype->New());
     if (bytes.size() > static_cast<size_t>(INT_MAX) ||
         !message->ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
         if (error) *error = "InvalidProtocolBufferException: " + type->full_name() + " from " +
                             std::to_string(bytes.size()) + " bytes";
         return nullptr;
     }
-    // Fields of unknown number or wire type are skipped, not kept.
-    message->DiscardUnknownFields();
+    DropUnknownFields(*message, MessageBinder::Shape(type));
     return message;
 }
 
 std::unique_ptr<ByteArray> HttpPackage::Serialize(const google::protobuf::Message* message, int32_t packageId,
                                                   int32_t replyPackageId) {
-    std::string name;
+    bool bound = false;
+    PBNS::CmdCode cmd = PBNS::UNKNOWN_CMD;
     try {
         if (!message) throw std::invalid_argument("no message to serialise");
-        PBNS::CmdCode cmd = MessageBinder::GetCmdCode(*message);
-        name = MessageBinder::DisplayName(cmd);
-        std::string body = ProtoCodec::Serialize(*message);
+        cmd = MessageBinder::GetCmdCode(*message);
+        bound = true;
+        const size_t size = message->ByteSizeLong();
+        if (size > static_cast<size_t>(INT_MAX - HttpPackHeadInfo::cHeadLength))
+            throw std::length_error("message too large: " + message->GetTypeName());
         auto buffer = std::make_unique<ByteArray>();
+        buffer->RequestBufferSize(HttpPackHeadInfo::cHeadLength + static_cast<int>(size));
         buffer->writeInt32(cmd);
         buffer->writeInt32(packageId);
         buffer->writeInt32(replyPackageId);
-        buffer->writeBytes(std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
+        // Encoded straight behind the head: the size is already known.
+        std::span<uint8_t> body = buffer->AppendSpace(static_cast<int>(size));
+        if (!message->SerializeWithCachedSizesToArray(body.data()) && size > 0)
+            throw std::runtime_error("encoding of " + message->GetTypeName() + " failed");
         return buffer;
     } catch (const std::exception& e) {
-        engine::Log::Error("消息序列化出错: " + name);
+        engine::Log::Error("消息序列化出错: " + (bound ? MessageBinder::DisplayName(cmd) : std::string()));
         engine::Log::Error(e.what());
         return nullptr;
     }

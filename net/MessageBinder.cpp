@@ -37,9 +37,29 @@ MessageBinder::State& MessageBinder::Raw() {
     return state;
 }
 
+namespace {
+
+const MessageBinder::MessageShape* BuildShape(const google::protobuf::Descriptor* d,
+                                             std::unordered_map<MessageBinder::Type, MessageBinder::MessageShape>& shapes) {
+    auto [it, added] = shapes.try_emplace(d);
+    MessageBinder::MessageShape& shape = it->second;  // nodes of the map keep their address
+    if (!added) return &shape;
+    shape.reflection = google::protobuf::MessageFactory::generated_factory()->GetPrototype(d)->GetReflection();
+    for (int i = 0; i < d->field_count(); ++i) {
+        const auto* f = d->field(i);
+        if (f->cpp_type() == google::protobuf::FieldDescriptor::CPPTYPE_MESSAGE && !f->is_map())
+            shape.messageFields.emplace_back(f, BuildShape(f->message_type(), shapes));
+    }
+    return &shape;
+}
+
+}  // namespace
+
 MessageBinder::State& MessageBinder::Tables() {
     static const bool bound = [] {
         BindMessages();
+        State& s = Raw();
+        for (const auto& [type, info] : s.messageInfos) BuildShape(type, s.shapes);
         return true;
     }();
     (void)bound;
@@ -101,4 +121,18 @@ const MessageBinder::MessageInfo& MessageBinder::GetMessageInfo(Type type) {
 
 PBNS::CmdCode MessageBinder::GetCmdCode(const google::protobuf::Message& message) {
     return GetMessageInfo(message.GetDescriptor()).cmdCode;
+}
+
+std::unique_ptr<google::protobuf::Message> MessageBinder::Create(Type type) {
+    if (!type) return nullptr;
+    const auto& infos = Tables().messageInfos;
+    if (auto it = infos.find(type); it != infos.end()) return it->second.func();
+    const google::protobuf::Message* prototype = google::protobuf::MessageFactory::generated_factory()->GetPrototype(type);
+    return prototype ? std::unique_ptr<google::protobuf::Message>(prototype->New()) : nullptr;
+}
+
+const MessageBinder::MessageShape* MessageBinder::Shape(Type type) {
+    const auto& shapes = Tables().shapes;
+    auto it = shapes.find(type);
+    return it == shapes.end() ? nullptr : &it->second;
 }

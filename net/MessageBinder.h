@@ -5,7 +5,9 @@
 #include <google/protobuf/message.h>
 
 #include <functional>
-#include <map>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -55,6 +57,17 @@ public:
     static const BindMessageType& GetBindType(int cmdCode);
     static const MessageInfo& GetMessageInfo(Type type);
     static PBNS::CmdCode GetCmdCode(const google::protobuf::Message& message);
+    // A new empty message of `type`: through its bound factory, else the library's
+    // prototype; none for no type.
+    static std::unique_ptr<google::protobuf::Message> Create(Type type);
+    // The reflection of a bound type (or of a type nested in one) and its message-typed
+    // fields (maps left out) with their own shapes; none for other types. Built once with
+    // the table, so walks over a message need no further look-ups.
+    struct MessageShape {
+        const google::protobuf::Reflection* reflection = nullptr;
+        std::vector<std::pair<const google::protobuf::FieldDescriptor*, const MessageShape*>> messageFields;
+    };
+    static const MessageShape* Shape(Type type);
 
     // Log name of a command: the enumerator name without underscores, each word
     // capitalised (PLAYER_INFO -> PlayerInfo), or the decimal number when the enum has none.
@@ -62,8 +75,9 @@ public:
 
 private:
     struct State {
-        std::map<int, BindMessageType> bindTypes;
-        std::map<Type, MessageInfo> messageInfos;
+        std::unordered_map<int, BindMessageType> bindTypes;
+        std::unordered_map<Type, MessageInfo> messageInfos;
+        std::unordered_map<Type, MessageShape> shapes;
     };
     static State& Raw();     // the maps as they stand
     static State& Tables();  // the maps, bound on first use

@@ -1,5 +1,7 @@
 #include "net/NetworkManager.h"
 
+#include <optional>
+
 #include "engine/Log.h"
 #include "net/HttpPackage.h"
 #include "net/HttpService.h"
@@ -58,15 +60,23 @@ void NetworkManager::ConnectTCP(const std::string& ip, int port, std::function<v
     TcpService::Instance().Connect(ip, port, std::move(callback));
 }
 
-bool NetworkManager::SendTCPMessage(const Message& pbData) {
-    int code = 0;
+namespace {
+
+// The command of a message to send over a socket; none (logged) for an unbound type.
+std::optional<int> SocketCmdCode(const google::protobuf::Message& message) {
     try {
-        code = MessageBinder::GetCmdCode(pbData);
+        return MessageBinder::GetCmdCode(message);
     } catch (const MessageBinderError& e) {
         engine::Log::Error(e.what());
-        return false;
+        return std::nullopt;
     }
-    return TcpService::Instance().SendNetMessage(code, &pbData, false, true);
+}
+
+}  // namespace
+
+bool NetworkManager::SendTCPMessage(const Message& pbData) {
+    auto code = SocketCmdCode(pbData);
+    return code && TcpService::Instance().SendNetMessage(*code, &pbData, false, true);
 }
 
 void NetworkManager::DisConnectTCP() { TcpService::Instance().DisConnect(); }
@@ -77,14 +87,8 @@ void NetworkManager::ConnectUDP(const std::string& ip, int port, int32_t session
 }
 
 bool NetworkManager::SendUDPMessage(const Message& pbData) {
-    int code = 0;
-    try {
-        code = MessageBinder::GetCmdCode(pbData);
-    } catch (const MessageBinderError& e) {
-        engine::Log::Error(e.what());
-        return false;
-    }
-    return UdpService::Instance().SendNetMessage(code, &pbData, false);
+    auto code = SocketCmdCode(pbData);
+    return code && UdpService::Instance().SendNetMessage(*code, &pbData, false);
 }
 
 void NetworkManager::DisConnectUDP() { UdpService::Instance().Close(); }

@@ -29,8 +29,8 @@ public:
     void HttpPost(const std::string& url, const Message* pbData, std::function<void(std::shared_ptr<T>)> response,
                   int timeout = 10) {
         Post(url, pbData, timeout, [response](int cmd, std::shared_ptr<Message> reply) {
-            if (cmd == PBNS::COMMON_RESULT && reply) {
-                OnCommonResult(static_cast<const PBNS::S2CCommonMsgPush&>(*reply));
+            if (cmd == PBNS::COMMON_RESULT) {
+                if (auto* push = dynamic_cast<const PBNS::S2CCommonMsgPush*>(reply.get())) OnCommonResult(*push);
                 reply.reset();
             }
             if (response) response(std::dynamic_pointer_cast<T>(reply));

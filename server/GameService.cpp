@@ -148,12 +148,14 @@ struct GameService::Context {
 
 namespace {
 
-void FillShow(const PlayerRow& p, PBNS::PlayerInfoShow* show) {
+void FillShow(const RankedPlayer& p, PBNS::PlayerInfoShow* show) {
     show->set_uid(p.uid);
     show->set_showname(p.name);
     show->set_skinid(p.skinId);
     show->set_showiconurl(p.iconUrl);
 }
+
+RankedPlayer Card(const PlayerRow& p, int score) { return RankedPlayer{p.uid, score, p.name, p.iconUrl, p.skinId}; }
 
 void FillBase(Store& store, const PlayerRow& p, int64_t today, PBNS::PlayerInfoBase* base) {
     base->set_uid(p.uid);
@@ -171,7 +173,7 @@ void FillBase(Store& store, const PlayerRow& p, int64_t today, PBNS::PlayerInfoB
 
 void FillInfo(Store& store, const PlayerRow& p, int64_t today, PBNS::PlayerInfo* info) {
     FillBase(store, p, today, info->mutable_playerinfobase());
-    FillShow(p, info->mutable_showinfo());
+    FillShow(Card(p, 0), info->mutable_showinfo());
     info->set_createtime(FormatUtc8(p.createdMs));
     std::map<int, int> totals = store.TotalPasses(p.uid);
     auto total = [&](int type) { return totals.count(type) ? totals[type] : 0; };
@@ -540,11 +542,7 @@ std::vector<std::pair<int, int>> RegionOrder(Store& store, int64_t today, int re
 void FillRanked(const RankedPlayer& r, int index, PBNS::GeneraldutyRankInfo* out) {
     out->set_rankindex(index);
     out->set_score(r.score);
-    auto* show = out->mutable_playerinfo();
-    show->set_uid(r.uid);
-    show->set_showname(r.name);
-    show->set_skinid(r.skinId);
-    show->set_showiconurl(r.iconUrl);
+    FillShow(r, out->mutable_playerinfo());
 }
 
 }  // namespace
@@ -589,8 +587,7 @@ std::string GameService::GeneraldutyRank(Context& ctx, const PBNS::C2SGeneraldut
     for (int place = from; place <= to && place <= static_cast<int>(ranking.size()); ++place)
         FillRanked(ranking[place - 1], place, reply.add_rankinfos());
     const PlayerRow& me = ctx.Player(store_);
-    RankedPlayer mine{me.uid, me.utMaxScore, me.name, me.iconUrl, me.skinId};
-    FillRanked(mine, store_.UnlimitedTimeRankOf(me.uid), reply.mutable_myrankinfo());
+    FillRanked(Card(me, me.utMaxScore), store_.UnlimitedTimeRankOf(me.uid), reply.mutable_myrankinfo());
     return {};
 }
 
@@ -620,13 +617,7 @@ std::string GameService::TopicCampMain(Context& ctx, const PBNS::C2STopicCampMai
         camp->set_playercount(stats.playerCount);
         camp->set_playcount(stats.plays);
         camp->set_passcount(stats.passes);
-        for (const auto& r : stats.top) {
-            auto* show = camp->add_toprankplayerinfos();
-            show->set_uid(r.uid);
-            show->set_showname(r.name);
-            show->set_skinid(r.skinId);
-            show->set_showiconurl(r.iconUrl);
-        }
+        for (const auto& r : stats.top) FillShow(r, camp->add_toprankplayerinfos());
         for (auto [skin, count] : stats.skins) {
             auto* s = camp->add_skininfos();
             s->set_id(skin);

@@ -27,6 +27,10 @@ class ServerTables {
 public:
     // Built-in rows: enough for every command to answer sensibly.
     static ServerTables Defaults();
+    // The package's tables ("Data/Table/<name>.bytes" in the package folder), each table
+    // that cannot be read or holds no row replaced by its built-in rows. Not thread-safe:
+    // call before serving.
+    static ServerTables FromPackage();
 
     std::vector<PvpLevelRow> pvpLevels;
     std::vector<TopicRow> topics;

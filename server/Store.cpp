@@ -195,10 +195,6 @@ bool Store::MarkCdkUsed(int64_t uid, const std::string& code, int64_t nowMs) {
     return db_.Changes() == 1;
 }
 
-void Store::AddCdk(const std::string& code, const std::string& award) {
-    db_.Prepare("INSERT OR REPLACE INTO cdk_codes (code, award) VALUES (?1, ?2)").Bind(1, code).Bind(2, award).Run();
-}
-
 void Store::AddDelivery(int64_t uid, const std::string& id, const std::string& goodsJson, int giftCount) {
     db_.Prepare("INSERT OR REPLACE INTO deliveries (id, uid, goods_json, gift_count, received) VALUES (?1, ?2, ?3, ?4, 0)")
         .Bind(1, id)

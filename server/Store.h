@@ -113,7 +113,6 @@ public:
     // Gift codes: the award text, or none for an unknown code.
     std::optional<std::string> CdkAward(const std::string& code);
     bool MarkCdkUsed(int64_t uid, const std::string& code, int64_t nowMs);  // false when used before
-    void AddCdk(const std::string& code, const std::string& award);
 
     // Goods deliveries.
     void AddDelivery(int64_t uid, const std::string& id, const std::string& goodsJson, int giftCount);

@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
         }
     }
     if (options.dbFile.empty()) options.dbFile = engine::Paths::PersistentDataDir() / "server.db";
+    options.tables = gameserver::ServerTables::FromPackage();
 
     // Block the stop signals before any thread starts, then wait for them here.
     sigset_t stopSignals;

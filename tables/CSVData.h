@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "tables/CSVManager.h"
@@ -60,7 +61,7 @@ std::string CSVColumnText(const std::vector<int32_t>& v);
 template <typename T>
 class CSVTableClass : public CSVData {
 public:
-    using RowMap = CSVOrderedMap<uint64_t, std::shared_ptr<T>>;
+    using RowMap = engine::OrderedMap<uint64_t, std::shared_ptr<T>>;
 
     static T& Instance() {
         if (!ms_instance) {
@@ -95,7 +96,7 @@ public:
         auto obj = GetCSVData(row);
         if (isCache) {
             if (obj) {
-                Cache().TryAdd(key, obj);
+                Cache().Insert(key, obj);
                 cacheInFileOrder_ = false;
             } else {
                 failedKeys_.insert(key);
@@ -110,11 +111,10 @@ public:
         LoadCSVTable();
         if (!csvTable) return std::make_shared<RowMap>();
         const auto& rows = csvTable->GetAllCSVBytesData();
-        if (cacheInFileOrder_ && Cache().size() + failedKeys_.size() == rows.size()) return csvDataDic;
+        if (cacheInFileOrder_ && Cache().Size() + failedKeys_.size() == rows.Size()) return csvDataDic;
         auto all = std::make_shared<RowMap>();
-        all->reserve(rows.size());
         for (const auto& [key, row] : rows) {
-            if (auto obj = Get(key, true)) all->TryAdd(key, std::move(obj));
+            if (auto obj = Get(key, true)) all->Insert(key, std::move(obj));
         }
         csvDataDic = isCache ? all : std::make_shared<RowMap>(*all);
         cacheInFileOrder_ = true;
@@ -138,8 +138,8 @@ public:
             row->BeginLoad();
             obj->DecodeColumns(*row, column);
         } catch (const std::exception& e) {
-            engine::Log::Error(std::string(T::tableName) + "表 解析出错 " + e.what() + " (column " + column +
-                               ", offset " + std::to_string(row->cursor) + ")");
+            std::string place = engine::Format("{0} (column {1}, offset {2})", e.what(), column, row->cursor);
+            engine::Log::Error(engine::Format("{0}表 解析出错 {1}", T::tableName, place));
             return nullptr;
         }
         return obj;
@@ -149,7 +149,7 @@ protected:
     // Lookup by id with the missing-key error line.
     static std::shared_ptr<T> Lookup(int32_t id) {
         auto row = Instance().Get(CSVHelper::GetKey(id), true);
-        if (!row) engine::Log::Error(std::string(T::tableName) + " 表 key " + std::to_string(id) + " 出错了");
+        if (!row) engine::Log::Error(engine::Format("{0} 表 key {1} 出错了", T::tableName, id));
         return row;
     }
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/Format.h"
 #include "engine/Log.h"
 #include "tables/CSVData.h"
 
@@ -14,7 +15,7 @@ void CSVTable::Init(CSVBytesDataMap rows, std::shared_ptr<const TableFieldList> 
 }
 
 void CSVTable::UnLoad() {
-    csvBytesDataDic.clear();
+    csvBytesDataDic.Clear();
     fieldList = std::make_shared<TableFieldList>();
     unloaded_ = true;
 }
@@ -84,12 +85,12 @@ std::shared_ptr<CSVTable> CSVManager::Parse(const std::string& tableName, const 
             const uint8_t* p = in.Take(n);
             auto row = std::make_shared<CSVBytesData>();
             row->Init(std::vector<uint8_t>(p, p + n), fields, tableName);
-            if (!rows.TryAdd(key, std::move(row))) {
+            if (!rows.Insert(key, std::move(row))) {
                 throw std::invalid_argument("duplicate key " + std::to_string(key) + " in row " + std::to_string(r));
             }
         }
     } catch (const std::exception& e) {
-        engine::Log::Error(tableName + "表 二进制数据解析出错 " + e.what());
+        engine::Log::Error(engine::Format("{0}表 二进制数据解析出错 {1}", tableName, e.what()));
         engine::Log::Error(e.what());
     }
     table->Init(std::move(rows), std::move(fields));
@@ -105,7 +106,7 @@ std::shared_ptr<CSVTable> CSVManager::GetCSVTable(const std::string& tableName) 
     }
     auto bytes = CSVHelper::GetBytes(path);
     if (!bytes) {
-        engine::Log::Error(tableName + "表 文件读取失败 " + path);
+        engine::Log::Error(engine::Format("{0}表 文件读取失败 {1}", tableName, path));
         return nullptr;
     }
     auto table = Parse(tableName, *bytes);

@@ -12,11 +12,11 @@
 #include "core/Singleton.h"
 #include "tables/CSVBytesData.h"
 #include "tables/CSVHelper.h"
-#include "tables/OrderedMap.h"
+#include "engine/OrderedMap.h"
 
 class CSVData;
 
-using CSVBytesDataMap = CSVOrderedMap<uint64_t, std::shared_ptr<CSVBytesData>>;
+using CSVBytesDataMap = engine::OrderedMap<uint64_t, std::shared_ptr<CSVBytesData>>;
 
 class CSVTable {
 public:

@@ -1,5 +1,9 @@
 #include "tables/CSVTables.h"
 
+#include "engine/Random.h"
+
+int32_t CSVGame_config::EngineRange(int32_t min, int32_t max) { return engine::Random::Range(min, max); }
+
 int32_t CSVGame_config::JumpNum(bool pvp, const RandomRange& randomRange) const {
     int32_t min = pvp ? m_pvpprop_jump_num_min : m_prop_jump_num_min;
     int32_t max = pvp ? m_pvpprop_jump_num_max : m_prop_jump_num_max;

@@ -41,15 +41,17 @@ CSV_TABLE_CLASS(CSVText, Text, "text", CSV_TEXT_COLUMNS)
 class CSVGame_config final : public CSVTableClass<CSVGame_config> {
     CSV_TABLE_MEMBERS(CSVGame_config, Game_config, "game_config", CSV_GAME_CONFIG_COLUMNS)
 
-    // A whole number drawn from [min, max): randomRange(min, max) with min < max.
+    // A whole number drawn from [min, max), called with min < max; the engine's generator
+    // unless a caller passes its own.
     using RandomRange = std::function<int32_t(int32_t min, int32_t max)>;
+    static int32_t EngineRange(int32_t min, int32_t max);
 
     // Pairs the jump prop makes jump, from the PVP or the other columns; equal or inverted
     // bounds give the lower bound.
-    int32_t JumpNum(bool pvp, const RandomRange& randomRange) const;
+    int32_t JumpNum(bool pvp, const RandomRange& randomRange = EngineRange) const;
     // Delay of the hell-mode gift below gift_start; a window that is empty or inverted
     // (gift_start at or below gift_end) gives 0.
-    int32_t GiftDelay(const RandomRange& randomRange) const;
+    int32_t GiftDelay(const RandomRange& randomRange = EngineRange) const;
     // Every mode needs row 1: false, with an error that says so, when it is missing or broken.
     static bool CheckAtStartup();
 };

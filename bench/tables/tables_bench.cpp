@@ -37,7 +37,7 @@ void BM_LoadAndDecodeAllTables(benchmark::State& state) {
     size_t rows = 0;
     for (auto _ : state) {
         rows = 0;
-        ForEachTableClass([&]<typename T>() { rows += T::GetAllDic(true)->size(); });
+        ForEachTableClass([&]<typename T>() { rows += T::GetAllDic(true)->Size(); });
         CSVManager::Instance().UnLoadALlTable();
     }
     state.counters["rows"] = static_cast<double>(rows);

@@ -168,7 +168,6 @@ void ColliderProxy::SetEnabled(bool enabled) {
 void ColliderProxy::SetTrigger(bool trigger) {
     if (trigger == trigger_) return;
     trigger_ = trigger;
-    world_.ForgetPairs(serial_);
     if (body_) {
         world_.MarkDirty(body_);
     } else if (object_) {
@@ -681,18 +680,15 @@ void World::CollectEvents() {
         events_.push_back(std::move(e));
     };
 
-    size_t i = 0, j = 0;
-    while (i < pairs_.size() || j < current.size()) {
-        if (j == current.size() || (i < pairs_.size() && pairs_[i] < current[j])) {
-            if (pairs_[i].trigger) events_.push_back({ContactKind::TriggerExit, pairs_[i].a, pairs_[i].b, {0, 0, 0}, {}});
-            ++i;
-        } else if (i == pairs_.size() || current[j] < pairs_[i]) {
-            emitEnter(current[j]);
-            ++j;
-        } else {
-            if (current[j].trigger) events_.push_back({ContactKind::TriggerStay, current[j].a, current[j].b, {0, 0, 0}, {}});
-            ++i;
-            ++j;
+    // Exits first, then enters and stays, each in pair order.
+    for (const PairKey& k : pairs_)
+        if (k.trigger && !std::binary_search(current.begin(), current.end(), k))
+            events_.push_back({ContactKind::TriggerExit, k.a, k.b, {0, 0, 0}, {}});
+    for (const PairKey& k : current) {
+        if (!std::binary_search(pairs_.begin(), pairs_.end(), k)) {
+            emitEnter(k);
+        } else if (k.trigger) {
+            events_.push_back({ContactKind::TriggerStay, k.a, k.b, {0, 0, 0}, {}});
         }
     }
     pairs_ = std::move(current);

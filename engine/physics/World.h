@@ -13,8 +13,11 @@
 //   two overlap, stay on every further step, exit on the first step they no longer do.
 // - A solid pair reports collision enter on its first step of contact, and only when one
 //   side is a dynamic (not kinematic) body.
-// - Disabling a collider, destroying it or switching its trigger flag forgets its pairs
-//   without an exit; when it is enabled again, the pairs it is in report a fresh enter.
+// - Disabling or destroying a collider forgets its pairs without an exit; when it is
+//   enabled again, the pairs it is in report a fresh enter.
+// - Switching a trigger flag keeps the pairs: a pair that stays a trigger pair goes on
+//   with stay; a pair that turns from trigger to solid exits and reports collision enter,
+//   one that turns from solid to trigger reports trigger enter.
 //
 // Queries (raycasts, sphere overlaps) see triggers as well as solid colliders, filtered
 // by a layer mask; a disabled collider is invisible to them.

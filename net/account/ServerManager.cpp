@@ -43,6 +43,19 @@ const json* Member(const json& object, const char* key) {
     return it == object.end() ? nullptr : &*it;
 }
 
+// A UTC offset written "+hh:mm" or "-hh:mm", in milliseconds.
+std::optional<int64_t> ParseUtcOffset(const std::string& text) {
+    auto digit = [&](size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+    if (text.size() != 6 || (text[0] != '+' && text[0] != '-') || text[3] != ':' || !digit(1) || !digit(2) ||
+        !digit(4) || !digit(5))
+        return std::nullopt;
+    int hours = (text[1] - '0') * 10 + (text[2] - '0');
+    int minutes = (text[4] - '0') * 10 + (text[5] - '0');
+    if (hours > 14 || minutes > 59) return std::nullopt;
+    int64_t ms = (static_cast<int64_t>(hours) * 60 + minutes) * 60 * 1000;
+    return text[0] == '-' ? -ms : ms;
+}
+
 bool HttpAddress(const std::string& url) {
     return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
 }
@@ -82,18 +95,12 @@ void ServerManager::OnServerTimeZone(bool success, const std::string& text) {
     try {
         json root = json::parse(text);
         std::string zone = AsText(root.at("outVO").at("timeZone"));
-        // "+HH:MM" or "-HH:MM"
-        auto digit = [&](size_t i) { return zone[i] >= '0' && zone[i] <= '9'; };
-        bool wellFormed = zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && digit(1) && digit(2) &&
-                          zone[3] == ':' && digit(4) && digit(5);
-        int hours = wellFormed ? (zone[1] - '0') * 10 + (zone[2] - '0') : 0;
-        int minutes = wellFormed ? (zone[4] - '0') * 10 + (zone[5] - '0') : 0;
-        if (!wellFormed || hours > 14 || minutes > 59) {
+        std::optional<int64_t> offset = ParseUtcOffset(zone);
+        if (!offset) {
             engine::Log::Error("invalid timeZone: " + zone);
             return;
         }
-        int64_t offset = (static_cast<int64_t>(hours) * 60 + minutes) * 60 * 1000;
-        ServerTimeZoneOffset = zone[0] == '-' ? -offset : offset;
+        ServerTimeZoneOffset = *offset;
         engine::Log::Info("timeZone: " + std::to_string(ServerTimeZoneOffset));
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("[catch] ") + e.what());

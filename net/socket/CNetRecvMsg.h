@@ -3,6 +3,7 @@
 #include <google/protobuf/message.h>
 
 #include <memory>
+#include <mutex>
 
 #include "engine/Log.h"
 #include "net/HttpPackage.h"
@@ -31,5 +32,23 @@ public:
 
     void Reset() {
         if (m_DataMsg) m_DataMsg->Rewind();
+    }
+
+    // Main thread: takes every frame a transport has queued under `lock` and hands each,
+    // in arrival order, to `logic` through `msg`, which is cleared after each.
+    template <typename Queue, typename Lock, typename Agent>
+    static void DeliverAll(Queue& queue, Lock& lock, CNetRecvMsg& msg, Agent* logic) {
+        Queue frames;
+        {
+            std::lock_guard guard(lock);
+            frames.swap(queue);
+        }
+        for (auto& frame : frames) {
+            msg.m_nMsgID = frame->CmdID();
+            msg.m_DataMsg = frame.get();
+            if (logic) logic->HandleMessage(msg);
+            msg.m_nMsgID = 0;
+            msg.m_DataMsg = nullptr;
+        }
     }
 };

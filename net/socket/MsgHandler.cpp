@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "core/SettingManager.h"
 #include "engine/Log.h"
+#include "net/HttpService.h"
 #include "net/MessageBinder.h"
 #include "net/NetworkManager.h"
 #include "net/socket/TcpService.h"
@@ -153,6 +155,13 @@ void GameServer::SendMessage(const std::function<std::unique_ptr<google::protobu
 
 void GameServer::PostLocalMessage(int cmd, const google::protobuf::Message& msg) {
     TcpService::Instance().PostLocalMessage(cmd, msg);
+}
+
+LoginServer::LoginServer() {
+    HttpService::Instance().Init();
+    if (httpServerUrl.empty())
+        httpServerUrl = "http://" + SettingManager::LoginServerIp() + ":" + std::to_string(SettingManager::LoginServerPort()) +
+                        "/login";
 }
 
 void BattleServer::Connect(const std::string& ip, int port, int32_t sessionId) {

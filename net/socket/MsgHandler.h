@@ -116,4 +116,17 @@ public:
     void SendMessage(const std::function<std::unique_ptr<google::protobuf::Message>()>& msgMaker);
 };
 
+// An HTTP login address of the setup file; nothing logs in through it.
+class LoginServer : public KStore::Singleton<LoginServer> {
+public:
+    std::string httpServerUrl;
+    std::function<void()> CheckLoginCallback;
+    void CheckLogin(std::function<void()> callback) { CheckLoginCallback = std::move(callback); }
+    void LoginAccount(const std::string&, const std::string&, std::function<void()>) {}
+
+private:
+    friend class KStore::Singleton<LoginServer>;
+    LoginServer();
+};
+
 }  // namespace Game::Network

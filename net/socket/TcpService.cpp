@@ -174,18 +174,7 @@ bool TcpService::Process() {
     if (event) event();
     if (!m_connection) return true;
     if (m_state == StateType::Error) return false;
-    std::deque<std::unique_ptr<BufferReader>> frames;
-    {
-        std::lock_guard lock(queueLock);
-        frames.swap(m_queue);
-    }
-    for (auto& frame : frames) {
-        clientNetMsg.m_nMsgID = frame->CmdID();
-        clientNetMsg.m_DataMsg = frame.get();
-        if (m_Logic) m_Logic->HandleMessage(clientNetMsg);
-        clientNetMsg.m_nMsgID = 0;
-        clientNetMsg.m_DataMsg = nullptr;
-    }
+    CNetRecvMsg::DeliverAll(m_queue, queueLock, clientNetMsg, m_Logic);
     return true;
 }
 

@@ -169,18 +169,7 @@ int UdpService::OnParse(const uint8_t* data, int size) {
 bool UdpService::Process() {
     if (!m_connection) return true;
     if (m_state == StateType::Error) return false;
-    std::deque<std::unique_ptr<BufferReader>> datagrams;
-    {
-        std::lock_guard lock(queueLock);
-        datagrams.swap(m_queue);
-    }
-    for (auto& d : datagrams) {
-        clientNetMsg.m_nMsgID = d->CmdID();
-        clientNetMsg.m_DataMsg = d.get();
-        if (m_Logic) m_Logic->HandleMessage(clientNetMsg);
-        clientNetMsg.m_nMsgID = 0;
-        clientNetMsg.m_DataMsg = nullptr;
-    }
+    CNetRecvMsg::DeliverAll(m_queue, queueLock, clientNetMsg, m_Logic);
     return true;
 }
 

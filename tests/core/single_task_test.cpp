@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "core/SingleTask.h"
+#include "engine/Dispatcher.h"
+
+#include <thread>
 #include "engine/Log.h"
 
 using KStore::Task;
@@ -141,4 +144,22 @@ TEST(SingleTaskTest, ManyItemsThatCompleteAtOnceDoNotNest) {
         });
     items.CompleteOldest();
     EXPECT_EQ(count, 100000);
+}
+
+TEST(SingleTaskTest, CompletionOnAnotherThreadResumesOnTheDispatcher) {
+    SingleTaskSerial lane;
+    std::vector<std::string> order;
+    TaskCompletionSource<> tcs;
+    lane.Run([&] {
+        order.push_back("a");
+        return tcs.GetTask();
+    });
+    lane.Run([&] {
+        order.push_back("b");
+        return Task<>::FromResult();
+    });
+    std::thread([tcs] { tcs.SetResult(); }).join();
+    EXPECT_EQ(order, (std::vector<std::string>{"a"}));
+    engine::Dispatcher::RunPending(0);
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "b"}));
 }

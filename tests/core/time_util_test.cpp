@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "core/TimeUtil.h"
+#include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "net/account/ServerManager.h"
 
 using namespace KStore;
 using engine::DateTime;
@@ -91,10 +93,10 @@ TEST_F(TimeUtilTest, SeasonMidnightAndFixedHours) {
 TEST_F(TimeUtilTest, LocalTimeValidAgainstTheServerClock) {
     LocalNow(2024, 5, 1, 8);
     std::int64_t unixMs = DateTime::UtcNow().ToUnixMilliseconds();
-    TimeUtil::serverTimestampMs = [&] { return unixMs; };
+    ServerManager::Instance().SetCurServerTimeStamp(unixMs);
     EXPECT_TRUE(TimeUtil::isLocalTimeValid(0));
+    EXPECT_TRUE(TimeUtil::isLocalTimeValid(unixMs / 1000 + 3 * 3600 - 1));
     EXPECT_FALSE(TimeUtil::isLocalTimeValid(unixMs / 1000 + 3 * 3600));
-    TimeUtil::serverTimestampMs = nullptr;
 }
 
 TEST(TimeRangeTest, ClosedInterval) {
@@ -108,4 +110,36 @@ TEST(TimeRangeTest, ClosedInterval) {
     EXPECT_EQ(r.Remain(*b.AddHours(6)), TimeSpan(18, 0, 0));
     EXPECT_TRUE(r.IsAfter(after));
     EXPECT_EQ(r.Size(), TimeSpan(24, 0, 0));
+}
+
+TEST_F(TimeUtilTest, FrameClocksFollowTheEngine) {
+    engine::Application::RunFrames(5);
+    const std::int64_t scaled = TimeUtil::CurrentTimeMillis();
+    EXPECT_NEAR(scaled, 100, 20);  // float arithmetic, truncated
+    EXPECT_NEAR(TimeUtil::CurrentRealTimeMillis(), 100, 1);
+    TimeUtil::timeMulti = 0.5f;
+    TimeUtil::SetTimeScale(2);
+    EXPECT_FLOAT_EQ(TimeUtil::timeScale(), 1);
+    TimeUtil::SetTimeScale(0);
+    engine::Application::RunFrames(5);
+    EXPECT_EQ(TimeUtil::CurrentTimeMillis(), scaled);  // stands still while the scale is 0
+    EXPECT_NEAR(TimeUtil::CurrentRealTimeMillis(), 200, 1);
+    TimeUtil::timeMulti = 1;
+    EXPECT_FLOAT_EQ(TimeUtil::fixedDeltaTime(), 0.02f);
+}
+
+TEST_F(TimeUtilTest, ServerClockRunsOnWithTheDeviceClock) {
+    LocalNow(2024, 5, 1, 12);
+    WTime::SetServerTimeTicks(0);
+    EXPECT_EQ(WTime::ServerTime(), *DateTime::Make(1970, 1, 1, 8));
+    engine::DateTime::SetClockOffset(TimeSpan(0, 0, 30));
+    EXPECT_EQ(WTime::ServerTime(), *DateTime::Make(1970, 1, 1, 8, 0, 30));
+    engine::DateTime::SetClockOffset(TimeSpan(0, 0, -60));  // the device clock set back
+    EXPECT_EQ(WTime::ServerTime(), *DateTime::Make(1970, 1, 1, 8, 1, 0));
+    EXPECT_EQ(WTime::GetDeltaTimeSpan(120'000), TimeSpan(0, 1, 0));
+    WTime::UpdateLogicTime(16);
+    WTime::UpdateLogicTime(17);
+    EXPECT_EQ(WTime::logicTime(), 33);
+    WTime::ResetLogicTime();
+    EXPECT_EQ(WTime::logicTime(), 0);
 }

@@ -7,6 +7,7 @@
 #include "Common.pb.h"
 #include "Player.pb.h"
 #include "Pvp.pb.h"
+#include "net/KeyValueEntries.h"
 
 namespace {
 
@@ -58,6 +59,27 @@ TEST(Schema, KeyValueEntriesKeepInsertionOrderAndMatchTheMapWireForm) {
     PBNS::PlayerInfo info;
     (*info.mutable_passcountother())[9] = 4;
     EXPECT_EQ(Bytes(info), (std::vector<unsigned char>{0xAA, 0x01, 4, 0x08, 9, 0x10, 4}));
+}
+
+TEST(Schema, KeyValueEntriesReadAsADictionary) {
+    PBNS::C2SPlayerDataSave save;
+    auto* map = save.mutable_keyvaluemap();
+    KeyValueEntries::Set(map, "b", "1");
+    KeyValueEntries::Set(map, "a", "2");
+    KeyValueEntries::Set(map, "b", "3");  // replaces in place
+    EXPECT_FALSE(KeyValueEntries::Add(map, "a", "4"));
+    EXPECT_TRUE(KeyValueEntries::Add(map, "c", "5"));
+    ASSERT_EQ(map->size(), 3);
+    EXPECT_EQ(map->Get(0).key(), "b");
+    EXPECT_EQ(map->Get(0).value(), "3");
+    EXPECT_EQ(KeyValueEntries::Get(*map, "a"), "2");
+    EXPECT_EQ(KeyValueEntries::Get(*map, "z", "none"), "none");
+
+    // A reply listing a key twice reads as the last value, as a protocol map would.
+    PBNS::S2CPlayerDataGet reply;
+    std::string wire = Raw({0x1A, 6, 0x0A, 1, 'k', 0x12, 1, '1', 0x1A, 6, 0x0A, 1, 'k', 0x12, 1, '2'});
+    ASSERT_TRUE(reply.ParseFromString(wire));
+    EXPECT_EQ(KeyValueEntries::Get(reply.keyvaluemap(), "k"), "2");
 }
 
 TEST(Schema, AbsentSubMessageReadsAsDefaults) {

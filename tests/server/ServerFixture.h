@@ -111,6 +111,17 @@ protected:
         return reply.sessionid();
     }
 
+    // One match from start to result report; the reply's base record.
+    PBNS::PlayerInfoBase PlayMatch(const std::string& session, int playType, bool win, int score = 0) {
+        PBNS::C2SGameStart start;
+        start.set_type(playType);
+        PBNS::C2SGamePass pass;
+        pass.set_battleid(Expect<PBNS::S2CGameStart>(PBNS::GAME_START, start, session).battleid());
+        pass.set_iswin(win);
+        pass.set_score(score);
+        return Expect<PBNS::S2CGamePass>(PBNS::GAME_PASS, pass, session).playerinfobase();
+    }
+
     int64_t Uid(const std::string& session) {
         return Expect<PBNS::S2CPlayerInfo>(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), session)
             .playerinfo()

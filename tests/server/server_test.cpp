@@ -169,15 +169,7 @@ TEST_F(ServerTest, GamePassNeedsTheOwnUnfinishedBattle) {
 
 TEST_F(ServerTest, PassesAreBookedPerPlayTypeAndTodayResetsAtMidnightUtc8) {
     std::string s = Login("hal");
-    auto play = [&](int type, bool win, int score = 0) {
-        PBNS::C2SGameStart start;
-        start.set_type(type);
-        PBNS::C2SGamePass pass;
-        pass.set_battleid(Expect<PBNS::S2CGameStart>(PBNS::GAME_START, start, s).battleid());
-        pass.set_iswin(win);
-        pass.set_score(score);
-        return Expect<PBNS::S2CGamePass>(PBNS::GAME_PASS, pass, s).playerinfobase();
-    };
+    auto play = [&](int type, bool win, int score = 0) { PlayMatch(s, type, win, score); };
     play(1, true);
     play(1, false);
     play(2, true);
@@ -276,14 +268,7 @@ TEST_F(ServerTest, RankingsCountTodaysPassesByRegion) {
                                                         player("p3", 9, 20001, 4)};
     service_->Clock().Advance(ServerClock::kDayMs);
     for (auto& [s, wins] : players)
-        for (int i = 0; i < wins; ++i) {
-            PBNS::C2SGameStart start;
-            start.set_type(1);
-            PBNS::C2SGamePass pass;
-            pass.set_battleid(Expect<PBNS::S2CGameStart>(PBNS::GAME_START, start, s).battleid());
-            pass.set_iswin(true);
-            Expect<PBNS::S2CGamePass>(PBNS::GAME_PASS, pass, s);
-        }
+        for (int i = 0; i < wins; ++i) PlayMatch(s, 1, true);
     std::string s = players[0].first;
     auto list = Expect<PBNS::S2CRankList>(PBNS::RANK_LIST, PBNS::C2SRankList(), s);
     ASSERT_EQ(list.rankinfobases_size(), 35);
@@ -309,14 +294,7 @@ TEST_F(ServerTest, RankingsCountTodaysPassesByRegion) {
 }
 
 TEST_F(ServerTest, UnlimitedTimeRankingAlwaysCarriesTheOwnEntry) {
-    auto run = [&](const std::string& s, int score) {
-        PBNS::C2SGameStart start;
-        start.set_type(3);
-        PBNS::C2SGamePass pass;
-        pass.set_battleid(Expect<PBNS::S2CGameStart>(PBNS::GAME_START, start, s).battleid());
-        pass.set_score(score);
-        Expect<PBNS::S2CGamePass>(PBNS::GAME_PASS, pass, s);
-    };
+    auto run = [&](const std::string& s, int score) { PlayMatch(s, 3, false, score); };
     std::string a = Login("ua"), b = Login("ub"), c = Login("uc");
     run(a, 500);
     run(b, 900);
@@ -351,12 +329,7 @@ TEST_F(ServerTest, TopicCampsAreJoinedOncePerDay) {
     PBNS::C2STopicJoin none;
     EXPECT_EQ(Call(PBNS::TOPIC_JOIN, none, a).cmd, kCommonResultCmd);
 
-    PBNS::C2SGameStart start;
-    start.set_type(2);
-    PBNS::C2SGamePass pass;
-    pass.set_battleid(Expect<PBNS::S2CGameStart>(PBNS::GAME_START, start, a).battleid());
-    pass.set_iswin(true);
-    Expect<PBNS::S2CGamePass>(PBNS::GAME_PASS, pass, a);
+    PlayMatch(a, 2, true);
 
     PBNS::C2STopicCampMain camps;
     camps.set_showplayerindexstart(1);
@@ -387,6 +360,19 @@ TEST_F(ServerTest, TopicOfTheDayComesFromTheTimeWindows) {
     EXPECT_EQ(t.TopicIdAt(kNoonUtc8 + 1000), 3);
     EXPECT_EQ(t.TopicIdAt(kMidnightUtc8 - 1000), 1);
     EXPECT_EQ(t.TopicIdAt(kMidnightUtc8 + 3 * ServerClock::kDayMs), 1);  // no window: the first row
+}
+
+TEST_F(ServerTest, PackageTablesAreReadLikeTheClientReadsThem) {
+    ServerTables t = ServerTables::FromPackage();
+    const PvpLevelRow* robotLevel = t.PvpLevel(10001);
+    ASSERT_NE(robotLevel, nullptr);
+    EXPECT_GT(robotLevel->model_num, 0);
+    EXPECT_EQ(robotLevel->leve_weight, 0);
+    EXPECT_EQ(t.regionCount, 35);
+    EXPECT_TRUE(t.IsSkin(20001));
+    for (int i = 0; i < 50; ++i) EXPECT_NE(t.PickPvpLevel(i / 50.0).level_id, 10001);  // weight 0: never picked
+    EXPECT_EQ(t.TopicIdAt(kNoonUtc8), 1);
+    EXPECT_EQ(t.TopicIdAt(kNoonUtc8 + 20 * ServerClock::kDayMs), 2);
 }
 
 TEST_F(ServerTest, GiftCodesWorkOncePerPlayer) {

@@ -31,7 +31,7 @@ TEST_F(ContentTables, EveryTableRoundTripsThroughPackerAndReader) {
         seen.insert(name);
         auto tsv = tablepack::ReadTsv(SourceOf(name));
         auto all = T::GetAllDic(true);
-        ASSERT_EQ(all->size(), tsv.rows.size());
+        ASSERT_EQ(all->Size(), tsv.rows.size());
         ASSERT_EQ(T::Instance().csvTable->fieldList->size(), tsv.columns.size());
         size_t r = 0;
         for (const auto& [key, row] : *all) {
@@ -118,7 +118,7 @@ TEST_F(ContentTables, AreConsistent) {
         EXPECT_EQ(item->itemType(), 2);
     }
     EXPECT_EQ(ways, (std::set<int32_t>{0, 1, 2, 3, 4, 5}));
-    EXPECT_GE(CSVSkin::GetAllDic(true)->size(), 12u);
+    EXPECT_GE(CSVSkin::GetAllDic(true)->Size(), 12u);
     for (const auto& [key, shop] : *CSVShop::GetAllDic(true)) EXPECT_TRUE(CSVItem::GetItem(shop->itemID()));
 
     // Segments numbered from 1001 with strictly ascending scores up to 5000.

@@ -170,7 +170,7 @@ TEST_F(Registry, UnloadOneTableAndRegisterAgain) {
     ASSERT_TRUE(CSVText::GetText(40001));
     auto shared = CSVText::Instance().csvTable;
     mgr().UnLoadData("text");
-    EXPECT_TRUE(shared->GetAllCSVBytesData().empty());  // holders of the table see it emptied
+    EXPECT_TRUE(shared->GetAllCSVBytesData().Empty());  // holders of the table see it emptied
     EXPECT_TRUE(mgr().csvDataDic.empty());
     EXPECT_TRUE(mgr().csvTableDic.empty());
 

@@ -54,7 +54,7 @@ TEST_F(TableClasses, MissingIdLogsAndLeavesTheCacheAlone) {
     EXPECT_FALSE(CSVText::GetText(99));
     EXPECT_EQ(log.Count("text 表 key 99 出错了"), 2u);
     auto all = CSVText::GetAllDic(true);
-    EXPECT_EQ(all->size(), 3u);
+    EXPECT_EQ(all->Size(), 3u);
     EXPECT_FALSE(all->Contains(99));
 }
 
@@ -112,7 +112,7 @@ TEST_F(TableClasses, UnloadWithRemoveReadsTheFileAgain) {
 TEST_F(TableClasses, MissingFileGivesNoneAndCachesNothing) {
     engine::LogCapture log;
     EXPECT_FALSE(CSVText::GetText(40001));
-    EXPECT_TRUE(CSVText::GetAllDic(true)->empty());
+    EXPECT_TRUE(CSVText::GetAllDic(true)->Empty());
     EXPECT_TRUE(log.Has("text表 文件读取失败 Data/Table/text.bytes"));
     EXPECT_TRUE(log.Has("text 表 key 40001 出错了"));
     EXPECT_TRUE(CSVManager::Instance().csvDataDic.empty());
@@ -176,6 +176,12 @@ TEST_F(TableClasses, GameConfigGuardsItsDraws) {
         EXPECT_EQ(cfg->JumpNum(false, draw), c.jump);
         EXPECT_EQ(cfg->JumpNum(true, draw), c.pvpJump);
         EXPECT_EQ(cfg->GiftDelay(draw), c.gift);
+        for (int i = 0; i < 50; ++i) {  // the engine's generator by default
+            int32_t jump = cfg->JumpNum(false);
+            EXPECT_TRUE(jump == c.jumpMin || (jump >= c.jumpMin && jump < c.jumpMax)) << jump;
+            int32_t gift = cfg->GiftDelay();
+            EXPECT_TRUE(gift == 0 || (gift > 0 && gift < c.giftStart - c.giftEnd)) << gift;
+        }
     }
 }
 

@@ -157,13 +157,26 @@ TEST(PhysicsWorld, DisabledOrDestroyedColliderLeavesTriggerWithoutExitAndReEnter
     EXPECT_EQ(StepEvents(w), "enter");
     EXPECT_EQ(StepEvents(w), "stay");
 
-    // Switching the trigger flag of either side forgets the pair the same way.
-    inside->SetTrigger(true);
-    EXPECT_EQ(StepEvents(w), "enter");
-
     w.DestroyCollider(inside);
     EXPECT_EQ(StepEvents(w), "");
     EXPECT_EQ(StepEvents(w), "");
+}
+
+TEST(PhysicsWorld, SwitchingTheTriggerFlagKeepsPairsAndReportsTheirNewKind) {
+    World w;
+    ColliderProxy* zone = w.CreateCollider(ShapeDesc::Box({4, 4, 4}));
+    zone->SetTrigger(true);
+    ColliderProxy* c = nullptr;
+    Body* body = BoxBody(w, {0, 0, 0}, &c);
+    body->SetUseGravity(false);
+    ColliderProxy* floor = w.CreateCollider(ShapeDesc::Box({4, 1, 4}));
+    floor->SetPose(At(0, -1, 0));  // the box rests on it
+    EXPECT_EQ(StepEvents(w), "enter collision");  // zone (trigger), floor (solid)
+
+    c->SetTrigger(true);  // both pairs are trigger pairs now
+    EXPECT_EQ(StepEvents(w), "stay enter");
+    c->SetTrigger(false);  // the floor pair turns solid again
+    EXPECT_EQ(StepEvents(w), "exit stay collision");  // exits come first
 }
 
 TEST(PhysicsWorld, CollisionEnterIsReportedOnceWhenABoxLands) {

@@ -1,0 +1,65 @@
+#pragma once
+// Reads a component's field by name through the engine's field visitor (every field the
+// type lists, whatever its access). A missing field or one of another type logs and gives none.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "engine/Log.h"
+#include "engine/Reflection.h"
+
+namespace KStore {
+
+class ReflectionUtils {
+public:
+    template <typename T>
+    static std::optional<T> GetPrivateField(engine::Component& obj, std::string_view name) {
+        Reader<T> reader(name);
+        obj.VisitFields(reader);
+        if (!reader.found) engine::Log::Error("ReflectionUtils: no field " + std::string(name));
+        else if (!reader.value) engine::Log::Error("ReflectionUtils: field " + std::string(name) + " is of another type");
+        return reader.value;
+    }
+    template <typename T>
+    static std::optional<T> GetPrivateProperty(engine::Component& obj, std::string_view name) {
+        return GetPrivateField<T>(obj, name);
+    }
+
+private:
+    template <typename T>
+    class Reader final : public engine::FieldVisitor {
+    public:
+        explicit Reader(std::string_view wanted) : wanted_(wanted) {}
+        void Visit(std::string_view n, int& v) override { Take(n, v); }
+        void Visit(std::string_view n, float& v) override { Take(n, v); }
+        void Visit(std::string_view n, bool& v) override { Take(n, v); }
+        void Visit(std::string_view n, std::string& v) override { Take(n, v); }
+        void Visit(std::string_view n, engine::Vector2& v) override { Take(n, v); }
+        void Visit(std::string_view n, engine::Vector3& v) override { Take(n, v); }
+        void Visit(std::string_view n, engine::Vector4& v) override { Take(n, v); }
+        void Visit(std::string_view n, engine::Quaternion& v) override { Take(n, v); }
+        void Visit(std::string_view n, engine::Color& v) override { Take(n, v); }
+        void VisitRef(std::string_view n, engine::RefSlot& slot) override {
+            engine::Object* o = slot.Get();
+            Take(n, o);
+        }
+        void VisitList(std::string_view n, engine::ListSlot&) override {
+            if (n == wanted_) found = true;
+        }
+
+        bool found = false;
+        std::optional<T> value;
+
+    private:
+        template <typename V>
+        void Take(std::string_view n, const V& v) {
+            if (n != wanted_ || found) return;
+            found = true;
+            if constexpr (std::is_same_v<T, V>) value = v;
+        }
+        std::string_view wanted_;
+    };
+};
+
+}  // namespace KStore

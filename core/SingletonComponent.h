@@ -1,0 +1,63 @@
+#pragma once
+// Component singletons. SingletonComponent<T>: the one live T, found in the loaded scenes
+// or created on a new object named after T, and kept across scene loads.
+// SingletonSceneComponent<T>: the T of the loaded scenes, or none; it dies with its scene.
+// An instance counts as absent once its object has been destroyed (the stored handle then
+// reads empty), so the next access resolves again. A runtime reset forgets both.
+#include "core/TypeName.h"
+#include "engine/Object.h"
+#include "engine/Ref.h"
+#include "engine/Runtime.h"
+
+template <typename T>
+class SingletonComponent : public engine::Behaviour {
+public:
+    static T* Instance() {
+        if (!ms_instance) {
+            RegisterReset();
+            ms_instance = engine::FindObjectOfType<T>();
+            if (!ms_instance) CreateInstance();
+            if (ms_instance) engine::DontDestroyOnLoad(ms_instance->sceneObject());
+        }
+        return ms_instance.get();
+    }
+
+protected:
+    SingletonComponent() = default;
+
+private:
+    static T* CreateInstance() {
+        if (!ms_instance) {
+            engine::SceneObject* go = engine::SceneObject::Create(KStore::ShortTypeName<T>());
+            ms_instance = go->AddComponent<T>();
+        }
+        return ms_instance.get();
+    }
+    static void RegisterReset() {
+        static const bool once = (engine::Runtime::AddResetHook([] { ms_instance.Reset(); }), true);
+        (void)once;
+    }
+    static inline engine::Ref<T> ms_instance;
+};
+
+template <typename T>
+class SingletonSceneComponent : public engine::Behaviour {
+public:
+    static T* Instance() {
+        if (!ms_instance) {
+            RegisterReset();
+            ms_instance = engine::FindObjectOfType<T>();
+        }
+        return ms_instance.get();
+    }
+
+protected:
+    SingletonSceneComponent() = default;
+
+private:
+    static void RegisterReset() {
+        static const bool once = (engine::Runtime::AddResetHook([] { ms_instance.Reset(); }), true);
+        (void)once;
+    }
+    static inline engine::Ref<T> ms_instance;
+};

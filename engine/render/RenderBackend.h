@@ -1,0 +1,57 @@
+#pragma once
+// The render stage: once per frame (after LateUpdate) the engine gathers what each camera
+// sees and hands it to the render backend. The headless backend, the default, draws
+// nothing; an interactive front end installs a backend that draws.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/Event.h"
+
+namespace engine {
+
+class Camera;
+class Renderer;
+
+struct CameraView {
+    Camera* camera = nullptr;
+    // Enabled renderers on active objects whose layer the camera draws and whose bounds
+    // it sees, in drawing order: render queue, then sorting layer, then sorting order.
+    std::vector<Renderer*> renderers;
+};
+
+struct RenderFrame {
+    int frame = 0;
+    std::vector<CameraView> views;  // cameras by depth
+};
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    virtual void Draw(const RenderFrame& frame) = 0;
+};
+
+class HeadlessBackend final : public RenderBackend {
+public:
+    void Draw(const RenderFrame&) override {}
+};
+
+class Rendering {
+public:
+    // Replaces the backend (null restores the headless one). A runtime reset restores it too.
+    static void SetBackend(std::unique_ptr<RenderBackend> backend);
+    static RenderBackend& backend();
+
+    // Hooks the render stage into the frame loop (once per runtime; cameras and canvases
+    // call it when they wake).
+    static void EnsureStage();
+    // Runs before what is drawn is gathered (the UI rebuilds its layouts here).
+    static Event<>& willRender();
+
+    // Gathers the frame (marking renderers visible or not) and draws it.
+    static void RenderNow();
+    static RenderFrame Gather();
+    static int framesRendered();
+};
+
+}  // namespace engine

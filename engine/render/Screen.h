@@ -1,0 +1,24 @@
+#pragma once
+// The device screen: size in pixels, density and the safe area (the part not covered by
+// a notch or rounded corners). Headless runs and tests set them; the default is a
+// 720 x 1280 portrait phone at 320 dpi with the whole screen safe.
+#include "engine/Math.h"
+
+namespace engine {
+
+class Screen {
+public:
+    static int width();
+    static int height();
+    static float dpi();
+    // In pixels, origin bottom left.
+    static Rect safeArea();
+
+    // A size below 1 pixel is refused (logged). The safe area follows a size change
+    // when it was the whole screen; otherwise it is clipped to the new size.
+    static void SetResolution(int width, int height);
+    static void SetDpi(float dpi);
+    static void SetSafeArea(Rect area);
+};
+
+}  // namespace engine

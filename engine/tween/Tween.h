@@ -1,0 +1,296 @@
+#pragma once
+// The value-tweening package. A tween animates a value from what its getter reads when
+// the tween starts (after its delay) to an end value over a duration, writing through its
+// setter every update; a sequence is a timeline of tweens, intervals and callbacks.
+//
+// Tweens made here play by themselves: every root tween (one not placed in a sequence)
+// advances once per frame in Tweens::Update, on the scaled clock or, with
+// SetUpdate(true), on the unscaled one. A completed tween is killed unless SetAutoKill(false).
+// Handles stay valid after a kill; a killed tween does nothing and IsActive() is false.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/tween/Ease.h"
+
+namespace engine::tween {
+
+enum class LoopType { Restart, Yoyo };
+
+class Tween;
+class Sequence;
+using TweenPtr = std::shared_ptr<Tween>;
+using SequencePtr = std::shared_ptr<Sequence>;
+
+class Tween : public std::enable_shared_from_this<Tween> {
+public:
+    virtual ~Tween() = default;
+    Tween(const Tween&) = delete;
+    Tween& operator=(const Tween&) = delete;
+
+    TweenPtr SetEase(Ease ease);
+    TweenPtr SetDelay(float seconds);
+    // loops: number of passes (1 = once, -1 = endless); yoyo passes run back and forth.
+    TweenPtr SetLoops(int loops, LoopType type = LoopType::Restart);
+    // true: advance on the unscaled clock, so the tween moves while the time scale is 0.
+    TweenPtr SetUpdate(bool ignoreTimeScale);
+    TweenPtr SetId(std::string id);
+    // The object the tween animates (property tweens set it); Tweens::Kill(target) ends them.
+    TweenPtr SetTarget(const void* target);
+    TweenPtr SetAutoKill(bool autoKill);
+    TweenPtr OnUpdate(std::function<void()> callback);
+    TweenPtr OnComplete(std::function<void()> callback);
+    TweenPtr OnKill(std::function<void()> callback);
+
+    void Pause();
+    void Play();
+    // Jumps to the end: end values written, completion callback, then killed (auto-kill).
+    void Complete();
+    // Stops the tween for good; with `complete` it first jumps to the end.
+    void Kill(bool complete = false);
+
+    bool IsActive() const { return !killed_; }
+    bool IsPlaying() const { return !killed_ && playing_ && !complete_; }
+    bool IsComplete() const { return complete_; }
+    bool IsInSequence() const { return parent_ != nullptr; }
+    // One pass, or every pass and the delay (-1 for endless loops).
+    float Duration(bool includeLoops = true) const;
+    float Elapsed() const { return static_cast<float>(elapsed_); }
+    const std::string& Id() const { return id_; }
+    const void* Target() const { return target_; }
+    bool IgnoresTimeScale() const { return ignoreTimeScale_; }
+    Ease GetEase() const { return ease_; }
+
+protected:
+    explicit Tween(Ease ease) : ease_(ease) {}
+    // Captures start values, once, when the first pass begins.
+    virtual void Startup() {}
+    // Writes the state at `position` seconds into the current pass (already mirrored on
+    // the backward passes of a yoyo). `restarted`: a new restart pass begins.
+    virtual void ApplyAt(float position, bool restarted) = 0;
+    virtual float PassDuration() const { return duration_; }
+    // Runs when the tween is killed, before its kill callback.
+    virtual void OnKilled() {}
+
+    float duration_ = 0;
+    Ease ease_;
+
+private:
+    friend class Sequence;
+    friend class Tweens;
+    // Moves to `local` seconds since the tween's own start (delay included). True when
+    // this call reached the end.
+    bool Goto(double local, bool forceEnd = false);
+    void Advance(float dt);
+    void Finish();
+    int PassCount() const { return loops_ < 0 ? -1 : std::max(loops_, 1); }
+
+    float delay_ = 0;
+    int loops_ = 1;
+    LoopType loopType_ = LoopType::Restart;
+    bool ignoreTimeScale_ = false;
+    bool autoKill_ = true;
+    std::string id_;
+    const void* target_ = nullptr;
+    std::function<void()> onUpdate_, onComplete_, onKill_;
+
+    Sequence* parent_ = nullptr;
+    bool playing_ = true;
+    bool started_ = false;
+    bool complete_ = false;
+    bool killed_ = false;
+    double elapsed_ = 0;
+    double lastLocal_ = -1;
+    int pass_ = -1;
+};
+
+// Per-component blending of the tweened types (unclamped, so overshooting eases overshoot).
+template <typename T>
+T Blend(const T& a, const T& b, float t) {
+    return a + (b - a) * t;
+}
+template <>
+inline int Blend<int>(const int& a, const int& b, float t) {
+    return static_cast<int>(std::lround(a + (b - a) * static_cast<double>(t)));
+}
+template <>
+inline Color Blend<Color>(const Color& a, const Color& b, float t) {
+    return a + (b - a) * t;
+}
+
+enum Axis : unsigned { AxisX = 1, AxisY = 2, AxisZ = 4, AxisW = 8, AxisAll = 15 };
+
+template <typename T>
+class Tweener : public Tween {
+public:
+    using Getter = std::function<T()>;
+    using Setter = std::function<void(T)>;
+    Tweener(Getter getter, Setter setter, T end, float duration)
+        : Tween(kDefaultEase), getter_(std::move(getter)), setter_(std::move(setter)), end_(end) {
+        duration_ = std::max(duration, 0.0f);
+    }
+
+    // Vectors: only the given axes change, the others keep what the getter reads at each
+    // update; with snapping every written component is rounded to a whole number.
+    std::shared_ptr<Tweener> SetOptions(unsigned axes, bool snapping = false) {
+        axes_ = axes;
+        snapping_ = snapping;
+        return std::static_pointer_cast<Tweener>(shared_from_this());
+    }
+    const T& StartValue() const { return start_; }
+    const T& EndValue() const { return end_; }
+
+protected:
+    void Startup() override { start_ = getter_(); }
+    void ApplyAt(float position, bool) override {
+        float t = duration_ > 0 ? Evaluate(ease_, position / duration_) : 1.0f;
+        T v = Blend(start_, end_, t);
+        if constexpr (std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4>) {
+            if (axes_ != AxisAll) {
+                T now = getter_();
+                float* out = &v.x;
+                const float* keep = &now.x;
+                for (unsigned i = 0; i < sizeof(T) / sizeof(float); ++i)
+                    if (!(axes_ & (1u << i))) out[i] = keep[i];
+            }
+            if (snapping_) {
+                float* out = &v.x;
+                for (unsigned i = 0; i < sizeof(T) / sizeof(float); ++i) out[i] = std::round(out[i]);
+            }
+        } else if constexpr (std::is_same_v<T, float>) {
+            if (snapping_) v = std::round(v);
+        }
+        setter_(v);
+    }
+
+private:
+    Getter getter_;
+    Setter setter_;
+    T start_{};
+    T end_;
+    unsigned axes_ = AxisAll;
+    bool snapping_ = false;
+};
+
+// How the not yet revealed part of a text tween shows.
+enum class ScrambleMode { None, All, Uppercase, Lowercase, Numerals, Custom };
+
+// Reveals a text character by character over the duration (the growing end text replaces
+// the start text from the left). With rich text, tags such as <color=#f00>..</color> are
+// copied whole and do not count as characters.
+class TextTweener : public Tween {
+public:
+    TextTweener(std::function<std::string()> getter, std::function<void(std::string)> setter, std::string end,
+                float duration, bool richText, ScrambleMode scramble, std::string scrambleChars);
+
+protected:
+    void Startup() override;
+    void ApplyAt(float position, bool restarted) override;
+
+private:
+    std::function<std::string()> getter_;
+    std::function<void(std::string)> setter_;
+    std::u32string start_;
+    std::vector<std::u32string> endTokens_;  // tags (rich text) and single characters
+    int visibleCount_ = 0;
+    bool richText_;
+    ScrambleMode scramble_;
+    std::u32string scrambleChars_;
+};
+
+// Moves a point through waypoints along straight pieces at constant speed: the path
+// starts at the point the getter reads when the tween starts and ends at the last waypoint.
+class PathTweener : public Tween {
+public:
+    PathTweener(std::function<Vector3()> getter, std::function<void(Vector3)> setter, std::vector<Vector3> waypoints,
+                float duration);
+    const std::vector<Vector3>& Points() const { return points_; }
+
+protected:
+    void Startup() override;
+    void ApplyAt(float position, bool restarted) override;
+
+private:
+    std::function<Vector3()> getter_;
+    std::function<void(Vector3)> setter_;
+    std::vector<Vector3> waypoints_;
+    std::vector<Vector3> points_;  // start point, then the waypoints
+    std::vector<float> lengths_;   // running length at each point
+};
+
+class Sequence : public Tween {
+public:
+    // Places the tween after everything already in the sequence.
+    SequencePtr Append(const TweenPtr& tween);
+    // Places the tween at `at` seconds from the sequence's start.
+    SequencePtr Insert(float at, const TweenPtr& tween);
+    // Places the tween at the start of the item appended or inserted last.
+    SequencePtr Join(const TweenPtr& tween);
+    SequencePtr AppendInterval(float seconds);
+    SequencePtr AppendCallback(std::function<void()> callback);
+    SequencePtr InsertCallback(float at, std::function<void()> callback);
+
+    Sequence() : Tween(Ease::Linear) {}
+
+protected:
+    void ApplyAt(float position, bool restarted) override;
+    void OnKilled() override;
+
+private:
+    struct Item {
+        float start;
+        TweenPtr tween;                  // or
+        std::function<void()> callback;  // at `start`
+    };
+    bool Accept(const TweenPtr& tween);
+    void Place(float at, const TweenPtr& tween);
+    std::vector<Item> items_;  // in start order (stable)
+    float lastStart_ = 0;
+    float previous_ = -1;
+};
+
+// The manager of every root tween.
+class Tweens {
+public:
+    template <typename T>
+    static std::shared_ptr<Tweener<T>> To(std::function<T()> getter, std::function<void(T)> setter, T end,
+                                          float duration) {
+        auto t = std::make_shared<Tweener<T>>(std::move(getter), std::move(setter), end, duration);
+        Launch(t);
+        return t;
+    }
+    static std::shared_ptr<TextTweener> ToText(std::function<std::string()> getter,
+                                               std::function<void(std::string)> setter, std::string end,
+                                               float duration, bool richText = true,
+                                               ScrambleMode scramble = ScrambleMode::None, std::string scrambleChars = {});
+    static std::shared_ptr<PathTweener> Path(std::function<Vector3()> getter, std::function<void(Vector3)> setter,
+                                             std::vector<Vector3> waypoints, float duration);
+    static SequencePtr NewSequence();
+
+    // Advances every playing root tween by the frame time of its clock. The frame loop
+    // calls it after the routines.
+    static void Update(float scaledDeltaTime, float unscaledDeltaTime);
+
+    // Each returns how many root tweens it reached.
+    static int Kill(const void* target, bool complete = false);
+    static int KillById(const std::string& id, bool complete = false);
+    static int KillAll(bool complete = false);
+    static int Complete(const void* target);
+    static int Pause(const void* target);
+    static int Play(const void* target);
+    static bool IsTweening(const void* target);
+    static int ActiveCount();
+    static int PlayingCount();
+
+private:
+    friend class Tween;
+    friend class Sequence;
+    static void Launch(const TweenPtr& tween);
+    static void Remove(Tween* tween);
+};
+
+}  // namespace engine::tween

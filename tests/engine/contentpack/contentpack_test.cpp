@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Paths.h"
+#include "engine/Runtime.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetLayout.h"
+#include "engine/assets/Resources.h"
+#include "engine/assets/Texture.h"
+#include "tools/contentpack/ContentPack.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+class ContentPackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = Paths::PersistentDataDir() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        content_ = root_ / "content";
+        package_ = root_ / "package";
+        Paths::SetPackageDir(package_);
+        Write("res/Common/bg.png", ToString(Texture2D(4, 2).EncodeToPng()));
+        Write("res/Base/main.font", R"({"narrowAdvance":0.5})");
+        Write("templates/Common/Panel.json", R"({"name":"Panel","components":[{"type":"Text","font":"Base/main"}]})");
+        Write("templates/UI/Main.json", R"({"name":"Main","children":[
+            {"components":[{"type":"Image","sprite":"UI/Icons/star"}]},
+            {"components":[{"type":"Image","bgSprite":"Common/bg.png"}]},
+            {"components":[{"type":"Holder","panelTemplate":"Common/Panel"}]}]})");
+        Write("scenes/Match.json", R"({"objects":[]})");
+        Write("sprites.json", R"({"UI/Code/coin":{"size":[32,16],"color":"#FF0000FF"}})");
+    }
+    void TearDown() override {
+        Runtime::Reset();
+        Paths::ResetOverrides();
+    }
+    void Write(const std::string& rel, const std::string& text) {
+        fs::create_directories((content_ / rel).parent_path());
+        std::ofstream(content_ / rel, std::ios::binary) << text;
+    }
+    fs::path BundleFile(const std::string& name) {
+        return package_ / AssetLayout::kStreamingAssetsFolder / AssetLayout::kBundleFolder / name;
+    }
+
+    fs::path root_, content_, package_;
+};
+
+TEST_F(ContentPackTest, PacksBundlesByFolderWithDependenciesTableAndIndex) {
+    auto r = contentpack::Build(content_, package_);
+    ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors.front());
+    EXPECT_EQ(r.bundles, (std::vector<std::string>{"base.abk", "common.abk", "scenes.abk", "ui.abk", "bundletable"}));
+    EXPECT_EQ(r.placeholders, (std::vector<std::string>{"UI/Code/coin", "UI/Icons/star"}));
+
+    // Placeholders are named, sized and coloured; every asset is also a packaged resource.
+    auto coin = Resources::Load<Sprite>("UI/Code/coin");
+    ASSERT_TRUE(coin);
+    EXPECT_EQ(coin->Name(), "coin");
+    EXPECT_EQ(coin->GetRect(), Rect(0, 0, 32, 16));
+    EXPECT_EQ(coin->GetTexture()->GetPixel(16, 8), Color::red());
+    EXPECT_EQ(Resources::Load<Texture2D>("UI/Icons/star")->Width(), 64);
+    EXPECT_TRUE(Resources::Load<TextAsset>("UI/Main"));
+    EXPECT_TRUE(fs::exists(package_ / "Scenes" / "Match.scene"));
+
+    auto manifestBundle = AssetBundle::LoadFromFile(BundleFile(AssetLayout::kManifestBundle));
+    auto manifest = manifestBundle->LoadAsset<AssetBundleManifest>(AssetLayout::kManifestAsset);
+    ASSERT_TRUE(manifest);
+    EXPECT_EQ(manifest->GetDirectDependencies("ui.abk"), (std::vector<std::string>{"common.abk"}));
+    EXPECT_EQ(manifest->GetAllDependencies("ui.abk"), (std::vector<std::string>{"base.abk", "common.abk"}));
+    EXPECT_EQ(manifest->GetAssetBundleHash("ui.abk").size(), 32u);
+    EXPECT_NE(manifest->GetAssetBundleHash("ui.abk"), manifest->GetAssetBundleHash("common.abk"));
+
+    // Opening in manifest order brings every dependency before the bundle that needs it.
+    std::vector<std::string> opened;
+    std::vector<std::shared_ptr<AssetBundle>> held;
+    auto order = manifest->GetAllDependencies("ui.abk");
+    order.push_back("ui.abk");
+    for (const auto& name : order) {
+        held.push_back(AssetBundle::LoadFromFile(BundleFile(name)));
+        ASSERT_TRUE(held.back()) << name;
+        opened.push_back(held.back()->Name());
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"base.abk", "common.abk", "ui.abk"}));
+    EXPECT_TRUE(held[0]->LoadAsset<Font>("Base/main.font"));
+    EXPECT_TRUE(held[2]->LoadAsset<Sprite>("UI/Icons/star.png"));
+
+    auto table = AssetBundle::LoadFromFile(BundleFile(AssetLayout::kBundleTableBundle))
+                     ->LoadAsset<DataAsset>(AssetLayout::kBundleTableAsset);
+    ASSERT_TRUE(table);
+    const Json& list = table->Data()["listBundleTable"];
+    auto has = [&](const std::string& id, const std::string& abn, const std::string& path) {
+        for (const auto& rec : list)
+            if (rec["id"] == id && rec["abn"] == abn && rec["path"] == path) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("Assets/Res/UI/Main.tpl", "ui.abk", "UI/Main.tpl"));
+    EXPECT_TRUE(has("Assets/Res/UI/Icons/star.png", "ui.abk", "UI/Icons/star.png"));
+    EXPECT_TRUE(has("Match", "scenes.abk", "Scenes/Match.scene"));
+
+    std::ifstream in(package_ / AssetLayout::kStreamingAssetsFolder / AssetLayout::kIndexFile);
+    std::string index((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(index.find("AssetBundles/base.abk\nAssetBundles/bundletable\n"), std::string::npos);
+    EXPECT_NE(index.find("AssetBundles/AssetBundles"), std::string::npos);
+    EXPECT_EQ(index.find('\r'), std::string::npos);
+
+    // A rebuild without a source removes what it made.
+    held.clear();
+    manifestBundle.reset();
+    fs::remove(content_ / "scenes" / "Match.json");
+    ASSERT_TRUE(contentpack::Build(content_, package_).ok);
+    EXPECT_FALSE(fs::exists(package_ / "Scenes" / "Match.scene"));
+    EXPECT_FALSE(fs::exists(BundleFile("scenes.abk")));
+}
+
+TEST_F(ContentPackTest, MissingReferencedAssetFailsWithItsName) {
+    Write("templates/UI/Shop.json", R"({"components":[{"type":"Renderer","material":"Materials/Gold"}]})");
+    Write("templates/UI/Broken.json", R"({"unclosed": )");
+    auto r = contentpack::Build(content_, package_);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(std::find(r.errors.begin(), r.errors.end(),
+                        "contentpack: missing asset \"Materials/Gold\" referenced by templates/UI/Shop.json"),
+              r.errors.end());
+    EXPECT_NE(std::find_if(r.errors.begin(), r.errors.end(),
+                           [](const std::string& e) { return e.find("templates/UI/Broken.json is not JSON") == 0 ||
+                                                             e.find("contentpack: templates/UI/Broken.json is not JSON") == 0; }),
+              r.errors.end());
+    EXPECT_FALSE(fs::exists(BundleFile("ui.abk"))) << "nothing is packed on failure";
+}

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/Renderer.h"
+#include "tests/support/RuntimeTest.h"
+
+using namespace engine;
+
+namespace {
+
+class RenderComponentsTest : public engine::testing::RuntimeTest {};
+
+TEST_F(RenderComponentsTest, OwnMaterialInstanceLeavesTheSharedOneAlone) {
+    auto shared = std::make_shared<Material>("Standard", "Food");
+    shared->SetColor(Color::red());
+    shared->SetFloat("_Glossiness", 0.25f);
+    auto* a = CreatePrimitive(PrimitiveType::Cube)->GetComponent<MeshRenderer>();
+    auto* b = CreatePrimitive(PrimitiveType::Cube)->GetComponent<MeshRenderer>();
+    a->SetSharedMaterial(shared);
+    b->SetSharedMaterial(shared);
+
+    auto own = a->material();
+    EXPECT_NE(own, shared);
+    EXPECT_EQ(own->Name(), "Food (Instance)");
+    EXPECT_EQ(a->material(), own);  // made once
+    EXPECT_EQ(a->sharedMaterial(), own);
+    own->SetColor(Color::blue());
+    EXPECT_EQ(shared->color(), Color::red());
+    EXPECT_EQ(b->sharedMaterial()->color(), Color::red());
+    EXPECT_FLOAT_EQ(own->GetFloat("_Glossiness"), 0.25f);
+
+    Material other("UI/Default");
+    other.CopyPropertiesFromMaterial(*own);
+    EXPECT_EQ(other.shaderName(), "UI/Default");
+    EXPECT_EQ(other.color(), Color::blue());
+    EXPECT_EQ(other.renderQueue(), 3000);
+    other.SetRenderQueue(3001);
+    EXPECT_EQ(other.renderQueue(), 3001);
+    other.SetTextureOffset("_MainTex", {0.5f, 0});
+    EXPECT_EQ(other.mainTextureOffset(), Vector2(0.5f, 0));
+}
+
+TEST_F(RenderComponentsTest, SortingLayersByNameWithUnknownNamesFallingBackToDefault) {
+    auto* r = CreatePrimitive(PrimitiveType::Quad)->GetComponent<MeshRenderer>();
+    EXPECT_EQ(r->sortingLayerName(), "Default");
+    r->SetSortingLayerName("StopPanel");
+    EXPECT_EQ(r->sortingLayerID(), 2);
+    r->SetSortingLayerName("NoSuchLayer");
+    EXPECT_EQ(r->sortingLayerName(), "Default");
+    EXPECT_LT(SortingLayer::GetLayerValueFromName("VFX"), SortingLayer::GetLayerValueFromName("High"));
+}
+
+struct RecordingBackend : RenderBackend {
+    std::vector<RenderFrame>* frames;
+    explicit RecordingBackend(std::vector<RenderFrame>* f) : frames(f) {}
+    void Draw(const RenderFrame& frame) override { frames->push_back(frame); }
+};
+
+TEST_F(RenderComponentsTest, RenderStageHandsEachCameraWhatItSeesInDrawingOrder) {
+    std::vector<RenderFrame> frames;
+    Rendering::SetBackend(std::make_unique<RecordingBackend>(&frames));
+    auto* cam = SceneObject::Create("Cam")->AddComponent<Camera>();
+    cam->transform()->SetPosition({0, 0, -10});
+
+    auto* front = CreatePrimitive(PrimitiveType::Cube, "front")->GetComponent<MeshRenderer>();
+    auto* vfx = CreatePrimitive(PrimitiveType::Cube, "vfx")->GetComponent<MeshRenderer>();
+    vfx->SetSortingLayerName("VFX");
+    auto* behind = CreatePrimitive(PrimitiveType::Cube, "behind")->GetComponent<MeshRenderer>();
+    behind->transform()->SetPosition({0, 0, -20});  // behind the camera
+    auto* hidden = CreatePrimitive(PrimitiveType::Cube, "masked")->GetComponent<MeshRenderer>();
+    hidden->sceneObject()->SetLayer(5);
+    cam->SetCullingMask(~(1 << 5));
+    auto* off = CreatePrimitive(PrimitiveType::Cube, "off")->GetComponent<MeshRenderer>();
+    off->SetEnabled(false);
+    vfx->SetSortingOrder(-3);
+    front->SetSortingOrder(7);
+
+    Frames(1);
+    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_EQ(frames[0].views.size(), 1u);
+    EXPECT_EQ(frames[0].views[0].renderers, (std::vector<Renderer*>{front, vfx}));
+    EXPECT_TRUE(front->isVisible());
+    EXPECT_FALSE(behind->isVisible());
+    EXPECT_FALSE(hidden->isVisible());
+
+    Rendering::SetBackend(nullptr);  // headless again
+    Frames(1);
+    EXPECT_EQ(frames.size(), 1u);
+    EXPECT_EQ(Rendering::framesRendered(), 2);
+}
+
+TEST_F(RenderComponentsTest, ParticleSystemPlaysForItsDurationUnlessLooping) {
+    auto* go = SceneObject::Create("Fx");
+    go->SetActive(false);
+    auto* ps = go->AddComponent<ParticleSystem>();
+    ps->SetLoop(false);
+    ps->SetDuration(0.1f);
+    auto* child = SceneObject::Create("Child", go->transform())->AddComponent<ParticleSystem>();
+    child->SetPlayOnAwake(false);
+    go->SetActive(true);  // plays on activation
+    EXPECT_TRUE(ps->isPlaying());
+    EXPECT_FALSE(child->isPlaying());
+    Frames(6);  // 0.12 s
+    EXPECT_FALSE(ps->isPlaying());
+    EXPECT_TRUE(ps->isStopped());
+
+    ps->SetLoop(true);
+    ps->Play();  // with children
+    EXPECT_TRUE(child->isPlaying());
+    Frames(10);
+    EXPECT_TRUE(ps->isPlaying());
+    ps->Pause(false);
+    float t = ps->time();
+    Frames(2);
+    EXPECT_FLOAT_EQ(ps->time(), t);
+    ps->Stop();
+    EXPECT_FALSE(child->isPlaying());
+}
+
+TEST_F(RenderComponentsTest, AnimatorTriggersCrossFadesAndFollowOnStates) {
+    auto* anim = SceneObject::Create("Panel")->AddComponent<Animator>();
+    anim->AddState("Idle", 1.0f, true);
+    anim->AddState("Open", 0.2f, false, "Idle");
+    anim->AddState("Close", 0.5f);
+    anim->AddTransition("", "close", "Close", 0.1f);
+    EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo().IsName("Idle"));
+
+    anim->Play("Open");
+    Frames(5);  // 0.1 s
+    auto info = anim->GetCurrentAnimatorStateInfo();
+    EXPECT_TRUE(info.IsName("Open"));
+    EXPECT_NEAR(info.normalizedTime, 0.5f, 1e-3f);
+    Frames(6);  // past its end: it hands over to Idle
+    EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo().IsName("Idle"));
+
+    anim->SetTrigger("close");
+    Frames(1);
+    EXPECT_TRUE(anim->IsInTransition());
+    EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo().IsName("Idle"));
+    EXPECT_TRUE(anim->GetNextAnimatorStateInfo().IsName("Close"));
+    EXPECT_FALSE(anim->IsTriggerSet("close"));
+    Frames(5);
+    EXPECT_FALSE(anim->IsInTransition());
+    EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo().IsName("Close"));
+
+    // The UI clock keeps running at time scale 0.
+    anim->SetUpdateMode(AnimatorUpdateMode::UnscaledTime);
+    Time::SetTimeScale(0);
+    anim->Play("Open", -1, 0);
+    Frames(5);
+    EXPECT_NEAR(anim->GetCurrentAnimatorStateInfo().normalizedTime, 0.5f, 1e-3f);
+
+    LogCapture log;
+    anim->Play("Missing");
+    EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo().IsName("Open"));
+    EXPECT_TRUE(log.Has("Animator.Play: 'Panel' has no state \"Missing\""));
+}
+
+TEST_F(RenderComponentsTest, LegacyAnimationPlaysNamedClipsOnceOrLooping) {
+    auto* go = SceneObject::Create("Root");
+    go->SetActive(false);
+    auto* anim = go->AddComponent<Animation>();
+    anim->AddClip("normalRetryAni", 0.3f);
+    anim->AddClip("textAni", 0.2f, WrapMode::Loop);
+    go->SetActive(true);  // plays the default clip automatically
+    EXPECT_TRUE(anim->IsPlaying("normalRetryAni"));
+    EXPECT_FLOAT_EQ((*anim)["normalRetryAni"]->length, 0.3f);
+    Frames(16);
+    EXPECT_FALSE(anim->isPlaying());
+    EXPECT_FLOAT_EQ((*anim)["normalRetryAni"]->time, 0);
+
+    EXPECT_TRUE(anim->Play("textAni"));
+    Frames(25);
+    EXPECT_TRUE(anim->IsPlaying("textAni"));
+    EXPECT_NEAR((*anim)["textAni"]->time, 0.1f, 1e-3f);
+    anim->Rewind("textAni");
+    EXPECT_FLOAT_EQ((*anim)["textAni"]->time, 0);
+    EXPECT_FALSE(anim->Play("nothing"));
+    anim->Stop();
+    EXPECT_FALSE(anim->isPlaying());
+}
+
+}  // namespace

@@ -1,0 +1,366 @@
+#include "tools/contentpack/ContentPack.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "engine/Math.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetLayout.h"
+#include "engine/assets/Texture.h"
+#include "engine/codec/Digest.h"
+#include "engine/codec/Json.h"
+#include "engine/codec/Zip.h"
+
+namespace contentpack {
+namespace fs = std::filesystem;
+using engine::Bytes;
+using engine::Json;
+namespace Layout = engine::AssetLayout;
+
+namespace {
+
+constexpr int kDefaultSpriteSize = 64;
+const char* const kPictureSuffixes[] = {".png", ".jpg", ".jpeg", ".tga", ".bmp"};
+const char* const kRequiredKinds[] = {"template", "material", "clip", "font", "texture", "atlas"};
+
+struct Asset {
+    std::string path;    // resources path, without suffix
+    std::string suffix;  // with its dot
+    std::string source;  // where it came from, for messages
+    Bytes bytes;
+    std::string sceneName;  // scenes only
+    std::string File() const { return path + suffix; }
+};
+
+struct Reference {
+    std::string path;
+    bool sprite;
+    std::string from;  // resources path of the referring asset
+    std::string source;
+};
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::optional<Bytes> ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::nullopt;
+    return Bytes((std::istreambuf_iterator<char>(in)), {});
+}
+
+bool WriteFile(const fs::path& p, const Bytes& bytes, std::vector<std::string>& errors) {
+    std::error_code ec;
+    fs::create_directories(p.parent_path(), ec);
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) errors.push_back("contentpack: cannot write " + p.string());
+    return static_cast<bool>(out);
+}
+
+std::vector<fs::path> FilesBelow(const fs::path& dir) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return out;
+    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_regular_file(ec)) out.push_back(it->path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string Relative(const fs::path& p, const fs::path& base) { return fs::relative(p, base).generic_string(); }
+
+std::string StripSuffix(const std::string& rel) {
+    std::string suffix = engine::LowerSuffix(rel);
+    return rel.substr(0, rel.size() - suffix.size());
+}
+
+std::string BundleOf(const std::string& path) {
+    size_t slash = path.find('/');
+    std::string folder = slash == std::string::npos ? "root" : path.substr(0, slash);
+    return Lower(folder) + Layout::kBundleExtension;
+}
+
+// String fields whose key names an asset kind, anywhere in the document.
+void CollectReferences(const Json& j, const Asset& owner, std::vector<Reference>& out) {
+    if (j.is_object()) {
+        for (auto& [key, value] : j.items()) {
+            std::string k = Lower(key);
+            if (value.is_string() && !value.get<std::string>().empty()) {
+                std::string v = value.get<std::string>();
+                if (EndsWith(k, "sprite")) {
+                    out.push_back({v, true, owner.path, owner.source});
+                    continue;
+                }
+                for (const char* kind : kRequiredKinds)
+                    if (EndsWith(k, kind)) {
+                        out.push_back({v, false, owner.path, owner.source});
+                        break;
+                    }
+            } else {
+                CollectReferences(value, owner, out);
+            }
+        }
+    } else if (j.is_array()) {
+        for (const auto& v : j) CollectReferences(v, owner, out);
+    }
+}
+
+std::optional<engine::Color> ParseColor(const std::string& text) {
+    if (text.size() != 7 && text.size() != 9) return std::nullopt;
+    if (text[0] != '#') return std::nullopt;
+    uint8_t c[4] = {0, 0, 0, 255};
+    for (size_t i = 0; i + 1 < text.size() - 1; i += 2) {
+        int v = 0;
+        for (int k = 1; k <= 2; ++k) {
+            char ch = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + k])));
+            int d = (ch >= '0' && ch <= '9') ? ch - '0' : (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10 : -1;
+            if (d < 0) return std::nullopt;
+            v = v * 16 + d;
+        }
+        c[i / 2] = static_cast<uint8_t>(v);
+    }
+    return engine::Color::FromBytes(c[0], c[1], c[2], c[3]);
+}
+
+// A stable colour per path, so placeholders are told apart on screen.
+engine::Color ColorOfPath(const std::string& path) {
+    Bytes d = engine::Digest::Md5(engine::AsBytes(path));
+    return engine::Color::FromBytes(static_cast<uint8_t>(64 + d[0] % 160), static_cast<uint8_t>(64 + d[1] % 160),
+                                    static_cast<uint8_t>(64 + d[2] % 160), 255);
+}
+
+Bytes Placeholder(const std::string& path, int w, int h, engine::Color color) {
+    engine::Texture2D tex(w, h, path);
+    std::vector<engine::Color> pixels(static_cast<size_t>(w) * h, color);
+    // A darker frame shows the placeholder's size.
+    engine::Color edge(color.r * 0.5f, color.g * 0.5f, color.b * 0.5f, color.a);
+    for (int x = 0; x < w; ++x) pixels[x] = pixels[static_cast<size_t>(h - 1) * w + x] = edge;
+    for (int y = 0; y < h; ++y) pixels[static_cast<size_t>(y) * w] = pixels[static_cast<size_t>(y) * w + w - 1] = edge;
+    tex.SetPixels(pixels);
+    return tex.EncodeToPng();
+}
+
+bool WriteBundle(const fs::path& file, const std::vector<std::pair<std::string, Bytes>>& entries,
+                 std::vector<std::string>& errors) {
+    engine::ZipWriter w(file);
+    for (const auto& [name, bytes] : entries) w.Add(name, bytes);
+    std::string error;
+    if (!w.Commit(&error)) {
+        errors.push_back("contentpack: cannot write bundle " + file.string() + ": " + error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Result Build(const fs::path& contentDir, const fs::path& packageDir) {
+    Result r;
+    auto& errors = r.errors;
+    std::map<std::string, Asset> assets;  // by resources path + suffix
+
+    auto add = [&](Asset a) {
+        if (!engine::IsSafeEntryName(a.File())) {
+            errors.push_back("contentpack: unusable asset name " + a.source);
+            return;
+        }
+        std::string key = a.File();
+        if (assets.count(key)) {
+            errors.push_back("contentpack: " + a.source + " and " + assets[key].source + " both make " + key);
+            return;
+        }
+        assets.emplace(key, std::move(a));
+    };
+
+    // Sources.
+    std::vector<std::pair<Json, std::string>> documents;  // parsed templates and scenes, by file key
+    auto addDocument = [&](const fs::path& file, Asset a) {
+        auto bytes = ReadFile(file);
+        if (!bytes) return errors.push_back("contentpack: cannot read " + a.source);
+        std::string error;
+        auto json = engine::JsonText::Parse(engine::JsonText::StripBom(engine::ToString(*bytes)), &error);
+        if (!json) return errors.push_back("contentpack: " + a.source + " is not JSON: " + error);
+        a.bytes = std::move(*bytes);
+        documents.emplace_back(std::move(*json), a.File());
+        add(std::move(a));
+    };
+    for (const auto& f : FilesBelow(contentDir / "templates")) {
+        std::string rel = Relative(f, contentDir / "templates");
+        if (engine::LowerSuffix(rel) != ".json") continue;
+        addDocument(f, {StripSuffix(rel), Layout::kTemplateSuffix, "templates/" + rel, {}, {}});
+    }
+    for (const auto& f : FilesBelow(contentDir / "scenes")) {
+        std::string rel = Relative(f, contentDir / "scenes");
+        if (engine::LowerSuffix(rel) != ".json") continue;
+        std::string name = engine::StemOf(rel);
+        addDocument(f, {"Scenes/" + StripSuffix(rel), Layout::kSceneSuffix, "scenes/" + rel, {}, name});
+    }
+    for (const auto& f : FilesBelow(contentDir / "res")) {
+        std::string rel = Relative(f, contentDir / "res");
+        auto bytes = ReadFile(f);
+        if (!bytes) {
+            errors.push_back("contentpack: cannot read res/" + rel);
+            continue;
+        }
+        std::string suffix = engine::LowerSuffix(rel);
+        add({rel.substr(0, rel.size() - suffix.size()), rel.substr(rel.size() - suffix.size()), "res/" + rel,
+             std::move(*bytes), {}});
+    }
+
+    // Sprites the code names, with their placeholder size and colour.
+    struct SpriteSpec {
+        int w = kDefaultSpriteSize, h = kDefaultSpriteSize;
+        std::optional<engine::Color> color;
+    };
+    std::map<std::string, SpriteSpec> sprites;
+    std::vector<Reference> refs;
+    if (auto bytes = ReadFile(contentDir / "sprites.json")) {
+        auto json = engine::JsonText::Parse(engine::JsonText::StripBom(engine::ToString(*bytes)));
+        if (!json || !json->is_object()) {
+            errors.push_back("contentpack: sprites.json is not a JSON object");
+        } else {
+            for (auto& [path, spec] : json->items()) {
+                SpriteSpec s;
+                if (spec.is_object()) {
+                    const Json& size = spec.value("size", Json());
+                    if (size.is_array() && size.size() == 2 && size[0].is_number_integer() && size[1].is_number_integer()) {
+                        s.w = std::clamp(size[0].get<int>(), 1, 4096);
+                        s.h = std::clamp(size[1].get<int>(), 1, 4096);
+                    }
+                    const Json& color = spec.value("color", Json());
+                    if (color.is_string()) {
+                        s.color = ParseColor(color.get<std::string>());
+                        if (!s.color) errors.push_back("contentpack: sprites.json: bad colour for " + path);
+                    }
+                }
+                sprites[path] = s;
+                refs.push_back({path, true, {}, "sprites.json"});
+            }
+        }
+    }
+    for (const auto& [json, key] : documents) CollectReferences(json, assets[key], refs);
+
+    // Resolve references; every sprite without a picture gets its placeholder.
+    auto findAsset = [&](const std::string& ref, bool picture) -> const Asset* {
+        std::string path = ref;
+        if (auto it = assets.find(path); it != assets.end() && !picture) return &it->second;
+        std::string stem = StripSuffix(path);
+        for (const auto& [key, a] : assets) {
+            if (a.path != stem && a.path != path) continue;
+            bool isPicture = std::find(std::begin(kPictureSuffixes), std::end(kPictureSuffixes), a.suffix) !=
+                             std::end(kPictureSuffixes);
+            if (!picture || isPicture) return &a;
+        }
+        return nullptr;
+    };
+    std::map<std::string, std::set<std::string>> uses;  // resources path -> files it uses
+    for (const auto& ref : refs) {
+        const Asset* target = findAsset(ref.path, ref.sprite);
+        if (!target && ref.sprite) {
+            std::string path = StripSuffix(ref.path);
+            if (!engine::IsSafeEntryName(path + ".png")) {
+                errors.push_back("contentpack: unusable sprite path \"" + ref.path + "\" in " + ref.source);
+                continue;
+            }
+            SpriteSpec spec = sprites.count(ref.path) ? sprites[ref.path] : SpriteSpec{};
+            add({path, ".png", "placeholder for " + path,
+                 Placeholder(path, spec.w, spec.h, spec.color.value_or(ColorOfPath(path))), {}});
+            r.placeholders.push_back(path);
+            target = findAsset(ref.path, true);
+        }
+        if (!target) {
+            errors.push_back("contentpack: missing asset \"" + ref.path + "\" referenced by " + ref.source);
+            continue;
+        }
+        if (!ref.from.empty()) uses[ref.from].insert(target->File());
+    }
+    if (!errors.empty()) return r;
+
+    // Bundles by folder, their dependencies, the bundle table.
+    std::map<std::string, std::vector<std::pair<std::string, Bytes>>> bundles;
+    std::map<std::string, std::set<std::string>> deps;
+    Json table = Json::array();
+    for (const auto& [file, a] : assets) {
+        std::string bundle = BundleOf(a.path);
+        bundles[bundle].emplace_back(file, a.bytes);
+        table.push_back({{"id", Layout::kAssetKeyPrefix + file}, {"abn", bundle}, {"path", file}});
+        if (!a.sceneName.empty()) table.push_back({{"id", a.sceneName}, {"abn", bundle}, {"path", file}});
+        for (const auto& used : uses[a.path]) {
+            std::string other = BundleOf(assets[used].path);
+            if (other != bundle) deps[bundle].insert(other);
+        }
+    }
+
+    fs::path bundleDir = packageDir / Layout::kStreamingAssetsFolder / Layout::kBundleFolder;
+    std::error_code ec;
+    fs::remove_all(bundleDir, ec);
+    std::map<std::string, engine::AssetBundleManifest::BundleInfo> manifest;
+    auto pack = [&](const std::string& name, const std::vector<std::pair<std::string, Bytes>>& entries) {
+        if (!WriteBundle(bundleDir / name, entries, errors)) return;
+        Bytes content;
+        for (const auto& [entry, bytes] : entries) {
+            content.insert(content.end(), entry.begin(), entry.end());
+            content.push_back(0);
+            content.insert(content.end(), bytes.begin(), bytes.end());
+        }
+        manifest[name].hash = engine::Digest::Md5Hex(content);
+        manifest[name].crc = engine::Digest::Crc32(content);
+        r.bundles.push_back(name);
+    };
+    for (const auto& [name, entries] : bundles) {
+        pack(name, entries);
+        manifest[name].dependencies.assign(deps[name].begin(), deps[name].end());
+    }
+    pack(Layout::kBundleTableBundle,
+         {{Layout::kBundleTableAsset, engine::ToBytes(engine::JsonText::Write(Json{{"listBundleTable", table}}, true))}});
+    engine::AssetBundleManifest m(Layout::kManifestAsset, manifest);
+    WriteBundle(bundleDir / Layout::kManifestBundle,
+                {{Layout::kManifestAsset, engine::ToBytes(engine::JsonText::Write(m.ToJson(), true))}}, errors);
+
+    // Packaged resources; files this packer wrote last time and no longer makes are removed.
+    fs::path record = packageDir / ".contentpack-files";
+    std::set<std::string> written;
+    for (const auto& [file, a] : assets)
+        if (WriteFile(packageDir / file, a.bytes, errors)) written.insert(file);
+    if (auto old = ReadFile(record)) {
+        std::string text = engine::ToString(*old);
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            if (!line.empty() && !written.count(line) && engine::IsSafeEntryName(line)) fs::remove(packageDir / line, ec);
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+    }
+    std::string list;
+    for (const auto& f : written) list += f + "\n";
+    WriteFile(record, engine::ToBytes(list), errors);
+
+    // The packaged file index: every file of the streaming-assets folder.
+    fs::path streaming = packageDir / Layout::kStreamingAssetsFolder;
+    std::string index;
+    bool first = true;
+    for (const auto& f : FilesBelow(streaming)) {
+        std::string rel = Relative(f, streaming);
+        if (rel == Layout::kIndexFile) continue;
+        index += (first ? "" : "\n") + rel;
+        first = false;
+    }
+    WriteFile(streaming / Layout::kIndexFile, engine::ToBytes(index), errors);
+
+    r.ok = errors.empty();
+    return r;
+}
+
+}  // namespace contentpack

@@ -1,0 +1,33 @@
+#pragma once
+// The content packer: turns the authored sources under content/ into the package folder.
+//
+//   content/templates/<path>.json  scene-object templates  -> <path>.tpl
+//   content/scenes/<name>.json     scenes                  -> Scenes/<name>.scene
+//   content/res/<path>.<suffix>    pictures, sounds, text, atlases, fonts, materials
+//   content/sprites.json           sprites the code asks for by path, with size and colour:
+//                                  {"UI/Icons/star": {"size": [64, 64], "color": "#FFCC00FF"}}
+//
+// Every asset is copied into the package as a packaged resource and packed into the bundle
+// of its first folder ("UI/Icons/star.png" -> "ui.abk"). Templates and scenes name the
+// assets they use in string fields: a key ending in "sprite" names a sprite (a named,
+// sized, coloured placeholder picture is made for every one that has no picture); keys
+// ending in "template", "material", "clip", "font", "texture" or "atlas" name assets that
+// must exist, and a missing one fails the build with its name. Those references also
+// make the bundle dependencies. Written besides the bundles: the bundle table bundle, the
+// manifest bundle and the packaged file index of the streaming-assets folder.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace contentpack {
+
+struct Result {
+    bool ok = false;
+    std::vector<std::string> errors;
+    std::vector<std::string> bundles;       // written bundle names
+    std::vector<std::string> placeholders;  // sprite paths that got a placeholder
+};
+
+Result Build(const std::filesystem::path& contentDir, const std::filesystem::path& packageDir);
+
+}  // namespace contentpack
