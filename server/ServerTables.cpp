@@ -34,23 +34,23 @@ ServerTables ServerTables::Defaults() {
 ServerTables ServerTables::FromPackage() {
     ServerTables t = Defaults();
     auto levels = CSVPvp_level::GetAllDic(false);
-    if (levels && levels->size() > 0) {
+    if (levels && levels->Size() > 0) {
         t.pvpLevels.clear();
         for (const auto& [key, row] : *levels)
             t.pvpLevels.push_back({row->level_id(), row->model_type(), row->model_num(), row->game_time(), row->leve_weight()});
     }
     auto topics = CSVTopic::GetAllDic(false);
-    if (topics && topics->size() > 0) {
+    if (topics && topics->Size() > 0) {
         t.topics.clear();
         for (const auto& [key, row] : *topics) t.topics.push_back({row->id(), row->times()});
     }
     auto skins = CSVSkin::GetAllDic(false);
-    if (skins && skins->size() > 0) {
+    if (skins && skins->Size() > 0) {
         t.skinIds.clear();
         for (const auto& [key, row] : *skins) t.skinIds.insert(row->id());
     }
     auto regions = CSVRegion::GetAllDic(false);
-    if (regions && regions->size() > 0) {
+    if (regions && regions->Size() > 0) {
         int maxId = -1;
         for (const auto& [key, row] : *regions) maxId = std::max(maxId, row->id());
         t.regionCount = maxId + 1;
