@@ -100,6 +100,7 @@ TEST_F(ObjectTest, LifecycleOrderOverFramesWithObjectsMadeAndDestroyedInCallback
                                "B:LateUpdate", "A:OnDisable", "A:OnDestroy"}));
     EXPECT_TRUE(aAliveInLateUpdate);
     EXPECT_FALSE(refA);
+    EXPECT_TRUE(refA == nullptr);
     EXPECT_EQ(refA.get(), nullptr);
 
     // Frame 4: B is destroyed; its OnDestroy makes C, which starts on frame 5.

@@ -232,3 +232,19 @@ TEST_F(TemplateTest, TemplateReferencesLoadOtherFilesOnceAndRefuseLoops) {
     EXPECT_EQ(Template::Load(dir / "Loop.json"), nullptr);
     EXPECT_TRUE(capture.HasSubstring("the template refers to itself"));
 }
+
+TEST_F(TemplateTest, RegistryMakesComponentsByName) {
+    SceneObject* o = SceneObject::Create("Named");
+    Component* c = o->AddComponent("Spinner");
+    ASSERT_NE(dynamic_cast<Spinner*>(c), nullptr);
+    EXPECT_EQ(ComponentRegistry::NameOf(*c), "Spinner");
+    EXPECT_EQ(ComponentRegistry::NameOf(*o->transform()), "Transform");
+    EXPECT_TRUE(ComponentRegistry::IsRegistered("Spinner"));
+
+    LogCapture capture;
+    EXPECT_EQ(o->AddComponent("Nothing"), nullptr);
+    EXPECT_TRUE(capture.Has("AddComponent: unknown component type 'Nothing' on 'Named'"));
+    ComponentRegistry::Register<Behaviour>("Spinner");  // the name is taken by another type
+    EXPECT_TRUE(capture.Has("component type name 'Spinner' is registered twice"));
+    EXPECT_NE(dynamic_cast<Spinner*>(ComponentRegistry::Create("Spinner").get()), nullptr);
+}
