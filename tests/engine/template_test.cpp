@@ -140,6 +140,11 @@ TEST_F(TemplateTest, LoadsFieldsAndInstantiatesWithReferencesRemappedIntoTheCopy
     EXPECT_NE(second->GetComponent<Spinner>()->target.get(), slot);
     EXPECT_TRUE(second->transform()->position() == Vector3(5, 0, 0));
     EXPECT_EQ(t->target.get(), door->transform()->GetChild(0)->sceneObject());
+
+    LogCapture refused;
+    copy->transform()->SetParent(door->transform());
+    EXPECT_EQ(copy->transform()->parent(), nullptr);
+    EXPECT_TRUE(refused.HasSubstring("between a template and a scene"));
 }
 
 TEST_F(TemplateTest, CopiesOfSceneObjectsKeepReferencesThatPointOutside) {
