@@ -203,7 +203,7 @@ Result Build(const fs::path& contentDir, const fs::path& packageDir) {
         std::string rel = Relative(f, contentDir / "scenes");
         if (engine::LowerSuffix(rel) != ".json") continue;
         std::string name = engine::StemOf(rel);
-        addDocument(f, {"Scenes/" + StripSuffix(rel), Layout::kSceneSuffix, "scenes/" + rel, {}, name});
+        addDocument(f, {"scenes/" + StripSuffix(rel), Layout::kSceneSuffix, "scenes/" + rel, {}, name});
     }
     for (const auto& f : FilesBelow(contentDir / "res")) {
         std::string rel = Relative(f, contentDir / "res");

@@ -2,7 +2,7 @@
 // The content packer: turns the authored sources under content/ into the package folder.
 //
 //   content/templates/<path>.json  scene-object templates  -> <path>.tpl
-//   content/scenes/<name>.json     scenes                  -> Scenes/<name>.scene
+//   content/scenes/<name>.json     scenes                  -> scenes/<name>.scene
 //   content/res/<path>.<suffix>    pictures, sounds, text, atlases, fonts, materials
 //   content/sprites.json           sprites the code asks for by path, with size and colour:
 //                                  {"UI/Icons/star": {"size": [64, 64], "color": "#FFCC00FF"}}

@@ -60,7 +60,7 @@ TEST_F(ContentPackTest, PacksBundlesByFolderWithDependenciesTableAndIndex) {
     EXPECT_EQ(coin->GetTexture()->GetPixel(16, 8), Color::red());
     EXPECT_EQ(Resources::Load<Texture2D>("UI/Icons/star")->Width(), 64);
     EXPECT_TRUE(Resources::Load<TextAsset>("UI/Main"));
-    EXPECT_TRUE(fs::exists(package_ / "Scenes" / "Match.scene"));
+    EXPECT_TRUE(fs::exists(package_ / "scenes" / "Match.scene"));
 
     auto manifestBundle = AssetBundle::LoadFromFile(BundleFile(AssetLayout::kManifestBundle));
     auto manifest = manifestBundle->LoadAsset<AssetBundleManifest>(AssetLayout::kManifestAsset);
@@ -95,7 +95,7 @@ TEST_F(ContentPackTest, PacksBundlesByFolderWithDependenciesTableAndIndex) {
     };
     EXPECT_TRUE(has("Assets/Res/UI/Main.tpl", "ui.abk", "UI/Main.tpl"));
     EXPECT_TRUE(has("Assets/Res/UI/Icons/star.png", "ui.abk", "UI/Icons/star.png"));
-    EXPECT_TRUE(has("Match", "scenes.abk", "Scenes/Match.scene"));
+    EXPECT_TRUE(has("Match", "scenes.abk", "scenes/Match.scene"));
 
     std::ifstream in(package_ / AssetLayout::kStreamingAssetsFolder / AssetLayout::kIndexFile);
     std::string index((std::istreambuf_iterator<char>(in)), {});
@@ -108,7 +108,7 @@ TEST_F(ContentPackTest, PacksBundlesByFolderWithDependenciesTableAndIndex) {
     manifestBundle.reset();
     fs::remove(content_ / "scenes" / "Match.json");
     ASSERT_TRUE(contentpack::Build(content_, package_).ok);
-    EXPECT_FALSE(fs::exists(package_ / "Scenes" / "Match.scene"));
+    EXPECT_FALSE(fs::exists(package_ / "scenes" / "Match.scene"));
     EXPECT_FALSE(fs::exists(BundleFile("scenes.abk")));
 }
 
