@@ -124,6 +124,12 @@ bool Tween::Goto(double local, bool forceEnd) {
         if (passes >= 0 && index >= passes) index = passes - 1, end = true;
         pos = end ? pass : std::max(0.0, t - index * pass);
     }
+    if (pass_ >= 0 && index > pass_ && pass > 0) {
+        // The pass that just ran out ends first (its values and callbacks at its end).
+        bool wasBackward = loopType_ == LoopType::Yoyo && pass_ % 2 == 1;
+        ApplyAt(static_cast<float>(wasBackward ? 0 : pass), false);
+        if (killed_) return false;
+    }
     bool restarted = pass_ >= 0 && index != pass_ && loopType_ == LoopType::Restart;
     pass_ = index;
     bool backward = loopType_ == LoopType::Yoyo && index % 2 == 1;

@@ -239,3 +239,30 @@ TEST_F(TweenTest, TextRevealsKeepingTagsWhole) {
     EXPECT_EQ(code.substr(0, 2), "12");
     EXPECT_TRUE(std::isupper(static_cast<unsigned char>(code[2])) && std::isupper(static_cast<unsigned char>(code[3])));
 }
+
+TEST_F(TweenTest, SequenceLoopsReplayTheirTweensAndCallbacks) {
+    float v = 0;
+    int calls = 0;
+    auto seq = Tweens::NewSequence();
+    seq->Append(FloatTo(v, 1, 0.5f)->SetEase(Ease::Linear))->AppendCallback([&] { ++calls; });
+    seq->SetLoops(2, LoopType::Restart);
+    Run(4, 0.1f);
+    EXPECT_NEAR(v, 0.8f, 1e-5f);
+    EXPECT_EQ(calls, 0);
+    Run(2, 0.1f);
+    EXPECT_EQ(calls, 1) << "the first pass ends with its callback";
+    EXPECT_NEAR(v, 0.2f, 1e-5f) << "the second pass starts the tween from its start again";
+    Run(4, 0.1f);
+    EXPECT_EQ(calls, 2);
+    EXPECT_FLOAT_EQ(v, 1);
+    EXPECT_FALSE(seq->IsActive());
+
+    float w = 0;
+    auto yoyo = Tweens::NewSequence();
+    yoyo->Append(FloatTo(w, 1, 0.5f)->SetEase(Ease::Linear));
+    yoyo->SetLoops(2, LoopType::Yoyo);
+    Run(8, 0.1f);
+    EXPECT_NEAR(w, 0.4f, 1e-5f) << "the backward pass plays the timeline in reverse";
+    Run(2, 0.1f);
+    EXPECT_NEAR(w, 0, 1e-5f);
+}
