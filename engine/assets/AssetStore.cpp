@@ -18,8 +18,15 @@ struct Registry {
     std::vector<Registration> list;
 };
 
-void RegisterBuiltins();
+}  // namespace
 
+// Defined beside the built-in asset types.
+void RegisterBuiltinAssetTypes();
+
+namespace {
+
+// Other engine parts may register while the program starts, before or after this file's
+// own statics exist: everything here is made on first use.
 Registry& registry() {
     static Registry r;
     // The built-in types register through Add(), which lands here again on this thread.
@@ -28,7 +35,7 @@ Registry& registry() {
     if (!registering) {
         std::call_once(once, [] {
             registering = true;
-            RegisterBuiltins();
+            RegisterBuiltinAssetTypes();
             registering = false;
         });
     }
@@ -44,12 +51,6 @@ std::string Lower(std::string s) {
     return s;
 }
 
-}  // namespace
-
-// Defined beside the built-in asset types.
-void RegisterBuiltinAssetTypes();
-namespace {
-void RegisterBuiltins() { RegisterBuiltinAssetTypes(); }
 }  // namespace
 
 void AssetTypes::Add(std::type_index type, std::vector<std::string> suffixes, AssetDecoder decoder, bool isDefault) {

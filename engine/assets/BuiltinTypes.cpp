@@ -8,8 +8,6 @@
 namespace engine {
 namespace {
 
-const std::vector<std::string> kTextSuffixes = {".txt", ".json", ".xml", ".bytes", ".csv", ".tsv",
-                                                 ".html", ".htm", ".yaml", ".md", ".fnt"};
 
 std::optional<Json> JsonOf(const AssetSource& src) {
     return JsonText::Parse(JsonText::StripBom(ToString(src.bytes)));
@@ -30,8 +28,6 @@ AssetList Manifest(const AssetSource& src) {
     if (!m) return {};
     return {m};
 }
-
-const std::vector<std::string> kPictureSuffixes = {".png", ".jpg", ".jpeg", ".tga", ".bmp"};
 
 AssetList Picture(const AssetSource& src) {
     if (auto t = Texture2D::DecodePng(src.name, src.bytes)) return {t};
@@ -102,7 +98,12 @@ AssetList FontAsset(const AssetSource& src) {
 
 }  // namespace
 
+// Runs on first use of the registry, possibly while the program starts: it uses no
+// statics of this file.
 void RegisterBuiltinAssetTypes() {
+    const std::vector<std::string> kPictureSuffixes = {".png", ".jpg", ".jpeg", ".tga", ".bmp"};
+    const std::vector<std::string> kTextSuffixes = {".txt", ".json", ".xml", ".bytes", ".csv", ".tsv",
+                                                    ".html", ".htm", ".yaml", ".md", ".fnt"};
     AssetTypes::Register<Texture2D>(kPictureSuffixes, Picture, true);
     AssetTypes::Register<Sprite>(kPictureSuffixes, PictureSprite, false);
     AssetTypes::Register<SpriteAtlas>({".spriteatlas"}, AtlasAsset, true);

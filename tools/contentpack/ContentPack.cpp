@@ -218,26 +218,26 @@ Result Build(const fs::path& contentDir, const fs::path& packageDir) {
     }
 
     // Sprites the code names, with their placeholder size and colour.
-    struct SpriteSpec {
+    struct SpriteLook {
         int w = kDefaultSpriteSize, h = kDefaultSpriteSize;
         std::optional<engine::Color> color;
     };
-    std::map<std::string, SpriteSpec> sprites;
+    std::map<std::string, SpriteLook> sprites;
     std::vector<Reference> refs;
     if (auto bytes = ReadFile(contentDir / "sprites.json")) {
         auto json = engine::JsonText::Parse(engine::JsonText::StripBom(engine::ToString(*bytes)));
         if (!json || !json->is_object()) {
             errors.push_back("contentpack: sprites.json is not a JSON object");
         } else {
-            for (auto& [path, spec] : json->items()) {
-                SpriteSpec s;
-                if (spec.is_object()) {
-                    const Json& size = spec.value("size", Json());
+            for (auto& [path, look] : json->items()) {
+                SpriteLook s;
+                if (look.is_object()) {
+                    const Json& size = look.value("size", Json());
                     if (size.is_array() && size.size() == 2 && size[0].is_number_integer() && size[1].is_number_integer()) {
                         s.w = std::clamp(size[0].get<int>(), 1, 4096);
                         s.h = std::clamp(size[1].get<int>(), 1, 4096);
                     }
-                    const Json& color = spec.value("color", Json());
+                    const Json& color = look.value("color", Json());
                     if (color.is_string()) {
                         s.color = ParseColor(color.get<std::string>());
                         if (!s.color) errors.push_back("contentpack: sprites.json: bad colour for " + path);
@@ -272,9 +272,9 @@ Result Build(const fs::path& contentDir, const fs::path& packageDir) {
                 errors.push_back("contentpack: unusable sprite path \"" + ref.path + "\" in " + ref.source);
                 continue;
             }
-            SpriteSpec spec = sprites.count(ref.path) ? sprites[ref.path] : SpriteSpec{};
+            SpriteLook look = sprites.count(ref.path) ? sprites[ref.path] : SpriteLook{};
             add({path, ".png", "placeholder for " + path,
-                 Placeholder(path, spec.w, spec.h, spec.color.value_or(ColorOfPath(path))), {}});
+                 Placeholder(path, look.w, look.h, look.color.value_or(ColorOfPath(path))), {}});
             r.placeholders.push_back(path);
             target = findAsset(ref.path, true);
         }
