@@ -104,19 +104,29 @@ Vector3 Camera::ScreenToViewportPoint(Vector3 s) const {
 
 Vector3 Camera::WorldToScreenPoint(Vector3 world) const { return ViewportToScreenPoint(WorldToViewportPoint(world)); }
 
-Vector3 Camera::ViewportToWorldPoint(Vector3 v) const {
+namespace {
+
+// A viewport point in camera space (x right, y up, z ahead).
+Vector3 ViewportToCamera(const Camera& cam, Vector3 v) {
     float nx = v.x * 2 - 1, ny = v.y * 2 - 1;
-    float halfH = orthographic_ ? orthographicSize_ : v.z * std::tan(fieldOfView_ * kDeg2Rad * 0.5f);
-    Vector3 local{nx * halfH * aspect(), ny * halfH, v.z};
-    return Matrix4x4::TRS(transform()->position(), transform()->rotation(), Vector3::one()).MultiplyPoint3x4(local);
+    float halfH = cam.orthographic() ? cam.orthographicSize() : v.z * std::tan(cam.fieldOfView() * kDeg2Rad * 0.5f);
+    return {nx * halfH * cam.aspect(), ny * halfH, v.z};
+}
+
+}  // namespace
+
+Vector3 Camera::ViewportToWorldPoint(Vector3 v) const {
+    return transform()->position() + transform()->rotation() * ViewportToCamera(*this, v);
 }
 
 Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const { return ViewportToWorldPoint(ScreenToViewportPoint(screen)); }
 
 Ray Camera::ViewportPointToRay(Vector3 v) const {
-    Vector3 onNear = ViewportToWorldPoint({v.x, v.y, near_});
-    if (orthographic_) return Ray(onNear, transform()->forward());
-    return Ray(onNear, onNear - transform()->position());
+    // Built in camera space, so the direction stays exact far from the world origin.
+    Vector3 local = ViewportToCamera(*this, {v.x, v.y, near_});
+    Quaternion q = transform()->rotation();
+    Vector3 dir = orthographic_ ? Vector3::forward() : local;
+    return Ray(transform()->position() + q * local, q * dir);
 }
 
 Ray Camera::ScreenPointToRay(Vector3 screen) const { return ViewportPointToRay(ScreenToViewportPoint(screen)); }

@@ -1,0 +1,332 @@
+#include "engine/ui/EventSystem.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/Input.h"
+#include "engine/Reflection.h"
+#include "engine/Runtime.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+namespace {
+
+std::vector<EventSystem*>& systems() {
+    static std::vector<EventSystem*>* list = [] {
+        Runtime::AddResetHook([] { list->clear(); });
+        return new std::vector<EventSystem*>();
+    }();
+    return *list;
+}
+
+struct Hit {
+    RaycastResult result;
+    float cameraDepth;  // overlay canvases draw after every camera
+    int layerValue;
+};
+
+struct Walk {
+    Vector2 point;
+    Camera* camera;
+    Canvas* root;
+    std::vector<Hit>& hits;
+    int depth = 0;
+
+    struct Context {
+        const Canvas* sorting;
+        bool raycaster;
+        bool blocks;
+    };
+
+    void Visit(SceneObject* o, Context ctx) {
+        if (!o->activeInHierarchy()) return;
+        if (auto* cv = o->GetComponent<Canvas>(); cv && cv != root) {
+            if (!cv->enabled()) return;
+            if (cv->overrideSorting()) ctx.sorting = cv;
+            if (auto* gr = o->GetComponent<GraphicRaycaster>()) ctx.raycaster = gr->enabled();
+        }
+        if (auto* g = o->GetComponent<CanvasGroup>(); g && g->enabled())
+            ctx.blocks = g->ignoreParentGroups() ? g->blocksRaycasts() : ctx.blocks && g->blocksRaycasts();
+        auto* rt = dynamic_cast<RectTransform*>(o->transform());
+        if (auto* m = o->GetComponent<Mask>(); m && m->MaskEnabled()) {
+            if (!rt || !RectTransformUtility::RectangleContainsScreenPoint(rt, point, camera)) return;
+        }
+        auto* graphic = o->GetComponent<Graphic>();
+        if (graphic && graphic->enabled() && rt) {
+            int d = depth++;
+            if (graphic->raycastTarget() && ctx.blocks && ctx.raycaster) Test(o, rt, ctx, d);
+        }
+        for (auto& child : o->children()) Visit(child.get(), ctx);
+    }
+
+    void Test(SceneObject* o, RectTransform* rt, const Context& ctx, int d) {
+        Vector3 facing = camera ? camera->transform()->forward() : Vector3::forward();
+        auto* raycaster = root->GetComponent<GraphicRaycaster>();
+        if ((!raycaster || raycaster->ignoreReversedGraphics) && Vector3::Dot(facing, rt->forward()) <= 0) return;
+        Vector3 world;
+        if (!RectTransformUtility::ScreenPointToWorldPointInRectangle(rt, point, camera, world)) return;
+        Vector3 local = RectTransformUtility::WorldToLocalPoint(rt, world);
+        Rect r = rt->rect();
+        if (local.x < r.xMin() || local.x > r.xMax() || local.y < r.yMin() || local.y > r.yMax()) return;
+        Hit h;
+        h.result.gameObject = o;
+        h.result.canvas = const_cast<Canvas*>(ctx.sorting);
+        h.result.depth = d;
+        h.result.sortingLayer = ctx.sorting->sortingLayerID();
+        h.result.sortingOrder = ctx.sorting->sortingOrder();
+        h.result.screenPosition = point;
+        h.result.worldPosition = world;
+        h.result.distance = camera ? Vector3::Dot(world - camera->transform()->position(), facing) : 0;
+        h.cameraDepth = camera ? camera->depth() : std::numeric_limits<float>::infinity();
+        h.layerValue = SortingLayer::GetLayerValueFromID(h.result.sortingLayer);
+        hits.push_back(std::move(h));
+    }
+};
+
+}  // namespace
+
+// ---- raycasts ----------------------------------------------------------------------
+
+std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) {
+    std::vector<Hit> hits;
+    for (Canvas* c : Canvas::allCanvases()) {
+        if (!c->isRootCanvas() || !c->sceneObject()->activeInHierarchy()) continue;
+        c->UpdateRootLayout();
+        auto* gr = c->GetComponent<GraphicRaycaster>();
+        Walk w{screenPoint, c->eventCamera(), c, hits};
+        w.Visit(c->sceneObject(), {c, gr && gr->enabled(), true});
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+        if (a.cameraDepth != b.cameraDepth) return a.cameraDepth > b.cameraDepth;
+        if (a.layerValue != b.layerValue) return a.layerValue > b.layerValue;
+        if (a.result.sortingOrder != b.result.sortingOrder) return a.result.sortingOrder > b.result.sortingOrder;
+        if (a.result.canvas.get() == b.result.canvas.get()) return a.result.depth > b.result.depth;
+        return a.result.distance < b.result.distance;
+    });
+    std::vector<RaycastResult> out;
+    out.reserve(hits.size());
+    for (auto& h : hits) out.push_back(std::move(h.result));
+    return out;
+}
+
+// ---- the system --------------------------------------------------------------------
+
+EventSystem* EventSystem::current() { return systems().empty() ? nullptr : systems().back(); }
+
+void EventSystem::OnEnable() {
+    std::erase(systems(), this);
+    systems().push_back(this);
+}
+
+void EventSystem::OnDisable() { std::erase(systems(), this); }
+
+void EventSystem::SetSelectedGameObject(SceneObject* go) {
+    if (selecting_) return;
+    if (go == selected_.get()) return;
+    selecting_ = true;
+    BaseEventData data;
+    ExecuteEvents::Execute<IDeselectHandler>(selected_.get(), data, &IDeselectHandler::OnDeselect);
+    selected_ = go;
+    ExecuteEvents::Execute<ISelectHandler>(go, data, &ISelectHandler::OnSelect);
+    selecting_ = false;
+}
+
+bool EventSystem::IsPointerOverGameObject(int pointerId) const {
+    auto it = pointers_.find(pointerId);
+    return it != pointers_.end() && it->second->pointerEnter.get() != nullptr;
+}
+
+const PointerEventData* EventSystem::GetPointerData(int pointerId) const {
+    auto it = pointers_.find(pointerId);
+    return it == pointers_.end() ? nullptr : it->second.get();
+}
+
+PointerEventData& EventSystem::Pointer(int id, bool& created) {
+    auto& slot = pointers_[id];
+    created = !slot;
+    if (created) {
+        slot = std::make_unique<PointerEventData>();
+        slot->pointerId = id;
+    }
+    return *slot;
+}
+
+void EventSystem::DeselectIfSelectionChanged(SceneObject* over) {
+    SceneObject* selectable = ExecuteEvents::GetEventHandler<ISelectHandler>(over);
+    if (selectable != selected_.get()) SetSelectedGameObject(nullptr);
+}
+
+void EventSystem::EnterExit(PointerEventData& d, SceneObject* over) {
+    SceneObject* old = d.pointerEnter.get();
+    if (!over || !old) {
+        // Leaving everything: every hovered object gets its exit.
+        auto hovered = std::move(d.hovered);
+        d.hovered.clear();
+        for (auto& h : hovered) ExecuteEvents::Execute<IPointerExitHandler>(h.get(), d, &IPointerExitHandler::OnPointerExit);
+        d.pointerEnter = nullptr;
+        if (!over) return;
+        old = nullptr;
+    }
+    if (old == over) return;
+    // The nearest object that stays hovered.
+    SceneObject* common = nullptr;
+    for (SceneObject* a = old; a && !common; a = a->parent())
+        for (SceneObject* b = over; b; b = b->parent())
+            if (a == b) {
+                common = a;
+                break;
+            }
+    for (SceneObject* t = old; t && t != common; t = t->parent()) {
+        ExecuteEvents::Execute<IPointerExitHandler>(t, d, &IPointerExitHandler::OnPointerExit);
+        std::erase_if(d.hovered, [t](const Ref<SceneObject>& r) { return r.get() == t || !r; });
+    }
+    d.pointerEnter = over;
+    for (SceneObject* t = over; t && t != common; t = t->parent()) {
+        ExecuteEvents::Execute<IPointerEnterHandler>(t, d, &IPointerEnterHandler::OnPointerEnter);
+        d.hovered.emplace_back(t);
+    }
+}
+
+void EventSystem::Press(PointerEventData& d, SceneObject* over) {
+    d.eligibleForClick = true;
+    d.delta = {};
+    d.dragging = false;
+    d.useDragThreshold = true;
+    d.pressPosition = d.position;
+    d.pointerPressRaycast = d.pointerCurrentRaycast;
+    d.pressEventCamera = d.enterEventCamera;
+    DeselectIfSelectionChanged(over);
+    if (d.pointerEnter.get() != over) EnterExit(d, over);
+    SceneObject* pressed = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(over, d, &IPointerDownHandler::OnPointerDown);
+    if (!pressed) pressed = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
+    float now = Time::unscaledTime();
+    if (pressed && pressed == d.lastPress.get() && now - d.clickTime < 0.3f)
+        ++d.clickCount;
+    else
+        d.clickCount = 1;
+    d.clickTime = now;
+    d.pointerPress = pressed;
+    d.lastPress = pressed;
+    d.rawPointerPress = over;
+    d.pointerDrag = ExecuteEvents::GetEventHandler<IDragHandler>(over);
+    if (d.pointerDrag)
+        ExecuteEvents::Execute<IInitializePotentialDragHandler>(d.pointerDrag.get(), d,
+                                                                &IInitializePotentialDragHandler::OnInitializePotentialDrag);
+}
+
+void EventSystem::Release(PointerEventData& d, SceneObject* over, bool touch) {
+    ExecuteEvents::Execute<IPointerUpHandler>(d.pointerPress.get(), d, &IPointerUpHandler::OnPointerUp);
+    SceneObject* clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
+    if (d.pointerPress && d.pointerPress.get() == clickHandler && d.eligibleForClick)
+        ExecuteEvents::Execute<IPointerClickHandler>(d.pointerPress.get(), d, &IPointerClickHandler::OnPointerClick);
+    else if (d.pointerDrag && d.dragging)
+        ExecuteEvents::ExecuteHierarchy<IDropHandler>(over, d, &IDropHandler::OnDrop);
+    d.eligibleForClick = false;
+    d.pointerPress = nullptr;
+    d.rawPointerPress = nullptr;
+    if (d.pointerDrag && d.dragging) ExecuteEvents::Execute<IEndDragHandler>(d.pointerDrag.get(), d, &IEndDragHandler::OnEndDrag);
+    d.dragging = false;
+    d.pointerDrag = nullptr;
+    if (touch)
+        EnterExit(d, nullptr);
+    else if (over != d.pointerEnter.get())
+        EnterExit(d, over);
+}
+
+void EventSystem::Drag(PointerEventData& d) {
+    if (!d.pointerDrag || !d.IsPointerMoving()) return;
+    if (!d.dragging) {
+        float threshold = static_cast<float>(dragThreshold_);
+        if (!d.useDragThreshold || (d.pressPosition - d.position).sqrMagnitude() >= threshold * threshold) {
+            ExecuteEvents::Execute<IBeginDragHandler>(d.pointerDrag.get(), d, &IBeginDragHandler::OnBeginDrag);
+            d.dragging = true;
+        }
+    }
+    if (!d.dragging) return;
+    if (d.pointerPress.get() != d.pointerDrag.get()) {
+        ExecuteEvents::Execute<IPointerUpHandler>(d.pointerPress.get(), d, &IPointerUpHandler::OnPointerUp);
+        d.eligibleForClick = false;
+        d.pointerPress = nullptr;
+        d.rawPointerPress = nullptr;
+    }
+    if (d.pointerDrag) ExecuteEvents::Execute<IDragHandler>(d.pointerDrag.get(), d, &IDragHandler::OnDrag);
+}
+
+void EventSystem::ProcessPointer(int pointerId, Vector2 position, bool pressed, bool released) {
+    bool created = false;
+    PointerEventData& d = Pointer(pointerId, created);
+    d.Reset();
+    d.delta = created ? Vector2() : position - d.position;
+    d.position = position;
+    d.scrollDelta = {};
+    auto hits = RaycastAll(position);
+    d.pointerCurrentRaycast = hits.empty() ? RaycastResult() : hits.front();
+    SceneObject* over = d.pointerCurrentRaycast.gameObject.get();
+    d.enterEventCamera = over && d.pointerCurrentRaycast.canvas ? d.pointerCurrentRaycast.canvas->eventCamera() : nullptr;
+    bool touch = pointerId >= 0;
+    if (pressed) Press(d, over);
+    if (released) {
+        Release(d, over, touch);
+        return;
+    }
+    EnterExit(d, over);
+    Drag(d);
+}
+
+void EventSystem::Scroll(Vector2 position, Vector2 delta) {
+    bool created = false;
+    PointerEventData& d = Pointer(-1, created);
+    d.Reset();
+    auto hits = RaycastAll(position);
+    d.pointerCurrentRaycast = hits.empty() ? RaycastResult() : hits.front();
+    d.scrollDelta = delta;
+    ExecuteEvents::ExecuteHierarchy<IScrollHandler>(d.pointerCurrentRaycast.gameObject.get(), d, &IScrollHandler::OnScroll);
+}
+
+void EventSystem::Update() {
+    if (current() != this) return;
+    Canvas::ForceUpdateCanvases();
+    auto touches = Input::Touches();
+    if (!touches.empty()) {
+        for (const Touch& t : touches) {
+            bool released = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+            ProcessPointer(t.fingerId, t.position, t.phase == TouchPhase::Began, released);
+            if (released) pointers_.erase(t.fingerId);
+        }
+        return;
+    }
+    Vector3 mouse = Input::MousePosition();
+    ProcessPointer(-1, {mouse.x, mouse.y}, Input::GetMouseButtonDown(0), Input::GetMouseButtonUp(0));
+}
+
+void EventSystem::VisitFields(FieldVisitor& v) {
+    v.Field("pixelDragThreshold", dragThreshold_);
+    v.Field("sendNavigationEvents", sendNavigationEvents);
+}
+
+// ---- event trigger -----------------------------------------------------------------
+
+Event<BaseEventData&>& EventTrigger::On(EventTriggerType type) {
+    for (auto& e : triggers)
+        if (e.eventID == type) return *e.callback;
+    triggers.push_back({type});
+    return *triggers.back().callback;
+}
+
+void EventTrigger::Run(EventTriggerType type, BaseEventData& e) {
+    // Entries added by a callback wait for the next event.
+    std::vector<std::shared_ptr<Event<BaseEventData&>>> matching;
+    for (auto& entry : triggers)
+        if (entry.eventID == type) matching.push_back(entry.callback);
+    for (auto& m : matching) m->Invoke(e);
+}
+
+ENGINE_REGISTER_COMPONENT(EventSystem);
+ENGINE_REGISTER_COMPONENT(EventTrigger);
+
+}  // namespace engine

@@ -1,0 +1,314 @@
+#include "engine/ui/Graphic.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Reflection.h"
+#include "engine/Runtime.h"
+#include "engine/assets/Texture.h"
+#include "engine/codec/Utf8.h"
+#include "engine/render/Material.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+// ---- graphic -----------------------------------------------------------------------
+
+std::shared_ptr<Material> Graphic::defaultGraphicMaterial() {
+    static std::shared_ptr<Material>* m = [] {
+        Runtime::AddResetHook([] { m->reset(); });
+        return new std::shared_ptr<Material>();
+    }();
+    if (!*m) *m = std::make_shared<Material>("UI/Default", "Default UI Material");
+    return *m;
+}
+
+std::shared_ptr<Material> Graphic::material() const {
+    auto m = material_.Get();
+    return m ? m : defaultGraphicMaterial();
+}
+
+RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+
+Canvas* Graphic::canvas() const { return sceneObject()->GetComponentInParent<Canvas>(true); }
+
+void Graphic::SetLayoutDirty() { LayoutRebuilder::MarkLayoutForRebuild(rectTransform()); }
+
+void Graphic::Awake() { EnsureRectTransform(sceneObject()); }
+void Graphic::OnEnable() { SetLayoutDirty(); }
+void Graphic::OnDisable() { SetLayoutDirty(); }
+
+void Graphic::VisitFields(FieldVisitor& v) {
+    v.Field("color", color_);
+    v.Field("raycastTarget", raycastTarget_);
+    material_.Visit(v, "material");
+}
+
+// ---- image -------------------------------------------------------------------------
+
+std::shared_ptr<Sprite> Image::sprite() const { return sprite_.Get(); }
+
+void Image::SetSprite(std::shared_ptr<Sprite> sprite) {
+    sprite_.Set(std::move(sprite));
+    SetLayoutDirty();
+}
+
+void Image::SetFillAmount(float f) { fillAmount_ = std::clamp(f, 0.0f, 1.0f); }
+
+Vector2 Image::NativeSize() const {
+    auto s = sprite();
+    if (!s || s->IsDestroyed()) return {};
+    Canvas* c = canvas();
+    float ppu = c ? c->referencePixelsPerUnit() : 100;
+    Rect r = s->GetRect();
+    return Vector2(r.width, r.height) * (ppu / s->PixelsPerUnit());
+}
+
+float Image::preferredWidth() const { return NativeSize().x; }
+float Image::preferredHeight() const { return NativeSize().y; }
+
+void Image::SetNativeSize() {
+    RectTransform* rt = rectTransform();
+    if (!rt || !sprite()) return;
+    rt->SetAnchorMax(rt->anchorMin());
+    rt->SetSizeDelta(NativeSize());
+}
+
+void Image::VisitFields(FieldVisitor& v) {
+    Graphic::VisitFields(v);
+    sprite_.Visit(v, "sprite");
+    v.Field("type", type_);
+    v.Field("fillMethod", fillMethod_);
+    v.Field("fillAmount", fillAmount_);
+    fillAmount_ = std::clamp(fillAmount_, 0.0f, 1.0f);
+    v.Field("fillOrigin", fillOrigin_);
+    v.Field("fillClockwise", fillClockwise_);
+    v.Field("preserveAspect", preserveAspect_);
+}
+
+// ---- raw image ---------------------------------------------------------------------
+
+std::shared_ptr<Texture2D> RawImage::texture() const { return texture_.Get(); }
+void RawImage::SetTexture(std::shared_ptr<Texture2D> t) { texture_.Set(std::move(t)); }
+
+void RawImage::SetNativeSize() {
+    RectTransform* rt = rectTransform();
+    auto t = texture();
+    if (!rt || !t) return;
+    rt->SetAnchorMax(rt->anchorMin());
+    rt->SetSizeDelta({std::round(t->Width() * uvRect_.width), std::round(t->Height() * uvRect_.height)});
+}
+
+void RawImage::VisitFields(FieldVisitor& v) {
+    Graphic::VisitFields(v);
+    texture_.Visit(v, "texture");
+    Vector4 uv{uvRect_.x, uvRect_.y, uvRect_.width, uvRect_.height};
+    v.Field("uvRect", uv);
+    uvRect_ = {uv.x, uv.y, uv.z, uv.w};
+}
+
+// ---- text --------------------------------------------------------------------------
+
+void Text::SetText(std::string text) {
+    if (text == text_) return;
+    text_ = std::move(text);
+    SetLayoutDirty();
+}
+
+std::shared_ptr<Font> Text::font() const {
+    auto f = font_.Get();
+    return f && !f->IsDestroyed() ? f : Font::Default();
+}
+
+void Text::SetFont(std::shared_ptr<Font> font) {
+    font_.Set(std::move(font));
+    SetLayoutDirty();
+}
+
+void Text::SetFontSize(int size) {
+    fontSize_ = std::max(0, size);
+    SetLayoutDirty();
+}
+
+void Text::SetSupportRichText(bool on) {
+    richText_ = on;
+    SetLayoutDirty();
+}
+
+void Text::SetLineSpacing(float s) {
+    lineSpacing_ = s;
+    SetLayoutDirty();
+}
+
+void Text::SetHorizontalOverflow(HorizontalWrapMode m) {
+    horizontalOverflow_ = m;
+    SetLayoutDirty();
+}
+
+namespace {
+
+// A rich-text tag at text[i] ('<'): its length, and what it does to the size stack.
+// Unknown or malformed tags are ordinary text.
+size_t MatchTag(const std::u32string& text, size_t i, std::vector<int>& sizes) {
+    size_t close = text.find(U'>', i);
+    if (close == std::u32string::npos) return 0;
+    std::u32string body = text.substr(i + 1, close - i - 1);
+    bool closing = !body.empty() && body[0] == U'/';
+    if (closing) body.erase(0, 1);
+    std::u32string name = body.substr(0, body.find(U'='));
+    bool hasValue = body.find(U'=') != std::u32string::npos;
+    if (name == U"b" || name == U"i") {
+        if (hasValue) return 0;
+    } else if (name == U"color" || name == U"material") {
+        if (!closing && !hasValue) return 0;
+    } else if (name == U"size") {
+        if (closing) {
+            if (sizes.size() > 1) sizes.pop_back();
+        } else {
+            std::string value = Utf8::Encode(std::u32string_view(body).substr(5));
+            char* end = nullptr;
+            long n = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || (end && *end != '\0') || n < 0) return 0;
+            sizes.push_back(static_cast<int>(n));
+        }
+    } else {
+        return 0;
+    }
+    return close - i + 1;
+}
+
+}  // namespace
+
+std::vector<std::vector<Text::Run>> Text::Lines() const {
+    std::u32string all = Utf8::Decode(text_);
+    std::vector<std::vector<Run>> lines(1);
+    std::vector<int> sizes{fontSize_};
+    for (size_t i = 0; i < all.size(); ++i) {
+        char32_t c = all[i];
+        if (c == U'<' && richText_) {
+            if (size_t n = MatchTag(all, i, sizes)) {
+                i += n - 1;
+                continue;
+            }
+        }
+        if (c == U'\n') {
+            lines.emplace_back();
+            continue;
+        }
+        if (c == U'\r') continue;
+        auto& line = lines.back();
+        if (line.empty() || line.back().size != sizes.back()) line.push_back({{}, sizes.back()});
+        line.back().text.push_back(c);
+    }
+    return lines;
+}
+
+float Text::Width(const std::vector<Run>& line) const {
+    auto f = font();
+    float w = 0;
+    for (const auto& run : line)
+        for (char32_t c : run.text) w += f->CharacterAdvance(c, run.size);
+    return w;
+}
+
+std::vector<std::vector<Text::Run>> Text::Wrap(const std::vector<Run>& line, float width) const {
+    // Greedy: break after the last space that fits, else before the character that overflows.
+    struct Glyph {
+        char32_t c;
+        int size;
+        float advance;
+    };
+    auto f = font();
+    std::vector<Glyph> glyphs;
+    for (const auto& run : line)
+        for (char32_t c : run.text) glyphs.push_back({c, run.size, f->CharacterAdvance(c, run.size)});
+    std::vector<std::vector<Run>> out;
+    size_t start = 0;
+    while (start < glyphs.size() || out.empty()) {
+        float w = 0;
+        size_t end = start, lastSpace = std::u32string::npos;
+        while (end < glyphs.size() && (w + glyphs[end].advance <= width || end == start)) {
+            if (glyphs[end].c == U' ') lastSpace = end;
+            w += glyphs[end].advance;
+            ++end;
+        }
+        if (end < glyphs.size() && lastSpace != std::u32string::npos && lastSpace > start) end = lastSpace + 1;
+        std::vector<Run> piece;
+        for (size_t i = start; i < end; ++i) {
+            if (piece.empty() || piece.back().size != glyphs[i].size) piece.push_back({{}, glyphs[i].size});
+            piece.back().text.push_back(glyphs[i].c);
+        }
+        out.push_back(std::move(piece));
+        start = end;
+        if (glyphs.empty()) break;
+    }
+    return out;
+}
+
+float Text::preferredWidth() const {
+    float w = 0;
+    for (const auto& line : Lines()) w = std::max(w, Width(line));
+    return w;
+}
+
+float Text::preferredHeight() const {
+    auto f = font();
+    float width = rectTransform() ? rectTransform()->rect().width : 0;
+    bool wrap = horizontalOverflow_ == HorizontalWrapMode::Wrap && width > 0;
+    float h = 0;
+    for (const auto& line : Lines()) {
+        int size = fontSize_;
+        for (const auto& run : line) size = std::max(size, run.size);
+        size_t count = wrap ? Wrap(line, width).size() : 1;
+        h += static_cast<float>(count) * f->LineHeight(size) * lineSpacing_;
+    }
+    return h;
+}
+
+std::string Text::VisibleText() const {
+    std::u32string out;
+    auto lines = Lines();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i) out.push_back(U'\n');
+        for (const auto& run : lines[i]) out += run.text;
+    }
+    return Utf8::Encode(out);
+}
+
+void Text::VisitFields(FieldVisitor& v) {
+    Graphic::VisitFields(v);
+    v.Field("text", text_);
+    font_.Visit(v, "font");
+    v.Field("fontSize", fontSize_);
+    v.Field("fontStyle", fontStyle_);
+    v.Field("alignment", alignment_);
+    v.Field("supportRichText", richText_);
+    v.Field("lineSpacing", lineSpacing_);
+    v.Field("horizontalOverflow", horizontalOverflow_);
+    v.Field("verticalOverflow", verticalOverflow_);
+}
+
+// ---- effects and masks -------------------------------------------------------------
+
+void Outline::VisitFields(FieldVisitor& v) {
+    v.Field("effectColor", effectColor);
+    v.Field("effectDistance", effectDistance);
+    v.Field("useGraphicAlpha", useGraphicAlpha);
+}
+
+bool Mask::MaskEnabled() const {
+    if (!isActiveAndEnabled()) return false;
+    auto* g = GetComponent<Graphic>();
+    return g && g->enabled();
+}
+
+void Mask::VisitFields(FieldVisitor& v) { v.Field("showMaskGraphic", showMaskGraphic); }
+
+ENGINE_REGISTER_COMPONENT(Image);
+ENGINE_REGISTER_COMPONENT(RawImage);
+ENGINE_REGISTER_COMPONENT(Text);
+ENGINE_REGISTER_COMPONENT(Outline);
+ENGINE_REGISTER_COMPONENT(Mask);
+
+}  // namespace engine

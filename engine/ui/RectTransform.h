@@ -1,0 +1,107 @@
+#pragma once
+// The transform of UI objects: a rectangle placed relative to its parent's rectangle.
+//
+// Anchors (normalised points of the parent rect, min and max) say where the corners are
+// tied; the pivot (normalised point of the own rect) is the origin of the own rect and the
+// point that anchoredPosition places, relative to the anchor reference point (the anchors
+// interpolated by the pivot). sizeDelta is the size beyond the anchors' span. So
+//   rect.size        = parentSize * (anchorMax - anchorMin) + sizeDelta
+//   localPosition.xy = parentRect.min + parentSize * lerp(anchorMin, anchorMax, pivot)
+//                      + anchoredPosition
+// anchoredPosition is kept when the parent rect changes (the local position follows);
+// moving the object through the plain Transform setters moves the anchored position.
+#include <array>
+#include <limits>
+
+#include "engine/Math.h"
+#include "engine/Transform.h"
+
+namespace engine {
+
+class Camera;
+
+// One axis of a 2D vector: 0 is x, 1 is y.
+inline float& AxisOf(Vector2& v, int axis) { return axis == 0 ? v.x : v.y; }
+inline float AxisOf(const Vector2& v, int axis) { return axis == 0 ? v.x : v.y; }
+
+class RectTransform : public Transform {
+public:
+    enum class Axis { Horizontal = 0, Vertical = 1 };
+    enum class Edge { Left = 0, Right = 1, Top = 2, Bottom = 3 };
+
+    Vector2 anchorMin() const { return anchorMin_; }
+    void SetAnchorMin(Vector2 v);
+    Vector2 anchorMax() const { return anchorMax_; }
+    void SetAnchorMax(Vector2 v);
+    Vector2 pivot() const { return pivot_; }
+    void SetPivot(Vector2 v);
+    Vector2 sizeDelta() const { return sizeDelta_; }
+    void SetSizeDelta(Vector2 v);
+    Vector2 anchoredPosition() const;
+    void SetAnchoredPosition(Vector2 v);
+    Vector3 anchoredPosition3D() const;
+    void SetAnchoredPosition3D(Vector3 v);
+    // The lower left and upper right corners relative to the anchors.
+    Vector2 offsetMin() const;
+    void SetOffsetMin(Vector2 v);
+    Vector2 offsetMax() const;
+    void SetOffsetMax(Vector2 v);
+
+    // In local space: the pivot is at (0, 0).
+    Rect rect() const;
+    // Corners in local / world space, clockwise from the lower left.
+    std::array<Vector3, 4> GetLocalCorners() const;
+    std::array<Vector3, 4> GetWorldCorners() const;
+
+    // Sizes the rect along one axis, keeping the anchors.
+    void SetSizeWithCurrentAnchors(Axis axis, float size);
+    // Ties the rect to one edge of the parent at `inset` from it, with the size.
+    void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
+
+    // The parent's rect (zero when the parent is not a rect transform).
+    Rect parentRect() const;
+
+    // Brings the local positions of this rect and its ancestors up to date with their
+    // anchored positions (changes made while the hierarchy was being built).
+    void SyncHierarchy();
+
+    void VisitFields(FieldVisitor& visitor) override;
+
+private:
+    Vector2 AnchorReference() const;
+    // Writes the local position from the anchored position (after reading back a move
+    // made through the Transform setters).
+    void Sync();
+    void Place();
+    // This rect changed: re-place the children.
+    void RectChanged();
+
+    Vector2 anchorMin_{0.5f, 0.5f};
+    Vector2 anchorMax_{0.5f, 0.5f};
+    Vector2 pivot_{0.5f, 0.5f};
+    Vector2 sizeDelta_{100, 100};
+    Vector2 anchored_;
+    // The local x/y this rect last wrote; a different value was written by someone else.
+    Vector2 written_{std::numeric_limits<float>::quiet_NaN(), 0};
+};
+
+// The rect transform of an object, made when it has only a plain transform.
+RectTransform* EnsureRectTransform(SceneObject* object);
+
+class RectTransformUtility {
+public:
+    // The point of the rect's plane under the screen point, in the rect's local space.
+    // `camera` null: the screen is the world (overlay canvases). False when the camera's
+    // ray misses the plane.
+    static bool ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vector2 screenPoint, const Camera* camera,
+                                                   Vector2& localPoint);
+    static bool ScreenPointToWorldPointInRectangle(const RectTransform* rect, Vector2 screenPoint, const Camera* camera,
+                                                   Vector3& worldPoint);
+    static bool RectangleContainsScreenPoint(const RectTransform* rect, Vector2 screenPoint, const Camera* camera);
+    static Vector2 WorldToScreenPoint(const Camera* camera, Vector3 world);
+    // A world point in the transform's local space, undoing one level at a time (exact
+    // enough far from the origin, where inverting the whole matrix is not).
+    static Vector3 WorldToLocalPoint(const Transform* transform, Vector3 world);
+};
+
+}  // namespace engine

@@ -1,0 +1,685 @@
+#include "engine/ui/Selectable.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Input.h"
+#include "engine/Reflection.h"
+#include "engine/Time.h"
+#include "engine/codec/Utf8.h"
+#include "engine/ui/Canvas.h"
+
+namespace engine {
+
+// ---- selectable --------------------------------------------------------------------
+
+bool Selectable::IsInteractable() const { return interactable_ && CanvasGroupsOf(sceneObject()).interactable; }
+
+void Selectable::Select() {
+    EventSystem* es = EventSystem::current();
+    if (es && !es->alreadySelecting()) es->SetSelectedGameObject(sceneObject());
+}
+
+void Selectable::OnPointerDown(PointerEventData& e) {
+    if (e.button != PointerEventData::InputButton::Left) return;
+    if (IsInteractable()) Select();
+    pointerDown_ = true;
+}
+
+void Selectable::OnPointerUp(PointerEventData& e) {
+    if (e.button == PointerEventData::InputButton::Left) pointerDown_ = false;
+}
+
+void Selectable::OnPointerEnter(PointerEventData&) { pointerInside_ = true; }
+void Selectable::OnPointerExit(PointerEventData&) { pointerInside_ = false; }
+void Selectable::OnSelect(BaseEventData&) { selected_ = true; }
+void Selectable::OnDeselect(BaseEventData&) { selected_ = false; }
+
+void Selectable::Awake() {
+    EnsureRectTransform(sceneObject());
+    if (!targetGraphic_) targetGraphic_ = GetComponent<Graphic>();
+}
+
+void Selectable::OnDisable() {
+    pointerInside_ = pointerDown_ = false;
+    if (selected_) {
+        if (EventSystem* es = EventSystem::current(); es && es->currentSelectedGameObject() == sceneObject())
+            es->SetSelectedGameObject(nullptr);
+        selected_ = false;
+    }
+}
+
+void Selectable::VisitFields(FieldVisitor& v) {
+    v.Field("interactable", interactable_);
+    v.Field("targetGraphic", targetGraphic_);
+}
+
+void Button::OnPointerClick(PointerEventData& e) {
+    if (e.button != PointerEventData::InputButton::Left) return;
+    if (!isActiveAndEnabled() || !IsInteractable()) return;
+    onClick.Invoke();
+}
+
+// ---- toggles -----------------------------------------------------------------------
+
+void Toggle::SetGroup(ToggleGroup* group) {
+    if (group_.get() == group) return;
+    if (group_) group_->UnregisterToggle(this);
+    group_ = group;
+    if (group && isActiveAndEnabled()) {
+        group->RegisterToggle(this);
+        if (isOn_) group->NotifyToggleOn(this);
+    }
+}
+
+void Toggle::SetGraphic(Graphic* g) {
+    graphic_ = g;
+    ShowGraphic();
+}
+
+void Toggle::ShowGraphic() {
+    if (graphic_) graphic_->SetCanvasRendererAlpha(isOn_ ? 1.0f : 0.0f);
+}
+
+void Toggle::Set(bool on, bool notify) {
+    if (on == isOn_) return;
+    ToggleGroup* g = group_.get();
+    if (g && isActiveAndEnabled() && !on && !g->allowSwitchOff()) {
+        // The last one on stays on.
+        bool others = false;
+        for (Toggle* t : g->ActiveToggles())
+            if (t != this) others = true;
+        if (!others) return;
+    }
+    isOn_ = on;
+    if (g && on && isActiveAndEnabled()) g->NotifyToggleOn(this, notify);
+    ShowGraphic();
+    if (notify) onValueChanged.Invoke(isOn_);
+}
+
+void Toggle::OnPointerClick(PointerEventData& e) {
+    if (e.button != PointerEventData::InputButton::Left) return;
+    if (!isActiveAndEnabled() || !IsInteractable()) return;
+    SetIsOn(!isOn_);
+}
+
+void Toggle::OnEnable() {
+    if (group_) {
+        group_->RegisterToggle(this);
+        if (isOn_) group_->NotifyToggleOn(this, false);
+    }
+    ShowGraphic();
+}
+
+void Toggle::OnDisable() {
+    Selectable::OnDisable();
+    if (group_) group_->UnregisterToggle(this);
+}
+
+void Toggle::OnDestroy() {
+    if (group_) group_->UnregisterToggle(this);
+}
+
+void Toggle::VisitFields(FieldVisitor& v) {
+    Selectable::VisitFields(v);
+    v.Field("isOn", isOn_);
+    v.Field("group", group_);
+    v.Field("graphic", graphic_);
+}
+
+void ToggleGroup::RegisterToggle(Toggle* t) {
+    for (auto& r : toggles_)
+        if (r.get() == t) return;
+    toggles_.emplace_back(t);
+}
+
+void ToggleGroup::UnregisterToggle(Toggle* t) {
+    std::erase_if(toggles_, [t](const Ref<Toggle>& r) { return !r || r.get() == t; });
+}
+
+void ToggleGroup::NotifyToggleOn(Toggle* on, bool notify) {
+    auto list = toggles_;
+    for (auto& r : list) {
+        if (!r || r.get() == on || !r->isOn()) continue;
+        bool allow = allowSwitchOff_;
+        allowSwitchOff_ = true;  // the new one is on: the others may go off
+        if (notify)
+            r->SetIsOn(false);
+        else
+            r->SetIsOnWithoutNotify(false);
+        allowSwitchOff_ = allow;
+    }
+}
+
+bool ToggleGroup::AnyTogglesOn() const { return GetFirstActiveToggle() != nullptr; }
+
+std::vector<Toggle*> ToggleGroup::ActiveToggles() const {
+    std::vector<Toggle*> out;
+    for (auto& r : toggles_)
+        if (r && r->isOn()) out.push_back(r.get());
+    return out;
+}
+
+Toggle* ToggleGroup::GetFirstActiveToggle() const {
+    auto on = ActiveToggles();
+    return on.empty() ? nullptr : on.front();
+}
+
+void ToggleGroup::SetAllTogglesOff(bool notify) {
+    bool allow = allowSwitchOff_;
+    allowSwitchOff_ = true;
+    auto list = toggles_;
+    for (auto& r : list) {
+        if (!r) continue;
+        if (notify)
+            r->SetIsOn(false);
+        else
+            r->SetIsOnWithoutNotify(false);
+    }
+    allowSwitchOff_ = allow;
+}
+
+void ToggleGroup::VisitFields(FieldVisitor& v) { v.Field("allowSwitchOff", allowSwitchOff_); }
+
+// ---- slider ------------------------------------------------------------------------
+
+void Slider::SetMinValue(float v) {
+    min_ = v;
+    Set(value_, true);
+    UpdateVisuals();
+}
+
+void Slider::SetMaxValue(float v) {
+    max_ = v;
+    Set(value_, true);
+    UpdateVisuals();
+}
+
+void Slider::SetWholeNumbers(bool on) {
+    whole_ = on;
+    Set(value_, true);
+    UpdateVisuals();
+}
+
+void Slider::SetDirection(Direction d) {
+    direction_ = d;
+    UpdateVisuals();
+}
+
+void Slider::SetFillRect(RectTransform* r) {
+    fillRect_ = r;
+    UpdateVisuals();
+}
+
+void Slider::SetHandleRect(RectTransform* r) {
+    handleRect_ = r;
+    UpdateVisuals();
+}
+
+float Slider::normalizedValue() const {
+    if (max_ == min_) return 0;
+    return std::clamp((value_ - min_) / (max_ - min_), 0.0f, 1.0f);
+}
+
+void Slider::SetNormalizedValue(float v) { SetValue(min_ + (max_ - min_) * std::clamp(v, 0.0f, 1.0f)); }
+
+void Slider::Set(float v, bool notify) {
+    float lo = std::min(min_, max_), hi = std::max(min_, max_);
+    float next = std::clamp(v, lo, hi);
+    if (whole_) next = std::round(next);
+    if (next == value_) {
+        UpdateVisuals();
+        return;
+    }
+    value_ = next;
+    UpdateVisuals();
+    if (notify) onValueChanged.Invoke(value_);
+}
+
+void Slider::UpdateVisuals() {
+    float n = normalizedValue();
+    int axis = Axis();
+    bool reversed = Reversed();
+    if (auto* fill = fillRect_.get()) {
+        Vector2 mn = Vector2::zero(), mx = Vector2::one();
+        if (reversed)
+            AxisOf(mn, axis) = 1 - n;
+        else
+            AxisOf(mx, axis) = n;
+        fill->SetAnchorMin(mn);
+        fill->SetAnchorMax(mx);
+    }
+    if (auto* handle = handleRect_.get()) {
+        Vector2 mn = Vector2::zero(), mx = Vector2::one();
+        AxisOf(mn, axis) = AxisOf(mx, axis) = reversed ? 1 - n : n;
+        handle->SetAnchorMin(mn);
+        handle->SetAnchorMax(mx);
+    }
+}
+
+void Slider::UpdateDrag(const PointerEventData& e) {
+    RectTransform* area = nullptr;
+    if (handleRect_ && handleRect_->parent()) area = dynamic_cast<RectTransform*>(handleRect_->parent());
+    if (!area && fillRect_ && fillRect_->parent()) area = dynamic_cast<RectTransform*>(fillRect_->parent());
+    if (!area) return;
+    Vector2 local;
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(area, e.position, e.pressEventCamera.get(), local)) return;
+    Rect r = area->rect();
+    int axis = Axis();
+    float size = AxisOf(r.size(), axis);
+    if (size <= 0) return;
+    float n = std::clamp((AxisOf(local, axis) - AxisOf(r.position(), axis)) / size, 0.0f, 1.0f);
+    SetNormalizedValue(Reversed() ? 1 - n : n);
+}
+
+void Slider::OnPointerDown(PointerEventData& e) {
+    Selectable::OnPointerDown(e);
+    if (e.button == PointerEventData::InputButton::Left && isActiveAndEnabled() && IsInteractable()) UpdateDrag(e);
+}
+
+void Slider::OnDrag(PointerEventData& e) {
+    if (e.button == PointerEventData::InputButton::Left && isActiveAndEnabled() && IsInteractable()) UpdateDrag(e);
+}
+
+void Slider::OnInitializePotentialDrag(PointerEventData& e) { e.useDragThreshold = false; }
+
+void Slider::VisitFields(FieldVisitor& v) {
+    Selectable::VisitFields(v);
+    v.Field("minValue", min_);
+    v.Field("maxValue", max_);
+    v.Field("wholeNumbers", whole_);
+    v.Field("value", value_);
+    v.Field("direction", direction_);
+    v.Field("fillRect", fillRect_);
+    v.Field("handleRect", handleRect_);
+}
+
+// ---- scroll rect -------------------------------------------------------------------
+
+RectTransform* ScrollRect::viewport() const {
+    if (viewport_) return viewport_.get();
+    return dynamic_cast<RectTransform*>(transform());
+}
+
+ScrollRect::Bounds2 ScrollRect::ViewBounds() const {
+    Rect r = viewport()->rect();
+    return {r.min(), r.max()};
+}
+
+ScrollRect::Bounds2 ScrollRect::ContentBounds() const {
+    RectTransform* view = viewport();
+    auto corners = content_->GetWorldCorners();
+    Bounds2 b;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        Vector3 p = RectTransformUtility::WorldToLocalPoint(view, corners[i]);
+        Vector2 q(p.x, p.y);
+        b.min = i ? Vector2::Min(b.min, q) : q;
+        b.max = i ? Vector2::Max(b.max, q) : q;
+    }
+    // Content smaller than the view counts as view-sized, grown around its pivot.
+    Bounds2 v = ViewBounds();
+    Vector2 excess = v.size() - b.size();
+    Vector2 pivot = content_->pivot();
+    for (int axis = 0; axis < 2; ++axis) {
+        float e = AxisOf(excess, axis);
+        if (e <= 0) continue;
+        AxisOf(b.min, axis) -= e * AxisOf(pivot, axis);
+        AxisOf(b.max, axis) += e * (1 - AxisOf(pivot, axis));
+    }
+    return b;
+}
+
+Vector2 ScrollRect::Offset(Vector2 delta) const {
+    Vector2 offset;
+    if (movementType == MovementType::Unrestricted) return offset;
+    Bounds2 v = ViewBounds(), c = ContentBounds();
+    Vector2 mn = c.min + delta, mx = c.max + delta;
+    for (int axis = 0; axis < 2; ++axis) {
+        if (!(axis == 0 ? horizontal : vertical)) continue;
+        float minOffset = AxisOf(v.min, axis) - AxisOf(mn, axis);
+        float maxOffset = AxisOf(v.max, axis) - AxisOf(mx, axis);
+        if (minOffset < -0.001f)
+            AxisOf(offset, axis) = minOffset;
+        else if (maxOffset > 0.001f)
+            AxisOf(offset, axis) = maxOffset;
+    }
+    return offset;
+}
+
+void ScrollRect::MoveContent(Vector2 localDelta) {
+    if (!horizontal) localDelta.x = 0;
+    if (!vertical) localDelta.y = 0;
+    if (localDelta.sqrMagnitude() == 0) return;
+    // From the viewport's space into the content's parent's.
+    Vector3 world = viewport()->TransformVector({localDelta.x, localDelta.y, 0});
+    Transform* parent = content_->parent();
+    Vector3 d = parent ? parent->InverseTransformVector(world) : world;
+    content_->SetAnchoredPosition(content_->anchoredPosition() + Vector2(d.x, d.y));
+    onValueChanged.Invoke(normalizedPosition());
+}
+
+Vector2 ScrollRect::normalizedPosition() const {
+    if (!content_) return {};
+    Bounds2 v = ViewBounds(), c = ContentBounds();
+    Vector2 out;
+    for (int axis = 0; axis < 2; ++axis) {
+        float hidden = AxisOf(c.size(), axis) - AxisOf(v.size(), axis);
+        float gap = AxisOf(v.min, axis) - AxisOf(c.min, axis);
+        AxisOf(out, axis) = hidden <= 0.001f ? (gap > 0.001f ? 1.0f : 0.0f) : gap / hidden;
+    }
+    return out;
+}
+
+void ScrollRect::SetNormalizedOnAxis(float value, int axis) {
+    if (!content_) return;
+    Bounds2 v = ViewBounds(), c = ContentBounds();
+    float hidden = AxisOf(c.size(), axis) - AxisOf(v.size(), axis);
+    float wantMin = AxisOf(v.min, axis) - value * hidden;
+    Vector2 delta;
+    AxisOf(delta, axis) = wantMin - AxisOf(c.min, axis);
+    bool keepH = horizontal, keepV = vertical;
+    horizontal = vertical = true;
+    MoveContent(delta);
+    horizontal = keepH;
+    vertical = keepV;
+}
+
+void ScrollRect::SetNormalizedPosition(Vector2 p) {
+    SetNormalizedOnAxis(p.x, 0);
+    SetNormalizedOnAxis(p.y, 1);
+}
+
+Vector2 ScrollRect::ToViewportLocal(const PointerEventData& e, bool& ok) const {
+    Vector2 local;
+    ok = RectTransformUtility::ScreenPointToLocalPointInRectangle(viewport(), e.position, e.pressEventCamera.get(), local);
+    return local;
+}
+
+void ScrollRect::OnInitializePotentialDrag(PointerEventData& e) {
+    if (e.button == PointerEventData::InputButton::Left) velocity_ = {};
+}
+
+void ScrollRect::OnBeginDrag(PointerEventData& e) {
+    if (e.button != PointerEventData::InputButton::Left || !isActiveAndEnabled() || !content_) return;
+    bool ok;
+    pointerStart_ = ToViewportLocal(e, ok);
+    if (!ok) return;
+    contentStart_ = content_->anchoredPosition();
+    dragging_ = true;
+    hasLast_ = false;
+}
+
+void ScrollRect::OnDrag(PointerEventData& e) {
+    if (!dragging_ || !content_ || !isActiveAndEnabled()) return;
+    bool ok;
+    Vector2 local = ToViewportLocal(e, ok);
+    if (!ok) return;
+    // Where the pointer would put the content (the content moves in its parent, the viewport).
+    Vector2 position = contentStart_ + (local - pointerStart_);
+    Vector2 current = content_->anchoredPosition();
+    Vector2 offset = Offset(position - current);
+    position += offset;
+    if (movementType == MovementType::Elastic) {
+        // Beyond the bounds the content follows the pointer ever more stiffly.
+        Vector2 view = ViewBounds().size();
+        for (int axis = 0; axis < 2; ++axis) {
+            float o = AxisOf(offset, axis), size = AxisOf(view, axis);
+            if (o == 0 || size <= 0) continue;
+            float rubber = (1 - 1 / (std::fabs(o) * 0.55f / size + 1)) * size;
+            AxisOf(position, axis) -= o > 0 ? rubber : -rubber;
+        }
+    }
+    MoveContent(position - current);
+}
+
+void ScrollRect::OnEndDrag(PointerEventData& e) {
+    if (e.button == PointerEventData::InputButton::Left) dragging_ = false;
+}
+
+void ScrollRect::OnScroll(PointerEventData& e) {
+    if (!isActiveAndEnabled() || !content_) return;
+    Vector2 delta = e.scrollDelta;
+    delta.y *= -1;
+    if (vertical && !horizontal) {
+        if (std::fabs(delta.x) > std::fabs(delta.y)) delta.y = delta.x;
+        delta.x = 0;
+    }
+    if (horizontal && !vertical) {
+        if (std::fabs(delta.y) > std::fabs(delta.x)) delta.x = delta.y;
+        delta.y = 0;
+    }
+    Vector2 step = delta * scrollSensitivity;
+    if (movementType == MovementType::Clamped) step += Offset(step);
+    MoveContent(step);
+}
+
+void ScrollRect::LateUpdate() {
+    if (!content_) return;
+    float dt = Time::unscaledDeltaTime();
+    Vector2 position = content_->anchoredPosition();
+    if (dragging_) {
+        if (inertia && dt > 0 && hasLast_) {
+            Vector2 v = (position - lastPosition_) / dt;
+            velocity_ = Vector2::Lerp(velocity_, v, std::min(1.0f, dt * 10));
+        }
+        lastPosition_ = position;
+        hasLast_ = true;
+        return;
+    }
+    hasLast_ = false;
+    Vector2 offset = Offset({});
+    if (movementType == MovementType::Elastic && offset.sqrMagnitude() > 0) {
+        // Springs back over about `elasticity` seconds.
+        float k = elasticity > 0 ? std::min(1.0f, dt / elasticity) : 1.0f;
+        Vector2 step = offset.sqrMagnitude() < 0.25f ? offset : offset * k;
+        velocity_ = {};
+        MoveContent(step);
+        return;
+    }
+    if (inertia && velocity_.sqrMagnitude() > 0 && dt > 0) {
+        velocity_ = velocity_ * std::pow(decelerationRate, dt);
+        if (velocity_.magnitude() < 1) velocity_ = {};
+        Vector2 step = velocity_ * dt;
+        if (movementType == MovementType::Clamped) {
+            Vector2 o = Offset(step);
+            if (o.x != 0) velocity_.x = 0;
+            if (o.y != 0) velocity_.y = 0;
+            step += o;
+        }
+        MoveContent(step);
+    } else if (!inertia) {
+        velocity_ = {};
+    }
+}
+
+void ScrollRect::OnDisable() {
+    dragging_ = false;
+    velocity_ = {};
+}
+
+void ScrollRect::VisitFields(FieldVisitor& v) {
+    v.Field("content", content_);
+    v.Field("viewport", viewport_);
+    v.Field("horizontal", horizontal);
+    v.Field("vertical", vertical);
+    v.Field("movementType", movementType);
+    v.Field("elasticity", elasticity);
+    v.Field("inertia", inertia);
+    v.Field("decelerationRate", decelerationRate);
+    v.Field("scrollSensitivity", scrollSensitivity);
+}
+
+// ---- input field -------------------------------------------------------------------
+
+void InputField::SetCharacterLimit(int n) {
+    characterLimit_ = std::max(0, n);
+    if (characterLimit_ > 0) {
+        std::u32string chars = Utf8::Decode(text_);
+        if (static_cast<int>(chars.size()) > characterLimit_) {
+            chars.resize(static_cast<size_t>(characterLimit_));
+            Set(Utf8::Encode(chars), true);
+        }
+    }
+}
+
+void InputField::SetTextComponent(Text* t) {
+    textComponent_ = t;
+    Show();
+}
+
+void InputField::SetPlaceholder(Graphic* g) {
+    placeholder_ = g;
+    Show();
+}
+
+void InputField::SetCaretPosition(int p) {
+    int len = static_cast<int>(Utf8::Decode(text_).size());
+    caret_ = std::clamp(p, 0, len);
+}
+
+void InputField::Set(const std::string& text, bool notify) {
+    std::u32string chars = Utf8::Decode(text);
+    if (characterLimit_ > 0 && static_cast<int>(chars.size()) > characterLimit_) chars.resize(static_cast<size_t>(characterLimit_));
+    if (lineType_ == LineType::SingleLine) std::erase(chars, U'\n');
+    std::string next = Utf8::Encode(chars);
+    SetCaretPosition(caret_);
+    if (next == text_) {
+        Show();
+        return;
+    }
+    text_ = next;
+    caret_ = std::min(caret_, static_cast<int>(chars.size()));
+    Show();
+    if (notify) onValueChanged.Invoke(text_);
+}
+
+void InputField::Show() {
+    if (textComponent_) {
+        if (contentType_ == ContentType::Password)
+            textComponent_->SetText(std::string(Utf8::Decode(text_).size(), '*'));
+        else
+            textComponent_->SetText(text_);
+    }
+    if (placeholder_) placeholder_->SetEnabled(text_.empty());
+}
+
+bool InputField::Accepts(char32_t c, const std::u32string& current, int at) const {
+    if (c == U'\n' && lineType_ == LineType::SingleLine) return false;
+    if (c < 0x20 && c != U'\n') return false;
+    auto digit = [](char32_t d) { return d >= U'0' && d <= U'9'; };
+    switch (contentType_) {
+        case ContentType::IntegerNumber:
+            return digit(c) || (c == U'-' && at == 0 && current.find(U'-') == std::u32string::npos);
+        case ContentType::DecimalNumber:
+            return digit(c) || (c == U'-' && at == 0 && current.find(U'-') == std::u32string::npos) ||
+                   (c == U'.' && current.find(U'.') == std::u32string::npos);
+        case ContentType::Alphanumeric:
+            return digit(c) || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+        default: return true;
+    }
+}
+
+void InputField::Insert(const std::u32string& chars) {
+    if (!focused_ || readOnly) return;
+    std::u32string current = Utf8::Decode(text_);
+    int at = std::clamp(caret_, 0, static_cast<int>(current.size()));
+    bool changed = false;
+    for (char32_t c : chars) {
+        if (characterLimit_ > 0 && static_cast<int>(current.size()) >= characterLimit_) break;
+        if (!Accepts(c, current, at)) continue;
+        current.insert(current.begin() + at, c);
+        ++at;
+        changed = true;
+    }
+    if (!changed) return;
+    caret_ = at;
+    text_ = Utf8::Encode(current);
+    Show();
+    onValueChanged.Invoke(text_);
+}
+
+void InputField::ProcessKeyboardText(const std::string& utf8) { Insert(Utf8::Decode(utf8)); }
+
+void InputField::ActivateInputField() {
+    if (!isActiveAndEnabled() || !IsInteractable() || focused_) return;
+    focused_ = true;
+    caret_ = static_cast<int>(Utf8::Decode(text_).size());
+}
+
+void InputField::DeactivateInputField() {
+    if (!focused_) return;
+    focused_ = false;
+    onEndEdit.Invoke(text_);
+}
+
+void InputField::OnPointerClick(PointerEventData& e) {
+    if (e.button != PointerEventData::InputButton::Left) return;
+    ActivateInputField();
+}
+
+void InputField::OnSelect(BaseEventData& e) {
+    Selectable::OnSelect(e);
+    ActivateInputField();
+}
+
+void InputField::OnDeselect(BaseEventData& e) {
+    DeactivateInputField();
+    Selectable::OnDeselect(e);
+}
+
+void InputField::Update() {
+    if (!focused_) return;
+    if (Input::GetKeyDown(KeyCode::Return)) {
+        if (lineType_ == LineType::MultiLineNewline) {
+            Insert(U"\n");
+        } else {
+            DeactivateInputField();
+            return;
+        }
+    }
+    if (Input::GetKeyDown(KeyCode::Backspace) && caret_ > 0 && !readOnly) {
+        std::u32string current = Utf8::Decode(text_);
+        int at = std::min(caret_, static_cast<int>(current.size()));
+        if (at > 0) {
+            current.erase(current.begin() + at - 1);
+            caret_ = at - 1;
+            text_ = Utf8::Encode(current);
+            Show();
+            onValueChanged.Invoke(text_);
+        }
+    }
+    if (Input::GetKeyDown(KeyCode::LeftArrow)) SetCaretPosition(caret_ - 1);
+    if (Input::GetKeyDown(KeyCode::RightArrow)) SetCaretPosition(caret_ + 1);
+    std::u32string typed;
+    for (int k = static_cast<int>(KeyCode::A); k <= static_cast<int>(KeyCode::Z); ++k)
+        if (Input::GetKeyDown(static_cast<KeyCode>(k))) typed.push_back(U'a' + (k - static_cast<int>(KeyCode::A)));
+    for (int k = static_cast<int>(KeyCode::Alpha0); k <= static_cast<int>(KeyCode::Alpha9); ++k)
+        if (Input::GetKeyDown(static_cast<KeyCode>(k))) typed.push_back(U'0' + (k - static_cast<int>(KeyCode::Alpha0)));
+    if (Input::GetKeyDown(KeyCode::Space)) typed.push_back(U' ');
+    if (!typed.empty()) Insert(typed);
+}
+
+void InputField::OnDisable() {
+    DeactivateInputField();
+    Selectable::OnDisable();
+}
+
+void InputField::VisitFields(FieldVisitor& v) {
+    Selectable::VisitFields(v);
+    v.Field("text", text_);
+    v.Field("characterLimit", characterLimit_);
+    v.Field("contentType", contentType_);
+    v.Field("lineType", lineType_);
+    v.Field("textComponent", textComponent_);
+    v.Field("placeholder", placeholder_);
+    v.Field("readOnly", readOnly);
+}
+
+ENGINE_REGISTER_COMPONENT(Button);
+ENGINE_REGISTER_COMPONENT(Toggle);
+ENGINE_REGISTER_COMPONENT(ToggleGroup);
+ENGINE_REGISTER_COMPONENT(Slider);
+ENGINE_REGISTER_COMPONENT(ScrollRect);
+ENGINE_REGISTER_COMPONENT(InputField);
+
+}  // namespace engine

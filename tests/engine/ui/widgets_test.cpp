@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/Layout.h"
+#include "engine/ui/Selectable.h"
+#include "tests/engine/ui/UiFixture.h"
+
+using namespace engine;
+
+namespace {
+
+class WidgetsTest : public engine::testing::UiTest {};
+
+TEST_F(WidgetsTest, TogglesOfAGroupKeepExactlyOneOn) {
+    Canvas* canvas = MakeCanvas("Canvas");
+    auto* group = SceneObject::Create("Group", canvas->transform())->AddComponent<ToggleGroup>();
+    std::vector<Toggle*> toggles;
+    std::vector<std::string> changes;
+    for (int i = 0; i < 3; ++i) {
+        auto* t = MakeWidget<Toggle>("T" + std::to_string(i), canvas, {-200.0f + 200 * i, 0});
+        t->SetIsOnWithoutNotify(i == 0);
+        t->SetGroup(group);
+        t->onValueChanged.Add([&changes, i](bool on) { changes.push_back(std::to_string(i) + (on ? "+" : "-")); });
+        toggles.push_back(t);
+    }
+    Click(Screen({200, 0}));
+    EXPECT_EQ(changes, (std::vector<std::string>{"0-", "2+"}));
+    EXPECT_EQ(group->ActiveToggles(), std::vector<Toggle*>{toggles[2]});
+    Click(Screen({200, 0}));  // the last one on cannot be switched off
+    EXPECT_TRUE(toggles[2]->isOn());
+    group->SetAllowSwitchOff(true);
+    Click(Screen({200, 0}));
+    EXPECT_FALSE(group->AnyTogglesOn());
+
+    toggles[1]->SetInteractable(false);
+    Click(Screen({0, 0}));
+    EXPECT_FALSE(toggles[1]->isOn());
+}
+
+TEST_F(WidgetsTest, SliderFollowsThePointerAndClampsItsValue) {
+    Canvas* canvas = MakeCanvas("Canvas");
+    auto* slider = MakeWidget<Slider>("Slider", canvas, {}, {400, 40});
+    RectTransform* area = MakeRect("Fill Area", slider, {}, {400, 40});
+    RectTransform* fill = MakeRect("Fill", area);
+    fill->SetSizeDelta({});
+    slider->SetFillRect(fill);
+    slider->SetMinValue(0);
+    slider->SetMaxValue(10);
+    std::vector<float> values;
+    slider->onValueChanged.Add([&](float v) { values.push_back(v); });
+
+    Press(Screen({-100, 0}));  // a quarter of the way: 2.5
+    EXPECT_FLOAT_EQ(slider->value(), 2.5f);
+    EXPECT_FLOAT_EQ(fill->anchorMax().x, 0.25f);
+    MouseTo(Screen({-98, 0}));  // sliders drag without a threshold
+    EXPECT_FLOAT_EQ(slider->value(), 2.55f);
+    MouseTo(Screen({400, 0}));
+    Release(Screen({400, 0}));
+    EXPECT_FLOAT_EQ(slider->value(), 10);
+    EXPECT_EQ(values.size(), 3u);
+
+    slider->SetWholeNumbers(true);
+    slider->SetValue(3.6f);
+    EXPECT_FLOAT_EQ(slider->value(), 4);
+    slider->SetValue(-5);
+    EXPECT_FLOAT_EQ(slider->normalizedValue(), 0);
+    slider->SetValueWithoutNotify(7);
+    EXPECT_FLOAT_EQ(values.back(), 0);
+    slider->SetDirection(Slider::Direction::RightToLeft);
+    EXPECT_FLOAT_EQ(fill->anchorMin().x, 0.3f);
+}
+
+TEST_F(WidgetsTest, ScrollViewMovesItsContentWithinBounds) {
+    Canvas* canvas = MakeCanvas("Canvas");
+    RectTransform* view = MakeRect("Scroll View", canvas, {}, {200, 400});
+    view->sceneObject()->AddComponent<Image>();
+    view->sceneObject()->AddComponent<Mask>();
+    auto* scroll = view->sceneObject()->AddComponent<ScrollRect>();
+    RectTransform* content = MakeRect("Content", view, {}, {200, 0});
+    content->SetAnchorMin({0, 1});
+    content->SetAnchorMax({1, 1});
+    content->SetPivot({0.5f, 1});
+    content->SetSizeDelta({0, 1000});
+    scroll->SetContent(content);
+    scroll->horizontal = false;
+    scroll->movementType = ScrollRect::MovementType::Clamped;
+    scroll->inertia = false;
+    EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 1);  // at the top
+
+    scroll->SetVerticalNormalizedPosition(0);
+    EXPECT_FLOAT_EQ(content->anchoredPosition().y, 600);
+    scroll->SetVerticalNormalizedPosition(0.5f);
+    EXPECT_FLOAT_EQ(content->anchoredPosition().y, 300);
+
+    // The drag begins where the threshold is passed (at 50): moving on to 100 drags the
+    // content up by 50; dragging past the end stops there.
+    Press(Screen({0, 0}));
+    MouseTo(Screen({0, 50}));
+    MouseTo(Screen({0, 100}));
+    EXPECT_FLOAT_EQ(content->anchoredPosition().y, 350);
+    MouseTo(Screen({0, 1000}));
+    Release(Screen({0, 1000}));
+    EXPECT_FLOAT_EQ(content->anchoredPosition().y, 600);
+    EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 0);
+
+    // An elastic view springs back after overscrolling.
+    scroll->movementType = ScrollRect::MovementType::Elastic;
+    Press(Screen({0, 0}));
+    MouseTo(Screen({0, 50}));
+    MouseTo(Screen({0, 200}));
+    EXPECT_GT(content->anchoredPosition().y, 600);
+    EXPECT_LT(content->anchoredPosition().y, 800);
+    Release(Screen({0, 200}));
+    Frames(30);
+    EXPECT_NEAR(content->anchoredPosition().y, 600, 0.5f);
+}
+
+TEST_F(WidgetsTest, InputFieldTakesTypedTextAndEndsTheEditOnReturnOrDeselect) {
+    Canvas* canvas = MakeCanvas("Canvas");
+    auto* field = MakeWidget<InputField>("Name", canvas, {}, {300, 60});
+    auto* label = MakeRect("Text", field)->sceneObject()->AddComponent<Text>();
+    auto* hint = MakeRect("Placeholder", field)->sceneObject()->AddComponent<Text>();
+    field->SetTextComponent(label);
+    field->SetPlaceholder(hint);
+    field->SetCharacterLimit(6);
+    std::vector<std::string> changed, ended;
+    field->onValueChanged.Add([&](const std::string& s) { changed.push_back(s); });
+    field->onEndEdit.Add([&](const std::string& s) { ended.push_back(s); });
+    EXPECT_TRUE(hint->enabled());
+
+    field->ProcessKeyboardText("ignored");  // not focused yet
+    Click(Screen({0, 0}));
+    EXPECT_TRUE(field->isFocused());
+    EXPECT_EQ(events->currentSelectedGameObject(), field->sceneObject());
+    field->ProcessKeyboardText("\xE5\x90\x8D\xE5\xAD\x97");  // two characters
+    Input::QueueKey(KeyCode::A, true);
+    Frames(1);
+    Input::QueueKey(KeyCode::A, false);
+    Input::QueueKey(KeyCode::Backspace, true);
+    Frames(1);
+    Input::QueueKey(KeyCode::Backspace, false);
+    Frames(1);
+    EXPECT_EQ(field->text(), "\xE5\x90\x8D\xE5\xAD\x97");
+    EXPECT_EQ(field->caretPosition(), 2);
+    EXPECT_EQ(label->text(), field->text());
+    EXPECT_FALSE(hint->enabled());
+    field->ProcessKeyboardText("12345");  // the limit stops at six characters
+    EXPECT_EQ(field->text(), "\xE5\x90\x8D\xE5\xAD\x97" "1234");
+    Input::QueueKey(KeyCode::Return, true);
+    Frames(1);
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_EQ(ended, std::vector<std::string>{field->text()});
+    EXPECT_EQ(changed.size(), 4u);
+
+    // Numbers only; pressing elsewhere ends the edit.
+    field->SetContentType(InputField::ContentType::IntegerNumber);
+    field->SetText("");
+    Input::QueueKey(KeyCode::Return, false);
+    Click(Screen({0, 0}));
+    field->ProcessKeyboardText("-1a2-");
+    EXPECT_EQ(field->text(), "-12");
+    Click(Screen({0, 500}));
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_EQ(ended.back(), "-12");
+}
+
+}  // namespace
