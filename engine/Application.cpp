@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -51,7 +53,7 @@ void RunHooks(FrameStage stage, float dt) {
     std::vector<std::function<void(float)>> due;
     for (auto& h : app().hooks)
         if (h.stage == stage) due.push_back(h.fn);
-    for (auto& fn : due) fn(dt);
+    for (auto& fn : due) detail::RunGuarded("a frame hook", [&] { fn(dt); });
 }
 
 double MeasureFrame() {
@@ -83,6 +85,9 @@ void Application::Frame() {
     }
     if (s.quit) return;
     s.inFrame = true;
+    struct EndOfFrame {
+        ~EndOfFrame() { app().inFrame = false; }
+    } endOfFrame;
     auto& world = detail::World::Get();
 
     detail::AdvanceClocks(s.fixedMode ? s.step : MeasureFrame(), !s.fixedMode);
@@ -112,8 +117,10 @@ void Application::Frame() {
     Routines::ResumeEndOfFramePhase();
     world.ProcessDestroys();
 
-    s.inFrame = false;
-    if (s.quitRequested) DeliverQuit();
+    if (s.quitRequested) {
+        s.inFrame = false;
+        DeliverQuit();
+    }
 }
 
 void Application::RunFrames(int count) {
@@ -188,6 +195,16 @@ void Application::RemoveFrameHook(int id) {
 }
 
 namespace detail {
+
+void RunGuarded(const char* what, const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Log::Error(std::string("exception in ") + what + ": " + e.what());
+    } catch (...) {
+        Log::Error(std::string("exception in ") + what);
+    }
+}
 
 void ResetTemplates();
 void ResetSceneLoads();

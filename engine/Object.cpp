@@ -309,13 +309,14 @@ void World::AttachChild(SceneObject* parent, std::unique_ptr<SceneObject> object
     RefreshActive(raw);
 }
 
-void World::Invoke(Behaviour* b, const char* what, const std::function<void()>& call) {
+void World::LogCallbackException(Behaviour* b, const char* what) {
+    std::string where = std::string("exception in ") + what + " of '" + b->name() + "'";
     try {
-        call();
+        throw;
     } catch (const std::exception& e) {
-        Log::Error(std::string("exception in ") + what + " of '" + b->name() + "': " + e.what());
+        Log::Error(where + ": " + e.what());
     } catch (...) {
-        Log::Error(std::string("exception in ") + what + " of '" + b->name() + "'");
+        Log::Error(where);
     }
 }
 

@@ -126,14 +126,14 @@ void SceneManager::Activate(SceneLoadOperation& op) {
     // belong to the new scene.
     world.SetActiveScene(fresh);
     world.ClearScene(old.handle());
-    sceneUnloaded().Invoke(old);
+    detail::RunGuarded("a scene-unloaded listener", [&] { sceneUnloaded().Invoke(old); });
     world.RemoveScene(old.handle());
     for (auto& r : op.staged_)
         if (r) world.AttachRoot(world.Detach(r.get()), fresh);
     op.staged_.clear();
     op.progress_ = 1.0f;
     op.done_ = true;
-    sceneLoaded().Invoke(Scene(fresh));
+    detail::RunGuarded("a scene-loaded listener", [&] { sceneLoaded().Invoke(Scene(fresh)); });
 }
 
 void SceneManager::ProcessLoads() {

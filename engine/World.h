@@ -9,6 +9,9 @@
 
 namespace engine::detail {
 
+// Runs `fn`; an exception is logged ("exception in <what>: ...") and goes no further.
+void RunGuarded(const char* what, const std::function<void()>& fn);
+
 struct SceneData {
     int handle = 0;
     std::string name;
@@ -62,7 +65,15 @@ public:
     void Reset();
 
     // Runs one callback of a behaviour; an exception is logged, never passed on.
-    static void Invoke(Behaviour* b, const char* what, const std::function<void()>& call);
+    template <typename Fn>
+    static void Invoke(Behaviour* b, const char* what, Fn&& call) {
+        try {
+            call();
+        } catch (...) {
+            LogCallbackException(b, what);
+        }
+    }
+    static void LogCallbackException(Behaviour* b, const char* what);  // inside a catch
 
 private:
     World();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -350,4 +351,16 @@ TEST_F(ObjectTest, ResetDestroysEveryObjectWithItsCallbacks) {
     EXPECT_EQ(TakeLog(), (Log_{"Kept:OnDisable", "Kept:OnDestroy"}));
     EXPECT_FALSE(ref);
     EXPECT_EQ(SceneObject::Find("Kept"), nullptr);
+}
+
+TEST_F(ObjectTest, ExceptionsFromCallbacksAndHooksAreLoggedAndTheLoopGoesOn) {
+    Probe* p = MakeProbe("Thrower");
+    p->onUpdate = [](Probe&) { throw std::runtime_error("bad update"); };
+    Application::AddFrameHook(FrameStage::Render, [](float) { throw std::runtime_error("bad render"); });
+    engine::LogCapture capture;
+    Frames(2);
+    EXPECT_EQ(capture.Count("exception in Update of 'Thrower': bad update"), 2u);
+    EXPECT_EQ(capture.Count("exception in a frame hook: bad render"), 2u);
+    EXPECT_EQ(Time::frameCount(), 2);
+    EXPECT_FALSE(Application::inFrame());
 }
