@@ -30,6 +30,19 @@ Body* BoxBody(World& w, btVector3 at, ColliderProxy** collider = nullptr) {
     return body;
 }
 
+ColliderProxy* TriggerZone(World& w, btVector3 size) {
+    ColliderProxy* zone = w.CreateCollider(ShapeDesc::Box(size));
+    zone->SetTrigger(true);
+    return zone;
+}
+
+// A unit box body without gravity.
+Body* Floating(World& w, btVector3 at, ColliderProxy** collider = nullptr) {
+    Body* body = BoxBody(w, at, collider);
+    body->SetUseGravity(false);
+    return body;
+}
+
 std::string Name(ContactKind k) {
     switch (k) {
     case ContactKind::TriggerEnter: return "enter";
@@ -145,11 +158,9 @@ TEST(PhysicsWorld, FrozenBodyStaysUnderForceGravityAndVelocity) {
 
 TEST(PhysicsWorld, TriggerReportsEnterOnceStayEachStepAndExitWhenTheBodyLeaves) {
     World w;
-    ColliderProxy* zone = w.CreateCollider(ShapeDesc::Box({2, 2, 2}));
-    zone->SetTrigger(true);
+    ColliderProxy* zone = TriggerZone(w, {2, 2, 2});
     ColliderProxy* mover = nullptr;
-    Body* body = BoxBody(w, {-3, 0, 0}, &mover);
-    body->SetUseGravity(false);
+    Body* body = Floating(w, {-3, 0, 0}, &mover);
     body->SetDrag(0);
     body->SetVelocity({10, 0, 0});  // 0.2 per step: reaches the zone after ~10 steps
 
@@ -172,11 +183,9 @@ TEST(PhysicsWorld, TriggerReportsEnterOnceStayEachStepAndExitWhenTheBodyLeaves) 
 
 TEST(PhysicsWorld, DisabledOrDestroyedColliderLeavesTriggerWithoutExitAndReEntersWhenEnabled) {
     World w;
-    ColliderProxy* zone = w.CreateCollider(ShapeDesc::Box({4, 4, 4}));
-    zone->SetTrigger(true);
+    TriggerZone(w, {4, 4, 4});
     ColliderProxy* inside = nullptr;
-    Body* body = BoxBody(w, {0, 0, 0}, &inside);
-    body->SetUseGravity(false);
+    Floating(w, {0, 0, 0}, &inside);
     EXPECT_EQ(StepEvents(w), "enter");
     EXPECT_EQ(StepEvents(w), "stay");
 
@@ -193,11 +202,9 @@ TEST(PhysicsWorld, DisabledOrDestroyedColliderLeavesTriggerWithoutExitAndReEnter
 
 TEST(PhysicsWorld, SwitchingTheTriggerFlagKeepsPairsAndReportsTheirNewKind) {
     World w;
-    ColliderProxy* zone = w.CreateCollider(ShapeDesc::Box({4, 4, 4}));
-    zone->SetTrigger(true);
+    TriggerZone(w, {4, 4, 4});
     ColliderProxy* c = nullptr;
-    Body* body = BoxBody(w, {0, 0, 0}, &c);
-    body->SetUseGravity(false);
+    Floating(w, {0, 0, 0}, &c);
     ColliderProxy* floor = w.CreateCollider(ShapeDesc::Box({4, 1, 4}));
     floor->SetPose(At(0, -1, 0));  // the box rests on it
     EXPECT_EQ(StepEvents(w), "enter collision");  // zone (trigger), floor (solid)
@@ -342,8 +349,7 @@ TEST(PhysicsWorld, ConvexHullFromPointsRestsAtItsOwnHeight) {
 
 TEST(PhysicsWorld, KinematicBodyFollowsItsPoseAndEntersStaticTriggers) {
     World w;
-    ColliderProxy* zone = w.CreateCollider(ShapeDesc::Box({2, 2, 2}));
-    zone->SetTrigger(true);
+    TriggerZone(w, {2, 2, 2});
     Body* body = BoxBody(w, {0, 5, 0});
     body->SetKinematic(true);
     EXPECT_EQ(StepEvents(w), "");
@@ -355,8 +361,7 @@ TEST(PhysicsWorld, KinematicBodyFollowsItsPoseAndEntersStaticTriggers) {
 TEST(PhysicsWorld, DestroyingABodyLeavesItsCollidersAsStaticOnes) {
     World w;
     ColliderProxy* c = nullptr;
-    Body* body = BoxBody(w, {3, 0, 0}, &c);
-    body->SetUseGravity(false);
+    Body* body = Floating(w, {3, 0, 0}, &c);
     w.DestroyBody(body);
     EXPECT_EQ(c->AttachedBody(), nullptr);
     EXPECT_EQ(w.BodyCount(), 0u);
