@@ -12,6 +12,11 @@
 #include "engine/Event.h"
 #include "engine/Log.h"
 
+namespace engine {
+class SceneObject;
+class PointerEventData;
+}  // namespace engine
+
 class EventUtil {
 public:
     enum class PointerEvent {
@@ -51,6 +56,13 @@ public:
     static void ListenDelegate(engine::Event<Args...>& del, typename engine::Event<Args...>::Listener del2) {
         del.Add(std::move(del2));
     }
+
+    // Puts the callback into the slot of the kind on the object's pointer listener (added
+    // when missing) and returns the undo; Drop, Cancel and unknown kinds subscribe nothing
+    // and give an empty undo (the listener is still added).
+    using PointerCallback = std::function<void(engine::SceneObject*, engine::PointerEventData&)>;
+    static std::function<void()> ListenPointerEvent(engine::SceneObject* go, PointerEvent eventType,
+                                                    PointerCallback callback);
 
     // Typed message-bus listeners: entry i of the argument list becomes parameter i. An
     // empty entry gives the parameter's default value; a list that is too short or holds a

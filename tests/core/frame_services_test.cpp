@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "core/SingletonComponent.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/Paths.h"
+#include "engine/Reflection.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "tests/support/RuntimeTest.h"
@@ -21,6 +25,7 @@ namespace {
 
 class AudioThing : public SingletonComponent<AudioThing> {};
 class SceneThing : public SingletonSceneComponent<SceneThing> {};
+ENGINE_REGISTER_COMPONENT(SceneThing);
 
 bool KeptAcrossLoads(engine::Component* c) { return c->sceneObject()->scene().name() == "DontDestroyOnLoad"; }
 
@@ -53,6 +58,29 @@ TEST_F(FrameServicesTest, SceneComponentIsFoundOrNone) {
     EXPECT_FALSE(KeptAcrossLoads(thing));
     engine::DestroyImmediate(thing->sceneObject());
     EXPECT_EQ(SceneThing::Instance(), nullptr);
+}
+
+TEST_F(FrameServicesTest, SceneChangesKeepPersistentSingletonsAndDropSceneOnes) {
+    auto dir = engine::Paths::PersistentDataDir() / "scene-package";
+    std::filesystem::create_directories(dir / "scenes");
+    std::ofstream(dir / "scenes/Menu.json") << R"({"objects": [{"name": "Root", "components": [{"type": "SceneThing"}]}]})";
+    std::ofstream(dir / "scenes/Game.json") << R"({"objects": [{"name": "Other"}]})";
+    engine::Paths::SetPackageDir(dir);
+    int updates = 0;
+    FrameCallbackHooks::UpdateEvent().Add([&] { ++updates; });
+
+    engine::SceneManager::LoadScene("Menu");
+    ASSERT_NE(SceneThing::Instance(), nullptr);
+    AudioThing* audio = AudioThing::Instance();
+    engine::SceneManager::LoadScene("Game");
+    Frames(1);
+    EXPECT_EQ(SceneThing::Instance(), nullptr);
+    EXPECT_EQ(AudioThing::Instance(), audio);
+    engine::SceneManager::LoadScene("Menu");
+    EXPECT_NE(SceneThing::Instance(), nullptr);
+    Frames(1);
+    EXPECT_EQ(updates, 2);  // the hooks object survived both loads
+    engine::Paths::ResetOverrides();
 }
 
 TEST_F(FrameServicesTest, HooksAreCreatedByTheFirstSubscriptionAndCalledEachFrame) {
