@@ -63,6 +63,7 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
     void VisitFields(FieldVisitor& visitor) override;
 
 private:
@@ -112,6 +113,8 @@ public:
     bool ignoreParentGroups() const { return ignoreParentGroups_; }
     void SetIgnoreParentGroups(bool on) { ignoreParentGroups_ = on; }
 
+    void OnEnable() override;
+    void OnDisable() override;
     void VisitFields(FieldVisitor& visitor) override;
 
 private:
@@ -126,6 +129,8 @@ private:
 class GraphicRaycaster : public Behaviour {
 public:
     bool ignoreReversedGraphics = true;
+    void OnEnable() override;
+    void OnDisable() override;
     void VisitFields(FieldVisitor& visitor) override;
 };
 

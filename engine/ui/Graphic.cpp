@@ -9,6 +9,7 @@
 #include "engine/codec/Utf8.h"
 #include "engine/render/Material.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EnabledRegistry.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -36,8 +37,15 @@ Canvas* Graphic::canvas() const { return sceneObject()->GetComponentInParent<Can
 void Graphic::SetLayoutDirty() { LayoutRebuilder::MarkLayoutForRebuild(rectTransform()); }
 
 void Graphic::Awake() { EnsureRectTransform(sceneObject()); }
-void Graphic::OnEnable() { SetLayoutDirty(); }
-void Graphic::OnDisable() { SetLayoutDirty(); }
+void Graphic::OnEnable() {
+    EnabledRegistry<Graphic>::Add(sceneObject(), this);
+    SetLayoutDirty();
+}
+
+void Graphic::OnDisable() {
+    EnabledRegistry<Graphic>::Remove(sceneObject(), this);
+    SetLayoutDirty();
+}
 
 void Graphic::VisitFields(FieldVisitor& v) {
     v.Field("color", color_);
@@ -296,6 +304,9 @@ void Outline::VisitFields(FieldVisitor& v) {
     v.Field("effectDistance", effectDistance);
     v.Field("useGraphicAlpha", useGraphicAlpha);
 }
+
+void Mask::OnEnable() { EnabledRegistry<Mask>::Add(sceneObject(), this); }
+void Mask::OnDisable() { EnabledRegistry<Mask>::Remove(sceneObject(), this); }
 
 bool Mask::MaskEnabled() const {
     if (!isActiveAndEnabled()) return false;

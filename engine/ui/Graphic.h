@@ -182,6 +182,8 @@ class Mask : public Behaviour {
 public:
     bool showMaskGraphic = true;
     bool MaskEnabled() const;
+    void OnEnable() override;
+    void OnDisable() override;
     void VisitFields(FieldVisitor& visitor) override;
 };
 
