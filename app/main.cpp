@@ -1,17 +1,31 @@
 // The game client: starts the engine, loads the start scene and runs frames.
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/Paths.h"
+#include "engine/Runtime.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
 
 namespace {
+
+constexpr const char* kStartScene = "Start";
+constexpr float kHeadlessStep = 1.0f / 60.0f;
+
+std::atomic<bool> g_interrupted{false};
+
+void OnInterrupt(int) { g_interrupted = true; }
 
 void PrintHelp() {
     std::printf(
         "usage: pairtable [options]\n"
-        "  --frames N      run N frames on the fixed step as fast as possible, then quit\n"
+        "  --frames N      run N frames on a fixed step of 1/60 s as fast as possible, then quit\n"
         "                  (without it the client runs in real time until it quits)\n"
         "  --package DIR   package folder (default: the build's package folder)\n"
         "  --data DIR      persistent data folder\n"
@@ -22,6 +36,7 @@ void PrintHelp() {
 
 int main(int argc, char** argv) {
     long frames = -1;
+    bool packageGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto value = [&]() -> const char* {
@@ -38,19 +53,48 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             const char* v = value();
             frames = std::strtol(v, &end, 10);
-            if (*v == '\0' || *end != '\0' || frames < 0) {
+            if (*v == '\0' || *end != '\0' || frames < 0 || frames > 1000000000L) {
                 std::fprintf(stderr, "pairtable: bad frame count '%s'\n", v);
                 return 2;
             }
-        } else if (arg == "--package" || arg == "--data") {
-            value();
+        } else if (arg == "--package") {
+            engine::Paths::SetPackageDir(value());
+            packageGiven = true;
+        } else if (arg == "--data") {
+            engine::Paths::SetPersistentDataDir(value());
         } else {
             std::fprintf(stderr, "pairtable: unknown option '%s' (see --help)\n", argv[i]);
             return 2;
         }
     }
+    if (!packageGiven && !std::getenv("PAIRTABLE_PACKAGE_DIR")) engine::Paths::SetPackageDir(PAIRTABLE_PACKAGE_DIR);
+
     engine::Log::Info("pairtable: started");
-    (void)frames;
-    engine::Log::Info("pairtable: quit");
+    auto load = engine::SceneManager::LoadScene(kStartScene);
+    if (load->failed()) {
+        engine::Log::Error(std::string("pairtable: the start scene '") + kStartScene + "' could not be loaded from " +
+                           engine::Paths::PackageDir().string());
+        engine::Runtime::Reset();
+        return 1;
+    }
+
+    // Ctrl-C quits through the engine, so every object is shut down in order.
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+    engine::Application::AddFrameHook(engine::FrameStage::Render, [](float) {
+        if (g_interrupted) engine::Application::Quit();
+    });
+
+    if (frames >= 0) {
+        engine::Application::UseFixedStep(kHeadlessStep);
+        engine::Application::RunFrames(static_cast<int>(frames));
+    } else {
+        engine::Application::UseRealTime();
+        engine::Application::Run();
+    }
+    engine::Application::Quit();
+    int ran = engine::Time::frameCount();
+    engine::Runtime::Reset();
+    engine::Log::Info("pairtable: quit after " + std::to_string(ran) + " frames");
     return 0;
 }

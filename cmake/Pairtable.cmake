@@ -19,3 +19,14 @@ function(pairtable_bench name)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
 endfunction()
+
+# pairtable_link_whole(<target>)
+# Links the engine and game libraries whole into an executable, so that components which
+# register themselves by name (ENGINE_REGISTER_COMPONENT) in any of their source files
+# are present even when no code refers to them. Programs that load templates or scenes
+# naming such components use it: the client, whole-game tests, the engine benchmarks.
+function(pairtable_link_whole target)
+  target_link_libraries(${target} PRIVATE game)
+  target_link_options(${target} PRIVATE
+    "LINKER:--whole-archive" "$<TARGET_FILE:engine>" "$<TARGET_FILE:game>" "LINKER:--no-whole-archive")
+endfunction()

@@ -4,11 +4,11 @@
 #include <optional>
 
 #include "core/FileUtil.h"
+#include "core/RuntimeState.h"
 #include "core/TextParse.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/codec/Json.h"
-#include "engine/Runtime.h"
 
 namespace KStore {
 namespace {
@@ -23,13 +23,7 @@ std::optional<std::string> MemberText(const std::string& property, const nlohman
 
 }  // namespace
 
-AppInfo::Values& AppInfo::s() {
-    static Values* values = [] {
-        engine::Runtime::AddResetHook([] { *values = Values{}; });
-        return new Values();
-    }();
-    return *values;
-}
+AppInfo::Values& AppInfo::s() { return RuntimeState<Values>(); }
 
 std::string AppInfo::filePath() { return (engine::Paths::PersistentDataDir() / "record.txt").string(); }
 

@@ -7,9 +7,9 @@
 
 #include "core/AppInfo.h"
 #include "core/FileUtil.h"
+#include "core/RuntimeState.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
-#include "engine/Runtime.h"
 #include "engine/codec/Digest.h"
 #include "engine/codec/Json.h"
 
@@ -26,13 +26,7 @@ struct State {
     std::shared_ptr<IPatchRuntime> runtime = std::make_shared<VerifiedPatchRuntime>();
 };
 
-State& state() {
-    static State* s = [] {
-        engine::Runtime::AddResetHook([] { *s = State{}; });
-        return new State();
-    }();
-    return *s;
-}
+State& state() { return RuntimeState<State>(); }
 
 std::string ReplaceAll(std::string s, const std::string& from, const std::string& to) {
     for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))

@@ -1,8 +1,9 @@
 #include "core/FrameCallbackHooks.h"
 
+#include "core/SingletonComponent.h"
+
 #include "engine/Application.h"
 #include "engine/Reflection.h"
-#include "engine/Runtime.h"
 
 ENGINE_REGISTER_COMPONENT_AS(KStore::FrameCallbackHooks, "KStore.FrameCallbackHooks");
 
@@ -10,8 +11,7 @@ namespace KStore {
 
 FrameCallbackHooks* FrameCallbackHooks::Instance() {
     if (!s_Instance) {
-        static const bool once = (engine::Runtime::AddResetHook([] { s_Instance.Reset(); }), true);
-        (void)once;
+        detail::ForgetOnReset(s_Instance);
         engine::SceneObject* go = engine::SceneObject::Create("FrameCallbackHooks");
         s_Instance = go->AddComponent<FrameCallbackHooks>();
         engine::DontDestroyOnLoad(go);

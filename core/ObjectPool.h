@@ -63,38 +63,25 @@ private:
     Action m_ActionOnRelease;
 };
 
-template <typename T>
-class ListPool {
+// A process-wide pool of empty containers of one type: released containers are emptied.
+template <typename Container>
+class ContainerPool {
 public:
-    static std::vector<T>* Get() { return Pool().Get(); }
-    static void Release(std::vector<T>* toRelease) { Pool().Release(toRelease); }
-    static ObjectPool<std::vector<T>>& Pool() { return s_ListPool; }
-
-private:
-    static inline ObjectPool<std::vector<T>> s_ListPool{nullptr, [](std::vector<T>& l) { l.clear(); }};
+    static Container* Get() { return Pool().Get(); }
+    static void Release(Container* toRelease) { Pool().Release(toRelease); }
+    static ObjectPool<Container>& Pool() {
+        static ObjectPool<Container> pool{nullptr, [](Container& c) { c.clear(); }};
+        return pool;
+    }
 };
+
+template <typename T>
+class ListPool : public ContainerPool<std::vector<T>> {};
 
 template <typename TKey, typename TValue>
-class DictionaryPool {
-public:
-    static std::map<TKey, TValue>* Get() { return Pool().Get(); }
-    static void Release(std::map<TKey, TValue>* _to_release) { Pool().Release(_to_release); }
-    static ObjectPool<std::map<TKey, TValue>>& Pool() { return s_dictionary_pool; }
-
-private:
-    static inline ObjectPool<std::map<TKey, TValue>> s_dictionary_pool{nullptr,
-                                                                      [](std::map<TKey, TValue>& m) { m.clear(); }};
-};
+class DictionaryPool : public ContainerPool<std::map<TKey, TValue>> {};
 
 template <typename T>
-class HashSetPool {
-public:
-    static std::set<T>* Get() { return Pool().Get(); }
-    static void Release(std::set<T>* _to_release) { Pool().Release(_to_release); }
-    static ObjectPool<std::set<T>>& Pool() { return s_hash_set_pool; }
-
-private:
-    static inline ObjectPool<std::set<T>> s_hash_set_pool{nullptr, [](std::set<T>& s) { s.clear(); }};
-};
+class HashSetPool : public ContainerPool<std::set<T>> {};
 
 }  // namespace KStore::ObjectPool

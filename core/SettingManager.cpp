@@ -6,11 +6,11 @@
 #include <optional>
 
 #include "core/GameSetting.h"
+#include "core/RuntimeState.h"
 #include "core/TextParse.h"
 #include "core/XMLTool.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
-#include "engine/Runtime.h"
 
 using namespace KStore;
 
@@ -31,15 +31,10 @@ bool Unusable(const std::string& reason) {
 }  // namespace
 
 SettingManager::Values& SettingManager::s() {
-    static Values* values = [] {
-        engine::Runtime::AddResetHook([] {
-            *values = Values{};
-            network_type = 0;
-            GameSetting::Reset();
-        });
-        return new Values();
-    }();
-    return *values;
+    return RuntimeState<Values>([] {
+        network_type = 0;
+        GameSetting::Reset();
+    });
 }
 
 bool SettingManager::Init() {

@@ -9,12 +9,21 @@
 #include "engine/Ref.h"
 #include "engine/Runtime.h"
 
+namespace KStore::detail {
+// Forgets a stored instance at every runtime reset (registered once per instance slot).
+template <typename T>
+void ForgetOnReset(engine::Ref<T>& slot) {
+    static const bool once = (engine::Runtime::AddResetHook([&slot] { slot.Reset(); }), true);
+    (void)once;
+}
+}  // namespace KStore::detail
+
 template <typename T>
 class SingletonComponent : public engine::Behaviour {
 public:
     static T* Instance() {
         if (!ms_instance) {
-            RegisterReset();
+            KStore::detail::ForgetOnReset(ms_instance);
             ms_instance = engine::FindObjectOfType<T>();
             if (!ms_instance) CreateInstance();
             if (ms_instance) engine::DontDestroyOnLoad(ms_instance->sceneObject());
@@ -33,10 +42,6 @@ private:
         }
         return ms_instance.get();
     }
-    static void RegisterReset() {
-        static const bool once = (engine::Runtime::AddResetHook([] { ms_instance.Reset(); }), true);
-        (void)once;
-    }
     static inline engine::Ref<T> ms_instance;
 };
 
@@ -45,7 +50,7 @@ class SingletonSceneComponent : public engine::Behaviour {
 public:
     static T* Instance() {
         if (!ms_instance) {
-            RegisterReset();
+            KStore::detail::ForgetOnReset(ms_instance);
             ms_instance = engine::FindObjectOfType<T>();
         }
         return ms_instance.get();
@@ -55,9 +60,5 @@ protected:
     SingletonSceneComponent() = default;
 
 private:
-    static void RegisterReset() {
-        static const bool once = (engine::Runtime::AddResetHook([] { ms_instance.Reset(); }), true);
-        (void)once;
-    }
     static inline engine::Ref<T> ms_instance;
 };

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -44,14 +45,16 @@ public:
         std::lock_guard lock(state_->mutex);
         return state_->error;
     }
-    // The value of a completed task (rethrows its failure).
+    // The value of a completed task; rethrows its failure. Ask only once IsCompleted().
     Value Result() const {
+        if (!state_) throw std::logic_error("Result of an empty task");
         std::lock_guard lock(state_->mutex);
         if (state_->error) std::rethrow_exception(state_->error);
         return state_->value.value();
     }
     // Runs `f` once the task has completed: on the completing thread, or at once.
     void ContinueWith(std::function<void()> f) const {
+        if (!state_ || !f) return;
         {
             std::lock_guard lock(state_->mutex);
             if (!state_->done) {

@@ -1,10 +1,11 @@
 #include "core/TimeUtil.h"
 
+#include "core/RuntimeState.h"
+
 #include <limits>
 
 #include "engine/Format.h"
 #include "engine/Log.h"
-#include "engine/Runtime.h"
 #include "engine/Time.h"
 #include "net/account/ServerManager.h"
 
@@ -148,13 +149,7 @@ double TimeUtil::TodayAt(int hour, int minute, int second) {
 
 }  // namespace KStore
 
-WTime::Values& WTime::s() {
-    static Values* values = [] {
-        engine::Runtime::AddResetHook([] { *values = Values{}; });
-        return new Values();
-    }();
-    return *values;
-}
+WTime::Values& WTime::s() { return KStore::RuntimeState<Values>(); }
 
 void WTime::SetServerTimeTicks(std::int64_t unixMs) {
     s().server_time_ticks = unixMs;

@@ -5,13 +5,14 @@
 #include "core/ApplicationUtils.h"
 #include "core/DataUtil.h"
 #include "core/ExceptionText.h"
+#include "core/RuntimeState.h"
 #include "core/TypeName.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Reflection.h"
-#include "engine/Runtime.h"
 #include "engine/codec/Digest.h"
+#include "engine/render/ParticleSystem.h"
 
 ENGINE_REGISTER_COMPONENT(Memento);
 
@@ -62,17 +63,16 @@ engine::TimeSpan Util::CheckRunTime(const std::function<void()>& action) {
     return engine::TimeSpan(ns / 100);
 }
 
+void ComponentHostExtendtions::SetAllParticleActive(engine::SceneObject* sceneObject, bool active) {
+    if (!sceneObject) return;
+    for (auto* ps : sceneObject->GetComponentsInChildren<engine::ParticleSystem>(true)) ps->sceneObject()->SetActive(active);
+}
+
 std::string Util::SizeString(std::uint64_t bytes) { return SizeStringU64::ToSizeString(bytes); }
 
 std::string Util::GetProjectKey() { return engine::Digest::Md5Hex(engine::AsBytes(engine::Paths::PackageDir().string())); }
 
-CheckReferenceMgr& CheckReferenceMgr::Instance() {
-    static CheckReferenceMgr* instance = [] {
-        engine::Runtime::AddResetHook([] { *instance = CheckReferenceMgr(); });
-        return new CheckReferenceMgr();
-    }();
-    return *instance;
-}
+CheckReferenceMgr& CheckReferenceMgr::Instance() { return KStore::RuntimeState<CheckReferenceMgr>(); }
 
 void CheckReferenceMgr::AddRef(engine::Component* component) {
     if (!component) return;
@@ -102,13 +102,7 @@ std::string CheckReferenceMgr::GetSceneObjectPath(const engine::Component* compo
 namespace KStore {
 namespace {
 
-std::optional<bool>& playing() {
-    static std::optional<bool>* value = [] {
-        engine::Runtime::AddResetHook([] { value->reset(); });
-        return new std::optional<bool>();
-    }();
-    return *value;
-}
+std::optional<bool>& playing() { return RuntimeState<std::optional<bool>>(); }
 
 }  // namespace
 

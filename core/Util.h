@@ -140,7 +140,11 @@ struct CollectionsExtendtions {
     }
 };
 
-struct ComponentHostExtendtions : KStore::ComponentExtentions {};
+struct ComponentHostExtendtions : KStore::ComponentExtentions {
+    // Every particle system under the object, inactive ones included, has its own object
+    // activated or deactivated.
+    static void SetAllParticleActive(engine::SceneObject* sceneObject, bool active);
+};
 
 struct SceneObjectUtil {
     // None for none; otherwise component T of the object, added when missing.

@@ -201,7 +201,8 @@ void ResetEngineObjects() {
     ResetTemplates();
 }
 
-// Called last by Runtime::Reset: clocks, loop settings, hooks and scene notices.
+// Called by Runtime::Reset before the reset hooks: clocks, loop settings, frame hooks and
+// scene notices.
 void ResetEngineState() {
     app() = AppState();
     ResetClocks();

@@ -241,11 +241,15 @@ int World::NewScene(std::string name, std::string path, int buildIndex) {
 
 void World::SetActiveScene(int handle) { activeScene_ = handle; }
 
-void World::RemoveScene(int handle) {
+void World::ClearScene(int handle) {
     SceneData* s = FindScene(handle);
     if (!s) return;
     // Callbacks may add roots while others are destroyed: empty until none are left.
     while (!s->roots.empty()) DestroyObject(s->roots.back().get());
+}
+
+void World::RemoveScene(int handle) {
+    ClearScene(handle);
     std::erase_if(scenes_, [&](auto& p) { return p->handle == handle; });
 }
 

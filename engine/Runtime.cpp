@@ -48,9 +48,10 @@ void Runtime::Reset() {
     }
     // Objects a destroyer made go as well.
     detail::ResetEngineObjects();
+    // Before the hooks: a service a hook sets up again keeps its frame hooks.
+    detail::ResetEngineState();
     auto hooks = s.hooks;
     for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
-    detail::ResetEngineState();
 }
 
 }  // namespace engine

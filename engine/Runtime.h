@@ -17,8 +17,8 @@ public:
 
     // In this order: destroys every scene object (with OnDisable/OnDestroy), routine,
     // loaded template and pending scene load; destroys all singletons (and objects their
-    // destruction made); runs the reset hooks; resets the clocks, the frame loop's
-    // settings and hooks, and the scene notices.
+    // destruction made); resets the clocks, the frame loop's settings and hooks and the
+    // scene notices; runs the reset hooks.
     static void Reset();
 };
 

@@ -1,9 +1,14 @@
 #include "engine/Scene.h"
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/Paths.h"
+#include "engine/Template.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -62,21 +67,91 @@ Event<Scene>& SceneManager::sceneUnloaded() {
     return e;
 }
 
+namespace {
+
+std::deque<std::shared_ptr<SceneLoadOperation>>& queue() {
+    static std::deque<std::shared_ptr<SceneLoadOperation>> q;
+    return q;
+}
+
+// A scene is named by a plain file name inside the package's scene folder.
+bool IsPlainName(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+           name != "." && name != "..";
+}
+
+}  // namespace
+
 std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(const std::string& name) {
     auto op = std::make_shared<SceneLoadOperation>();
     op->name_ = name;
-    op->done_ = true;
-    op->failed_ = true;
-    Log::Error("scene '" + name + "': scene loading is not available yet");
+    queue().push_back(op);
     return op;
 }
 
-std::shared_ptr<SceneLoadOperation> SceneManager::LoadScene(const std::string& name) { return LoadSceneAsync(name); }
+std::shared_ptr<SceneLoadOperation> SceneManager::LoadScene(const std::string& name) {
+    auto op = LoadSceneAsync(name);
+    if (!Application::inFrame()) ProcessLoads();
+    return op;
+}
 
-void SceneManager::ProcessLoads() {}
+bool SceneManager::Read(SceneLoadOperation& op) {
+    auto fail = [&](const std::string& why) {
+        Log::Error("scene '" + op.name_ + "': " + why);
+        op.failed_ = true;
+        op.done_ = true;
+        return false;
+    };
+    if (!IsPlainName(op.name_)) return fail("not a scene name");
+    std::filesystem::path file = Paths::PackageDir() / "scenes" / (op.name_ + ".json");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return fail("file cannot be read: " + file.string());
+    std::ostringstream text;
+    text << in.rdbuf();
+    auto built = detail::BuildSceneFromText(text.str(), file.string());
+    if (!built.ok) return fail("not loaded, see the errors above");
+    op.path_ = file.string();
+    op.buildIndex_ = built.buildIndex;
+    for (SceneObject* r : built.roots) op.staged_.emplace_back(r);
+    op.read_ = true;
+    op.progress_ = 0.9f;
+    return true;
+}
+
+void SceneManager::Activate(SceneLoadOperation& op) {
+    auto& world = detail::World::Get();
+    Scene old(world.ActiveScene().handle);
+    int fresh = world.NewScene(op.name_, op.path_, op.buildIndex_);
+    // The old scene's objects go first (OnDisable/OnDestroy); objects made meanwhile
+    // belong to the new scene.
+    world.SetActiveScene(fresh);
+    world.ClearScene(old.handle());
+    sceneUnloaded().Invoke(old);
+    world.RemoveScene(old.handle());
+    for (auto& r : op.staged_)
+        if (r) world.AttachRoot(world.Detach(r.get()), fresh);
+    op.staged_.clear();
+    op.progress_ = 1.0f;
+    op.done_ = true;
+    sceneLoaded().Invoke(Scene(fresh));
+}
+
+void SceneManager::ProcessLoads() {
+    auto& q = queue();
+    while (!q.empty()) {
+        auto op = q.front();
+        if (!op->read_ && !Read(*op)) {
+            q.pop_front();
+            continue;
+        }
+        // A load waiting for activation holds back the loads behind it.
+        if (!op->allowActivation_) return;
+        q.pop_front();
+        Activate(*op);
+    }
+}
 
 namespace detail {
-void ResetSceneLoads() {}
-void ResetTemplates() {}
+void ResetSceneLoads() { queue().clear(); }
 }  // namespace detail
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Event.h"
+#include "engine/Ref.h"
 
 namespace engine {
 
@@ -47,13 +48,15 @@ public:
 
 private:
     friend class SceneManager;
-    friend struct SceneLoads;
     std::string name_;
+    std::string path_;
+    int buildIndex_ = -1;
+    std::vector<Ref<SceneObject>> staged_;
     float progress_ = 0;
     bool done_ = false;
     bool failed_ = false;
     bool allowActivation_ = true;
-    bool staged_ = false;
+    bool read_ = false;
 };
 
 class SceneManager {
@@ -75,6 +78,10 @@ public:
 
     // Runs queued loads (called by the frame loop).
     static void ProcessLoads();
+
+private:
+    static bool Read(SceneLoadOperation& op);
+    static void Activate(SceneLoadOperation& op);
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 
 #include "engine/Log.h"
 
@@ -48,28 +49,23 @@ double Time::realtimeSinceStartupAsDouble() {
 int Time::frameCount() { return clocks().frameCount; }
 bool Time::inFixedTimeStep() { return clocks().inFixed; }
 float Time::timeScale() { return clocks().timeScale; }
-void Time::SetTimeScale(float scale) {
-    if (!(scale >= 0)) {
-        Log::Error("time scale must not be negative");
+namespace {
+// Refuses NaN, negative values and (unless allowed) zero.
+void SetChecked(float& slot, float value, bool allowZero, const char* what) {
+    if (allowZero ? !(value >= 0) : !(value > 0)) {
+        Log::Error(std::string(what) + (allowZero ? " must not be negative" : " must be positive"));
         return;
     }
-    clocks().timeScale = scale;
+    slot = value;
 }
+}  // namespace
+
+void Time::SetTimeScale(float scale) { SetChecked(clocks().timeScale, scale, true, "time scale"); }
 float Time::fixedDeltaTime() { return clocks().fixedDelta; }
-void Time::SetFixedDeltaTime(float seconds) {
-    if (!(seconds > 0)) {
-        Log::Error("fixed delta time must be positive");
-        return;
-    }
-    clocks().fixedDelta = seconds;
-}
+void Time::SetFixedDeltaTime(float seconds) { SetChecked(clocks().fixedDelta, seconds, false, "fixed delta time"); }
 float Time::maximumDeltaTime() { return clocks().maxDelta; }
 void Time::SetMaximumDeltaTime(float seconds) {
-    if (!(seconds > 0)) {
-        Log::Error("maximum delta time must be positive");
-        return;
-    }
-    clocks().maxDelta = seconds;
+    SetChecked(clocks().maxDelta, seconds, false, "maximum delta time");
 }
 
 namespace detail {

@@ -79,6 +79,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         Log::Error("cannot make '" + self->name() + "' a child of itself or of one of its children");
         return;
     }
+    if (newParent && newParent->sceneObject()->isTemplate() != self->isTemplate()) {
+        Log::Error("cannot move '" + self->name() + "' between a template and a scene; use Instantiate");
+        return;
+    }
     Vector3 pos = position();
     Quaternion rot = rotation();
     Vector3 scale = lossyScale();

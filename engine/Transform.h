@@ -51,7 +51,8 @@ public:
     Transform* parent() const;
     // Null makes it a root of its scene. With worldPositionStays the world position,
     // rotation and scale are kept; otherwise the local ones. Refused (with an error)
-    // when `parent` is this transform or one of its children.
+    // when `parent` is this transform or one of its children, or lies on the other side
+    // of the template/scene divide.
     void SetParent(Transform* parent, bool worldPositionStays = true);
     Transform* root() const;
     int childCount() const;

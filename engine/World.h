@@ -27,6 +27,8 @@ public:
     SceneData& KeepScene();
     int NewScene(std::string name, std::string path, int buildIndex);
     void SetActiveScene(int handle);
+    // Destroys the scene's objects (with their callbacks); RemoveScene then forgets it.
+    void ClearScene(int handle);
     void RemoveScene(int handle);
     // Loaded scenes, the active one first, the keep-across-loads scene last.
     std::vector<SceneData*> LoadedScenes();
@@ -38,6 +40,9 @@ public:
     void AttachChild(SceneObject* parent, std::unique_ptr<SceneObject> object, int index = -1);
     std::vector<std::unique_ptr<SceneObject>>& SiblingsOf(SceneObject* object);
     void RefreshActive(SceneObject* root);
+    Component* AttachComponent(SceneObject* object, std::unique_ptr<Component> component) {
+        return object->Attach(std::move(component));
+    }
 
     // Lifecycle.
     void ComponentAdded(Component* component);

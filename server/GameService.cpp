@@ -246,36 +246,9 @@ void GameService::Bind(int cmd, std::string (GameService::*fn)(Context&, const R
 }
 
 void GameService::BindCommands() {
-    Bind(PBNS::COMMON_HEARTBEAT_AND_SERVER_TIME, &GameService::ServerTime);
-    Bind(PBNS::COMMON_GM, &GameService::Gm);
-    Bind(PBNS::USER_LOGIN, &GameService::UserLogin, false);
-    Bind(PBNS::PLAYER_LOGIN, &GameService::PlayerLogin);
-    Bind(PBNS::PLAYER_INFO, &GameService::PlayerInfo);
-    Bind(PBNS::PLAYER_EDIT, &GameService::PlayerEdit);
-    Bind(PBNS::PLAYER_DATA_SAVE, &GameService::PlayerDataSave);
-    Bind(PBNS::PLAYER_DATA_GET, &GameService::PlayerDataGet);
-    Bind(PBNS::PLAYER_CDK_USE, &GameService::PlayerCdkUse);
-    Bind(PBNS::GAME_START, &GameService::GameStart);
-    Bind(PBNS::GAME_PASS, &GameService::GamePass);
-    Bind(PBNS::RANK_LIST, &GameService::RankList);
-    Bind(PBNS::RANK_INFO, &GameService::RankInfo);
-    Bind(PBNS::TOPIC_MAIN, &GameService::TopicMain);
-    Bind(PBNS::TOPIC_JOIN, &GameService::TopicJoin);
-    Bind(PBNS::TOPIC_CAMP_MAIN, &GameService::TopicCampMain);
-    Bind(PBNS::SKIN_NEW, &GameService::SkinNew);
-    Bind(PBNS::SKIN_MY_LIST, &GameService::SkinList);
-    Bind(PBNS::RANK_INFO_GENERALDUTY, &GameService::GeneraldutyRank);
-    Bind(PBNS::PVP_APPLY, &GameService::PvpApply);
-    Bind(PBNS::PVP_APPLY_CANCEL, &GameService::PvpApplyCancel);
-    Bind(PBNS::PVP_UPDATE_AND_ACTION, &GameService::PvpUpdate);
-    Bind(PBNS::PVP_FIGHT_EXIT, &GameService::PvpFightExit);
-    Bind(PBNS::PVP_TEAM_CREATE_OR_JOIN, &GameService::TeamCreateOrJoin);
-    Bind(PBNS::PVP_TEAM_SEARCH, &GameService::TeamSearch);
-    Bind(PBNS::PVP_TEAM_CANCEL, &GameService::TeamCancel);
-    Bind(PBNS::PVP_TEAM_START_FIGHT, &GameService::TeamStartFight);
-    Bind(PBNS::PVP_TEAM_READY_JOIN, &GameService::TeamReadyJoin);
-    Bind(PBNS::DELIVER_GOODS_NEW_LIST, &GameService::GoodsList);
-    Bind(PBNS::DELIVER_GOODS_RECEIVE, &GameService::GoodsReceive);
+#define PAIRTABLE_SERVER_COMMAND(code, name, Req, Resp) Bind(PBNS::code, &GameService::name, PBNS::code != PBNS::USER_LOGIN);
+#include "server/Commands.inc"
+#undef PAIRTABLE_SERVER_COMMAND
 }
 
 std::string GameService::Handle(std::string_view package, std::string_view sessionId) {

@@ -64,7 +64,7 @@ private:
     void Bind(int cmd, std::string (GameService::*fn)(Context&, const Req&, Resp&), bool needsSession = true);
     void Settle(const PvpSettlement& s);
 
-#define PAIRTABLE_SERVER_COMMAND(name, Req, Resp) std::string name(Context& ctx, const Req& req, Resp& reply);
+#define PAIRTABLE_SERVER_COMMAND(code, name, Req, Resp) std::string name(Context& ctx, const Req& req, Resp& reply);
 #include "server/Commands.inc"
 #undef PAIRTABLE_SERVER_COMMAND
 

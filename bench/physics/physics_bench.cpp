@@ -6,6 +6,10 @@
 #include <memory>
 #include <random>
 
+#include "engine/Object.h"
+#include "engine/Runtime.h"
+#include "engine/Transform.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/World.h"
 
 using namespace engine::physics;
@@ -96,6 +100,42 @@ void BM_1000Raycasts(benchmark::State& state) {
     state.counters["hit_ratio"] = static_cast<double>(hits) / (1000.0 * static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_1000Raycasts)->Unit(benchmark::kMillisecond);
+
+// The same pile as scene objects with a convex mesh collider and a rigid body each: the
+// step as the match pays for it, transform sync and write-back included.
+void BM_FixedStep200TableObjects(benchmark::State& state) {
+    engine::Runtime::Reset();
+    auto wall = [](engine::Vector3 size, engine::Vector3 at) {
+        engine::SceneObject* o = engine::SceneObject::Create("Wall");
+        o->transform()->SetPosition(at);
+        o->AddComponent<engine::BoxCollider>()->SetSize(size);
+    };
+    wall({14, 1, 18}, {0, -0.5f, 0});
+    wall({1, 8, 18}, {-7.5f, 4, 0});
+    wall({1, 8, 18}, {7.5f, 4, 0});
+    wall({14, 8, 1}, {0, 4, 9.5f});
+    wall({14, 8, 1}, {0, 4, -9.5f});
+    std::mt19937 rng(7);
+    std::vector<engine::RigidBody*> bodies;
+    for (int i = 0; i < 200; ++i) {
+        engine::SceneObject* o = engine::SceneObject::Create("Food");
+        o->SetLayer(kTableLayer);
+        o->transform()->SetPosition({-5.0f + static_cast<float>(i % 10), 1.0f + 1.2f * static_cast<float>(i / 50),
+                                     -6.0f + 2.6f * static_cast<float>((i / 10) % 5)});
+        std::vector<engine::Vector3> vertices;
+        for (const btVector3& p : FoodPoints(rng)) vertices.emplace_back(p.x(), p.y(), p.z());
+        o->AddComponent<engine::MeshCollider>()->SetVertices(std::move(vertices));
+        bodies.push_back(o->AddComponent<engine::RigidBody>());
+    }
+    for (int i = 0; i < 150; ++i) engine::Physics::Simulate(kDt);
+    int step = 0;
+    for (auto _ : state) {
+        if (++step % 10 == 0) bodies[static_cast<size_t>(step / 10) % bodies.size()]->AddForce({300, 600, 300});
+        engine::Physics::Simulate(kDt);
+    }
+    engine::Runtime::Reset();
+}
+BENCHMARK(BM_FixedStep200TableObjects)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

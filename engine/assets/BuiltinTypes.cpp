@@ -111,8 +111,8 @@ void RegisterBuiltinAssetTypes() {
     AssetTypes::Register<AudioClip>({".wav"}, Sound, true);
     AssetTypes::Register<AssetBundleManifest>({""}, Manifest, true);
     AssetTypes::Register<TextAsset>(kTextSuffixes, Text, true);
-    // Templates and scenes are JSON text until their own types take them as main asset.
-    AssetTypes::Register<TextAsset>({".asset", "", ".tpl", ".scene"}, Text, false);
+    // Templates, scenes and materials are JSON text until their own types take them.
+    AssetTypes::Register<TextAsset>({".asset", "", ".tpl", ".scene", ".mat"}, Text, false);
     AssetTypes::Register<DataAsset>({".asset"}, Data, true);
 }
 

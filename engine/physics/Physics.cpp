@@ -9,6 +9,8 @@
 #include "engine/Runtime.h"
 #include "engine/Transform.h"
 #include "engine/physics/PhysicsScene.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
@@ -342,6 +344,15 @@ physics::ShapeDesc CapsuleCollider::Describe() const {
 void MeshCollider::SetVertices(std::vector<Vector3> vertices) {
     vertices_ = std::move(vertices);
     ShapeChanged();
+}
+void MeshCollider::SetSharedMesh(std::shared_ptr<Mesh> mesh) {
+    mesh_ = std::move(mesh);
+    SetVertices(mesh_ ? mesh_->vertices : std::vector<Vector3>{});
+}
+void MeshCollider::OnEnable() {
+    if (!mesh_ && vertices_.empty())
+        if (auto* filter = GetComponent<MeshFilter>()) SetSharedMesh(filter->sharedMesh());
+    Collider::OnEnable();
 }
 physics::ShapeDesc MeshCollider::Describe() const {
     std::vector<btVector3> points;

@@ -13,7 +13,9 @@
 // only when one of the two has a rigid body (a kinematic one is enough for triggers;
 // collisions need a dynamic body).
 //
-// Within one step, exits come first, then enters and stays.
+// Within one step, exits come first, then enters and stays. Every behaviour of the object
+// hears them, a disabled one too (so that it can switch itself on in response), as long as
+// the object is active and both colliders still exist.
 //
 // Leaving without an exit: when a collider inside a trigger is disabled, destroyed or its
 // object is deactivated, neither side hears an exit. The pair is simply forgotten, so that
@@ -46,6 +48,7 @@ struct ShapeDesc;
 }  // namespace physics
 
 class RigidBody;
+class Mesh;
 
 class Collider : public Behaviour {
 public:
@@ -138,13 +141,19 @@ private:
 };
 
 // A convex collider around a mesh's vertices (the convex hull; a non-convex mesh is
-// wrapped by its hull as well).
+// wrapped by its hull as well). Without a mesh of its own it takes the mesh its object's
+// MeshFilter shows when it is enabled, as a collider added at run time expects.
 class MeshCollider : public Collider {
 public:
     bool convex() const { return convex_; }
     void SetConvex(bool convex) { convex_ = convex; }
+    const std::shared_ptr<Mesh>& sharedMesh() const { return mesh_; }
+    // The mesh's vertices as they are now; later edits of the mesh need another call.
+    void SetSharedMesh(std::shared_ptr<Mesh> mesh);
     const std::vector<Vector3>& vertices() const { return vertices_; }
     void SetVertices(std::vector<Vector3> vertices);
+
+    void OnEnable() override;
     void VisitFields(FieldVisitor& visitor) override;
 
 protected:
@@ -152,6 +161,7 @@ protected:
 
 private:
     bool convex_ = true;
+    std::shared_ptr<Mesh> mesh_;
     std::vector<Vector3> vertices_;
 };
 

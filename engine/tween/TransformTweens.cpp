@@ -1,42 +1,17 @@
 #include "engine/tween/TransformTweens.h"
 
-#include "engine/Ref.h"
+#include "engine/tween/Guard.h"
 
 namespace engine::tween {
 namespace {
 
-// The live transform, or null once it is gone (then the tween ends itself).
-struct Guard {
-    Ref<Transform> ref;
-    std::shared_ptr<std::weak_ptr<Tween>> self = std::make_shared<std::weak_ptr<Tween>>();
-    Transform* operator()() const {
-        if (Transform* t = ref.get()) return t;
-        if (auto tween = self->lock()) tween->Kill();
-        return nullptr;
-    }
-};
-
-template <typename TweenPtrT>
-TweenPtrT Tag(TweenPtrT tween, const Guard& guard, Transform* transform) {
-    *guard.self = tween;
-    tween->SetTarget(transform);
-    return tween;
-}
-
 template <auto Get, auto Set>
 Vector3Tween Vector(Transform* transform, Vector3 end, float duration, unsigned axes, bool snapping) {
-    Guard g{transform};
-    auto t = Tweens::To<Vector3>(
-        [g] {
-            Transform* tr = g();
-            return tr ? (tr->*Get)() : Vector3{};
-        },
-        [g](Vector3 v) {
-            if (Transform* tr = g()) (tr->*Set)(v);
-        },
-        end, duration);
+    auto t = detail::PropertyTween<Vector3>(
+        transform, [](Transform& tr) { return (tr.*Get)(); }, [](Transform& tr, Vector3 v) { (tr.*Set)(v); }, end,
+        duration);
     if (axes != AxisAll || snapping) t->SetOptions(axes, snapping);
-    return Tag(t, g, transform);
+    return t;
 }
 
 constexpr auto kPos = &Transform::position;
@@ -54,7 +29,7 @@ Vector3 OnAxis(unsigned axis, float v) {
 
 template <auto Get, auto Set>
 std::shared_ptr<PathTweener> PathOf(Transform* transform, std::vector<Vector3> points, float duration) {
-    Guard g{transform};
+    detail::Guard<Transform> g{transform};
     auto t = Tweens::Path(
         [g] {
             Transform* tr = g();
@@ -64,7 +39,9 @@ std::shared_ptr<PathTweener> PathOf(Transform* transform, std::vector<Vector3> p
             if (Transform* tr = g()) (tr->*Set)(v);
         },
         std::move(points), duration);
-    return Tag(t, g, transform);
+    *g.self = t;
+    t->SetTarget(transform);
+    return t;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
+#include "engine/render/ParticleSystem.h"
 #include "tests/support/RuntimeTest.h"
 
 using engine::SceneObject;
@@ -107,6 +108,16 @@ TEST_F(UtilTest, RandomListAndComponentHelpers) {
     EXPECT_TRUE(CollectionsExtendtions::IsArrayNullOrEmpty(&none));
     EXPECT_TRUE(CollectionsExtendtions::IsNotNullNorEmpty(&some));
     EXPECT_EQ(Util::GetProjectKey().size(), 32u);
+
+    SceneObject* fx = SceneObject::Create("Fx");
+    SceneObject* spark = SceneObject::Create("Spark", fx->transform());
+    spark->AddComponent<engine::ParticleSystem>();
+    spark->SetActive(false);
+    ComponentHostExtendtions::SetAllParticleActive(fx, true);
+    EXPECT_TRUE(spark->activeSelf());
+    ComponentHostExtendtions::SetAllParticleActive(fx, false);
+    EXPECT_FALSE(spark->activeSelf());
+    EXPECT_TRUE(fx->activeSelf());
     EXPECT_EQ(Util::SizeString(1536), "1.50KB");
 }
 

@@ -100,6 +100,7 @@ TEST_F(ObjectTest, LifecycleOrderOverFramesWithObjectsMadeAndDestroyedInCallback
                                "B:LateUpdate", "A:OnDisable", "A:OnDestroy"}));
     EXPECT_TRUE(aAliveInLateUpdate);
     EXPECT_FALSE(refA);
+    EXPECT_TRUE(refA == nullptr);
     EXPECT_EQ(refA.get(), nullptr);
 
     // Frame 4: B is destroyed; its OnDestroy makes C, which starts on frame 5.
@@ -323,6 +324,8 @@ TEST_F(ObjectTest, ClocksOnTheFixedStep) {
     EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 0.02f);
 
     // A long frame is capped for scaled time (and so for the number of fixed steps).
+    Time::SetTimeScale(-1);  // refused
+    EXPECT_EQ(Time::timeScale(), 0.0f);
     Time::SetTimeScale(1);
     int steps = 0;
     Application::AddFrameHook(FrameStage::PhysicsStep, [&](float) { ++steps; });

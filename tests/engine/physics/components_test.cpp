@@ -14,6 +14,10 @@
 #include "engine/Transform.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Physics2D.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
 #include "tests/support/RuntimeTest.h"
 
 using namespace engine;
@@ -152,56 +156,66 @@ TEST_F(PhysicsComponents, TriggerSwitchedToSolidAtRunTimeCatchesAFallingBody) {
     EXPECT_NEAR(box->transform()->position().y, 0.5f, 0.03f);
 }
 
-TEST_F(PhysicsComponents, ConvexMeshColliderAddedAtRunTimeReplacesTheOwnCollider) {
+TEST_F(PhysicsComponents, ConvexMeshColliderAddedAtRunTimeTakesTheMeshNowShown) {
     Floor();
     SceneObject* o = Box("Food", {0, 1, 0});
-    Dynamic(o);
+    auto* filter = o->AddComponent<MeshFilter>();
+    filter->SetSharedMesh(Mesh::Primitive(PrimitiveType::Cube));
+    Dynamic(o)->SetConstraints(RigidbodyConstraints::FreezeRotation);
     Application::RunFrames(80);
     ASSERT_NEAR(o->transform()->position().y, 0.5f, 0.03f);
 
-    // Dressed as a taller model: own collider off, a convex one from the shown mesh.
+    // Dressed as another model: the mesh filter shows a capsule (2 high), the own collider
+    // goes off and a convex collider is added from the mesh now shown.
     o->GetComponent<BoxCollider>()->SetEnabled(false);
-    auto* mesh = o->AddComponent<MeshCollider>();
-    std::vector<Vector3> vertices;
-    for (float x : {-0.5f, 0.5f})
-        for (float y : {-1.0f, 1.0f})
-            for (float z : {-0.5f, 0.5f}) vertices.emplace_back(x, y, z);
-    mesh->SetVertices(vertices);
-    EXPECT_EQ(mesh->attachedRigidbody(), o->GetComponent<RigidBody>());
+    filter->SetSharedMesh(Mesh::Primitive(PrimitiveType::Capsule));
+    auto* hull = o->AddComponent<MeshCollider>();
+    EXPECT_EQ(hull->sharedMesh(), Mesh::Primitive(PrimitiveType::Capsule));
+    EXPECT_EQ(hull->attachedRigidbody(), o->GetComponent<RigidBody>());
     Application::RunFrames(100);
     EXPECT_NEAR(o->transform()->position().y, 1.0f, 0.03f);
 
     // Taking the disguise off again.
-    Destroy(mesh);
+    Destroy(hull);
     o->GetComponent<BoxCollider>()->SetEnabled(true);
     Application::RunFrames(100);
     EXPECT_NEAR(o->transform()->position().y, 0.5f, 0.03f);
 }
 
-TEST_F(PhysicsComponents, RaycastReturnsColliderTransformPointAndDistanceWithinTheMask) {
-    // No camera in the engine yet: the ray is given directly, as a camera at (0, 10, 0)
-    // looking straight down would cast it through the screen centre.
+TEST_F(PhysicsComponents, RayFromTheMainCameraThroughTheScreenCentreHitsTheObjectUnderIt) {
+    Screen::SetResolution(1080, 1920);
+    SceneObject* eye = SceneObject::Create("Main Camera");
+    eye->SetTag("MainCamera");
+    eye->transform()->SetPosition({0, 10, 0});
+    eye->transform()->SetRotation(Quaternion::Euler(90, 0, 0));  // looking straight down
+    eye->AddComponent<Camera>();
     SceneObject* item = Box("Item", {0, 0.5f, 0});
     item->SetLayer(kTableLayer);
-    Box("Other", {0, 3, 0})->SetLayer(5);
-    const Ray ray({0, 10, 0}, {0, -1, 0});
+    Box("Lamp", {0, 3, 0})->SetLayer(5);  // between the camera and the item, on another layer
 
+    const Ray ray = Camera::main()->ScreenPointToRay({540, 960, 0});
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast(ray, hit, 1000, 1u << kTableLayer));
     EXPECT_EQ(hit.collider.get(), item->GetComponent<Collider>());
     EXPECT_EQ(hit.transform.get(), item->transform());
-    EXPECT_NEAR(hit.distance, 9.0f, 1e-3f);
-    EXPECT_EQ(hit.point, Vector3(0, 1, 0));
+    EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f);
+    EXPECT_NEAR(hit.distance, Vector3::Distance(ray.origin, hit.point), 1e-3f);
     ASSERT_TRUE(Physics::Raycast(ray, hit, 1000));
-    EXPECT_EQ(hit.transform->name(), "Other");
+    EXPECT_EQ(hit.transform->name(), "Lamp");
+    EXPECT_EQ(Physics::RaycastAll(ray, 1000).size(), 2u);
     EXPECT_FALSE(Physics::Raycast(ray, hit, 1000, 1u << 3));
     EXPECT_FALSE(hit.collider);
-    EXPECT_EQ(Physics::RaycastAll(ray, 1000).size(), 2u);
+    EXPECT_FALSE(Physics::Raycast(ray, hit, 5.0f, 1u << kTableLayer));  // out of reach
 
-    // A transform moved by code is seen by the next query, without a step between.
-    item->transform()->SetPosition({4, 0.5f, 0});
-    EXPECT_FALSE(Physics::Raycast(ray, hit, 1000, 1u << kTableLayer));
-    EXPECT_EQ(Physics::OverlapSphere({4, 0.5f, 0}, 0.1f).size(), 1u);
+    // A press at the screen's edge misses; a transform moved by code is seen by the next
+    // query, without a step between.
+    const Ray edge = Camera::main()->ScreenPointToRay({0, 960, 0});
+    EXPECT_FALSE(Physics::Raycast(edge, hit, 1000, 1u << kTableLayer));
+    const Vector3 under = edge.GetPoint((edge.origin.y - 1.0f) / -edge.direction.y);
+    item->transform()->SetPosition({under.x, 0.5f, under.z});
+    ASSERT_TRUE(Physics::Raycast(edge, hit, 1000, 1u << kTableLayer));
+    EXPECT_EQ(hit.transform.get(), item->transform());
+    EXPECT_EQ(Physics::OverlapSphere({under.x, 0.5f, under.z}, 0.1f).size(), 1u);
 }
 
 TEST_F(PhysicsComponents, LayerMatrixKeepsTableObjectsOffIgnoredLayers) {

@@ -60,6 +60,35 @@ TEST(PhysicsWorld, BoxDroppedOnStaticFloorComesToRestOnIt) {
     EXPECT_LT(box->Velocity().length(), 0.05f);
 }
 
+TEST(PhysicsWorld, EachShapeRestsAtItsOwnHeightIncludingCentreAndScale) {
+    struct Case {
+        const char* what;
+        ShapeDesc shape;
+        btVector3 scale;
+        float restY;  // height of the body's origin at rest on the floor
+    } cases[] = {
+        {"box", ShapeDesc::Box({1, 2, 1}), {1, 1, 1}, 1.0f},
+        {"scaled box", ShapeDesc::Box({1, 1, 1}), {2, 0.5f, 2}, 0.25f},
+        {"box off centre", ShapeDesc::Box({1, 1, 1}, {0, 0.5f, 0}), {1, 1, 1}, 0.0f},
+        {"sphere", ShapeDesc::Sphere(0.5f), {1, 1, 1}, 0.5f},
+        {"scaled sphere takes the largest axis", ShapeDesc::Sphere(0.5f), {1, 3, 1}, 1.5f},
+        {"upright capsule", ShapeDesc::Capsule(0.25f, 2.0f, 1), {1, 1, 1}, 1.0f},
+        {"capsule lying along z", ShapeDesc::Capsule(0.25f, 2.0f, 2), {1, 1, 1}, 0.25f},
+    };
+    for (const Case& c : cases) {
+        World w;
+        Floor(w);
+        Body* body = w.CreateBody();
+        ColliderProxy* collider = w.CreateCollider(c.shape);
+        collider->SetScale(c.scale);
+        w.Attach(collider, body);
+        body->SetPose(At(0, 3, 0));
+        body->SetConstraints(Constraints::FreezeRotation);  // keeps lying shapes from rolling
+        for (int i = 0; i < 200; ++i) w.Step(kDt);
+        EXPECT_NEAR(body->Pose().getOrigin().y(), c.restY, 0.03f) << c.what;
+    }
+}
+
 TEST(PhysicsWorld, ForceModesChangeTheVelocityAsTheEngineDefinesThem) {
     struct Case {
         ForceMode mode;

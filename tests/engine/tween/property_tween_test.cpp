@@ -6,6 +6,7 @@
 #include "engine/Object.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/tween/ComponentTweens.h"
 #include "engine/tween/TransformTweens.h"
 #include "tests/support/RuntimeTest.h"
 
@@ -20,9 +21,9 @@ void ExpectNear(Vector3 a, Vector3 b) {
 }
 }  // namespace
 
-using TransformTweenTest = engine::testing::RuntimeTest;
+using PropertyTweenTest = engine::testing::RuntimeTest;
 
-TEST_F(TransformTweenTest, SequenceRunsInOrderOnTheUnscaledClockWhileTimeStands) {
+TEST_F(PropertyTweenTest, SequenceRunsInOrderOnTheUnscaledClockWhileTimeStands) {
     Transform* badge = SceneObject::Create("Badge")->transform();
     Transform* frozen = SceneObject::Create("Frozen")->transform();
     std::vector<std::string> log;
@@ -49,7 +50,7 @@ TEST_F(TransformTweenTest, SequenceRunsInOrderOnTheUnscaledClockWhileTimeStands)
     EXPECT_EQ(frozen->localPosition().x, 0) << "scaled-clock tweens stand while the time scale is 0";
 }
 
-TEST_F(TransformTweenTest, KillByTargetStopsAllTweensOfAnObject) {
+TEST_F(PropertyTweenTest, KillByTargetStopsAllTweensOfAnObject) {
     Transform* a = SceneObject::Create("A")->transform();
     Transform* b = SceneObject::Create("B")->transform();
     LocalMove(a, {3, 0, 0}, 1);
@@ -68,7 +69,7 @@ TEST_F(TransformTweenTest, KillByTargetStopsAllTweensOfAnObject) {
     EXPECT_TRUE(Tweens::IsTweening(b));
 }
 
-TEST_F(TransformTweenTest, PathTweenPassesThroughItsPoints) {
+TEST_F(PropertyTweenTest, PathTweenPassesThroughItsPoints) {
     Transform* icon = SceneObject::Create("Icon")->transform();
     std::vector<Vector3> points = {{1, 0, 0}, {1, 1, 0}, {1, 1, 2}};  // pieces of 1, 1 and 2
     Path(icon, points, 0.8f)->SetEase(Ease::Linear);
@@ -91,7 +92,7 @@ TEST_F(TransformTweenTest, PathTweenPassesThroughItsPoints) {
     ExpectNear(child->position(), {10, 2, 0});
 }
 
-TEST_F(TransformTweenTest, OneAxisMovesAndDestroyedTargets) {
+TEST_F(PropertyTweenTest, OneAxisMovesAndDestroyedTargets) {
     Transform* t = SceneObject::Create("T")->transform();
     t->SetLocalPosition({7, 0, 0});
     LocalMoveY(t, 10, 0.2f)->SetEase(Ease::Linear);
@@ -110,4 +111,17 @@ TEST_F(TransformTweenTest, OneAxisMovesAndDestroyedTargets) {
     Frames(2);
     EXPECT_TRUE(killed) << "the tween ends itself once its transform is gone";
     EXPECT_FALSE(tween->IsActive());
+}
+
+TEST_F(PropertyTweenTest, LightColourTweensAndEndsWithItsLight) {
+    Light* light = SceneObject::Create("Sun")->AddComponent<Light>();
+    light->SetColor(Color::red());
+    LightColor(light, Color::blue(), 0.2f)->SetEase(Ease::Linear);
+    Frames(5);
+    EXPECT_NEAR(light->color().r, 0.5f, 1e-4f);
+    EXPECT_NEAR(light->color().b, 0.5f, 1e-4f);
+    EXPECT_TRUE(Tweens::IsTweening(light));
+    DestroyImmediate(light);
+    Frames(1);
+    EXPECT_EQ(Tweens::ActiveCount(), 0);
 }
