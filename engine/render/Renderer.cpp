@@ -135,6 +135,16 @@ void TrailRenderer::VisitFields(FieldVisitor& v) {
     v.Field("time", time_);
 }
 
+void SortingGroup::SetSortingLayerName(const std::string& name) {
+    sortingLayer_ = SortingLayer::NameToID(name) >= 0 ? name : "Default";
+}
+
+void SortingGroup::VisitFields(FieldVisitor& v) {
+    v.Field("sortingLayerName", sortingLayer_);
+    if (SortingLayer::NameToID(sortingLayer_) < 0) sortingLayer_ = "Default";
+    v.Field("sortingOrder", sortingOrder_);
+}
+
 SceneObject* CreatePrimitive(PrimitiveType type, const std::string& name) {
     auto mesh = Mesh::Primitive(type);
     SceneObject* go = SceneObject::Create(name.empty() ? mesh->Name() : name);
@@ -148,5 +158,6 @@ ENGINE_REGISTER_COMPONENT(MeshRenderer);
 ENGINE_REGISTER_COMPONENT(SpriteRenderer);
 ENGINE_REGISTER_COMPONENT(TrailRenderer);
 ENGINE_REGISTER_COMPONENT(ParticleSystemRenderer);
+ENGINE_REGISTER_COMPONENT(SortingGroup);
 
 }  // namespace engine

@@ -137,6 +137,22 @@ private:
 // Draws the particles of the ParticleSystem on the same object.
 class ParticleSystemRenderer : public Renderer {};
 
+// Sorts the renderers below it as one unit, at its own sorting layer and order.
+class SortingGroup : public Behaviour {
+public:
+    // An unknown layer name falls back to "Default".
+    const std::string& sortingLayerName() const { return sortingLayer_; }
+    void SetSortingLayerName(const std::string& name);
+    int sortingLayerID() const { return SortingLayer::NameToID(sortingLayer_); }
+    int sortingOrder() const { return sortingOrder_; }
+    void SetSortingOrder(int order) { sortingOrder_ = order; }
+    void VisitFields(FieldVisitor& visitor) override;
+
+private:
+    std::string sortingLayer_ = "Default";
+    int sortingOrder_ = 0;
+};
+
 // A new scene object with the primitive's mesh, a mesh renderer and a default material.
 SceneObject* CreatePrimitive(PrimitiveType type, const std::string& name = {});
 

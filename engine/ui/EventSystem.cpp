@@ -80,6 +80,7 @@ struct Walk {
         const Canvas* sorting;
         bool raycaster;
         bool blocks;
+        bool clipped;  // outside an enclosing mask
     };
 
     // The rect's screen quad, from its world matrix.
@@ -107,14 +108,16 @@ struct Walk {
         }
         if (auto* g = EnabledRegistry<CanvasGroup>::Find(o))
             ctx.blocks = g->ignoreParentGroups() ? g->blocksRaycasts() : ctx.blocks && g->blocksRaycasts();
-        if (auto* m = EnabledRegistry<Mask>::Find(o); m && m->MaskEnabled()) {
+        if (auto* m = EnabledRegistry<Mask>::Find(o); m && m->MaskEnabled() && !ctx.clipped) {
             Vector2 quad[4];
-            if (!rt || !Quad(rt, world, quad) || !InQuad(quad, point)) return;
+            ctx.clipped = !rt || !Quad(rt, world, quad) || !InQuad(quad, point);
         }
         auto* graphic = EnabledRegistry<Graphic>::Find(o);
         if (graphic && rt) {
             int d = depth++;
-            if (graphic->raycastTarget() && ctx.blocks && ctx.raycaster) Test(o, rt, world, ctx, d);
+            auto* maskable = dynamic_cast<MaskableGraphic*>(graphic);
+            bool clipped = ctx.clipped && (!maskable || maskable->maskable());
+            if (graphic->raycastTarget() && ctx.blocks && ctx.raycaster && !clipped) Test(o, rt, world, ctx, d);
         }
         for (auto& child : o->children()) Visit(child.get(), ctx, world);
     }
@@ -152,7 +155,7 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) {
         auto* gr = c->GetComponent<GraphicRaycaster>();
         Walk w{screenPoint, Projector(c->eventCamera()), c, !gr || gr->ignoreReversedGraphics, hits};
         Transform* parent = c->transform()->parent();
-        w.Visit(c->sceneObject(), {c, gr && gr->enabled(), true},
+        w.Visit(c->sceneObject(), {c, gr && gr->enabled(), true, false},
                 parent ? parent->localToWorldMatrix() : Matrix4x4::identity());
     }
     std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {

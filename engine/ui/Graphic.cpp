@@ -53,6 +53,11 @@ void Graphic::VisitFields(FieldVisitor& v) {
     material_.Visit(v, "material");
 }
 
+void MaskableGraphic::VisitFields(FieldVisitor& v) {
+    Graphic::VisitFields(v);
+    v.Field("maskable", maskable_);
+}
+
 // ---- image -------------------------------------------------------------------------
 
 std::shared_ptr<Sprite> Image::sprite() const { return sprite_.Get(); }
@@ -84,7 +89,7 @@ void Image::SetNativeSize() {
 }
 
 void Image::VisitFields(FieldVisitor& v) {
-    Graphic::VisitFields(v);
+    MaskableGraphic::VisitFields(v);
     sprite_.Visit(v, "sprite");
     v.Field("type", type_);
     v.Field("fillMethod", fillMethod_);
@@ -109,7 +114,7 @@ void RawImage::SetNativeSize() {
 }
 
 void RawImage::VisitFields(FieldVisitor& v) {
-    Graphic::VisitFields(v);
+    MaskableGraphic::VisitFields(v);
     texture_.Visit(v, "texture");
     Vector4 uv{uvRect_.x, uvRect_.y, uvRect_.width, uvRect_.height};
     v.Field("uvRect", uv);
@@ -285,7 +290,7 @@ std::string Text::VisibleText() const {
 }
 
 void Text::VisitFields(FieldVisitor& v) {
-    Graphic::VisitFields(v);
+    MaskableGraphic::VisitFields(v);
     v.Field("text", text_);
     font_.Visit(v, "font");
     v.Field("fontSize", fontSize_);
