@@ -28,6 +28,8 @@ public:
     // Drawing rank of the layer (later layers draw on top); 0 for an unknown name.
     static int GetLayerValueFromName(const std::string& name);
     static int GetLayerValueFromID(int id);
+    // The name when it names a layer, else "Default".
+    static std::string Known(const std::string& name);
 };
 
 class Renderer : public Behaviour {

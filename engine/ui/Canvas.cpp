@@ -37,9 +37,7 @@ Canvas* ParentCanvas(const Canvas* c) {
 
 }  // namespace
 
-void Canvas::SetSortingLayerName(const std::string& name) {
-    sortingLayer_ = SortingLayer::NameToID(name) >= 0 ? name : "Default";
-}
+void Canvas::SetSortingLayerName(const std::string& name) { sortingLayer_ = SortingLayer::Known(name); }
 
 int Canvas::sortingLayerID() const { return SortingLayer::NameToID(sortingLayer_); }
 
@@ -148,7 +146,7 @@ void Canvas::VisitFields(FieldVisitor& v) {
     v.Field("overrideSorting", overrideSorting_);
     v.Field("sortingOrder", sortingOrder_);
     v.Field("sortingLayerName", sortingLayer_);
-    if (SortingLayer::NameToID(sortingLayer_) < 0) sortingLayer_ = "Default";
+    sortingLayer_ = SortingLayer::Known(sortingLayer_);
 }
 
 float CanvasScaler::ScaleFor(Vector2 screen, float dpi) const {
