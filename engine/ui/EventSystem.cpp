@@ -74,7 +74,7 @@ struct Walk {
     Canvas* root;
     bool ignoreReversed;
     std::vector<Hit>& hits;
-    int depth = 0;
+    int& depth;  // drawing order over all canvases walked
 
     struct Context {
         const Canvas* sorting;
@@ -149,11 +149,12 @@ struct Walk {
 
 std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) {
     std::vector<Hit> hits;
+    int depth = 0;
     for (Canvas* c : Canvas::allCanvases()) {
         if (!c->isRootCanvas() || !c->sceneObject()->activeInHierarchy()) continue;
         c->UpdateRootLayout();
         auto* gr = c->GetComponent<GraphicRaycaster>();
-        Walk w{screenPoint, Projector(c->eventCamera()), c, !gr || gr->ignoreReversedGraphics, hits};
+        Walk w{screenPoint, Projector(c->eventCamera()), c, !gr || gr->ignoreReversedGraphics, hits, depth};
         Transform* parent = c->transform()->parent();
         w.Visit(c->sceneObject(), {c, gr && gr->enabled(), true, false},
                 parent ? parent->localToWorldMatrix() : Matrix4x4::identity());
@@ -162,8 +163,7 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) {
         if (a.cameraDepth != b.cameraDepth) return a.cameraDepth > b.cameraDepth;
         if (a.layerValue != b.layerValue) return a.layerValue > b.layerValue;
         if (a.result.sortingOrder != b.result.sortingOrder) return a.result.sortingOrder > b.result.sortingOrder;
-        if (a.result.canvas.get() == b.result.canvas.get()) return a.result.depth > b.result.depth;
-        return a.result.distance < b.result.distance;
+        return a.result.depth > b.result.depth;  // drawn later, on top
     });
     std::vector<RaycastResult> out;
     out.reserve(hits.size());

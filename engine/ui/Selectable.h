@@ -276,6 +276,7 @@ public:
     void ProcessKeyboardText(const std::string& utf8);
 
     void OnPointerClick(PointerEventData& e) override;
+    // Drags that start on the field stay with it (they do not scroll a view around it).
     void OnDrag(PointerEventData&) override {}
     void OnSelect(BaseEventData& e) override;
     void OnDeselect(BaseEventData& e) override;
