@@ -24,6 +24,12 @@ int Animator::Find(const std::string& name) const {
     return -1;
 }
 
+int Animator::Require(const char* what, const std::string& state) const {
+    int i = Find(state);
+    if (i < 0) Log::Warning(std::string("Animator.") + what + ": '" + name() + "' has no state \"" + state + "\"");
+    return i;
+}
+
 void Animator::AddState(const std::string& name, float length, bool loop, const std::string& next) {
     State s{name, std::max(length, 0.0f), loop, next};
     int at = Find(name);
@@ -50,11 +56,8 @@ void Animator::Begin(int state, float seconds, float fade) {
 }
 
 void Animator::Play(const std::string& state, int, float normalizedTime) {
-    int i = Find(state);
-    if (i < 0) {
-        Log::Warning("Animator.Play: '" + name() + "' has no state \"" + state + "\"");
-        return;
-    }
+    int i = Require("Play", state);
+    if (i < 0) return;
     float len = states_[static_cast<size_t>(i)].length;
     if (normalizedTime < 0) {
         if (current_ && current_->state == i) return;
@@ -64,21 +67,15 @@ void Animator::Play(const std::string& state, int, float normalizedTime) {
 }
 
 void Animator::CrossFade(const std::string& state, float normalizedDuration, int, float normalizedTimeOffset) {
-    int i = Find(state);
-    if (i < 0) {
-        Log::Warning("Animator.CrossFade: '" + name() + "' has no state \"" + state + "\"");
-        return;
-    }
+    int i = Require("CrossFade", state);
+    if (i < 0) return;
     float len = states_[static_cast<size_t>(i)].length;
     Begin(i, normalizedTimeOffset * len, std::max(normalizedDuration, 0.0f) * len);
 }
 
 void Animator::CrossFadeInFixedTime(const std::string& state, float seconds, int) {
-    int i = Find(state);
-    if (i < 0) {
-        Log::Warning("Animator.CrossFade: '" + name() + "' has no state \"" + state + "\"");
-        return;
-    }
+    int i = Require("CrossFade", state);
+    if (i < 0) return;
     Begin(i, 0, std::max(seconds, 0.0f));
 }
 

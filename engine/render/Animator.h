@@ -79,6 +79,8 @@ private:
         float time;  // seconds
     };
     int Find(const std::string& name) const;
+    // The state's index, or -1 (logged for `what`) when there is none.
+    int Require(const char* what, const std::string& name) const;
     AnimatorStateInfo Info(const Playing& p) const;
     void Begin(int state, float seconds, float fade);
     void SyncFromLists();

@@ -16,6 +16,7 @@ struct RenderState {
     std::unique_ptr<RenderBackend> backend = std::make_unique<HeadlessBackend>();
     int hook = 0;
     int frames = 0;
+    bool markedVisible = false;  // some renderer may still read as visible
     Event<> willRender;
 };
 
@@ -46,15 +47,20 @@ Event<>& Rendering::willRender() { return state().willRender; }
 RenderFrame Rendering::Gather() {
     RenderFrame frame;
     frame.frame = Time::frameCount();
+    std::vector<Camera*> cameras = Camera::allCameras();
+    auto& s = state();
+    if (cameras.empty() && !s.markedVisible) return frame;  // nothing sees anything
     std::vector<Renderer*> all = FindObjectsOfType<Renderer>();
-    std::erase_if(all, [](Renderer* r) { return !r->enabled(); });
     for (Renderer* r : all) r->SetVisibleForFrame(false);
-    for (Camera* cam : Camera::allCameras()) {
+    std::erase_if(all, [](Renderer* r) { return !r->enabled(); });
+    s.markedVisible = false;
+    for (Camera* cam : cameras) {
         CameraView view{cam, {}};
         for (Renderer* r : all) {
             if (!(cam->cullingMask() & (1 << r->sceneObject()->layer()))) continue;
             if (!cam->Sees(r->bounds())) continue;
             r->SetVisibleForFrame(true);
+            s.markedVisible = true;
             view.renderers.push_back(r);
         }
         std::stable_sort(view.renderers.begin(), view.renderers.end(), [](Renderer* a, Renderer* b) {

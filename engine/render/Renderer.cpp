@@ -26,6 +26,8 @@ std::string SortingLayer::IDToName(int id) {
     return id >= 0 && id < static_cast<int>(l.size()) ? l[static_cast<size_t>(id)] : std::string();
 }
 
+std::string SortingLayer::Known(const std::string& name) { return NameToID(name) >= 0 ? name : "Default"; }
+
 int SortingLayer::GetLayerValueFromName(const std::string& name) { return std::max(0, NameToID(name)); }
 int SortingLayer::GetLayerValueFromID(int id) { return IDToName(id).empty() ? 0 : id; }
 
@@ -47,9 +49,7 @@ std::shared_ptr<Material> Renderer::material() {
     return shared_.Get();
 }
 
-void Renderer::SetSortingLayerName(const std::string& name) {
-    sortingLayer_ = SortingLayer::NameToID(name) >= 0 ? name : "Default";
-}
+void Renderer::SetSortingLayerName(const std::string& name) { sortingLayer_ = SortingLayer::Known(name); }
 
 void Renderer::SetSortingLayerID(int id) {
     std::string name = SortingLayer::IDToName(id);
@@ -70,7 +70,7 @@ Bounds Renderer::WorldBounds(const Bounds& local) const {
 void Renderer::VisitFields(FieldVisitor& v) {
     shared_.Visit(v, "material");
     v.Field("sortingLayerName", sortingLayer_);
-    if (SortingLayer::NameToID(sortingLayer_) < 0) sortingLayer_ = "Default";
+    sortingLayer_ = SortingLayer::Known(sortingLayer_);
     v.Field("sortingOrder", sortingOrder_);
 }
 
@@ -135,6 +135,14 @@ void TrailRenderer::VisitFields(FieldVisitor& v) {
     v.Field("time", time_);
 }
 
+void SortingGroup::SetSortingLayerName(const std::string& name) { sortingLayer_ = SortingLayer::Known(name); }
+
+void SortingGroup::VisitFields(FieldVisitor& v) {
+    v.Field("sortingLayerName", sortingLayer_);
+    sortingLayer_ = SortingLayer::Known(sortingLayer_);
+    v.Field("sortingOrder", sortingOrder_);
+}
+
 SceneObject* CreatePrimitive(PrimitiveType type, const std::string& name) {
     auto mesh = Mesh::Primitive(type);
     SceneObject* go = SceneObject::Create(name.empty() ? mesh->Name() : name);
@@ -148,5 +156,6 @@ ENGINE_REGISTER_COMPONENT(MeshRenderer);
 ENGINE_REGISTER_COMPONENT(SpriteRenderer);
 ENGINE_REGISTER_COMPONENT(TrailRenderer);
 ENGINE_REGISTER_COMPONENT(ParticleSystemRenderer);
+ENGINE_REGISTER_COMPONENT(SortingGroup);
 
 }  // namespace engine

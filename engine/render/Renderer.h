@@ -28,6 +28,8 @@ public:
     // Drawing rank of the layer (later layers draw on top); 0 for an unknown name.
     static int GetLayerValueFromName(const std::string& name);
     static int GetLayerValueFromID(int id);
+    // The name when it names a layer, else "Default".
+    static std::string Known(const std::string& name);
 };
 
 class Renderer : public Behaviour {
@@ -136,6 +138,22 @@ private:
 
 // Draws the particles of the ParticleSystem on the same object.
 class ParticleSystemRenderer : public Renderer {};
+
+// Sorts the renderers below it as one unit, at its own sorting layer and order.
+class SortingGroup : public Behaviour {
+public:
+    // An unknown layer name falls back to "Default".
+    const std::string& sortingLayerName() const { return sortingLayer_; }
+    void SetSortingLayerName(const std::string& name);
+    int sortingLayerID() const { return SortingLayer::NameToID(sortingLayer_); }
+    int sortingOrder() const { return sortingOrder_; }
+    void SetSortingOrder(int order) { sortingOrder_ = order; }
+    void VisitFields(FieldVisitor& visitor) override;
+
+private:
+    std::string sortingLayer_ = "Default";
+    int sortingOrder_ = 0;
+};
 
 // A new scene object with the primitive's mesh, a mesh renderer and a default material.
 SceneObject* CreatePrimitive(PrimitiveType type, const std::string& name = {});

@@ -10,6 +10,7 @@
 #include "engine/render/RenderBackend.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/EnabledRegistry.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
 
@@ -36,9 +37,7 @@ Canvas* ParentCanvas(const Canvas* c) {
 
 }  // namespace
 
-void Canvas::SetSortingLayerName(const std::string& name) {
-    sortingLayer_ = SortingLayer::NameToID(name) >= 0 ? name : "Default";
-}
+void Canvas::SetSortingLayerName(const std::string& name) { sortingLayer_ = SortingLayer::Known(name); }
 
 int Canvas::sortingLayerID() const { return SortingLayer::NameToID(sortingLayer_); }
 
@@ -111,9 +110,15 @@ void Canvas::ForceUpdateCanvases() {
 
 std::vector<Canvas*> Canvas::allCanvases() { return canvases().enabled; }
 
-void Canvas::Awake() { EnsureRectTransform(sceneObject()); }
+void Canvas::Awake() {
+    EnsureRectTransform(sceneObject());
+    EnabledRegistry<Canvas, 1>::Add(sceneObject(), this);
+}
+
+void Canvas::OnDestroy() { EnabledRegistry<Canvas, 1>::Remove(sceneObject(), this); }
 
 void Canvas::OnEnable() {
+    EnabledRegistry<Canvas>::Add(sceneObject(), this);
     auto& s = canvases();
     s.enabled.push_back(this);
     Rendering::EnsureStage();
@@ -124,7 +129,15 @@ void Canvas::OnEnable() {
     UpdateRootLayout();
 }
 
-void Canvas::OnDisable() { std::erase(canvases().enabled, this); }
+void Canvas::OnDisable() {
+    EnabledRegistry<Canvas>::Remove(sceneObject(), this);
+    std::erase(canvases().enabled, this);
+}
+
+void CanvasGroup::OnEnable() { EnabledRegistry<CanvasGroup>::Add(sceneObject(), this); }
+void CanvasGroup::OnDisable() { EnabledRegistry<CanvasGroup>::Remove(sceneObject(), this); }
+void GraphicRaycaster::OnEnable() { EnabledRegistry<GraphicRaycaster>::Add(sceneObject(), this); }
+void GraphicRaycaster::OnDisable() { EnabledRegistry<GraphicRaycaster>::Remove(sceneObject(), this); }
 
 void Canvas::VisitFields(FieldVisitor& v) {
     v.Field("renderMode", renderMode_);
@@ -133,7 +146,7 @@ void Canvas::VisitFields(FieldVisitor& v) {
     v.Field("overrideSorting", overrideSorting_);
     v.Field("sortingOrder", sortingOrder_);
     v.Field("sortingLayerName", sortingLayer_);
-    if (SortingLayer::NameToID(sortingLayer_) < 0) sortingLayer_ = "Default";
+    sortingLayer_ = SortingLayer::Known(sortingLayer_);
 }
 
 float CanvasScaler::ScaleFor(Vector2 screen, float dpi) const {
@@ -184,8 +197,8 @@ void GraphicRaycaster::VisitFields(FieldVisitor& v) { v.Field("ignoreReversedGra
 GroupState CanvasGroupsOf(const SceneObject* object) {
     GroupState s;
     for (const SceneObject* o = object; o; o = o->parent()) {
-        auto* g = o->GetComponent<CanvasGroup>();
-        if (!g || !g->enabled()) continue;
+        auto* g = EnabledRegistry<CanvasGroup>::Find(o);
+        if (!g) continue;
         s.alpha *= g->alpha();
         s.interactable = s.interactable && g->interactable();
         s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts();

@@ -10,6 +10,7 @@
 #include "engine/Transform.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EnabledRegistry.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 
@@ -30,58 +31,112 @@ struct Hit {
     int layerValue;
 };
 
+// Projects world points to the screen for one canvas: through the camera, or (overlay)
+// dropping z.
+struct Projector {
+    const Camera* camera = nullptr;
+    Matrix4x4 viewProjection;
+    Rect pixels;
+
+    explicit Projector(const Camera* cam) : camera(cam) {
+        if (!cam) return;
+        viewProjection = cam->projectionMatrix() * cam->worldToCameraMatrix();
+        pixels = cam->pixelRect();
+    }
+    // False for a point behind the camera.
+    bool ToScreen(Vector3 world, Vector2& out) const {
+        if (!camera) {
+            out = {world.x, world.y};
+            return true;
+        }
+        Vector4 clip = viewProjection * Vector4(world, 1.0f);
+        if (clip.w <= 0) return false;
+        out = {pixels.x + (clip.x / clip.w + 1) * 0.5f * pixels.width, pixels.y + (clip.y / clip.w + 1) * 0.5f * pixels.height};
+        return true;
+    }
+};
+
+// True when `p` lies inside (or on the edge of) the convex quad.
+bool InQuad(const Vector2 (&q)[4], Vector2 p) {
+    bool pos = false, neg = false;
+    for (int i = 0; i < 4; ++i) {
+        Vector2 a = q[i], b = q[(i + 1) % 4];
+        float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        if (cross > 0) pos = true;
+        if (cross < 0) neg = true;
+    }
+    return !(pos && neg);
+}
+
 struct Walk {
     Vector2 point;
-    Camera* camera;
+    Projector projector;
     Canvas* root;
+    bool ignoreReversed;
     std::vector<Hit>& hits;
-    int depth = 0;
+    int& depth;  // drawing order over all canvases walked
 
     struct Context {
         const Canvas* sorting;
         bool raycaster;
         bool blocks;
+        bool clipped;  // outside an enclosing mask
     };
 
-    void Visit(SceneObject* o, Context ctx) {
-        if (!o->activeInHierarchy()) return;
-        if (auto* cv = o->GetComponent<Canvas>(); cv && cv != root) {
-            if (!cv->enabled()) return;
-            if (cv->overrideSorting()) ctx.sorting = cv;
-            if (auto* gr = o->GetComponent<GraphicRaycaster>()) ctx.raycaster = gr->enabled();
-        }
-        if (auto* g = o->GetComponent<CanvasGroup>(); g && g->enabled())
-            ctx.blocks = g->ignoreParentGroups() ? g->blocksRaycasts() : ctx.blocks && g->blocksRaycasts();
-        auto* rt = dynamic_cast<RectTransform*>(o->transform());
-        if (auto* m = o->GetComponent<Mask>(); m && m->MaskEnabled()) {
-            if (!rt || !RectTransformUtility::RectangleContainsScreenPoint(rt, point, camera)) return;
-        }
-        auto* graphic = o->GetComponent<Graphic>();
-        if (graphic && graphic->enabled() && rt) {
-            int d = depth++;
-            if (graphic->raycastTarget() && ctx.blocks && ctx.raycaster) Test(o, rt, ctx, d);
-        }
-        for (auto& child : o->children()) Visit(child.get(), ctx);
+    // The rect's screen quad, from its world matrix.
+    bool Quad(const RectTransform* rt, const Matrix4x4& world, Vector2 (&quad)[4]) const {
+        Rect r = rt->rect();
+        const Vector3 corners[4] = {{r.xMin(), r.yMin(), 0}, {r.xMin(), r.yMax(), 0}, {r.xMax(), r.yMax(), 0}, {r.xMax(), r.yMin(), 0}};
+        for (int i = 0; i < 4; ++i)
+            if (!projector.ToScreen(world.MultiplyPoint3x4(corners[i]), quad[i])) return false;
+        return true;
     }
 
-    void Test(SceneObject* o, RectTransform* rt, const Context& ctx, int d) {
+    void Visit(SceneObject* o, Context ctx, const Matrix4x4& parentWorld) {
+        if (!o->activeInHierarchy()) return;
+        RectTransform* rt = RectTransform::Of(o->transform());
+        if (rt) rt->SyncPosition();
+        Transform* t = o->transform();
+        Matrix4x4 world = parentWorld * Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
+        if (o != root->sceneObject()) {
+            if (auto* cv = EnabledRegistry<Canvas>::Find(o)) {
+                if (cv->overrideSorting()) ctx.sorting = cv;
+                if (auto* gr = o->GetComponent<GraphicRaycaster>()) ctx.raycaster = gr->enabled();
+            } else if (EnabledRegistry<Canvas, 1>::Find(o)) {
+                return;  // a disabled canvas draws nothing below it
+            }
+        }
+        if (auto* g = EnabledRegistry<CanvasGroup>::Find(o))
+            ctx.blocks = g->ignoreParentGroups() ? g->blocksRaycasts() : ctx.blocks && g->blocksRaycasts();
+        if (auto* m = EnabledRegistry<Mask>::Find(o); m && m->MaskEnabled() && !ctx.clipped) {
+            Vector2 quad[4];
+            ctx.clipped = !rt || !Quad(rt, world, quad) || !InQuad(quad, point);
+        }
+        auto* graphic = EnabledRegistry<Graphic>::Find(o);
+        if (graphic && rt) {
+            int d = depth++;
+            auto* maskable = dynamic_cast<MaskableGraphic*>(graphic);
+            bool clipped = ctx.clipped && (!maskable || maskable->maskable());
+            if (graphic->raycastTarget() && ctx.blocks && ctx.raycaster && !clipped) Test(o, rt, world, ctx, d);
+        }
+        for (auto& child : o->children()) Visit(child.get(), ctx, world);
+    }
+
+    void Test(SceneObject* o, RectTransform* rt, const Matrix4x4& world, const Context& ctx, int d) {
+        const Camera* camera = projector.camera;
         Vector3 facing = camera ? camera->transform()->forward() : Vector3::forward();
-        auto* raycaster = root->GetComponent<GraphicRaycaster>();
-        if ((!raycaster || raycaster->ignoreReversedGraphics) && Vector3::Dot(facing, rt->forward()) <= 0) return;
-        Vector3 world;
-        if (!RectTransformUtility::ScreenPointToWorldPointInRectangle(rt, point, camera, world)) return;
-        Vector3 local = RectTransformUtility::WorldToLocalPoint(rt, world);
-        Rect r = rt->rect();
-        if (local.x < r.xMin() || local.x > r.xMax() || local.y < r.yMin() || local.y > r.yMax()) return;
+        if (ignoreReversed && Vector3::Dot(facing, world.MultiplyVector(Vector3::forward())) <= 0) return;
+        Vector2 quad[4];
+        if (!Quad(rt, world, quad) || !InQuad(quad, point)) return;
         Hit h;
+        RectTransformUtility::ScreenPointToWorldPointInRectangle(rt, point, camera, h.result.worldPosition);
         h.result.gameObject = o;
         h.result.canvas = const_cast<Canvas*>(ctx.sorting);
         h.result.depth = d;
         h.result.sortingLayer = ctx.sorting->sortingLayerID();
         h.result.sortingOrder = ctx.sorting->sortingOrder();
         h.result.screenPosition = point;
-        h.result.worldPosition = world;
-        h.result.distance = camera ? Vector3::Dot(world - camera->transform()->position(), facing) : 0;
+        h.result.distance = camera ? Vector3::Dot(h.result.worldPosition - camera->transform()->position(), facing) : 0;
         h.cameraDepth = camera ? camera->depth() : std::numeric_limits<float>::infinity();
         h.layerValue = SortingLayer::GetLayerValueFromID(h.result.sortingLayer);
         hits.push_back(std::move(h));
@@ -94,19 +149,21 @@ struct Walk {
 
 std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) {
     std::vector<Hit> hits;
+    int depth = 0;
     for (Canvas* c : Canvas::allCanvases()) {
         if (!c->isRootCanvas() || !c->sceneObject()->activeInHierarchy()) continue;
         c->UpdateRootLayout();
         auto* gr = c->GetComponent<GraphicRaycaster>();
-        Walk w{screenPoint, c->eventCamera(), c, hits};
-        w.Visit(c->sceneObject(), {c, gr && gr->enabled(), true});
+        Walk w{screenPoint, Projector(c->eventCamera()), c, !gr || gr->ignoreReversedGraphics, hits, depth};
+        Transform* parent = c->transform()->parent();
+        w.Visit(c->sceneObject(), {c, gr && gr->enabled(), true, false},
+                parent ? parent->localToWorldMatrix() : Matrix4x4::identity());
     }
     std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
         if (a.cameraDepth != b.cameraDepth) return a.cameraDepth > b.cameraDepth;
         if (a.layerValue != b.layerValue) return a.layerValue > b.layerValue;
         if (a.result.sortingOrder != b.result.sortingOrder) return a.result.sortingOrder > b.result.sortingOrder;
-        if (a.result.canvas.get() == b.result.canvas.get()) return a.result.depth > b.result.depth;
-        return a.result.distance < b.result.distance;
+        return a.result.depth > b.result.depth;  // drawn later, on top
     });
     std::vector<RaycastResult> out;
     out.reserve(hits.size());

@@ -33,7 +33,7 @@ struct RaycastResult {
     Ref<SceneObject> gameObject;
     Ref<Canvas> canvas;
     float distance = 0;
-    int depth = 0;  // drawing order inside its canvas (higher draws later)
+    int depth = 0;  // drawing order (higher draws later)
     int sortingLayer = 0;
     int sortingOrder = 0;
     Vector2 screenPosition;
@@ -210,7 +210,7 @@ public:
 
     // Everything under the screen point that takes pointer input, frontmost first: over
     // the enabled canvases (with a graphic raycaster on them or above them) by camera
-    // depth and then by sorting layer and order, and inside a canvas by drawing order;
+    // depth, then by sorting layer and order, then by drawing order;
     // skipping graphics that are not raycast targets, lie under a canvas group that does
     // not block raycasts, or fall outside an enclosing mask.
     static std::vector<RaycastResult> RaycastAll(Vector2 screenPoint);
@@ -240,7 +240,6 @@ private:
     Ref<SceneObject> selected_;
     bool selecting_ = false;
     std::map<int, std::unique_ptr<PointerEventData>> pointers_;
-    std::vector<int> lastTouches_;
 };
 
 enum class EventTriggerType {

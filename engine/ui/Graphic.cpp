@@ -9,6 +9,7 @@
 #include "engine/codec/Utf8.h"
 #include "engine/render/Material.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EnabledRegistry.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -36,13 +37,25 @@ Canvas* Graphic::canvas() const { return sceneObject()->GetComponentInParent<Can
 void Graphic::SetLayoutDirty() { LayoutRebuilder::MarkLayoutForRebuild(rectTransform()); }
 
 void Graphic::Awake() { EnsureRectTransform(sceneObject()); }
-void Graphic::OnEnable() { SetLayoutDirty(); }
-void Graphic::OnDisable() { SetLayoutDirty(); }
+void Graphic::OnEnable() {
+    EnabledRegistry<Graphic>::Add(sceneObject(), this);
+    SetLayoutDirty();
+}
+
+void Graphic::OnDisable() {
+    EnabledRegistry<Graphic>::Remove(sceneObject(), this);
+    SetLayoutDirty();
+}
 
 void Graphic::VisitFields(FieldVisitor& v) {
     v.Field("color", color_);
     v.Field("raycastTarget", raycastTarget_);
     material_.Visit(v, "material");
+}
+
+void MaskableGraphic::VisitFields(FieldVisitor& v) {
+    Graphic::VisitFields(v);
+    v.Field("maskable", maskable_);
 }
 
 // ---- image -------------------------------------------------------------------------
@@ -76,7 +89,7 @@ void Image::SetNativeSize() {
 }
 
 void Image::VisitFields(FieldVisitor& v) {
-    Graphic::VisitFields(v);
+    MaskableGraphic::VisitFields(v);
     sprite_.Visit(v, "sprite");
     v.Field("type", type_);
     v.Field("fillMethod", fillMethod_);
@@ -101,7 +114,7 @@ void RawImage::SetNativeSize() {
 }
 
 void RawImage::VisitFields(FieldVisitor& v) {
-    Graphic::VisitFields(v);
+    MaskableGraphic::VisitFields(v);
     texture_.Visit(v, "texture");
     Vector4 uv{uvRect_.x, uvRect_.y, uvRect_.width, uvRect_.height};
     v.Field("uvRect", uv);
@@ -277,7 +290,7 @@ std::string Text::VisibleText() const {
 }
 
 void Text::VisitFields(FieldVisitor& v) {
-    Graphic::VisitFields(v);
+    MaskableGraphic::VisitFields(v);
     v.Field("text", text_);
     font_.Visit(v, "font");
     v.Field("fontSize", fontSize_);
@@ -296,6 +309,9 @@ void Outline::VisitFields(FieldVisitor& v) {
     v.Field("effectDistance", effectDistance);
     v.Field("useGraphicAlpha", useGraphicAlpha);
 }
+
+void Mask::OnEnable() { EnabledRegistry<Mask>::Add(sceneObject(), this); }
+void Mask::OnDisable() { EnabledRegistry<Mask>::Remove(sceneObject(), this); }
 
 bool Mask::MaskEnabled() const {
     if (!isActiveAndEnabled()) return false;

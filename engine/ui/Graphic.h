@@ -55,7 +55,18 @@ private:
     AssetSlot<Material> material_;
 };
 
-class Image : public Graphic, public ILayoutElement {
+// A graphic that masks above it clip.
+class MaskableGraphic : public Graphic {
+public:
+    bool maskable() const { return maskable_; }
+    void SetMaskable(bool on) { maskable_ = on; }
+    void VisitFields(FieldVisitor& visitor) override;
+
+private:
+    bool maskable_ = true;
+};
+
+class Image : public MaskableGraphic, public ILayoutElement {
 public:
     enum class Type { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
     enum class FillMethod { Horizontal = 0, Vertical = 1, Radial90 = 2, Radial180 = 3, Radial360 = 4 };
@@ -95,7 +106,7 @@ private:
     bool preserveAspect_ = false;
 };
 
-class RawImage : public Graphic {
+class RawImage : public MaskableGraphic {
 public:
     // Set from code or by the template's "texture" path.
     std::shared_ptr<Texture2D> texture() const;
@@ -115,7 +126,7 @@ enum class FontStyle { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
 enum class HorizontalWrapMode { Wrap = 0, Overflow = 1 };
 enum class VerticalWrapMode { Truncate = 0, Overflow = 1 };
 
-class Text : public Graphic, public ILayoutElement {
+class Text : public MaskableGraphic, public ILayoutElement {
 public:
     const std::string& text() const { return text_; }
     void SetText(std::string text);
@@ -182,6 +193,8 @@ class Mask : public Behaviour {
 public:
     bool showMaskGraphic = true;
     bool MaskEnabled() const;
+    void OnEnable() override;
+    void OnDisable() override;
     void VisitFields(FieldVisitor& visitor) override;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
 #include <cmath>
+#include <unordered_set>
 
 #include "engine/Reflection.h"
 #include "engine/render/Camera.h"
@@ -8,9 +9,22 @@
 namespace engine {
 namespace {
 
-RectTransform* RectParent(const Transform* t) { return dynamic_cast<RectTransform*>(t->parent()); }
+// Every live rect transform (they are made and destroyed on the main thread only).
+std::unordered_set<const Transform*>& rects() {
+    static auto* set = new std::unordered_set<const Transform*>();
+    return *set;
+}
+
+RectTransform* RectParent(const Transform* t) { return RectTransform::Of(t->parent()); }
 
 }  // namespace
+
+RectTransform::RectTransform() { rects().insert(this); }
+RectTransform::~RectTransform() { rects().erase(this); }
+
+RectTransform* RectTransform::Of(const Transform* t) {
+    return t && rects().count(t) ? static_cast<RectTransform*>(const_cast<Transform*>(t)) : nullptr;
+}
 
 Rect RectTransform::parentRect() const {
     RectTransform* p = RectParent(this);
@@ -53,7 +67,7 @@ void RectTransform::SyncHierarchy() {
 
 void RectTransform::RectChanged() {
     for (int i = 0; i < childCount(); ++i) {
-        if (auto* child = dynamic_cast<RectTransform*>(GetChild(i))) {
+        if (auto* child = Of(GetChild(i))) {
             child->Sync();
             child->RectChanged();
         }
@@ -84,6 +98,7 @@ void RectTransform::SetAnchoredPosition3D(Vector3 v) {
 }
 
 void RectTransform::SetAnchorMin(Vector2 v) {
+    if (v.x == anchorMin_.x && v.y == anchorMin_.y) return;
     Sync();
     anchorMin_ = v;
     Place();
@@ -91,6 +106,7 @@ void RectTransform::SetAnchorMin(Vector2 v) {
 }
 
 void RectTransform::SetAnchorMax(Vector2 v) {
+    if (v.x == anchorMax_.x && v.y == anchorMax_.y) return;
     Sync();
     anchorMax_ = v;
     Place();
@@ -98,6 +114,7 @@ void RectTransform::SetAnchorMax(Vector2 v) {
 }
 
 void RectTransform::SetPivot(Vector2 v) {
+    if (v.x == pivot_.x && v.y == pivot_.y) return;
     Sync();
     pivot_ = v;
     Place();
@@ -105,6 +122,7 @@ void RectTransform::SetPivot(Vector2 v) {
 }
 
 void RectTransform::SetSizeDelta(Vector2 v) {
+    if (v.x == sizeDelta_.x && v.y == sizeDelta_.y) return;
     Sync();
     sizeDelta_ = v;
     Place();
@@ -183,7 +201,7 @@ void RectTransform::VisitFields(FieldVisitor& v) {
 
 RectTransform* EnsureRectTransform(SceneObject* object) {
     if (!object) return nullptr;
-    if (auto* r = dynamic_cast<RectTransform*>(object->transform())) return r;
+    if (auto* r = RectTransform::Of(object->transform())) return r;
     return object->AddComponent<RectTransform>();
 }
 

@@ -29,6 +29,11 @@ public:
     enum class Axis { Horizontal = 0, Vertical = 1 };
     enum class Edge { Left = 0, Right = 1, Top = 2, Bottom = 3 };
 
+    RectTransform();
+    ~RectTransform() override;
+    // The transform as a rect transform, or null (cheaper than a cast on hot paths).
+    static RectTransform* Of(const Transform* t);
+
     Vector2 anchorMin() const { return anchorMin_; }
     void SetAnchorMin(Vector2 v);
     Vector2 anchorMax() const { return anchorMax_; }
@@ -64,6 +69,8 @@ public:
     // Brings the local positions of this rect and its ancestors up to date with their
     // anchored positions (changes made while the hierarchy was being built).
     void SyncHierarchy();
+    // The same for this rect alone (its parent already up to date).
+    void SyncPosition() { Sync(); }
 
     void VisitFields(FieldVisitor& visitor) override;
 

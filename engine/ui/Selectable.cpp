@@ -5,7 +5,9 @@
 
 #include "engine/Input.h"
 #include "engine/Reflection.h"
+#include "engine/Runtime.h"
 #include "engine/Time.h"
+#include "engine/assets/Texture.h"
 #include "engine/codec/Utf8.h"
 #include "engine/ui/Canvas.h"
 
@@ -535,7 +537,44 @@ void InputField::SetPlaceholder(Graphic* g) {
 void InputField::SetCaretPosition(int p) {
     int len = static_cast<int>(Utf8::Decode(text_).size());
     caret_ = std::clamp(p, 0, len);
+    anchor_ = std::clamp(anchor_, 0, len);
 }
+
+void InputField::SetSelectionAnchorPosition(int p) {
+    int len = static_cast<int>(Utf8::Decode(text_).size());
+    anchor_ = std::clamp(p, 0, len);
+}
+
+int InputField::GetCharacterIndexFromPosition(Vector2 local) const {
+    Text* label = textComponent_.get();
+    if (!label || !label->rectTransform()) return 0;
+    std::u32string shown = Utf8::Decode(label->text());
+    size_t lineEnd = shown.find(U'\n');
+    if (lineEnd != std::u32string::npos) shown.resize(lineEnd);
+    auto font = label->font();
+    float width = 0;
+    for (char32_t c : shown) width += font->CharacterAdvance(c, label->fontSize());
+    // Where the line starts, by the label's horizontal alignment.
+    Rect r = label->rectTransform()->rect();
+    float align = static_cast<float>(static_cast<int>(label->alignment()) % 3) * 0.5f;
+    float x = r.xMin() + (r.width - width) * align;
+    int index = 0;
+    for (char32_t c : shown) {
+        float advance = font->CharacterAdvance(c, label->fontSize());
+        if (local.x < x + advance * 0.5f) break;
+        x += advance;
+        ++index;
+    }
+    return index;
+}
+
+namespace {
+bool g_touchKeyboard = false;
+const bool kKeyboardReset = (Runtime::AddResetHook([] { g_touchKeyboard = false; }), true);
+}  // namespace
+
+bool TouchScreenKeyboard::isSupported() { return g_touchKeyboard; }
+void TouchScreenKeyboard::SetSupported(bool supported) { g_touchKeyboard = supported; }
 
 void InputField::Set(const std::string& text, bool notify) {
     std::u32string chars = Utf8::Decode(text);
@@ -592,7 +631,7 @@ void InputField::Insert(const std::u32string& chars) {
         changed = true;
     }
     if (!changed) return;
-    caret_ = at;
+    caret_ = anchor_ = at;
     text_ = Utf8::Encode(current);
     Show();
     onValueChanged.Invoke(text_);
@@ -603,7 +642,7 @@ void InputField::ProcessKeyboardText(const std::string& utf8) { Insert(Utf8::Dec
 void InputField::ActivateInputField() {
     if (!isActiveAndEnabled() || !IsInteractable() || focused_) return;
     focused_ = true;
-    caret_ = static_cast<int>(Utf8::Decode(text_).size());
+    caret_ = anchor_ = static_cast<int>(Utf8::Decode(text_).size());
 }
 
 void InputField::DeactivateInputField() {
@@ -642,7 +681,7 @@ void InputField::Update() {
         int at = std::min(caret_, static_cast<int>(current.size()));
         if (at > 0) {
             current.erase(current.begin() + at - 1);
-            caret_ = at - 1;
+            caret_ = anchor_ = at - 1;
             text_ = Utf8::Encode(current);
             Show();
             onValueChanged.Invoke(text_);

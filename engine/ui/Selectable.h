@@ -221,6 +221,13 @@ private:
     bool hasLast_ = false;
 };
 
+// The device's on-screen keyboard: present on phones, absent here unless a test says so.
+class TouchScreenKeyboard {
+public:
+    static bool isSupported();
+    static void SetSupported(bool supported);
+};
+
 // A one-line (or multi-line) text entry. A press selects and focuses it; while focused it
 // takes typed keys (letters, digits, space; backspace deletes before the caret, the arrow
 // keys move the caret, return ends the edit) and text from the on-screen keyboard.
@@ -252,6 +259,16 @@ public:
     // In characters, 0..length.
     int caretPosition() const { return caret_; }
     void SetCaretPosition(int p);
+    // The other end of the selection (the caret is its focus end); equal to the caret
+    // when nothing is selected.
+    int selectionAnchorPosition() const { return anchor_; }
+    void SetSelectionAnchorPosition(int p);
+    int selectionFocusPosition() const { return caret_; }
+    void SetSelectionFocusPosition(int p) { SetCaretPosition(p); }
+    // The caret index nearest a point in the text component's local space (first line).
+    int GetCharacterIndexFromPosition(Vector2 localPoint) const;
+    // Shows the current text on the label and the placeholder.
+    void ForceLabelUpdate() { Show(); }
     bool isFocused() const { return focused_; }
     void ActivateInputField();
     void DeactivateInputField();
@@ -259,6 +276,7 @@ public:
     void ProcessKeyboardText(const std::string& utf8);
 
     void OnPointerClick(PointerEventData& e) override;
+    // Drags that start on the field stay with it (they do not scroll a view around it).
     void OnDrag(PointerEventData&) override {}
     void OnSelect(BaseEventData& e) override;
     void OnDeselect(BaseEventData& e) override;
@@ -279,6 +297,7 @@ private:
     Ref<Text> textComponent_;
     Ref<Graphic> placeholder_;
     int caret_ = 0;
+    int anchor_ = 0;
     bool focused_ = false;
 };
 

@@ -90,9 +90,11 @@ TEST_F(RenderComponentsTest, RenderStageHandsEachCameraWhatItSeesInDrawingOrder)
     EXPECT_FALSE(hidden->isVisible());
 
     Rendering::SetBackend(nullptr);  // headless again
+    cam->SetEnabled(false);
     Frames(1);
     EXPECT_EQ(frames.size(), 1u);
     EXPECT_EQ(Rendering::framesRendered(), 2);
+    EXPECT_FALSE(front->isVisible());  // no camera sees it any more
 }
 
 TEST_F(RenderComponentsTest, ParticleSystemPlaysForItsDurationUnlessLooping) {

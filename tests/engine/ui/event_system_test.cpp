@@ -113,6 +113,8 @@ TEST_F(EventSystemTest, RaycastsRespectTargetsMasksAndDrawingOrder) {
     };
     EXPECT_EQ(names(Screen({20, 0})), (std::vector<std::string>{"Over", "Under", "View"}));
     EXPECT_TRUE(names(Screen({120, 0})).empty());  // inside the children, outside the mask
+    under->SetMaskable(false);
+    EXPECT_EQ(names(Screen({120, 0})), (std::vector<std::string>{"Under"}));
     over->SetRaycastTarget(false);
     EXPECT_EQ(names(Screen({20, 0})), (std::vector<std::string>{"Under", "View"}));
     under->sceneObject()->SetActive(false);

@@ -224,6 +224,14 @@ TEST_F(RectLayoutTest, ImagesFillAndTakeTheirSpriteSize) {
     EXPECT_FLOAT_EQ(image->fillAmount(), 0);
     EXPECT_EQ(image->material()->shaderName(), "UI/Default");
 
+    // A graphic added to a plain object turns its transform into a rect transform.
+    auto* plain = SceneObject::Create("Plain", canvas->transform());
+    plain->transform()->SetLocalPosition({5, 6, 0});
+    plain->AddComponent<Image>();
+    auto* plainRect = RectTransform::Of(plain->transform());
+    ASSERT_NE(plainRect, nullptr);
+    EXPECT_EQ(plainRect->anchoredPosition(), Vector2(5, 6));
+
     auto* raw = MakeWidget<RawImage>("Photo", canvas);
     raw->SetTexture(tex);
     raw->SetUvRect({0, 0, 0.5f, 1});

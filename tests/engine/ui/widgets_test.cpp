@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/assets/Texture.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Selectable.h"
 #include "tests/engine/ui/UiFixture.h"
@@ -161,6 +162,31 @@ TEST_F(WidgetsTest, InputFieldTakesTypedTextAndEndsTheEditOnReturnOrDeselect) {
     Click(Screen({0, 500}));
     EXPECT_FALSE(field->isFocused());
     EXPECT_EQ(ended.back(), "-12");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WidgetsTest, InputFieldFindsTheCaretIndexUnderAPoint) {
+    Canvas* canvas = MakeCanvas("Canvas");
+    auto* field = MakeWidget<InputField>("Field", canvas, {}, {300, 60});
+    RectTransform* labelRect = MakeRect("Text", field, {}, {200, 40});
+    auto* label = labelRect->sceneObject()->AddComponent<Text>();
+    label->SetFont(std::make_shared<Font>("Test", 0.5f, 1.0f, 1.2f));
+    label->SetFontSize(20);  // 10 per letter; the line starts at the rect's left edge, x = -100
+    field->SetTextComponent(label);
+    field->SetText("abcd");
+    struct Case {
+        float x;
+        int index;
+    } cases[] = {{-150, 0}, {-96, 0}, {-94, 1}, {-71, 3}, {-64, 4}, {90, 4}};
+    for (const auto& c : cases) EXPECT_EQ(field->GetCharacterIndexFromPosition({c.x, 0}), c.index) << c.x;
+    label->SetAlignment(TextAnchor::MiddleCenter);  // the line now runs from -20 to 20
+    EXPECT_EQ(field->GetCharacterIndexFromPosition({-6, 0}), 1);
+    field->SetSelectionAnchorPosition(9);
+    EXPECT_EQ(field->selectionAnchorPosition(), 4);
+    EXPECT_FALSE(TouchScreenKeyboard::isSupported());
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+// Inside the UI toolkit: the enabled component of a type per scene object, kept by the
+// components' OnEnable/OnDisable, so hot paths (raycasts over every widget) find them
+// without scanning and casting each object's components.
+#include <unordered_map>
+
+#include "engine/Runtime.h"
+
+namespace engine {
+
+class SceneObject;
+
+// `Kind` tells apart registries of one type (1: every awake component, enabled or not).
+template <typename T, int Kind = 0>
+class EnabledRegistry {
+public:
+    static T* Find(const SceneObject* o) {
+        auto& m = map();
+        auto it = m.find(o);
+        return it == m.end() ? nullptr : it->second;
+    }
+    static void Add(const SceneObject* o, T* t) { map()[o] = t; }
+    static void Remove(const SceneObject* o, T* t) {
+        auto& m = map();
+        auto it = m.find(o);
+        if (it != m.end() && it->second == t) m.erase(it);
+    }
+
+private:
+    static std::unordered_map<const SceneObject*, T*>& map() {
+        using Map = std::unordered_map<const SceneObject*, T*>;
+        static Map* m = [] {
+            Runtime::AddResetHook([] { m->clear(); });
+            return new Map();
+        }();
+        return *m;
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+#include "engine/Template.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Selectable.h"
+#include "tests/engine/ui/UiFixture.h"
+
+using namespace engine;
+
+namespace {
+
+class SampleScreenTest : public engine::testing::UiTest {};
+
+TEST_F(SampleScreenTest, TemplateInstantiatesAndAScriptedClickFiresItsHandler) {
+    LogCapture log;
+    SceneObject* tpl = Template::Load(PAIRTABLE_SOURCE_DIR "/content/templates/UI/UI_Sample.json");
+    ASSERT_NE(tpl, nullptr);
+    Screen::SetResolution(1080, 1920);  // the scaler matches 720 x 1280 by height: scale 1.5
+    SceneObject* screen = Instantiate(tpl);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(log.Lines(LogLevel::Error).empty());
+    EXPECT_TRUE(log.Lines(LogLevel::Warning).empty());
+
+    auto* canvas = screen->GetComponent<Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    Frames(1);
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), 1.5f);
+    auto* title = screen->transform()->Find("Title")->GetComponent<Text>();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "示例界面");
+    EXPECT_FLOAT_EQ(title->preferredWidth(), 4 * 48.0f * 1.0f);  // four wide characters, default font
+
+    auto* button = screen->transform()->Find("OkButton")->GetComponent<Button>();
+    ASSERT_NE(button, nullptr);
+    int clicks = 0;
+    button->onClick.Add([&] { ++clicks; });
+    // The button's centre: 200 canvas units (300 pixels) below the screen's centre.
+    Click({540, 960 - 300});
+    EXPECT_EQ(clicks, 1);
+    Click({540, 960 + 450});  // the title is no raycast target: nothing is clicked
+    EXPECT_EQ(clicks, 1);
+    auto* label = button->transform()->Find("Label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(dynamic_cast<RectTransform*>(label)->rect().size(), Vector2(240, 80));
+}
+
+}  // namespace
