@@ -116,6 +116,7 @@ void Application::Frame() {
     RunHooks(FrameStage::Render, Time::deltaTime());
     Routines::ResumeEndOfFramePhase();
     world.ProcessDestroys();
+    world.EmptyGraveyard();
 
     if (s.quitRequested) {
         s.inFrame = false;

@@ -279,6 +279,7 @@ std::vector<std::unique_ptr<SceneObject>>& World::SiblingsOf(SceneObject* object
 std::unique_ptr<SceneObject> World::Detach(SceneObject* object) {
     auto& list = SiblingsOf(object);
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == object; });
+    if (it == list.end()) return nullptr;  // a dead object, no longer in any tree
     std::unique_ptr<SceneObject> owned = std::move(*it);
     list.erase(it);
     object->parent_ = nullptr;
@@ -291,6 +292,7 @@ void World::SetScene(SceneObject* object, int handle) {
 }
 
 void World::AttachRoot(std::unique_ptr<SceneObject> object, int sceneHandle, int index) {
+    if (!object) return;
     SceneObject* raw = object.get();
     SetScene(raw, sceneHandle);
     auto& list = FindScene(sceneHandle) ? FindScene(sceneHandle)->roots : detached_;
@@ -300,6 +302,7 @@ void World::AttachRoot(std::unique_ptr<SceneObject> object, int sceneHandle, int
 }
 
 void World::AttachChild(SceneObject* parent, std::unique_ptr<SceneObject> object, int index) {
+    if (!object) return;
     SceneObject* raw = object.get();
     raw->parent_ = parent;
     SetScene(raw, parent->sceneHandle_);
@@ -487,6 +490,7 @@ void World::DestroyObject(SceneObject* object) {
     }
     std::unique_ptr<SceneObject> owned = Detach(object);
     Release(owned.get());
+    Bury(std::move(owned));
 }
 
 void World::Release(SceneObject* object) {
@@ -528,6 +532,20 @@ void World::DestroyComponent(Component* component) {
     std::unique_ptr<Component> owned = std::move(*it);
     list.erase(it);
     owned->handle()->object = nullptr;
+    Bury(std::move(owned));
+}
+
+void World::Bury(std::unique_ptr<Object> dead) {
+    // Inside a frame the memory outlives the callback that destroyed it: a caller still
+    // holding a plain pointer reads a dead object (whose Refs are empty), not freed memory.
+    if (Application::inFrame()) graveyard_.push_back(std::move(dead));
+}
+
+void World::EmptyGraveyard() {
+    while (!graveyard_.empty()) {
+        auto dead = std::move(graveyard_);
+        dead.clear();
+    }
 }
 
 void World::Reset() {
@@ -547,6 +565,7 @@ void World::Reset() {
         detached_.pop_back();
         Release(owned.get());
     }
+    EmptyGraveyard();
     scenes_.clear();
     updateList_.clear();
     added_.clear();

@@ -74,8 +74,9 @@ private:
 // Destroys a scene object (with its children) or a component at the end of the frame,
 // or once `delaySeconds` of scaled time have passed. Null is ignored.
 void Destroy(Object* object, float delaySeconds = 0);
-// Destroys at once (OnDisable and OnDestroy run inside the call). For tools and tests;
-// game code uses Destroy.
+// Destroys at once (OnDisable and OnDestroy run inside the call); its Refs read empty at
+// once. Inside a frame the memory is freed when the frame ends, so a plain pointer that
+// a caller still holds names a dead object rather than freed memory.
 void DestroyImmediate(Object* object);
 // Keeps the object's root (and so the whole tree) across scene loads.
 void DontDestroyOnLoad(Object* object);

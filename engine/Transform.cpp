@@ -74,7 +74,7 @@ void Transform::LookAt(Vector3 target, Vector3 worldUp) {
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     SceneObject* self = sceneObject();
-    if (newParent == parent()) return;
+    if (newParent == parent() || self->destroying_) return;
     if (newParent && newParent->IsChildOf(this)) {
         Log::Error("cannot make '" + self->name() + "' a child of itself or of one of its children");
         return;
@@ -129,6 +129,7 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
+    if (sceneObject()->destroying_) return;
     auto& list = detail::World::Get().SiblingsOf(sceneObject());
     int from = GetSiblingIndex();
     int to = std::clamp(index, 0, static_cast<int>(list.size()) - 1);

@@ -53,6 +53,8 @@ public:
     void RequestDestroy(Object* object, float delay);
     void DestroyNow(Object* object);
     void ProcessDestroys();
+    // Frees what was destroyed during the frame (called when the frame ends).
+    void EmptyGraveyard();
     void ForEachActiveBehaviour(const std::function<void(Behaviour*)>& fn);
 
     // Frame phases.
@@ -88,6 +90,7 @@ private:
     void DestroyComponent(Component* component);
     void Release(SceneObject* object);
     void SetScene(SceneObject* object, int handle);
+    void Bury(std::unique_ptr<Object> dead);
 
     std::vector<std::unique_ptr<SceneData>> scenes_;
     std::vector<std::unique_ptr<SceneObject>> detached_;
@@ -104,6 +107,7 @@ private:
         double due;
     };
     std::vector<PendingDestroy> destroys_;
+    std::vector<std::unique_ptr<Object>> graveyard_;
 };
 
 }  // namespace engine::detail

@@ -10,6 +10,7 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "engine/Runtime.h"
+#include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "tests/support/RuntimeTest.h"
@@ -363,4 +364,23 @@ TEST_F(ObjectTest, ExceptionsFromCallbacksAndHooksAreLoggedAndTheLoopGoesOn) {
     EXPECT_EQ(capture.Count("exception in a frame hook: bad render"), 2u);
     EXPECT_EQ(Time::frameCount(), 2);
     EXPECT_FALSE(Application::inFrame());
+}
+
+TEST_F(ObjectTest, PlainPointersToObjectsDestroyedInAFrameStayReadableUntilItEnds) {
+    Probe* killer = MakeProbe("Killer");
+    SceneObject* victim = SceneObject::Create("Victim");
+    SceneObject::Create("Child", victim->transform());
+    bool empty = false;
+    killer->onUpdate = [&](Probe&) {
+        DestroyImmediate(victim);
+        empty = !Ref<SceneObject>(victim);  // reads the dead object, not freed memory
+        victim->transform()->SetParent(nullptr);
+        victim->transform()->SetAsFirstSibling();
+        killer->onUpdate = nullptr;
+    };
+    Frames(1);
+    EXPECT_TRUE(empty);
+    EXPECT_EQ(SceneObject::Find("Victim"), nullptr);
+    EXPECT_EQ(SceneObject::Find("Killer"), killer->sceneObject());
+    EXPECT_EQ(SceneManager::GetActiveScene().rootCount(), 1);
 }
