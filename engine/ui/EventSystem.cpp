@@ -224,13 +224,14 @@ void EventSystem::EnterExit(PointerEventData& d, SceneObject* over) {
         // Leaving everything: every hovered object gets its exit.
         auto hovered = std::move(d.hovered);
         d.hovered.clear();
-        for (auto& h : hovered) ExecuteEvents::Execute<IPointerExitHandler>(h.get(), d, &IPointerExitHandler::OnPointerExit);
         d.pointerEnter = nullptr;
+        for (auto& h : hovered) ExecuteEvents::Execute<IPointerExitHandler>(h.get(), d, &IPointerExitHandler::OnPointerExit);
         if (!over) return;
         old = nullptr;
     }
     if (old == over) return;
-    // The nearest object that stays hovered.
+    // The chains from each end up to the nearest object that stays hovered, taken before
+    // any handler runs (handlers may destroy objects).
     SceneObject* common = nullptr;
     for (SceneObject* a = old; a && !common; a = a->parent())
         for (SceneObject* b = over; b; b = b->parent())
@@ -238,18 +239,22 @@ void EventSystem::EnterExit(PointerEventData& d, SceneObject* over) {
                 common = a;
                 break;
             }
-    for (SceneObject* t = old; t && t != common; t = t->parent()) {
-        ExecuteEvents::Execute<IPointerExitHandler>(t, d, &IPointerExitHandler::OnPointerExit);
-        std::erase_if(d.hovered, [t](const Ref<SceneObject>& r) { return r.get() == t || !r; });
-    }
+    std::vector<Ref<SceneObject>> leaving, entering;
+    for (SceneObject* t = old; t && t != common; t = t->parent()) leaving.emplace_back(t);
+    for (SceneObject* t = over; t && t != common; t = t->parent()) entering.emplace_back(t);
     d.pointerEnter = over;
-    for (SceneObject* t = over; t && t != common; t = t->parent()) {
-        ExecuteEvents::Execute<IPointerEnterHandler>(t, d, &IPointerEnterHandler::OnPointerEnter);
-        d.hovered.emplace_back(t);
+    for (auto& t : leaving) {
+        std::erase_if(d.hovered, [&](const Ref<SceneObject>& r) { return !r || r == t; });
+        ExecuteEvents::Execute<IPointerExitHandler>(t.get(), d, &IPointerExitHandler::OnPointerExit);
+    }
+    for (auto& t : entering) {
+        if (!t) continue;
+        d.hovered.push_back(t);
+        ExecuteEvents::Execute<IPointerEnterHandler>(t.get(), d, &IPointerEnterHandler::OnPointerEnter);
     }
 }
 
-void EventSystem::Press(PointerEventData& d, SceneObject* over) {
+void EventSystem::Press(PointerEventData& d, const Ref<SceneObject>& over) {
     d.eligibleForClick = true;
     d.delta = {};
     d.dragging = false;
@@ -257,12 +262,13 @@ void EventSystem::Press(PointerEventData& d, SceneObject* over) {
     d.pressPosition = d.position;
     d.pointerPressRaycast = d.pointerCurrentRaycast;
     d.pressEventCamera = d.enterEventCamera;
-    DeselectIfSelectionChanged(over);
-    if (d.pointerEnter.get() != over) EnterExit(d, over);
-    SceneObject* pressed = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(over, d, &IPointerDownHandler::OnPointerDown);
-    if (!pressed) pressed = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
+    DeselectIfSelectionChanged(over.get());
+    if (d.pointerEnter.get() != over.get()) EnterExit(d, over.get());
+    Ref<SceneObject> pressed =
+        ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(over.get(), d, &IPointerDownHandler::OnPointerDown);
+    if (!pressed) pressed = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over.get());
     float now = Time::unscaledTime();
-    if (pressed && pressed == d.lastPress.get() && now - d.clickTime < 0.3f)
+    if (pressed && pressed == d.lastPress && now - d.clickTime < 0.3f)
         ++d.clickCount;
     else
         d.clickCount = 1;
@@ -270,19 +276,19 @@ void EventSystem::Press(PointerEventData& d, SceneObject* over) {
     d.pointerPress = pressed;
     d.lastPress = pressed;
     d.rawPointerPress = over;
-    d.pointerDrag = ExecuteEvents::GetEventHandler<IDragHandler>(over);
+    d.pointerDrag = ExecuteEvents::GetEventHandler<IDragHandler>(over.get());
     if (d.pointerDrag)
         ExecuteEvents::Execute<IInitializePotentialDragHandler>(d.pointerDrag.get(), d,
                                                                 &IInitializePotentialDragHandler::OnInitializePotentialDrag);
 }
 
-void EventSystem::Release(PointerEventData& d, SceneObject* over, bool touch) {
+void EventSystem::Release(PointerEventData& d, const Ref<SceneObject>& over, bool touch) {
     ExecuteEvents::Execute<IPointerUpHandler>(d.pointerPress.get(), d, &IPointerUpHandler::OnPointerUp);
-    SceneObject* clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
+    SceneObject* clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over.get());
     if (d.pointerPress && d.pointerPress.get() == clickHandler && d.eligibleForClick)
         ExecuteEvents::Execute<IPointerClickHandler>(d.pointerPress.get(), d, &IPointerClickHandler::OnPointerClick);
     else if (d.pointerDrag && d.dragging)
-        ExecuteEvents::ExecuteHierarchy<IDropHandler>(over, d, &IDropHandler::OnDrop);
+        ExecuteEvents::ExecuteHierarchy<IDropHandler>(over.get(), d, &IDropHandler::OnDrop);
     d.eligibleForClick = false;
     d.pointerPress = nullptr;
     d.rawPointerPress = nullptr;
@@ -291,8 +297,8 @@ void EventSystem::Release(PointerEventData& d, SceneObject* over, bool touch) {
     d.pointerDrag = nullptr;
     if (touch)
         EnterExit(d, nullptr);
-    else if (over != d.pointerEnter.get())
-        EnterExit(d, over);
+    else if (over.get() != d.pointerEnter.get())
+        EnterExit(d, over.get());
 }
 
 void EventSystem::Drag(PointerEventData& d) {
@@ -323,7 +329,7 @@ void EventSystem::ProcessPointer(int pointerId, Vector2 position, bool pressed, 
     d.scrollDelta = {};
     auto hits = RaycastAll(position);
     d.pointerCurrentRaycast = hits.empty() ? RaycastResult() : hits.front();
-    SceneObject* over = d.pointerCurrentRaycast.gameObject.get();
+    Ref<SceneObject> over = d.pointerCurrentRaycast.gameObject;
     d.enterEventCamera = over && d.pointerCurrentRaycast.canvas ? d.pointerCurrentRaycast.canvas->eventCamera() : nullptr;
     bool touch = pointerId >= 0;
     if (pressed) Press(d, over);
@@ -331,7 +337,7 @@ void EventSystem::ProcessPointer(int pointerId, Vector2 position, bool pressed, 
         Release(d, over, touch);
         return;
     }
-    EnterExit(d, over);
+    EnterExit(d, over.get());
     Drag(d);
 }
 

@@ -180,12 +180,15 @@ SceneObject* GetEventHandler(SceneObject* go) {
     return nullptr;
 }
 
-// Executes on the first object up the hierarchy that handles H; that object, or null.
+// Executes on the first object up the hierarchy that handles H; that object (null when
+// there was none or the handler destroyed it).
 template <typename H, typename D>
 SceneObject* ExecuteHierarchy(SceneObject* go, D& data, void (H::*fn)(D&)) {
     SceneObject* target = GetEventHandler<H>(go);
-    if (target) Execute<H>(target, data, fn);
-    return target;
+    if (!target) return nullptr;
+    Ref<SceneObject> keep(target);
+    Execute<H>(target, data, fn);
+    return keep.get();  // null when the handler destroyed it
 }
 
 }  // namespace ExecuteEvents
@@ -230,8 +233,9 @@ public:
 
 private:
     PointerEventData& Pointer(int id, bool& created);
-    void Press(PointerEventData& d, SceneObject* over);
-    void Release(PointerEventData& d, SceneObject* over, bool touch);
+    // `over` is read afresh after each delivery: a handler may destroy what it names.
+    void Press(PointerEventData& d, const Ref<SceneObject>& over);
+    void Release(PointerEventData& d, const Ref<SceneObject>& over, bool touch);
     void EnterExit(PointerEventData& d, SceneObject* over);
     void Drag(PointerEventData& d);
     void DeselectIfSelectionChanged(SceneObject* over);

@@ -668,13 +668,13 @@ void InputField::OnDeselect(BaseEventData& e) {
 
 void InputField::Update() {
     if (!focused_) return;
+    // Each change is announced last: a listener may destroy the field.
     if (Input::GetKeyDown(KeyCode::Return)) {
-        if (lineType_ == LineType::MultiLineNewline) {
+        if (lineType_ == LineType::MultiLineNewline)
             Insert(U"\n");
-        } else {
+        else
             DeactivateInputField();
-            return;
-        }
+        return;
     }
     if (Input::GetKeyDown(KeyCode::Backspace) && caret_ > 0 && !readOnly) {
         std::u32string current = Utf8::Decode(text_);
@@ -685,6 +685,7 @@ void InputField::Update() {
             text_ = Utf8::Encode(current);
             Show();
             onValueChanged.Invoke(text_);
+            return;
         }
     }
     if (Input::GetKeyDown(KeyCode::LeftArrow)) SetCaretPosition(caret_ - 1);

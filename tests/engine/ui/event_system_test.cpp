@@ -204,6 +204,17 @@ TEST_F(EventSystemTest, HandlerDestroyingItsObjectMidEventIsSafe) {
     EXPECT_EQ(after, 0);  // its other handler was gone by its turn
     MouseTo(Screen({0, 0}));
     EXPECT_FALSE(events->IsPointerOverGameObject());
+
+    // Destroyed by its own press, and by leaving it.
+    auto* pressed = MakeWidget<EventTrigger>("Pressed", canvas, {-200, 0});
+    pressed->On(EventTriggerType::PointerDown).Add([&](BaseEventData&) { DestroyImmediate(pressed->sceneObject()); });
+    Click(Screen({-200, 0}));
+    EXPECT_EQ(SceneObject::Find("Pressed"), nullptr);
+    auto* left = MakeWidget<EventTrigger>("Left", canvas, {200, 0});
+    left->On(EventTriggerType::PointerExit).Add([&](BaseEventData&) { DestroyImmediate(left->sceneObject()); });
+    MouseTo(Screen({200, 0}));
+    MouseTo(Screen({0, 500}));
+    EXPECT_EQ(SceneObject::Find("Left"), nullptr);
 }
 
 }  // namespace
