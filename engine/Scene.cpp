@@ -8,6 +8,7 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
+#include "engine/assets/AssetLayout.h"
 #include "engine/Template.h"
 #include "engine/World.h"
 
@@ -103,7 +104,7 @@ bool SceneManager::Read(SceneLoadOperation& op) {
         return false;
     };
     if (!IsPlainName(op.name_)) return fail("not a scene name");
-    std::filesystem::path file = Paths::PackageDir() / "scenes" / (op.name_ + ".json");
+    std::filesystem::path file = Paths::PackageDir() / "scenes" / (op.name_ + AssetLayout::kSceneSuffix);
     std::ifstream in(file, std::ios::binary);
     if (!in) return fail("file cannot be read: " + file.string());
     std::ostringstream text;

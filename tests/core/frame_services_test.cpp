@@ -63,8 +63,8 @@ TEST_F(FrameServicesTest, SceneComponentIsFoundOrNone) {
 TEST_F(FrameServicesTest, SceneChangesKeepPersistentSingletonsAndDropSceneOnes) {
     auto dir = engine::Paths::PersistentDataDir() / "scene-package";
     std::filesystem::create_directories(dir / "scenes");
-    std::ofstream(dir / "scenes/Menu.json") << R"({"objects": [{"name": "Root", "components": [{"type": "SceneThing"}]}]})";
-    std::ofstream(dir / "scenes/Game.json") << R"({"objects": [{"name": "Other"}]})";
+    std::ofstream(dir / "scenes/Menu.scene") << R"({"objects": [{"name": "Root", "components": [{"type": "SceneThing"}]}]})";
+    std::ofstream(dir / "scenes/Game.scene") << R"({"objects": [{"name": "Other"}]})";
     engine::Paths::SetPackageDir(dir);
     int updates = 0;
     FrameCallbackHooks::UpdateEvent().Add([&] { ++updates; });

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/assets/AssetLayout.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -48,7 +50,7 @@ protected:
         Paths::ResetOverrides();
     }
     void Write(const std::string& name, const std::string& text) {
-        std::ofstream(dir_ / "scenes" / (name + ".json")) << text;
+        std::ofstream(dir_ / "scenes" / (name + engine::AssetLayout::kSceneSuffix)) << text;
     }
 
     std::filesystem::path dir_;
@@ -131,7 +133,7 @@ TEST_F(SceneTest, BadScenesAreLoggedAndLeaveTheActiveSceneAlone) {
         const char* error;
     };
     const Case cases[] = {
-        {"Broken", "Broken.json: objects[1].name: wrong kind of value"},
+        {"Broken", "Broken.scene: objects[1].name: wrong kind of value"},
         {"Missing", "scene 'Missing': file cannot be read"},
         {"../One", "scene '../One': not a scene name"},
         {"", "scene '': not a scene name"},
