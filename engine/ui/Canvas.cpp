@@ -136,8 +136,7 @@ void Canvas::OnDisable() {
 
 void CanvasGroup::OnEnable() { EnabledRegistry<CanvasGroup>::Add(sceneObject(), this); }
 void CanvasGroup::OnDisable() { EnabledRegistry<CanvasGroup>::Remove(sceneObject(), this); }
-void GraphicRaycaster::OnEnable() { EnabledRegistry<GraphicRaycaster>::Add(sceneObject(), this); }
-void GraphicRaycaster::OnDisable() { EnabledRegistry<GraphicRaycaster>::Remove(sceneObject(), this); }
+
 
 void Canvas::VisitFields(FieldVisitor& v) {
     v.Field("renderMode", renderMode_);

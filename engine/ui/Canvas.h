@@ -128,8 +128,6 @@ private:
 class GraphicRaycaster : public Behaviour {
 public:
     bool ignoreReversedGraphics = true;
-    void OnEnable() override;
-    void OnDisable() override;
     void VisitFields(FieldVisitor& visitor) override;
 };
 

@@ -115,8 +115,11 @@ struct Walk {
         auto* graphic = EnabledRegistry<Graphic>::Find(o);
         if (graphic && rt) {
             int d = depth++;
-            auto* maskable = dynamic_cast<MaskableGraphic*>(graphic);
-            bool clipped = ctx.clipped && (!maskable || maskable->maskable());
+            bool clipped = ctx.clipped;
+            if (clipped) {
+                auto* m = dynamic_cast<MaskableGraphic*>(graphic);
+                if (m && !m->maskable()) clipped = false;  // not clipped by masks
+            }
             if (graphic->raycastTarget() && ctx.blocks && ctx.raycaster && !clipped) Test(o, rt, world, ctx, d);
         }
         for (auto& child : o->children()) Visit(child.get(), ctx, world);
