@@ -52,7 +52,7 @@ protected:
     }
 
     // Screen point of a canvas point (the test canvas has its origin at the screen centre).
-    static Vector2 ScreenPoint(Vector2 canvasPoint) { return canvasPoint + Vector2(360, 640); }
+    static Vector2 Screen(Vector2 canvasPoint) { return canvasPoint + Vector2(360, 640); }
 
     // Each step is one frame: the pointer moves there, pressing or releasing on the way.
     static void MouseTo(Vector2 screen) {

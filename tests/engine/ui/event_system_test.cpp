@@ -57,21 +57,21 @@ TEST_F(EventSystemTest, ButtonUnderTheHigherSortedCanvasWinsTheRaycast) {
     Canvas* lower = MakeCanvas("Lower", 1);
     MakeWidget<Button>("LowerButton", lower);
 
-    auto hits = EventSystem::RaycastAll(ScreenPoint({0, 0}));
+    auto hits = EventSystem::RaycastAll(Screen({0, 0}));
     ASSERT_EQ(hits.size(), 3u);
     EXPECT_EQ(hits[0].gameObject.get(), highButton->sceneObject());
     EXPECT_EQ(hits[1].gameObject.get(), lowButton->sceneObject());
 
-    Click(ScreenPoint({0, 0}));
+    Click(Screen({0, 0}));
     EXPECT_EQ(highClicks, 1);
     EXPECT_EQ(lowClicks, 0);
 
     // A sorting layer outranks any order; a disabled canvas takes nothing.
     low->SetSortingLayerName("VFX");
-    EXPECT_EQ(EventSystem::RaycastAll(ScreenPoint({0, 0}))[0].gameObject.get(), lowButton->sceneObject());
+    EXPECT_EQ(EventSystem::RaycastAll(Screen({0, 0}))[0].gameObject.get(), lowButton->sceneObject());
     low->SetEnabled(false);
     high->SetEnabled(false);
-    EXPECT_EQ(EventSystem::RaycastAll(ScreenPoint({0, 0})).size(), 1u);
+    EXPECT_EQ(EventSystem::RaycastAll(Screen({0, 0})).size(), 1u);
 }
 
 TEST_F(EventSystemTest, CanvasGroupWithoutRaycastBlockingLetsClicksThrough) {
@@ -83,17 +83,17 @@ TEST_F(EventSystemTest, CanvasGroupWithoutRaycastBlockingLetsClicksThrough) {
     auto* group = panel->sceneObject()->AddComponent<CanvasGroup>();
     MakeWidget<Button>("FrontButton", panel)->onClick.Add([&] { ++frontClicks; });
 
-    Click(ScreenPoint({0, 0}));
+    Click(Screen({0, 0}));
     EXPECT_EQ(frontClicks, 1);
     group->SetBlocksRaycasts(false);
-    Click(ScreenPoint({0, 0}));
+    Click(Screen({0, 0}));
     EXPECT_EQ(frontClicks, 1);
     EXPECT_EQ(backClicks, 1);
 
     // A group that does not interact still blocks, and its buttons stay silent.
     group->SetBlocksRaycasts(true);
     group->SetInteractable(false);
-    Click(ScreenPoint({0, 0}));
+    Click(Screen({0, 0}));
     EXPECT_EQ(frontClicks, 1);
     EXPECT_EQ(backClicks, 1);
 }
@@ -111,16 +111,16 @@ TEST_F(EventSystemTest, RaycastsRespectTargetsMasksAndDrawingOrder) {
         for (auto& h : EventSystem::RaycastAll(p)) out.push_back(h.gameObject->name());
         return out;
     };
-    EXPECT_EQ(names(ScreenPoint({20, 0})), (std::vector<std::string>{"Over", "Under", "View"}));
-    EXPECT_TRUE(names(ScreenPoint({120, 0})).empty());  // inside the children, outside the mask
+    EXPECT_EQ(names(Screen({20, 0})), (std::vector<std::string>{"Over", "Under", "View"}));
+    EXPECT_TRUE(names(Screen({120, 0})).empty());  // inside the children, outside the mask
     under->SetMaskable(false);
-    EXPECT_EQ(names(ScreenPoint({120, 0})), (std::vector<std::string>{"Under"}));
+    EXPECT_EQ(names(Screen({120, 0})), (std::vector<std::string>{"Under"}));
     over->SetRaycastTarget(false);
-    EXPECT_EQ(names(ScreenPoint({20, 0})), (std::vector<std::string>{"Under", "View"}));
+    EXPECT_EQ(names(Screen({20, 0})), (std::vector<std::string>{"Under", "View"}));
     under->sceneObject()->SetActive(false);
-    EXPECT_EQ(names(ScreenPoint({20, 0})), (std::vector<std::string>{"View"}));
+    EXPECT_EQ(names(Screen({20, 0})), (std::vector<std::string>{"View"}));
     canvas->GetComponent<GraphicRaycaster>()->SetEnabled(false);
-    EXPECT_TRUE(names(ScreenPoint({20, 0})).empty());
+    EXPECT_TRUE(names(Screen({20, 0})).empty());
 }
 
 TEST_F(EventSystemTest, DragEventsArriveInOrderOnceTheThresholdIsPassed) {
@@ -129,21 +129,21 @@ TEST_F(EventSystemTest, DragEventsArriveInOrderOnceTheThresholdIsPassed) {
     MakeWidget<Recorder>("Target", canvas, {200, 0});
     ASSERT_EQ(events->pixelDragThreshold(), 10);
 
-    Press(ScreenPoint({-200, 0}));
-    MouseTo(ScreenPoint({-191, 0}));  // 9 pixels: not yet a drag
+    Press(Screen({-200, 0}));
+    MouseTo(Screen({-191, 0}));  // 9 pixels: not yet a drag
     EXPECT_EQ(g_log, (std::vector<std::string>{"Source:enter", "Source:down", "Source:potentialDrag"}));
-    MouseTo(ScreenPoint({-190, 0}));  // 10 pixels
-    MouseTo(ScreenPoint({200, 0}));
-    Release(ScreenPoint({200, 0}));
+    MouseTo(Screen({-190, 0}));  // 10 pixels
+    MouseTo(Screen({200, 0}));
+    Release(Screen({200, 0}));
     EXPECT_EQ(g_log, (std::vector<std::string>{"Source:enter", "Source:down", "Source:potentialDrag", "Source:beginDrag",
                                                "Source:drag", "Source:exit", "Target:enter", "Source:drag", "Source:up",
                                                "Target:drop", "Source:endDrag"}));
 
     // Without moving past the threshold a press and release is a click.
     g_log.clear();
-    Press(ScreenPoint({200, 0}));
-    MouseTo(ScreenPoint({205, 0}));
-    Release(ScreenPoint({205, 0}));
+    Press(Screen({200, 0}));
+    MouseTo(Screen({205, 0}));
+    Release(Screen({205, 0}));
     EXPECT_EQ(g_log, (std::vector<std::string>{"Target:down", "Target:potentialDrag", "Target:up", "Target:click"}));
 }
 
@@ -154,9 +154,9 @@ TEST_F(EventSystemTest, DragFromAButtonCancelsItsClick) {
     int clicks = 0;
     auto* button = MakeWidget<Button>("Item", list);
     button->onClick.Add([&] { ++clicks; });
-    Press(ScreenPoint({0, 0}));
-    MouseTo(ScreenPoint({0, 40}));
-    Release(ScreenPoint({0, 40}));
+    Press(Screen({0, 0}));
+    MouseTo(Screen({0, 40}));
+    Release(Screen({0, 40}));
     EXPECT_EQ(clicks, 0);
     EXPECT_EQ(g_log, (std::vector<std::string>{"List:enter", "List:potentialDrag", "List:beginDrag", "List:drag",
                                                "List:drop", "List:endDrag"}));
@@ -166,27 +166,27 @@ TEST_F(EventSystemTest, PointerOverUiSelectionScrollAndTouches) {
     Canvas* canvas = MakeCanvas("Canvas");
     auto* a = MakeWidget<Button>("A", canvas, {-200, 0});
     MakeWidget<Recorder>("B", canvas, {200, 0});
-    MouseTo(ScreenPoint({-200, 0}));
+    MouseTo(Screen({-200, 0}));
     EXPECT_TRUE(events->IsPointerOverGameObject());
-    MouseTo(ScreenPoint({0, 500}));
+    MouseTo(Screen({0, 500}));
     EXPECT_FALSE(events->IsPointerOverGameObject());
 
-    Click(ScreenPoint({-200, 0}));
+    Click(Screen({-200, 0}));
     EXPECT_EQ(events->currentSelectedGameObject(), a->sceneObject());
     EXPECT_TRUE(a->hasSelection());
-    Click(ScreenPoint({0, 500}));  // pressing elsewhere drops the selection
+    Click(Screen({0, 500}));  // pressing elsewhere drops the selection
     EXPECT_EQ(events->currentSelectedGameObject(), nullptr);
 
     g_log.clear();
-    events->Scroll(ScreenPoint({200, 0}), {0, 1});
+    events->Scroll(Screen({200, 0}), {0, 1});
     EXPECT_EQ(g_log, (std::vector<std::string>{"B:scrollUp"}));
 
     // A finger is a pointer of its own; it hovers only while down.
     g_log.clear();
-    Input::QueueTouch(3, TouchPhase::Began, ScreenPoint({200, 0}));
+    Input::QueueTouch(3, TouchPhase::Began, Screen({200, 0}));
     Frames(1);
     EXPECT_TRUE(events->IsPointerOverGameObject(3));
-    Input::QueueTouch(3, TouchPhase::Ended, ScreenPoint({200, 0}));
+    Input::QueueTouch(3, TouchPhase::Ended, Screen({200, 0}));
     Frames(1);
     EXPECT_FALSE(events->IsPointerOverGameObject(3));
     EXPECT_EQ(g_log, (std::vector<std::string>{"B:enter", "B:down", "B:potentialDrag", "B:up", "B:click", "B:exit"}));
@@ -199,21 +199,21 @@ TEST_F(EventSystemTest, HandlerDestroyingItsObjectMidEventIsSafe) {
     int after = 0;
     button->onClick.Add([&] { DestroyImmediate(button->sceneObject()); });
     trigger->On(EventTriggerType::PointerClick).Add([&](BaseEventData&) { ++after; });
-    Click(ScreenPoint({0, 0}));
+    Click(Screen({0, 0}));
     EXPECT_EQ(SceneObject::Find("Close"), nullptr);
     EXPECT_EQ(after, 0);  // its other handler was gone by its turn
-    MouseTo(ScreenPoint({0, 0}));
+    MouseTo(Screen({0, 0}));
     EXPECT_FALSE(events->IsPointerOverGameObject());
 
     // Destroyed by its own press, and by leaving it.
     auto* pressed = MakeWidget<EventTrigger>("Pressed", canvas, {-200, 0});
     pressed->On(EventTriggerType::PointerDown).Add([&](BaseEventData&) { DestroyImmediate(pressed->sceneObject()); });
-    Click(ScreenPoint({-200, 0}));
+    Click(Screen({-200, 0}));
     EXPECT_EQ(SceneObject::Find("Pressed"), nullptr);
     auto* left = MakeWidget<EventTrigger>("Left", canvas, {200, 0});
     left->On(EventTriggerType::PointerExit).Add([&](BaseEventData&) { DestroyImmediate(left->sceneObject()); });
-    MouseTo(ScreenPoint({200, 0}));
-    MouseTo(ScreenPoint({0, 500}));
+    MouseTo(Screen({200, 0}));
+    MouseTo(Screen({0, 500}));
     EXPECT_EQ(SceneObject::Find("Left"), nullptr);
 }
 

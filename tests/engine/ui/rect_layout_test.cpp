@@ -64,7 +64,7 @@ TEST_F(RectLayoutTest, ScreenPointToLocalPointThroughOverlayAndCameraCanvases) {
     Canvas* overlay = MakeCanvas("Overlay");
     RectTransform* box = MakeRect("Box", overlay, {100, 50}, {200, 100});
     Vector2 local;
-    ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(box, ScreenPoint({150, 60}), nullptr, local));
+    ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(box, Screen({150, 60}), nullptr, local));
     EXPECT_EQ(local, Vector2(50, 10));
 
     // A camera canvas fills the camera's view: screen points map onto it the same way.
@@ -76,15 +76,15 @@ TEST_F(RectLayoutTest, ScreenPointToLocalPointThroughOverlayAndCameraCanvases) {
     front->SetWorldCamera(cam);
     front->UpdateRootLayout();
     RectTransform* panel = MakeRect("Panel", front, {100, 50}, {200, 100});
-    ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(panel, ScreenPoint({150, 60}), cam, local));
+    ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(panel, Screen({150, 60}), cam, local));
     EXPECT_NEAR(local.x, 50, 0.05f);  // float steps at y = 10000 are 0.01 canvas units
     EXPECT_NEAR(local.y, 10, 0.05f);
     auto corners = panel->GetWorldCorners();
     Vector2 onScreen = RectTransformUtility::WorldToScreenPoint(cam, corners[0]);
     EXPECT_NEAR(onScreen.x, 360, 0.05f);
     EXPECT_NEAR(onScreen.y, 640, 0.05f);
-    EXPECT_TRUE(RectTransformUtility::RectangleContainsScreenPoint(panel, ScreenPoint({199, 99}), cam));
-    EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(panel, ScreenPoint({201, 99}), cam));
+    EXPECT_TRUE(RectTransformUtility::RectangleContainsScreenPoint(panel, Screen({199, 99}), cam));
+    EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(panel, Screen({201, 99}), cam));
 }
 
 TEST_F(RectLayoutTest, CanvasScalerMatchesTheReferenceResolution) {

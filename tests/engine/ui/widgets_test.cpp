@@ -23,17 +23,17 @@ TEST_F(WidgetsTest, TogglesOfAGroupKeepExactlyOneOn) {
         t->onValueChanged.Add([&changes, i](bool on) { changes.push_back(std::to_string(i) + (on ? "+" : "-")); });
         toggles.push_back(t);
     }
-    Click(ScreenPoint({200, 0}));
+    Click(Screen({200, 0}));
     EXPECT_EQ(changes, (std::vector<std::string>{"0-", "2+"}));
     EXPECT_EQ(group->ActiveToggles(), std::vector<Toggle*>{toggles[2]});
-    Click(ScreenPoint({200, 0}));  // the last one on cannot be switched off
+    Click(Screen({200, 0}));  // the last one on cannot be switched off
     EXPECT_TRUE(toggles[2]->isOn());
     group->SetAllowSwitchOff(true);
-    Click(ScreenPoint({200, 0}));
+    Click(Screen({200, 0}));
     EXPECT_FALSE(group->AnyTogglesOn());
 
     toggles[1]->SetInteractable(false);
-    Click(ScreenPoint({0, 0}));
+    Click(Screen({0, 0}));
     EXPECT_FALSE(toggles[1]->isOn());
 }
 
@@ -49,13 +49,13 @@ TEST_F(WidgetsTest, SliderFollowsThePointerAndClampsItsValue) {
     std::vector<float> values;
     slider->onValueChanged.Add([&](float v) { values.push_back(v); });
 
-    Press(ScreenPoint({-100, 0}));  // a quarter of the way: 2.5
+    Press(Screen({-100, 0}));  // a quarter of the way: 2.5
     EXPECT_FLOAT_EQ(slider->value(), 2.5f);
     EXPECT_FLOAT_EQ(fill->anchorMax().x, 0.25f);
-    MouseTo(ScreenPoint({-98, 0}));  // sliders drag without a threshold
+    MouseTo(Screen({-98, 0}));  // sliders drag without a threshold
     EXPECT_FLOAT_EQ(slider->value(), 2.55f);
-    MouseTo(ScreenPoint({400, 0}));
-    Release(ScreenPoint({400, 0}));
+    MouseTo(Screen({400, 0}));
+    Release(Screen({400, 0}));
     EXPECT_FLOAT_EQ(slider->value(), 10);
     EXPECT_EQ(values.size(), 3u);
 
@@ -94,23 +94,23 @@ TEST_F(WidgetsTest, ScrollViewMovesItsContentWithinBounds) {
 
     // The drag begins where the threshold is passed (at 50): moving on to 100 drags the
     // content up by 50; dragging past the end stops there.
-    Press(ScreenPoint({0, 0}));
-    MouseTo(ScreenPoint({0, 50}));
-    MouseTo(ScreenPoint({0, 100}));
+    Press(Screen({0, 0}));
+    MouseTo(Screen({0, 50}));
+    MouseTo(Screen({0, 100}));
     EXPECT_FLOAT_EQ(content->anchoredPosition().y, 350);
-    MouseTo(ScreenPoint({0, 1000}));
-    Release(ScreenPoint({0, 1000}));
+    MouseTo(Screen({0, 1000}));
+    Release(Screen({0, 1000}));
     EXPECT_FLOAT_EQ(content->anchoredPosition().y, 600);
     EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 0);
 
     // An elastic view springs back after overscrolling.
     scroll->movementType = ScrollRect::MovementType::Elastic;
-    Press(ScreenPoint({0, 0}));
-    MouseTo(ScreenPoint({0, 50}));
-    MouseTo(ScreenPoint({0, 200}));
+    Press(Screen({0, 0}));
+    MouseTo(Screen({0, 50}));
+    MouseTo(Screen({0, 200}));
     EXPECT_GT(content->anchoredPosition().y, 600);
     EXPECT_LT(content->anchoredPosition().y, 800);
-    Release(ScreenPoint({0, 200}));
+    Release(Screen({0, 200}));
     Frames(30);
     EXPECT_NEAR(content->anchoredPosition().y, 600, 0.5f);
 }
@@ -129,7 +129,7 @@ TEST_F(WidgetsTest, InputFieldTakesTypedTextAndEndsTheEditOnReturnOrDeselect) {
     EXPECT_TRUE(hint->enabled());
 
     field->ProcessKeyboardText("ignored");  // not focused yet
-    Click(ScreenPoint({0, 0}));
+    Click(Screen({0, 0}));
     EXPECT_TRUE(field->isFocused());
     EXPECT_EQ(events->currentSelectedGameObject(), field->sceneObject());
     field->ProcessKeyboardText("\xE5\x90\x8D\xE5\xAD\x97");  // two characters
@@ -156,10 +156,10 @@ TEST_F(WidgetsTest, InputFieldTakesTypedTextAndEndsTheEditOnReturnOrDeselect) {
     field->SetContentType(InputField::ContentType::IntegerNumber);
     field->SetText("");
     Input::QueueKey(KeyCode::Return, false);
-    Click(ScreenPoint({0, 0}));
+    Click(Screen({0, 0}));
     field->ProcessKeyboardText("-1a2-");
     EXPECT_EQ(field->text(), "-12");
-    Click(ScreenPoint({0, 500}));
+    Click(Screen({0, 500}));
     EXPECT_FALSE(field->isFocused());
     EXPECT_EQ(ended.back(), "-12");
 }
