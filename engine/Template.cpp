@@ -13,6 +13,7 @@
 
 #include "engine/Log.h"
 #include "engine/Paths.h"
+#include "engine/assets/AssetLayout.h"
 #include "engine/Reflection.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
@@ -553,7 +554,7 @@ void Template::SetResolver(Resolver resolver) { store().resolver = std::move(res
 
 SceneObject* Template::Resolve(const std::string& path) {
     if (store().resolver) return store().resolver(path);
-    std::filesystem::path rel(path + ".json");
+    std::filesystem::path rel(path + AssetLayout::kTemplateSuffix);
     bool escapes = rel.is_absolute();
     for (auto& part : rel) escapes = escapes || part == "..";
     if (escapes) {

@@ -216,25 +216,25 @@ TEST_F(TemplateTest, MalformedTemplatesLogTheFieldAndMakeNothing) {
 TEST_F(TemplateTest, TemplateReferencesLoadOtherFilesOnceAndRefuseLoops) {
     auto dir = Paths::PersistentDataDir() / "package-templates";
     std::filesystem::create_directories(dir / "Models");
-    std::ofstream(dir / "Models" / "Apple.json") << R"({"name": "Apple"})";
-    std::ofstream(dir / "Bowl.json")
+    std::ofstream(dir / "Models" / "Apple.tpl") << R"({"name": "Apple"})";
+    std::ofstream(dir / "Bowl.tpl")
         << R"({"name": "Bowl", "components": [{"type": "Spinner", "fields": {"target": {"template": "Models/Apple"}}}]})";
-    std::ofstream(dir / "Loop.json")
+    std::ofstream(dir / "Loop.tpl")
         << R"({"name": "Loop", "components": [{"type": "Spinner", "fields": {"target": {"template": "Loop"}}}]})";
     Paths::SetPackageDir(dir);
 
-    SceneObject* bowl = Template::Load(dir / "Bowl.json");
+    SceneObject* bowl = Template::Load(dir / "Bowl.tpl");
     ASSERT_NE(bowl, nullptr);
     SceneObject* apple = bowl->GetComponent<Spinner>()->target.get();
     ASSERT_NE(apple, nullptr);
     EXPECT_EQ(apple->name(), "Apple");
     EXPECT_EQ(Template::Resolve("Models/Apple"), apple);
-    EXPECT_EQ(Template::Load(dir / "Bowl.json"), bowl);
+    EXPECT_EQ(Template::Load(dir / "Bowl.tpl"), bowl);
     // A copy keeps pointing at the template it names.
     EXPECT_EQ(Instantiate(bowl)->GetComponent<Spinner>()->target.get(), apple);
 
     LogCapture capture;
-    EXPECT_EQ(Template::Load(dir / "Loop.json"), nullptr);
+    EXPECT_EQ(Template::Load(dir / "Loop.tpl"), nullptr);
     EXPECT_TRUE(capture.HasSubstring("the template refers to itself"));
 }
 

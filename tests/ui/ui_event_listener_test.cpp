@@ -32,11 +32,11 @@ TEST_F(UIEventListenerTest, ClickSlotsInOrderAfterTheTriggerEntries) {
     l->On(EventTriggerType::PointerClick).Add([this](BaseEventData&) { calls.push_back("entry"); });
     auto first = l->onPointerClick.Add([this](SceneObject* go, PointerEventData&) { calls.push_back("first " + go->name()); });
     l->onPointerClick.Add([this](SceneObject*, PointerEventData&) { calls.push_back("second"); });
-    Click(ScreenPoint({0, 0}));
+    Click(Screen({0, 0}));
     EXPECT_EQ(calls, (std::vector<std::string>{"entry", "first Button", "second"}));
     l->onPointerClick.Remove(first);
     calls.clear();
-    Click(ScreenPoint({0, 0}));
+    Click(Screen({0, 0}));
     EXPECT_EQ(calls, (std::vector<std::string>{"entry", "second"}));
 
     int disabled = 0;
@@ -56,19 +56,19 @@ TEST_F(UIEventListenerTest, ListenPointerEventAndItsUndo) {
     auto undoUp = EventUtil::ListenPointerEvent(button, EventUtil::PointerEvent::PointerUp,
                                                 [this](SceneObject*, PointerEventData&) { calls.push_back("up"); });
     ASSERT_TRUE(undoDown);
-    Click(ScreenPoint({0, 0}));
+    Click(Screen({0, 0}));
     EXPECT_EQ(calls, (std::vector<std::string>{"down", "up"}));
     undoDown();
     calls.clear();
-    Click(ScreenPoint({0, 0}));
+    Click(Screen({0, 0}));
     EXPECT_EQ(calls, (std::vector<std::string>{"up"}));
 
     EventUtil::ListenPointerEvent(button, EventUtil::PointerEvent::Drag,
                                   [this](SceneObject*, PointerEventData&) { calls.push_back("drag"); });
     calls.clear();
-    Press(ScreenPoint({0, 0}));
-    MouseTo(ScreenPoint({30, 0}));
-    Release(ScreenPoint({30, 0}));
+    Press(Screen({0, 0}));
+    MouseTo(Screen({30, 0}));
+    Release(Screen({30, 0}));
     EXPECT_EQ(calls, (std::vector<std::string>{"drag", "up"}));
     DestroyImmediate(button);
     undoUp();  // the listener is gone: nothing to undo

@@ -14,7 +14,8 @@ class SampleScreenTest : public engine::testing::UiTest {};
 
 TEST_F(SampleScreenTest, TemplateInstantiatesAndAScriptedClickFiresItsHandler) {
     LogCapture log;
-    SceneObject* tpl = Template::Load(PAIRTABLE_SOURCE_DIR "/content/templates/UI/UI_Sample.json");
+    // The packed copy in the package folder, as the game reads it.
+    SceneObject* tpl = Template::Resolve("UI/UI_Sample");
     ASSERT_NE(tpl, nullptr);
     Screen::SetResolution(1080, 1920);  // the scaler matches 720 x 1280 by height: scale 1.5
     SceneObject* screen = Instantiate(tpl);
