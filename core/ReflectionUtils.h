@@ -1,6 +1,8 @@
 #pragma once
 // Reads a component's field by name through the engine's field visitor (every field the
 // type lists, whatever its access). A missing field or one of another type logs and gives none.
+// Asset fields read as std::shared_ptr of their asset type (or of a base of it).
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +10,7 @@
 
 #include "engine/Log.h"
 #include "engine/Reflection.h"
+#include "engine/assets/Asset.h"
 
 namespace KStore {
 
@@ -28,6 +31,11 @@ public:
 
 private:
     template <typename T>
+    struct IsAssetPointer : std::false_type {};
+    template <typename A>
+    struct IsAssetPointer<std::shared_ptr<A>> : std::is_base_of<engine::Asset, A> {};
+
+    template <typename T>
     class Reader final : public engine::FieldVisitor {
     public:
         explicit Reader(std::string_view wanted) : wanted_(wanted) {}
@@ -43,6 +51,15 @@ private:
         void VisitRef(std::string_view n, engine::RefSlot& slot) override {
             engine::Object* o = slot.Get();
             Take(n, o);
+        }
+        void VisitAsset(std::string_view n, engine::AssetSlot& slot) override {
+            if (n != wanted_ || found) return;
+            found = true;
+            if constexpr (IsAssetPointer<T>::value) {
+                auto asset = slot.Get();
+                auto typed = std::dynamic_pointer_cast<typename T::element_type>(asset);
+                if (typed || !asset) value = std::move(typed);
+            }
         }
         void VisitList(std::string_view n, engine::ListSlot&) override {
             if (n == wanted_) found = true;

@@ -6,6 +6,7 @@
 //       v.Field("speed", speed);        // int, float, bool, std::string, enums,
 //       v.Field("target", target);      // Vector2/3/4, Quaternion, Color, Ref<T>,
 //       v.Field("points", points);      // std::vector of any of these
+//       v.Field("sprite", sprite);      // std::shared_ptr<T> of an asset type T
 //   }
 // and registers its name once, so templates and scenes can name it:
 //   ENGINE_REGISTER_COMPONENT(Spinner)            // in Spinner.cpp, at namespace scope
@@ -19,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeindex>
 #include <typeinfo>
 #include <vector>
 
@@ -36,6 +38,19 @@ public:
     // scene object given to a component field stands for its first component of that type.
     virtual bool Set(Object* object) = 0;
     virtual const char* TypeName() const = 0;
+};
+
+class Asset;
+
+// An asset field (std::shared_ptr<T>, T an asset type) seen without its type. Templates
+// name the asset by its packaged-resource path; copies share the asset itself.
+class AssetSlot {
+public:
+    virtual ~AssetSlot() = default;
+    virtual std::shared_ptr<Asset> Get() const = 0;
+    // False (and the field unchanged) when `asset` is not of the field's type; null empties it.
+    virtual bool Set(const std::shared_ptr<Asset>& asset) = 0;
+    virtual std::type_index Type() const = 0;
 };
 
 // A list field seen without its element type.
@@ -62,6 +77,7 @@ public:
     virtual void Visit(std::string_view name, Quaternion& value) = 0;
     virtual void Visit(std::string_view name, Color& value) = 0;
     virtual void VisitRef(std::string_view name, RefSlot& slot) = 0;
+    virtual void VisitAsset(std::string_view name, AssetSlot& slot) = 0;
     virtual void VisitList(std::string_view name, ListSlot& list) = 0;
 
     template <typename T>
@@ -101,6 +117,27 @@ private:
 };
 
 template <typename T>
+class TypedAssetSlot final : public AssetSlot {
+public:
+    explicit TypedAssetSlot(std::shared_ptr<T>& asset) : asset_(asset) {}
+    std::shared_ptr<Asset> Get() const override { return asset_; }
+    bool Set(const std::shared_ptr<Asset>& asset) override {
+        if (!asset) {
+            asset_.reset();
+            return true;
+        }
+        auto typed = std::dynamic_pointer_cast<T>(asset);
+        if (!typed) return false;
+        asset_ = std::move(typed);
+        return true;
+    }
+    std::type_index Type() const override { return typeid(T); }
+
+private:
+    std::shared_ptr<T>& asset_;
+};
+
+template <typename T>
 class TypedListSlot final : public ListSlot {
 public:
     explicit TypedListSlot(std::vector<T>& list) : list_(list) {}
@@ -123,6 +160,12 @@ struct IsRef<Ref<T>> : std::true_type {
     using Target = T;
 };
 template <typename T>
+struct IsSharedPtr : std::false_type {};
+template <typename T>
+struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {
+    using Target = T;
+};
+template <typename T>
 struct IsVector : std::false_type {};
 template <typename T>
 struct IsVector<std::vector<T>> : std::true_type {};
@@ -134,6 +177,11 @@ void FieldVisitor::Field(std::string_view name, T& value) {
     if constexpr (detail::IsRef<T>::value) {
         detail::TypedRefSlot<typename detail::IsRef<T>::Target> slot(value);
         VisitRef(name, slot);
+    } else if constexpr (detail::IsSharedPtr<T>::value) {
+        using Target = typename detail::IsSharedPtr<T>::Target;
+        static_assert(std::is_base_of_v<Asset, Target>, "shared pointer fields hold assets");
+        detail::TypedAssetSlot<Target> slot(value);
+        VisitAsset(name, slot);
     } else if constexpr (detail::IsVector<T>::value) {
         detail::TypedListSlot<typename T::value_type> slot(value);
         VisitList(name, slot);

@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/assets/AssetLayout.h"
+#include "engine/assets/Resources.h"
 #include "engine/Reflection.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
@@ -161,6 +162,24 @@ public:
             return;
         }
         ctx_.Fail(where, "expected null, {\"ref\": id} or {\"template\": path}");
+    }
+    void VisitAsset(std::string_view name, AssetSlot& slot) override {
+        const json* j = Lookup(name);
+        if (!j) return;
+        std::string where = where_ + "." + std::string(name);
+        if (j->is_null()) {
+            slot.Set(nullptr);
+            return;
+        }
+        if (!j->is_string()) {
+            ctx_.Fail(where, "expected an asset path or null");
+            return;
+        }
+        // Not fatal: the object is kept, the field left empty.
+        const std::string& path = j->get_ref<const std::string&>();
+        for (const auto& asset : Resources::LoadOfType(path, slot.Type()))
+            if (slot.Set(asset)) return;
+        Log::Error(ctx_.source + ": " + where + ": no asset of the field's type at '" + path + "'; left empty");
     }
     void VisitList(std::string_view name, ListSlot& list) override {
         const json* j = Lookup(name);
@@ -368,7 +387,8 @@ std::optional<json> Parse(std::string_view text, BuildContext& ctx) {
 
 // ---- cloning -----------------------------------------------------------------------
 
-using Value = std::variant<int, float, bool, std::string, Vector2, Vector3, Vector4, Quaternion, Color, Object*, size_t>;
+using Value = std::variant<int, float, bool, std::string, Vector2, Vector3, Vector4, Quaternion, Color, Object*, size_t,
+                           std::shared_ptr<Asset>>;
 
 class Collector final : public FieldVisitor {
 public:
@@ -383,6 +403,7 @@ public:
     void Visit(std::string_view, Quaternion& v) override { values.emplace_back(v); }
     void Visit(std::string_view, Color& v) override { values.emplace_back(v); }
     void VisitRef(std::string_view, RefSlot& slot) override { values.emplace_back(slot.Get()); }
+    void VisitAsset(std::string_view, AssetSlot& slot) override { values.emplace_back(slot.Get()); }
     void VisitList(std::string_view name, ListSlot& list) override {
         values.emplace_back(list.Size());
         for (size_t i = 0; i < list.Size(); ++i) list.VisitElement(i, name, *this);
@@ -407,6 +428,10 @@ public:
         if (!Take(o)) return;
         auto it = map_.find(o);
         slot.Set(it == map_.end() ? o : it->second);
+    }
+    void VisitAsset(std::string_view, AssetSlot& slot) override {
+        std::shared_ptr<Asset> asset;
+        if (Take(asset)) slot.Set(asset);
     }
     void VisitList(std::string_view name, ListSlot& list) override {
         size_t n = 0;

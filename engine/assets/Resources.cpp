@@ -173,6 +173,12 @@ std::shared_ptr<Asset> Resources::Load(const std::string& path) {
     return nullptr;
 }
 
+AssetList Resources::LoadOfType(const std::string& path, std::type_index type) {
+    for (const auto& entry : Candidates(path))
+        if (auto all = store().LoadAll(entry, type); !all.empty()) return all;
+    return {};
+}
+
 std::shared_ptr<AssetRequest> Resources::LoadAsync(const std::string& path) {
     return AssetRequest::Start([path]() -> AssetList {
         if (auto a = Load(path)) return {a};

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "engine/assets/AssetStore.h"
@@ -23,6 +24,9 @@ public:
     }
     // The main asset of the first file at the path.
     static std::shared_ptr<Asset> Load(const std::string& path);
+    // For a type known only at run time: the objects of the type at the first file of the
+    // path holding any (a base type receives the file's main asset; the caller checks it).
+    static AssetList LoadOfType(const std::string& path, std::type_index type);
 
     // Every T at the path: the objects a file holds (the sprites of a picture), or, for a
     // folder, every T of the files below it. Empty when there are none.

@@ -28,6 +28,7 @@ float AudioListener::volume() { return listenerVolume(); }
 void AudioListener::SetVolume(float volume) { listenerVolume() = std::clamp(volume, 0.0f, 1.0f); }
 
 void AudioSource::VisitFields(FieldVisitor& v) {
+    v.Field("clip", clip_);
     v.Field("loop", loop_);
     v.Field("mute", mute_);
     v.Field("volume", volume_);

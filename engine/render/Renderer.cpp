@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/Log.h"
+#include "engine/Reflection.h"
 #include "engine/Transform.h"
 #include "engine/assets/Texture.h"
 
@@ -33,20 +35,19 @@ int SortingLayer::GetLayerValueFromID(int id) { return IDToName(id).empty() ? 0 
 
 // ---- renderers ---------------------------------------------------------------------
 
-std::shared_ptr<Material> Renderer::sharedMaterial() const { return shared_.Get(); }
+std::shared_ptr<Material> Renderer::sharedMaterial() const { return shared_; }
 
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> material) {
-    shared_.Set(std::move(material));
+    shared_ = std::move(material);
     instanced_ = false;
 }
 
 std::shared_ptr<Material> Renderer::material() {
     if (!instanced_) {
-        auto shared = shared_.Get();
-        shared_.Set(shared ? Material::Instantiate(*shared) : std::make_shared<Material>("Standard", "Default-Material (Instance)"));
+        shared_ = shared_ ? Material::Instantiate(*shared_) : std::make_shared<Material>("Standard", "Default-Material (Instance)");
         instanced_ = true;
     }
-    return shared_.Get();
+    return shared_;
 }
 
 void Renderer::SetSortingLayerName(const std::string& name) { sortingLayer_ = SortingLayer::Known(name); }
@@ -68,7 +69,7 @@ Bounds Renderer::WorldBounds(const Bounds& local) const {
 }
 
 void Renderer::VisitFields(FieldVisitor& v) {
-    shared_.Visit(v, "material");
+    v.Field("material", shared_);
     v.Field("sortingLayerName", sortingLayer_);
     sortingLayer_ = SortingLayer::Known(sortingLayer_);
     v.Field("sortingOrder", sortingOrder_);
@@ -108,8 +109,8 @@ Bounds MeshRenderer::bounds() const {
     return mesh ? WorldBounds(mesh->bounds()) : Renderer::bounds();
 }
 
-std::shared_ptr<Sprite> SpriteRenderer::sprite() const { return sprite_.Get(); }
-void SpriteRenderer::SetSprite(std::shared_ptr<Sprite> sprite) { sprite_.Set(std::move(sprite)); }
+std::shared_ptr<Sprite> SpriteRenderer::sprite() const { return sprite_; }
+void SpriteRenderer::SetSprite(std::shared_ptr<Sprite> sprite) { sprite_ = std::move(sprite); }
 
 Bounds SpriteRenderer::bounds() const {
     auto s = sprite();
@@ -123,7 +124,7 @@ Bounds SpriteRenderer::bounds() const {
 
 void SpriteRenderer::VisitFields(FieldVisitor& v) {
     Renderer::VisitFields(v);
-    sprite_.Visit(v, "sprite");
+    v.Field("sprite", sprite_);
     v.Field("color", color_);
     v.Field("flipX", flipX_);
     v.Field("flipY", flipY_);

@@ -10,7 +10,6 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/render/Material.h"
-#include "engine/render/AssetSlot.h"
 #include "engine/render/Mesh.h"
 
 namespace engine {
@@ -65,7 +64,7 @@ protected:
     Bounds WorldBounds(const Bounds& local) const;
 
 private:
-    AssetSlot<Material> shared_;
+    std::shared_ptr<Material> shared_;
     bool instanced_ = false;
     std::string sortingLayer_ = "Default";
     int sortingOrder_ = 0;
@@ -111,7 +110,7 @@ public:
     void VisitFields(FieldVisitor& visitor) override;
 
 private:
-    AssetSlot<Sprite> sprite_;
+    std::shared_ptr<Sprite> sprite_;
     Color color_ = Color::white();
     bool flipX_ = false;
     bool flipY_ = false;

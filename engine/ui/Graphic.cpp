@@ -26,7 +26,7 @@ std::shared_ptr<Material> Graphic::defaultGraphicMaterial() {
 }
 
 std::shared_ptr<Material> Graphic::material() const {
-    auto m = material_.Get();
+    auto m = material_;
     return m ? m : defaultGraphicMaterial();
 }
 
@@ -50,7 +50,7 @@ void Graphic::OnDisable() {
 void Graphic::VisitFields(FieldVisitor& v) {
     v.Field("color", color_);
     v.Field("raycastTarget", raycastTarget_);
-    material_.Visit(v, "material");
+    v.Field("material", material_);
 }
 
 void MaskableGraphic::VisitFields(FieldVisitor& v) {
@@ -60,10 +60,10 @@ void MaskableGraphic::VisitFields(FieldVisitor& v) {
 
 // ---- image -------------------------------------------------------------------------
 
-std::shared_ptr<Sprite> Image::sprite() const { return sprite_.Get(); }
+std::shared_ptr<Sprite> Image::sprite() const { return sprite_; }
 
 void Image::SetSprite(std::shared_ptr<Sprite> sprite) {
-    sprite_.Set(std::move(sprite));
+    sprite_ = std::move(sprite);
     SetLayoutDirty();
 }
 
@@ -90,7 +90,7 @@ void Image::SetNativeSize() {
 
 void Image::VisitFields(FieldVisitor& v) {
     MaskableGraphic::VisitFields(v);
-    sprite_.Visit(v, "sprite");
+    v.Field("sprite", sprite_);
     v.Field("type", type_);
     v.Field("fillMethod", fillMethod_);
     v.Field("fillAmount", fillAmount_);
@@ -102,8 +102,8 @@ void Image::VisitFields(FieldVisitor& v) {
 
 // ---- raw image ---------------------------------------------------------------------
 
-std::shared_ptr<Texture2D> RawImage::texture() const { return texture_.Get(); }
-void RawImage::SetTexture(std::shared_ptr<Texture2D> t) { texture_.Set(std::move(t)); }
+std::shared_ptr<Texture2D> RawImage::texture() const { return texture_; }
+void RawImage::SetTexture(std::shared_ptr<Texture2D> t) { texture_ = std::move(t); }
 
 void RawImage::SetNativeSize() {
     RectTransform* rt = rectTransform();
@@ -115,7 +115,7 @@ void RawImage::SetNativeSize() {
 
 void RawImage::VisitFields(FieldVisitor& v) {
     MaskableGraphic::VisitFields(v);
-    texture_.Visit(v, "texture");
+    v.Field("texture", texture_);
     Vector4 uv{uvRect_.x, uvRect_.y, uvRect_.width, uvRect_.height};
     v.Field("uvRect", uv);
     uvRect_ = {uv.x, uv.y, uv.z, uv.w};
@@ -130,12 +130,12 @@ void Text::SetText(std::string text) {
 }
 
 std::shared_ptr<Font> Text::font() const {
-    auto f = font_.Get();
+    const auto& f = font_;
     return f && !f->IsDestroyed() ? f : Font::Default();
 }
 
 void Text::SetFont(std::shared_ptr<Font> font) {
-    font_.Set(std::move(font));
+    font_ = std::move(font);
     SetLayoutDirty();
 }
 
@@ -292,7 +292,7 @@ std::string Text::VisibleText() const {
 void Text::VisitFields(FieldVisitor& v) {
     MaskableGraphic::VisitFields(v);
     v.Field("text", text_);
-    font_.Visit(v, "font");
+    v.Field("font", font_);
     v.Field("fontSize", fontSize_);
     v.Field("fontStyle", fontStyle_);
     v.Field("alignment", alignment_);

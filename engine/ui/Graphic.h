@@ -7,7 +7,6 @@
 
 #include "engine/Math.h"
 #include "engine/Object.h"
-#include "engine/render/AssetSlot.h"
 #include "engine/ui/Layout.h"
 
 namespace engine {
@@ -28,7 +27,7 @@ public:
     // The material set on it (from code, or the template's "material" path), else the
     // shared default UI material ("UI/Default").
     std::shared_ptr<Material> material() const;
-    void SetMaterial(std::shared_ptr<Material> m) { material_.Set(std::move(m)); }
+    void SetMaterial(std::shared_ptr<Material> m) { material_ = std::move(m); }
     static std::shared_ptr<Material> defaultGraphicMaterial();
     // The alpha of what is drawn, besides the colour (toggles fade their check marks with it).
     float canvasRendererAlpha() const { return rendererAlpha_; }
@@ -52,7 +51,7 @@ private:
     Color color_ = Color::white();
     bool raycastTarget_ = true;
     float rendererAlpha_ = 1;
-    AssetSlot<Material> material_;
+    std::shared_ptr<Material> material_;
 };
 
 // A graphic that masks above it clip.
@@ -97,7 +96,7 @@ public:
 
 private:
     Vector2 NativeSize() const;
-    AssetSlot<Sprite> sprite_;
+    std::shared_ptr<Sprite> sprite_;
     Type type_ = Type::Simple;
     FillMethod fillMethod_ = FillMethod::Radial360;
     float fillAmount_ = 1;
@@ -118,7 +117,7 @@ public:
     void VisitFields(FieldVisitor& visitor) override;
 
 private:
-    AssetSlot<Texture2D> texture_;
+    std::shared_ptr<Texture2D> texture_;
     Rect uvRect_{0, 0, 1, 1};
 };
 
@@ -168,7 +167,7 @@ private:
     std::vector<std::vector<Run>> Wrap(const std::vector<Run>& line, float width) const;
 
     std::string text_;
-    AssetSlot<Font> font_;
+    std::shared_ptr<Font> font_;
     int fontSize_ = 14;
     FontStyle fontStyle_ = FontStyle::Normal;
     TextAnchor alignment_ = TextAnchor::UpperLeft;

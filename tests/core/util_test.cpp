@@ -153,7 +153,9 @@ public:
     void VisitFields(engine::FieldVisitor& v) override {
         v.Field("speed", speed);
         v.Field("label", label);
+        v.Field("notes", notes);
     }
+    std::shared_ptr<engine::TextAsset> notes = std::make_shared<engine::TextAsset>("notes", engine::Bytes{});
 
 private:
     float speed = 2.5f;
@@ -170,4 +172,14 @@ TEST_F(UtilTest, FieldsReadByName) {
     EXPECT_EQ(KStore::ReflectionUtils::GetPrivateField<int>(*t, "speed"), std::nullopt);
     EXPECT_EQ(KStore::ReflectionUtils::GetPrivateField<int>(*t, "missing"), std::nullopt);
     EXPECT_EQ(log.Lines(engine::LogLevel::Error).size(), 2u);
+}
+
+TEST_F(UtilTest, AssetFieldsReadByNameAsTheirTypeOrABase) {
+    Tuned* t = SceneObject::Create("T")->AddComponent<Tuned>();
+    EXPECT_EQ(KStore::ReflectionUtils::GetPrivateField<std::shared_ptr<engine::TextAsset>>(*t, "notes"), t->notes);
+    EXPECT_EQ(KStore::ReflectionUtils::GetPrivateField<std::shared_ptr<engine::Asset>>(*t, "notes"), t->notes);
+    engine::LogCapture log;
+    EXPECT_EQ(KStore::ReflectionUtils::GetPrivateField<std::shared_ptr<engine::DataAsset>>(*t, "notes"), std::nullopt);
+    EXPECT_EQ(KStore::ReflectionUtils::GetPrivateField<std::string>(*t, "notes"), std::nullopt);
+    EXPECT_TRUE(log.Has("ReflectionUtils: field notes is of another type"));
 }

@@ -12,6 +12,12 @@
 #include "engine/Scene.h"
 #include "engine/Template.h"
 #include "engine/Transform.h"
+#include "engine/assets/Resources.h"
+#include "engine/assets/Texture.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Graphic.h"
 #include "tests/support/RuntimeTest.h"
 
 using namespace engine;
@@ -201,6 +207,8 @@ TEST_F(TemplateTest, MalformedTemplatesLogTheFieldAndMakeNothing) {
          "case.json: (root).components[0].fields.color: expected a colour"},
         {R"({"components": [{"type": "Spinner", "fields": {"target": {"template": "../outside"}}}]})",
          "case.json: (root).components[0].fields.target: template '../outside' could not be loaded"},
+        {R"({"components": [{"type": "Image", "fields": {"sprite": 3}}]})",
+         "case.json: (root).components[0].fields.sprite: expected an asset path or null"},
     };
     for (const Case& c : cases) {
         LogCapture capture;
@@ -236,6 +244,66 @@ TEST_F(TemplateTest, TemplateReferencesLoadOtherFilesOnceAndRefuseLoops) {
     LogCapture capture;
     EXPECT_EQ(Template::Load(dir / "Loop.tpl"), nullptr);
     EXPECT_TRUE(capture.HasSubstring("the template refers to itself"));
+}
+
+TEST_F(TemplateTest, AssetsSetFromCodeAreSharedByCopies) {
+    auto texture = std::make_shared<Texture2D>(8, 4, "made");
+    auto sprite = Sprite::Create(texture, Rect(0, 0, 8, 4), {0.5f, 0.5f});
+    auto uiMaterial = std::make_shared<Material>("UI/Default", "Glow");
+    auto font = std::make_shared<Font>("Narrow", 0.4f);
+    auto clip = AudioClip::Create("ding", 100, 1, 44100);
+
+    SceneObject* item = SceneObject::Create("Item");
+    auto* image = item->AddComponent<Image>();
+    image->SetSprite(sprite);
+    image->SetMaterial(uiMaterial);
+    item->AddComponent<AudioSource>()->SetClip(clip);
+    SceneObject::Create("Raw", item->transform())->AddComponent<RawImage>()->SetTexture(texture);
+    SceneObject::Create("Label", item->transform())->AddComponent<Text>()->SetFont(font);
+    SceneObject::Create("Piece", item->transform())->AddComponent<SpriteRenderer>()->SetSprite(sprite);
+    auto* meshRenderer = SceneObject::Create("Mesh", item->transform())->AddComponent<MeshRenderer>();
+    auto own = meshRenderer->material();
+    own->SetMainTexture(texture);
+
+    SceneObject* copy = Instantiate(item);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetComponent<Image>()->sprite(), sprite);
+    EXPECT_EQ(copy->GetComponent<Image>()->material(), uiMaterial);
+    EXPECT_EQ(copy->GetComponent<AudioSource>()->clip(), clip);
+    EXPECT_EQ(copy->GetComponentInChildren<RawImage>()->texture(), texture);
+    EXPECT_EQ(copy->GetComponentInChildren<Text>()->font(), font);
+    EXPECT_EQ(copy->GetComponentInChildren<SpriteRenderer>()->sprite(), sprite);
+    // The original's own material instance, texture and all, is the copy's shared material.
+    auto* copiedRenderer = copy->GetComponentInChildren<MeshRenderer>();
+    EXPECT_EQ(copiedRenderer->sharedMaterial(), own);
+    EXPECT_EQ(copiedRenderer->sharedMaterial()->mainTexture(), texture);
+}
+
+TEST_F(TemplateTest, TemplateAssetPathsResolveToSharedAssetsAndMissingOnesLeaveTheFieldEmpty) {
+    auto dir = Paths::PersistentDataDir() / "package-assets";
+    std::filesystem::create_directories(dir / "UI");
+    std::ofstream(dir / "UI" / "star.png", std::ios::binary) << ToString(Texture2D(4, 2).EncodeToPng());
+    Paths::SetPackageDir(dir);
+
+    LogCapture capture;
+    SceneObject* icons = Template::LoadFromText(R"({"name": "Icons", "children": [
+        {"components": [{"type": "Image", "fields": {"sprite": "UI/star", "color": "#FF0000FF"}}]},
+        {"components": [{"type": "Image", "fields": {"sprite": "UI/none", "color": "#00FF00FF"}}]},
+        {"components": [{"type": "SpriteRenderer", "fields": {"sprite": null}}]}]})",
+                                                "icons.json");
+    ASSERT_NE(icons, nullptr);
+    EXPECT_TRUE(
+        capture.Has("icons.json: (root).children[1].components[0].fields.sprite: no asset of the field's type at 'UI/none'; left empty"));
+    EXPECT_EQ(capture.Lines(LogLevel::Error).size(), 1u);
+
+    auto star = Resources::Load<Sprite>("UI/star");
+    ASSERT_NE(star, nullptr);
+    auto* missing = icons->transform()->GetChild(1)->sceneObject()->GetComponent<Image>();
+    EXPECT_EQ(missing->sprite(), nullptr);
+    EXPECT_TRUE(missing->color() == Color::green());  // the rest of the object still loads
+    SceneObject* copy = Instantiate(icons);
+    EXPECT_EQ(copy->transform()->GetChild(0)->sceneObject()->GetComponent<Image>()->sprite(), star);
+    EXPECT_EQ(copy->transform()->GetChild(2)->sceneObject()->GetComponent<SpriteRenderer>()->sprite(), nullptr);
 }
 
 TEST_F(TemplateTest, RegistryMakesComponentsByName) {
