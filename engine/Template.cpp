@@ -167,16 +167,17 @@ public:
         const json* j = Lookup(name);
         if (!j) return;
         std::string where = where_ + "." + std::string(name);
-        if (j->is_null()) {
-            slot.Set(nullptr);
-            return;
-        }
-        if (!j->is_string()) {
+        if (!j->is_null() && !j->is_string()) {
             ctx_.Fail(where, "expected an asset path or null");
             return;
         }
+        // null and "" name no asset.
+        const std::string path = j->is_string() ? j->get<std::string>() : std::string();
+        if (path.empty()) {
+            slot.Set(nullptr);
+            return;
+        }
         // Not fatal: the object is kept, the field left empty.
-        const std::string& path = j->get_ref<const std::string&>();
         for (const auto& asset : Resources::LoadOfType(path, slot.Type()))
             if (slot.Set(asset)) return;
         Log::Error(ctx_.source + ": " + where + ": no asset of the field's type at '" + path + "'; left empty");

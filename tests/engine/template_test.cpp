@@ -289,7 +289,8 @@ TEST_F(TemplateTest, TemplateAssetPathsResolveToSharedAssetsAndMissingOnesLeaveT
     SceneObject* icons = Template::LoadFromText(R"({"name": "Icons", "children": [
         {"components": [{"type": "Image", "fields": {"sprite": "UI/star", "color": "#FF0000FF"}}]},
         {"components": [{"type": "Image", "fields": {"sprite": "UI/none", "color": "#00FF00FF"}}]},
-        {"components": [{"type": "SpriteRenderer", "fields": {"sprite": null}}]}]})",
+        {"components": [{"type": "SpriteRenderer", "fields": {"sprite": null}}]},
+        {"components": [{"type": "RawImage", "fields": {"texture": ""}}]}]})",
                                                 "icons.json");
     ASSERT_NE(icons, nullptr);
     EXPECT_TRUE(
@@ -304,6 +305,7 @@ TEST_F(TemplateTest, TemplateAssetPathsResolveToSharedAssetsAndMissingOnesLeaveT
     SceneObject* copy = Instantiate(icons);
     EXPECT_EQ(copy->transform()->GetChild(0)->sceneObject()->GetComponent<Image>()->sprite(), star);
     EXPECT_EQ(copy->transform()->GetChild(2)->sceneObject()->GetComponent<SpriteRenderer>()->sprite(), nullptr);
+    EXPECT_EQ(copy->transform()->GetChild(3)->sceneObject()->GetComponent<RawImage>()->texture(), nullptr);
 }
 
 TEST_F(TemplateTest, RegistryMakesComponentsByName) {
