@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 
 #include "engine/Log.h"
@@ -10,6 +11,9 @@ namespace engine {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
+
+// Every frame runs up to timeScale * maximumDeltaTime / fixedDeltaTime fixed steps.
+constexpr float kMaxTimeScale = 100;
 
 struct Clocks {
     double time = 0;
@@ -50,9 +54,10 @@ int Time::frameCount() { return clocks().frameCount; }
 bool Time::inFixedTimeStep() { return clocks().inFixed; }
 float Time::timeScale() { return clocks().timeScale; }
 namespace {
-// Refuses NaN, negative values and (unless allowed) zero.
+// Refuses NaN, infinity, negative values and (unless allowed) zero: the fixed-step loop
+// would never end its frame on an endless delta.
 void SetChecked(float& slot, float value, bool allowZero, const char* what) {
-    if (allowZero ? !(value >= 0) : !(value > 0)) {
+    if (!std::isfinite(value) || (allowZero ? !(value >= 0) : !(value > 0))) {
         Log::Error(std::string(what) + (allowZero ? " must not be negative" : " must be positive"));
         return;
     }
@@ -60,7 +65,13 @@ void SetChecked(float& slot, float value, bool allowZero, const char* what) {
 }
 }  // namespace
 
-void Time::SetTimeScale(float scale) { SetChecked(clocks().timeScale, scale, true, "time scale"); }
+void Time::SetTimeScale(float scale) {
+    if (scale > kMaxTimeScale) {
+        Log::Error("time scale must not be above 100");
+        return;
+    }
+    SetChecked(clocks().timeScale, scale, true, "time scale");
+}
 float Time::fixedDeltaTime() { return clocks().fixedDelta; }
 void Time::SetFixedDeltaTime(float seconds) { SetChecked(clocks().fixedDelta, seconds, false, "fixed delta time"); }
 float Time::maximumDeltaTime() { return clocks().maxDelta; }

@@ -22,9 +22,9 @@ public:
     static bool inFixedTimeStep();
 
     static float timeScale();
-    static void SetTimeScale(float scale);  // negative values are refused
+    static void SetTimeScale(float scale);  // 0..100; others are refused
     static float fixedDeltaTime();          // 0.02 s unless set
-    static void SetFixedDeltaTime(float seconds);
+    static void SetFixedDeltaTime(float seconds);  // positive and finite
     static float maximumDeltaTime();        // 1/3 s unless set
     static void SetMaximumDeltaTime(float seconds);
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -326,8 +327,16 @@ TEST_F(ObjectTest, ClocksOnTheFixedStep) {
     EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 0.02f);
 
     // A long frame is capped for scaled time (and so for the number of fixed steps).
-    Time::SetTimeScale(-1);  // refused
+    // Values that would stall or run away the fixed-step loop are refused.
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    for (float bad : {-1.0f, inf, nan, 101.0f}) Time::SetTimeScale(bad);
     EXPECT_EQ(Time::timeScale(), 0.0f);
+    for (float bad : {0.0f, -1.0f, inf, nan}) {
+        Time::SetFixedDeltaTime(bad);
+        Time::SetMaximumDeltaTime(bad);
+    }
+    EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.02f);
+    EXPECT_FLOAT_EQ(Time::maximumDeltaTime(), 1.0f / 3.0f);
     Time::SetTimeScale(1);
     int steps = 0;
     Application::AddFrameHook(FrameStage::PhysicsStep, [&](float) { ++steps; });
