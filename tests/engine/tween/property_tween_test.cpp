@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Object.h"
+#include "engine/Runtime.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/tween/ComponentTweens.h"
@@ -48,6 +49,17 @@ TEST_F(PropertyTweenTest, SequenceRunsInOrderOnTheUnscaledClockWhileTimeStands) 
     EXPECT_EQ(log[3], "done");
     ExpectNear(badge->localScale(), {2, 2, 2});
     EXPECT_EQ(frozen->localPosition().x, 0) << "scaled-clock tweens stand while the time scale is 0";
+}
+
+TEST_F(PropertyTweenTest, TheFrameLoopDrivesTweensAgainAfterAReset) {
+    // A reset drops the loop's frame hooks; the tweens of the next run need theirs back.
+    for (int run = 0; run < 2; ++run) {
+        Runtime::Reset();
+        Transform* badge = SceneObject::Create("Badge")->transform();
+        Move(badge, {10, 0, 0}, 1.0f)->SetEase(Ease::Linear);
+        Frames(25);
+        EXPECT_NEAR(badge->position().x, 5.0f, 1e-3f) << "run " << run;
+    }
 }
 
 TEST_F(PropertyTweenTest, KillByTargetStopsAllTweensOfAnObject) {
