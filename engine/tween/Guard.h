@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the property tweens: the tween reaches its object through a weak handle and
 // ends itself once the object is gone; its target is the object, for Tweens::Kill.
+#include <functional>
 #include <memory>
 
 #include "engine/Ref.h"
@@ -12,6 +13,11 @@ template <typename T>
 struct Guard {
     Ref<T> ref;
     std::shared_ptr<std::weak_ptr<Tween>> self = std::make_shared<std::weak_ptr<Tween>>();
+
+    // Tells whether the object still exists.
+    std::function<bool()> Alive() const {
+        return [ref = ref] { return ref.get() != nullptr; };
+    }
 
     // The live object, or null once it is gone (the tween is then killed).
     T* operator()() const {
@@ -35,7 +41,7 @@ std::shared_ptr<Tweener<V>> PropertyTween(T* object, Get get, Set set, V end, fl
         },
         end, duration);
     *g.self = t;
-    t->SetTarget(object);
+    t->SetTarget(object, g.Alive());
     return t;
 }
 

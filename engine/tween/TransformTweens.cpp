@@ -40,7 +40,7 @@ std::shared_ptr<PathTweener> PathOf(Transform* transform, std::vector<Vector3> p
         },
         std::move(points), duration);
     *g.self = t;
-    t->SetTarget(transform);
+    t->SetTarget(transform, g.Alive());
     return t;
 }
 

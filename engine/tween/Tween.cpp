@@ -62,8 +62,9 @@ TweenPtr Tween::SetId(std::string id) {
     id_ = std::move(id);
     return shared_from_this();
 }
-TweenPtr Tween::SetTarget(const void* target) {
+TweenPtr Tween::SetTarget(const void* target, std::function<bool()> alive) {
     target_ = target;
+    targetAlive_ = std::move(alive);
     return shared_from_this();
 }
 TweenPtr Tween::SetAutoKill(bool autoKill) {

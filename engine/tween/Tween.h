@@ -40,7 +40,9 @@ public:
     TweenPtr SetUpdate(bool ignoreTimeScale);
     TweenPtr SetId(std::string id);
     // The object the tween animates (property tweens set it); Tweens::Kill(target) ends them.
-    TweenPtr SetTarget(const void* target);
+    // `alive` tells whether that object still exists: once it is gone the tween has no
+    // target, so a new object made at the freed address is not taken for it.
+    TweenPtr SetTarget(const void* target, std::function<bool()> alive = nullptr);
     TweenPtr SetAutoKill(bool autoKill);
     TweenPtr OnUpdate(std::function<void()> callback);
     TweenPtr OnComplete(std::function<void()> callback);
@@ -61,7 +63,7 @@ public:
     float Duration(bool includeLoops = true) const;
     float Elapsed() const { return static_cast<float>(elapsed_); }
     const std::string& Id() const { return id_; }
-    const void* Target() const { return target_; }
+    const void* Target() const { return targetAlive_ && !targetAlive_() ? nullptr : target_; }
     bool IgnoresTimeScale() const { return ignoreTimeScale_; }
     Ease GetEase() const { return ease_; }
 
@@ -96,6 +98,7 @@ private:
     bool autoKill_ = true;
     std::string id_;
     const void* target_ = nullptr;
+    std::function<bool()> targetAlive_;
     std::function<void()> onUpdate_, onComplete_, onKill_;
 
     Sequence* parent_ = nullptr;

@@ -123,6 +123,20 @@ TEST_F(PropertyTweenTest, OneAxisMovesAndDestroyedTargets) {
     Frames(2);
     EXPECT_TRUE(killed) << "the tween ends itself once its transform is gone";
     EXPECT_FALSE(tween->IsActive());
+
+    // Tweens still waiting out a delay when their object goes lose it as their target: a
+    // new object made at the freed address is not taken for it.
+    SceneObject* waiting = SceneObject::Create("Waiting");
+    const Transform* freed = waiting->transform();
+    auto delayed = Move(waiting->transform(), {1, 0, 0}, 1)->SetDelay(10);
+    auto path = Path(waiting->transform(), {{1, 0, 0}}, 1)->SetDelay(10);
+    Destroy(waiting);
+    Frames(1);
+    EXPECT_TRUE(delayed->IsActive());
+    EXPECT_EQ(delayed->Target(), nullptr);
+    EXPECT_EQ(path->Target(), nullptr);
+    EXPECT_FALSE(Tweens::IsTweening(freed));
+    EXPECT_EQ(Tweens::Kill(freed), 0);
 }
 
 TEST_F(PropertyTweenTest, LightColourTweensAndEndsWithItsLight) {
