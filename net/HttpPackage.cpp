@@ -33,23 +33,26 @@ namespace {
 // Fields of unknown number or wire type are skipped, not kept. The walk visits only the
 // message-typed fields the command table lists for each type, where the library's own
 // discard goes through every field; a type outside the table takes the library's way.
+// An unset field hands out the same shared empty message every time, so one pointer
+// comparison stands in for a presence check.
 bool HasUnknownFields(const google::protobuf::Message& m, const MessageBinder::MessageShape& shape) {
     const google::protobuf::Reflection* r = shape.reflection;
     if (!r->GetUnknownFields(m).empty()) return true;
-    for (const auto& [f, child] : shape.messageFields) {
+    for (const auto& [f, unset, child] : shape.messageFields) {
         if (f->is_repeated()) {
             for (int j = 0, n = r->FieldSize(m, f); j < n; ++j)
                 if (HasUnknownFields(r->GetRepeatedMessage(m, f, j), *child)) return true;
-        } else if (r->HasField(m, f) && HasUnknownFields(r->GetMessage(m, f), *child)) {
+        } else if (const google::protobuf::Message& sub = r->GetMessage(m, f);
+                   &sub != unset && HasUnknownFields(sub, *child)) {
             return true;
         }
     }
     return false;
 }
 
-// Fields of unknown number or wire type are skipped, not kept. Replies seldom carry any, so
-// a read-only walk over the message-typed fields looks first, and the library's discard
-// (which visits every field) runs only when there is something to drop.
+// Replies seldom carry unknown fields, so a read-only walk over the message-typed fields
+// looks first, and the library's discard (which visits every field) runs only when there
+// is something to drop.
 void DropUnknownFields(google::protobuf::Message& m, const MessageBinder::MessageShape* shape) {
     if (!shape || HasUnknownFields(m, *shape)) m.DiscardUnknownFields();
 }
@@ -65,7 +68,10 @@ std::string ProtoCodec::Serialize(const google::protobuf::Message& message) {
 std::unique_ptr<google::protobuf::Message> ProtoCodec::DeSerializeProtocol(const google::protobuf::Descriptor* type,
                                                                            std::span<const uint8_t> bytes,
                                                                            std::string* error) {
-    std::unique_ptr<google::protobuf::Message> message = MessageBinder::Create(type);
+    // A type of the table is made from its prototype, which spares a second look-up.
+    const MessageBinder::MessageShape* shape = MessageBinder::Shape(type);
+    std::unique_ptr<google::protobuf::Message> message(shape ? shape->prototype->New() : nullptr);
+    if (!message) message = MessageBinder::Create(type);
     if (!message) {
         if (error) *error = "no message class for " + (type ? type->full_name() : std::string("(none)"));
         return nullptr;
@@ -76,7 +82,7 @@ std::unique_ptr<google::protobuf::Message> ProtoCodec::DeSerializeProtocol(const
                             std::to_string(bytes.size()) + " bytes";
         return nullptr;
     }
-    DropUnknownFields(*message, MessageBinder::Shape(type));
+    DropUnknownFields(*message, shape);
     return message;
 }
 

@@ -44,11 +44,14 @@ const MessageBinder::MessageShape* BuildShape(const google::protobuf::Descriptor
     auto [it, added] = shapes.try_emplace(d);
     MessageBinder::MessageShape& shape = it->second;  // nodes of the map keep their address
     if (!added) return &shape;
-    shape.reflection = google::protobuf::MessageFactory::generated_factory()->GetPrototype(d)->GetReflection();
+    shape.prototype = google::protobuf::MessageFactory::generated_factory()->GetPrototype(d);
+    shape.reflection = shape.prototype->GetReflection();
     for (int i = 0; i < d->field_count(); ++i) {
         const auto* f = d->field(i);
-        if (f->cpp_type() == google::protobuf::FieldDescriptor::CPPTYPE_MESSAGE && !f->is_map())
-            shape.messageFields.emplace_back(f, BuildShape(f->message_type(), shapes));
+        if (f->cpp_type() != google::protobuf::FieldDescriptor::CPPTYPE_MESSAGE || f->is_map()) continue;
+        const google::protobuf::Message* unset =
+            f->is_repeated() ? nullptr : &shape.reflection->GetMessage(*shape.prototype, f);
+        shape.messageFields.push_back({f, unset, BuildShape(f->message_type(), shapes)});
     }
     return &shape;
 }

@@ -60,12 +60,20 @@ public:
     // A new empty message of `type`: through its bound factory, else the library's
     // prototype; none for no type.
     static std::unique_ptr<google::protobuf::Message> Create(Type type);
-    // The reflection of a bound type (or of a type nested in one) and its message-typed
-    // fields (maps left out) with their own shapes; none for other types. Built once with
-    // the table, so walks over a message need no further look-ups.
+    // The prototype and reflection of a bound type (or of a type nested in one) and its
+    // message-typed fields (maps left out) with their own shapes; none for other types.
+    // Built once with the table, so walks over a message need no further look-ups.
     struct MessageShape {
+        struct MessageField {
+            const google::protobuf::FieldDescriptor* field = nullptr;
+            // What the reflection hands out for the field while it is unset: a walk that
+            // meets it has nothing below to visit.
+            const google::protobuf::Message* unset = nullptr;
+            const MessageShape* shape = nullptr;
+        };
+        const google::protobuf::Message* prototype = nullptr;
         const google::protobuf::Reflection* reflection = nullptr;
-        std::vector<std::pair<const google::protobuf::FieldDescriptor*, const MessageShape*>> messageFields;
+        std::vector<MessageField> messageFields;
     };
     static const MessageShape* Shape(Type type);
 

@@ -2,6 +2,9 @@
 // serialise and parse of the same message: a player-info reply with every field set.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+#include <string>
+
 #include "Player.pb.h"
 #include "net/HttpPackage.h"
 #include "net/MessageBinder.h"
@@ -54,8 +57,9 @@ void BM_LibraryRoundTrip(benchmark::State& state) {
     const PBNS::S2CPlayerInfo msg = FullPlayerInfo();
     for (auto _ : state) {
         std::string bytes = msg.SerializeAsString();
-        PBNS::S2CPlayerInfo parsed;
-        parsed.ParseFromString(bytes);
+        // On the heap, as the package hands its message out.
+        auto parsed = std::make_unique<PBNS::S2CPlayerInfo>();
+        parsed->ParseFromString(bytes);
         benchmark::DoNotOptimize(parsed);
     }
     state.counters["bytes"] = static_cast<double>(msg.ByteSizeLong());
@@ -99,8 +103,8 @@ BENCHMARK(BM_LibraryParse);
 void BM_PackageDecode(benchmark::State& state) {
     const PBNS::S2CPlayerInfo msg = FullPlayerInfo();
     auto package = HttpPackage::Serialize(&msg, 0, 0);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(HttpPackage::Deserialize(PBNS::S2CPlayerInfo::descriptor(), *package));
+    const google::protobuf::Descriptor* type = PBNS::S2CPlayerInfo::descriptor();
+    for (auto _ : state) benchmark::DoNotOptimize(HttpPackage::Deserialize(type, *package));
 }
 BENCHMARK(BM_PackageDecode);
 

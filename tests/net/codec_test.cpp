@@ -7,6 +7,7 @@
 
 #include "Common.pb.h"
 #include "Player.pb.h"
+#include "Rank.pb.h"
 #include "Skin.pb.h"
 #include "engine/Log.h"
 #include "net/HttpPackage.h"
@@ -70,6 +71,35 @@ TEST(Codec, DecodesTheBodyAndDropsUnknownFields) {
     auto& push = static_cast<PBNS::S2CCommonMsgPush&>(*msg);
     EXPECT_EQ(push.upcmdcode(), 5);
     EXPECT_EQ(push.SerializeAsString(), std::string("\x08\x05", 2));  // field 31 not kept
+}
+
+TEST(Codec, DropsUnknownFieldsNestedInSetAndRepeatedMessages) {
+    // Field 1000 (varint) is known to no message; the library keeps it where it was parsed.
+    auto addUnknown = [](google::protobuf::Message& m) {
+        ASSERT_TRUE(m.ParseFromString(m.SerializeAsString() + std::string("\xC0\x3E\x01", 3)));
+    };
+    PBNS::S2CPlayerInfo info;
+    info.mutable_playerinfo()->mutable_playerinfobase()->set_uid(7);
+    info.mutable_playerinfo()->mutable_showinfo()->set_skinid(3);
+    PBNS::S2CRankList ranks;
+    ranks.add_rankinfobases()->set_rankindex(1);
+    ranks.add_rankinfobases()->set_rankindex(2);
+
+    struct Case {
+        google::protobuf::Message* clean;
+        google::protobuf::Message* carrier;  // the part of `clean` that gets the unknown field
+        int cmd;
+    };
+    for (const Case& c : {Case{&info, info.mutable_playerinfo()->mutable_showinfo(), PBNS::PLAYER_INFO},
+                          Case{&ranks, ranks.mutable_rankinfobases(1), PBNS::RANK_LIST}}) {
+        SCOPED_TRACE(c.clean->GetTypeName());
+        const std::string clean = c.clean->SerializeAsString();
+        addUnknown(*c.carrier);
+        ByteArray b = Reply(c.cmd, c.clean->SerializeAsString());
+        auto msg = HttpPackage::Deserialize(c.clean->GetDescriptor(), b);
+        ASSERT_TRUE(msg);
+        EXPECT_EQ(msg->SerializeAsString(), clean);
+    }
 }
 
 TEST(Codec, BadBodyLogsTheDumpAndGivesNone) {
