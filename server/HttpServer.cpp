@@ -18,6 +18,14 @@ HttpServer::HttpServer(GameService& service) : service_(service), http_(std::mak
     // kept and refused with 501; past kDrainLimitBytes the reading stops and the connection
     // is closed.
     http_->set_payload_max_length(std::numeric_limits<size_t>::max());
+    // Only POST /food reads its body through the capped reader above; any other request is
+    // answered before its body is read, so an unlimited upload elsewhere is never buffered.
+    http_->set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (req.method == "POST" && req.path == "/food") return httplib::Server::HandlerResponse::Unhandled;
+        res.status = 404;
+        res.set_header("Connection", "close");
+        return httplib::Server::HandlerResponse::Handled;
+    });
     http_->Post("/food", [this](const httplib::Request& req, httplib::Response& res,
                                 const httplib::ContentReader& reader) {
         std::string body;

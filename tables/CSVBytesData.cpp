@@ -169,7 +169,8 @@ void CSVBytesData::SetCursorIndex() {
             int32_t count = RawInt32At(offset);
             offset += 4;
             // A negative count reads as an empty list, as in the sequential readers.
-            for (int32_t k = 0; k < count; ++k) {
+            // A damaged count stops at the row's end instead of walking billions of cells.
+            for (int32_t k = 0; k < count && offset <= fieldData.size(); ++k) {
                 size_t w = CellWidth(offset, field.fieldType);
                 if (w == 0) break;  // a NULL list is its count alone
                 offset += w;

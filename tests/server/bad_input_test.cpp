@@ -1,5 +1,10 @@
 // Bad input on the request path: short heads, unknown commands, broken bodies, oversized
 // bodies, and a seeded random run over every command.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <random>
 
 #include "ServerFixture.h"
@@ -52,6 +57,30 @@ TEST_F(BadInputTest, OversizedBodiesAreRefusedOrCutOff) {
     save.set_datavalue(std::string(64 * 1024, 'x'));
     EXPECT_EQ(Call(PBNS::PLAYER_DATA_SAVE, save, s).cmd, kCommonResultCmd);
     EXPECT_EQ(Call(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), s).cmd, PBNS::PLAYER_INFO);
+}
+
+// A request to another path or method is answered before its body is read: the server never
+// waits for, or keeps, an upload it has no use for.
+TEST_F(BadInputTest, OtherPathsAreAnsweredWithoutReadingTheBody) {
+    for (const char* start : {"POST /other", "PUT /food", "GET /food"}) {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        timeval wait{5, 0};  // bounds the read only; the answer comes at once
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(http_->Port()));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        std::string request = std::string(start) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000000000\r\n\r\nxx";
+        ASSERT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+        char buf[64] = {};
+        ssize_t n = recv(fd, buf, sizeof buf - 1, 0);
+        close(fd);
+        ASSERT_GT(n, 0) << start;
+        EXPECT_TRUE(std::string(buf).starts_with("HTTP/1.1 404")) << start << ": " << buf;
+    }
+    EXPECT_EQ(Call(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), Login("after")).cmd, PBNS::PLAYER_INFO);
 }
 
 // Random packages straight into the request path: each answer is a whole package under the

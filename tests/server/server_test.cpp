@@ -2,6 +2,10 @@
 // key-value store, matches, the day change, skins, rankings, topics, codes and deliveries.
 #include <sqlite3.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "ServerFixture.h"
 
 namespace gameserver::testing {
@@ -143,6 +147,48 @@ TEST_F(ServerTest, StoreWritesKeepOtherKeysAndBatchReadsAnswerEveryKey) {
     // Another player's store is its own.
     std::string other = Login("erin");
     EXPECT_EQ(Expect<PBNS::S2CPlayerDataGet>(PBNS::PLAYER_DATA_GET, one, other).datavalue(), "");
+}
+
+// Clients on their own connections at once: every write lands and every read sees its own
+// latest value, with no lost gold update.
+TEST_F(ServerTest, ConcurrentClientsKeepTheirOwnRecords) {
+    constexpr int kClients = 8, kRounds = 25;
+    std::vector<std::string> sessions;
+    for (int c = 0; c < kClients; ++c) sessions.push_back(Login("conc" + std::to_string(c)));
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int c = 0; c < kClients; ++c) {
+        threads.emplace_back([&, c] {
+            httplib::Client client("127.0.0.1", http_->Port());
+            httplib::Headers headers{{"sessionId", sessions[c]}};
+            auto call = [&](int cmd, const google::protobuf::MessageLite& req) -> std::string {
+                auto res = client.Post("/food", headers, Frame(cmd, req), "application/x-www-form-urlencoded");
+                auto head = res && res->status == 200 ? ReadHead(res->body) : std::nullopt;
+                if (!head || head->cmd != cmd) return {};
+                return std::string(Body(res->body));
+            };
+            for (int i = 0; i < kRounds; ++i) {
+                PBNS::C2SPlayerDataSave save;
+                save.set_datakey("round");
+                save.set_datavalue(std::to_string(c * 1000 + i));
+                call(PBNS::PLAYER_DATA_SAVE, save);
+                PBNS::C2SPlayerDataGet get;
+                get.set_datakey("round");
+                PBNS::S2CPlayerDataGet got;
+                if (!got.ParseFromString(call(PBNS::PLAYER_DATA_GET, get)) ||
+                    got.datavalue() != std::to_string(c * 1000 + i))
+                    ++wrong;
+                PBNS::C2SPlayerEdit edit;
+                edit.set_edittype(7);
+                edit.set_valuestring("1_1");
+                call(PBNS::PLAYER_EDIT, edit);
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    for (const std::string& s : sessions)
+        EXPECT_EQ(Expect<PBNS::S2CPlayerInfo>(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), s).playerinfo().gold(), kRounds);
 }
 
 TEST_F(ServerTest, GamePassNeedsTheOwnUnfinishedBattle) {

@@ -170,6 +170,11 @@ TEST(IndexedReads, BadTagInTheWalkAndTheTextFilter) {
     std::vector<uint8_t> bytes = {9, 1, 2, 3, 4};  // tag 9 is not an int form
     auto bad = Row(bytes, {Field(T::INT), Field(T::INT)});
     EXPECT_THROW(bad->ReadInt(0), CSVReadError);
+    // A damaged list count over fixed-width cells ends the walk at the row's end.
+    std::vector<uint8_t> hugeList;
+    tablepack::PutI32(hugeList, 0x7FFFFFFF);
+    hugeList.push_back(1);
+    EXPECT_THROW(Row(hugeList, {Field(T::BYTE, true), Field(T::BYTE)})->ReadByte(1), std::out_of_range);
 
     std::vector<uint8_t> texts;
     tablepack::PutString(texts, "原文");
