@@ -534,6 +534,7 @@ std::string GameService::RankList(Context& ctx, const PBNS::C2SRankList&, PBNS::
 std::string GameService::RankInfo(Context& ctx, const PBNS::C2SRankInfo& req, PBNS::S2CRankInfo& reply) {
     auto order = RegionOrder(store_, ctx.today, std::min(options_.tables.regionCount, kRankPlaces));
     int places = static_cast<int>(order.size());
+    if (places == 0) return {};
     int from = std::clamp(req.rankindexstart(), 1, places);
     int to = std::clamp(req.rankindexend(), 1, places);
     for (int place = from; place <= to; ++place) {

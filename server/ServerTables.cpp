@@ -53,7 +53,7 @@ ServerTables ServerTables::FromPackage() {
     if (regions && regions->Size() > 0) {
         int maxId = -1;
         for (const auto& [key, row] : *regions) maxId = std::max(maxId, row->id());
-        t.regionCount = maxId + 1;
+        if (maxId >= 0) t.regionCount = maxId + 1;  // no usable id: keep the built-in regions
     }
     return t;
 }
