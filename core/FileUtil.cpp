@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/EncryptTool.h"
+#include "engine/AtomicFile.h"
 #include "engine/Log.h"
 
 namespace fs = std::filesystem;
@@ -72,18 +73,13 @@ bool FileUtil::WriteAllText(const std::string& path, std::string_view text) {
     try {
         fs::path target(path);
         CreateParent(target);
-        fs::path tmp = target;
-        tmp += ".tmp";
         std::string content = "\xEF\xBB\xBF";
         content += text;
         std::string error;
-        if (!WriteBytes(tmp, content.data(), content.size(), error)) {
-            std::error_code ec;
-            fs::remove(tmp, ec);
+        if (!engine::WriteFileAtomically(target, content, error)) {
             engine::Log::Error("WriteAllText Exception " + error);
             return false;
         }
-        fs::rename(tmp, target);
         return true;
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("WriteAllText Exception ") + e.what());

@@ -1,9 +1,5 @@
 #include "engine/Prefs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -15,6 +11,7 @@
 #include <iterator>
 #include <variant>
 
+#include "engine/AtomicFile.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Runtime.h"
@@ -48,7 +45,6 @@ State& state() {
     return *s;
 }
 
-fs::path TempPath(const fs::path& file) { return fs::path(file.string() + ".tmp"); }
 fs::path DamagedPath(const fs::path& file) { return fs::path(file.string() + ".damaged"); }
 
 // Floats that JSON numbers cannot hold are written as text.
@@ -148,49 +144,6 @@ State& Loaded(std::unique_lock<std::mutex>& lock) {
     return s;
 }
 
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-// Temporary file, flushed to disk, renamed over the store, then the folder flushed so
-// the rename itself survives a power cut.
-bool WriteAtomically(const fs::path& file, const std::string& text, std::string& why) {
-    const fs::path tmp = TempPath(file);
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-    if (!ok) why = std::strerror(errno);
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        why = std::strerror(errno);
-    }
-    if (ok && ::rename(tmp.c_str(), file.c_str()) != 0) {
-        ok = false;
-        why = std::strerror(errno);
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    const int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
-}
-
 template <typename T>
 T Get(std::string_view key, T defaultValue) {
     std::unique_lock<std::mutex> lock;
@@ -249,7 +202,7 @@ bool Prefs::Save() {
     State& s = Loaded(lock);
     if (!s.dirty) return true;
     std::string why;
-    if (!WriteAtomically(s.file, Encode(s.values), why)) {
+    if (!WriteFileAtomically(s.file, Encode(s.values), why)) {
         Log::Error("Prefs: cannot write " + s.file.string() + ": " + why);
         return false;
     }

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <iterator>
 
+#include "engine/AtomicFile.h"
 #include "tools/tablepack/TablePack.h"
 
 namespace fs = std::filesystem;
@@ -29,18 +30,11 @@ int main(int argc, char** argv) {
         auto bytes = tablepack::Encode(tablepack::ReadTsv(argv[1]));
         fs::path out = argv[2];
         if (out.has_parent_path()) fs::create_directories(out.parent_path());
-        fs::path tmp = out;
-        tmp += ".tmp";
-        {
-            std::ofstream file(tmp, std::ios::binary | std::ios::trunc);
-            file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-            file.close();
-            if (!file) {
-                std::cerr << out.string() << ": error: cannot write the file\n";
-                return 1;
-            }
+        std::string why;
+        if (!engine::WriteFileAtomically(out, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), why)) {
+            std::cerr << out.string() << ": error: cannot write the file: " << why << "\n";
+            return 1;
         }
-        fs::rename(tmp, out);
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         return 1;
