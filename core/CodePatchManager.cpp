@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #include "core/AppInfo.h"
 #include "core/FileUtil.h"
 #include "core/RuntimeState.h"
+#include "engine/FileIO.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/codec/Digest.h"
@@ -32,14 +32,6 @@ std::string ReplaceAll(std::string s, const std::string& from, const std::string
     for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
         s.replace(at, from.size(), to);
     return s;
-}
-
-std::optional<engine::Bytes> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    engine::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
 }
 
 }  // namespace
@@ -110,7 +102,7 @@ std::shared_ptr<LoadedPatch> CodePatchManager::Load() {
             NotifyOnPatchLoaded();
             return nullptr;
         }
-        auto bytes = ReadFile(path);
+        auto bytes = engine::ReadFileBytes(path);
         if (!bytes) {
             engine::Log::Error("code patch unreadable: " + path);
             return nullptr;

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "core/EncryptTool.h"
-#include "engine/AtomicFile.h"
+#include "engine/FileIO.h"
 #include "engine/Log.h"
 
 namespace fs = std::filesystem;

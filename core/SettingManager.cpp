@@ -1,14 +1,13 @@
 #include "core/SettingManager.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "core/GameSetting.h"
 #include "core/RuntimeState.h"
 #include "core/TextParse.h"
 #include "core/XMLTool.h"
+#include "engine/FileIO.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 
@@ -18,9 +17,7 @@ namespace {
 
 // The bytes of a package file. The asset manager's LoadBytes serves this once it exists.
 std::optional<std::string> LoadPackageBytes(const std::string& name) {
-    std::ifstream in(engine::Paths::PackageDir() / name, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return engine::ReadFileText(engine::Paths::PackageDir() / name);
 }
 
 bool Unusable(const std::string& reason) {

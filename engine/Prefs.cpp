@@ -4,14 +4,12 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <iterator>
 #include <variant>
 
-#include "engine/AtomicFile.h"
+#include "engine/FileIO.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Runtime.h"
@@ -119,15 +117,13 @@ void LoadLocked(State& s) {
 
     std::error_code ec;
     if (!fs::exists(s.file, ec)) return;
-    std::ifstream in(s.file, std::ios::binary);
-    std::string text;
-    if (in.is_open()) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.is_open() || in.bad()) {
+    auto text = ReadFileText(s.file);
+    if (!text) {
         Log::Error("Prefs: cannot read " + s.file.string() + "; starting empty");
         return;
     }
     std::string why;
-    if (auto values = Decode(text, why)) {
+    if (auto values = Decode(*text, why)) {
         s.values = std::move(*values);
         return;
     }

@@ -2,10 +2,9 @@
 
 #include <deque>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/Application.h"
+#include "engine/FileIO.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/assets/AssetLayout.h"
@@ -105,11 +104,9 @@ bool SceneManager::Read(SceneLoadOperation& op) {
     };
     if (!IsPlainName(op.name_)) return fail("not a scene name");
     std::filesystem::path file = Paths::PackageDir() / "scenes" / (op.name_ + AssetLayout::kSceneSuffix);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return fail("file cannot be read: " + file.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto built = detail::BuildSceneFromText(text.str(), file.string());
+    auto text = ReadFileText(file);
+    if (!text) return fail("file cannot be read: " + file.string());
+    auto built = detail::BuildSceneFromText(*text, file.string());
     if (!built.ok) return fail("not loaded, see the errors above");
     op.path_ = file.string();
     op.buildIndex_ = built.buildIndex;

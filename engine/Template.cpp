@@ -1,16 +1,15 @@
 #include "engine/Template.h"
 
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <optional>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 #include <unordered_map>
 #include <variant>
 
+#include "engine/FileIO.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/assets/AssetLayout.h"
@@ -530,14 +529,6 @@ Store& store() {
     return s;
 }
 
-std::optional<std::string> ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 }  // namespace
 
 // ---- public ------------------------------------------------------------------------
@@ -550,7 +541,7 @@ SceneObject* Template::Load(const std::filesystem::path& file) {
         Log::Error(key + ": the template refers to itself");
         return nullptr;
     }
-    auto text = ReadFile(file);
+    auto text = ReadFileText(file);
     if (!text) {
         Log::Error(key + ": template file cannot be read");
         return nullptr;

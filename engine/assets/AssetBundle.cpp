@@ -1,11 +1,11 @@
 #include "engine/assets/AssetBundle.h"
 
-#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <set>
 
+#include "engine/FileIO.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/assets/AssetLayout.h"
@@ -49,14 +49,6 @@ Loaded& loaded() {
     return l;
 }
 
-std::optional<Bytes> ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    Bytes data((std::istreambuf_iterator<char>(in)), {});
-    if (in.bad()) return std::nullopt;
-    return data;
-}
-
 }  // namespace
 
 AssetBundle::AssetBundle(std::string name, std::string identity, std::unique_ptr<ZipArchive> archive)
@@ -92,7 +84,7 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(std::string name, Bytes bytes) {
 }
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::filesystem::path& file) {
-    auto bytes = ReadFile(file);
+    auto bytes = ReadFileBytes(file);
     if (!bytes) return nullptr;  // a missing file is an ordinary answer: no log
     return Open(file.filename().string(), std::move(*bytes));
 }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 
+#include "engine/FileIO.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Runtime.h"
@@ -26,11 +26,7 @@ public:
     std::vector<std::string> Entries() const override { return ListBelow(""); }
     std::optional<Bytes> Read(const std::string& entry) const override {
         if (!IsContainedPath(entry)) return std::nullopt;
-        std::ifstream in(root_ / entry, std::ios::binary);
-        if (!in) return std::nullopt;
-        Bytes data((std::istreambuf_iterator<char>(in)), {});
-        if (in.bad()) return std::nullopt;
-        return data;
+        return ReadFileBytes(root_ / entry);
     }
     bool Has(const std::string& entry) const override {
         std::error_code ec;

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <iterator>
 
-#include "engine/AtomicFile.h"
+#include "engine/FileIO.h"
 #include "tools/tablepack/TablePack.h"
 
 namespace fs = std::filesystem;

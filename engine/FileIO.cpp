@@ -1,10 +1,12 @@
-#include "engine/AtomicFile.h"
+#include "engine/FileIO.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -22,7 +24,20 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
+template <typename Container>
+std::optional<Container> ReadWhole(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    Container data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return data;
+}
+
 }  // namespace
+
+std::optional<Bytes> ReadFileBytes(const fs::path& file) { return ReadWhole<Bytes>(file); }
+
+std::optional<std::string> ReadFileText(const fs::path& file) { return ReadWhole<std::string>(file); }
 
 bool WriteFileAtomically(const fs::path& file, std::string_view text, std::string& why) {
     const fs::path tmp(file.string() + ".tmp");
