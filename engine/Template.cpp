@@ -571,14 +571,11 @@ void Template::SetResolver(Resolver resolver) { store().resolver = std::move(res
 
 SceneObject* Template::Resolve(const std::string& path) {
     if (store().resolver) return store().resolver(path);
-    std::filesystem::path rel(path + AssetLayout::kTemplateSuffix);
-    bool escapes = rel.is_absolute();
-    for (auto& part : rel) escapes = escapes || part == "..";
-    if (escapes) {
+    if (!IsContainedPath(path)) {
         Log::Error("template path '" + path + "' leaves the package folder");
         return nullptr;
     }
-    return Load(Paths::PackageDir() / rel);
+    return Load(Paths::PackageDir() / (path + AssetLayout::kTemplateSuffix));
 }
 
 SceneObject* Instantiate(const SceneObject* original, Transform* parent, bool worldPositionStays) {
