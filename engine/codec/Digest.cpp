@@ -1,6 +1,8 @@
 #include "engine/codec/Digest.h"
 
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/crypto.h>
 #include <zlib.h>
 
 #include <fstream>
@@ -53,6 +55,23 @@ std::string Md5Hex(ByteView bytes) { return ToHex(Md5(bytes)); }
 std::string Sha1Hex(ByteView bytes) { return ToHex(Sha1(bytes)); }
 std::optional<std::string> Md5HexOfFile(const std::filesystem::path& file) { return OfFile(EVP_md5(), file); }
 std::optional<std::string> Sha1HexOfFile(const std::filesystem::path& file) { return OfFile(EVP_sha1(), file); }
+
+Bytes HmacSha256(ByteView key, ByteView data) {
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    static const unsigned char kEmpty = 0;
+    if (!HMAC(EVP_sha256(), key.empty() ? &kEmpty : key.data(), static_cast<int>(key.size()),
+              data.empty() ? &kEmpty : data.data(), data.size(), out, &len))
+        return {};
+    return Bytes(out, out + len);
+}
+
+std::string HmacSha256Hex(ByteView key, ByteView data) { return ToHex(HmacSha256(key, data)); }
+
+bool ConstantTimeEquals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    return a.empty() || CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
 
 std::uint32_t Crc32(ByteView bytes, std::uint32_t crc) {
     // zlib takes at most uInt bytes per call.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/codec/Bytes.h"
 
@@ -17,6 +18,12 @@ std::string Sha1Hex(ByteView bytes);
 // Digest of a whole file, read in blocks; nothing when it cannot be read.
 std::optional<std::string> Md5HexOfFile(const std::filesystem::path& file);
 std::optional<std::string> Sha1HexOfFile(const std::filesystem::path& file);
+
+// HMAC-SHA256 of data under key, and its lower-case hexadecimal text.
+Bytes HmacSha256(ByteView key, ByteView data);
+std::string HmacSha256Hex(ByteView key, ByteView data);
+// Compares two texts in time that does not depend on where they differ.
+bool ConstantTimeEquals(std::string_view a, std::string_view b);
 
 std::uint32_t Crc32(ByteView bytes, std::uint32_t crc = 0);
 

@@ -36,6 +36,11 @@ TEST(Digest, KnownValues) {
     EXPECT_EQ(Digest::Md5Hex(AsBytes("abc")), "900150983cd24fb0d6963f7d28e17f72");
     EXPECT_EQ(Digest::Sha1Hex(AsBytes("abc")), "a9993e364706816aba3e25717850c26c9cd0d89d");
     EXPECT_EQ(Digest::Crc32(AsBytes("123456789")), 0xCBF43926u);
+    EXPECT_EQ(Digest::HmacSha256Hex(AsBytes("Jefe"), AsBytes("what do ya want for nothing?")),
+              "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+    EXPECT_TRUE(Digest::ConstantTimeEquals("abc", "abc"));
+    EXPECT_FALSE(Digest::ConstantTimeEquals("abc", "abd"));
+    EXPECT_FALSE(Digest::ConstantTimeEquals("abc", "ab"));
 
     auto file = Paths::PersistentDataDir() / "digest.bin";
     std::ofstream(file, std::ios::binary) << "abc";
