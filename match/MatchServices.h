@@ -1,0 +1,101 @@
+#pragma once
+// What the match asks of the services around it: sounds and vibration, the player record,
+// server reports, analytics, the screen recorder, result screens and the in-match HUD.
+// Each entry is a small seam with a harmless default, replaced by the real service when the
+// match is wired to it (the start-up does that); tests replace them to watch the match.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Singleton.h"
+#include "engine/Math.h"
+
+class MatchGameController;
+
+// The fields of the player record that the match reads and writes.
+struct MatchPlayerRecord {
+    bool VibrationIsOn = true;
+    int HaveBaoZhuProp = 0;
+    bool CompleteTheNoviceGuide = false;
+    int No_ad_pass_num = 0;
+    int PassCountCommon = 0;
+    int TodayPlayCountCommon = 0;
+    int TodayPlayCountTopic = 0;
+    int fruitsModePassCount = 0;
+    int shoesModePassCount = 0;
+    int lipstickModePassCount = 0;
+    int WFoodModePassCount = 0;
+};
+
+// The in-match HUD as the controller uses it. The default keeps the few values the match
+// reads back and runs the stage-change routine, so a match plays without the screen.
+class MatchHud {
+public:
+    virtual ~MatchHud() = default;
+    virtual bool IsOpen() const { return true; }
+    virtual void RefreshLevel(int /*stage*/) {}
+    virtual void RefreshAllPropNum() {}
+    virtual void RefreshUpUIByUnlimitedTime() {}
+    virtual void SetTimeText(const std::string& text) { timeText = text; }
+    virtual void SetComboText(const std::string& text) { comboText = text; }
+    // The combo window's bar, 0..1.
+    virtual void SetJinDuTiao(float fraction) { comboBar = fraction; }
+    // Gold earned by a combo, shown rising from the door.
+    virtual void GetGoldShow(int n) { localGoldNum += n; }
+    virtual void DianZan(int /*combo*/) {}
+    virtual void ShowTextBubble(const std::string& text, engine::Vector2 size) {
+        bubbleText = text;
+        bubbleSize = size;
+    }
+    // A combo tip rising from the door, with its value in the scoring modes (else empty).
+    virtual void ShowComboTip(const std::string& /*value*/) {}
+    virtual void SetUnlimitedScore(const std::string& text) { unlimitedScore = text; }
+    // Opens the gift popup for the gift kind.
+    virtual void OpenGift(int kind) { giftsOpened.push_back(kind); }
+    virtual bool IsShaking() const { return false; }
+    // The HUD's stage change: the controller runs the timing (banner 1.8 s) itself.
+    virtual void ShowStageBanner(bool /*shown*/) {}
+    virtual bool isPlayByGM() const { return false; }
+
+    std::string timeText, comboText, bubbleText, unlimitedScore;
+    engine::Vector2 bubbleSize;
+    float comboBar = 0;
+    int localGoldNum = 0;
+    std::vector<int> giftsOpened;
+};
+
+class MatchServices : public KStore::Singleton<MatchServices> {
+public:
+    MatchPlayerRecord record;
+    std::shared_ptr<MatchHud> hud = std::make_shared<MatchHud>();
+
+    // AudioCtr.playerTargetSoundEffect.
+    std::function<void(int id)> playSoundEffect = [](int) {};
+    // VibrateManager: VibrateTimes = ms, then Vibrate().
+    std::function<void(int ms)> vibrate = [](int) {};
+    // PlayerSystem.SendMessage_PlayerDataSave.
+    std::function<void(const std::string& key, const std::string& value)> savePlayerData =
+        [](const std::string&, const std::string&) {};
+    // PlayerSystem.SendMessage_PlayerInfo.
+    std::function<void()> refreshPlayerInfo = [] {};
+    // GameSystem.SendMessage_GamePass (sent without a callback).
+    std::function<void(bool isWin, int useTimeMs, int score)> sendGamePass = [](bool, int, int) {};
+    // OVSDKManager events with their one count ("No_ad_pass", "Hell_condition", ...).
+    std::function<void(const std::string& eventName, int n)> sendAnalytics = [](const std::string&, int) {};
+    // RankSystem.SendMessage_RankList / TopicSystem.SendMessage_TeamPass: answer the callback
+    // (true on a reply); the default answers at once.
+    std::function<void(std::function<void(bool)>)> requestRankList = [](std::function<void(bool)> cb) { cb(true); };
+    std::function<void(std::function<void(bool)>)> requestTeamPass = [](std::function<void(bool)> cb) { cb(true); };
+    // UIManager.OpenUIAsync of a screen by class name ("UIMatchVictory", ...).
+    std::function<void(const std::string& screen)> openUI = [](const std::string&) {};
+    // SkinSystem: whether skin 20001 is owned; reporting it (way 0).
+    std::function<bool()> hasSkin20001 = [] { return false; };
+    std::function<void(int skinId, int way)> sendSkinNew = [](int, int) {};
+    // GameRecorderManager.Start / Stop with one clip (ms from the start of the recording).
+    std::function<void()> recorderStart = [] {};
+    std::function<void(int beginMs, int endMs)> recorderStop = [](int, int) {};
+    // PVPSystem.levelExcelId and robotType.
+    int pvpLevelExcelId = 0;
+    int pvpRobotType = 0;
+};
