@@ -16,6 +16,7 @@ class MatchGameController;
 // The fields of the player record that the match reads and writes.
 struct MatchPlayerRecord {
     bool VibrationIsOn = true;
+    bool SoundIsOn = true;
     int HaveBaoZhuProp = 0;
     bool CompleteTheNoviceGuide = false;
     int No_ad_pass_num = 0;

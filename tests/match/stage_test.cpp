@@ -3,6 +3,7 @@
 
 #include "MatchFixture.h"
 #include "tables/CSVTables.h"
+#include "tables/CSVTables.h"
 
 namespace matchtest {
 namespace {
@@ -148,6 +149,47 @@ TEST_F(MatchTest, CountdownTicksOnceASecondWithOnePendingRun) {
     game->isStop = false;
     Frames(60);
     EXPECT_EQ(game->currentTime, start - 4);
+}
+
+}  // namespace
+}  // namespace matchtest
+
+namespace matchtest {
+namespace {
+
+TEST_F(MatchTest, ClearingTheWarmUpStartsTheRealStageAfterTheStageChange) {
+    std::vector<std::pair<int, int>> skins;
+    int recordings = 0;
+    auto& services = MatchServices::Instance();
+    services.sendSkinNew = [&](int id, int way) { skins.emplace_back(id, way); };
+    services.recorderStart = [&] { ++recordings; };
+    game->SetUpMatch();
+    Frames(100);
+    const int left = game->currentTime;
+    const int warmUpObjects = static_cast<int>(game->activeObjectsList.size());  // not fused here
+    game->levelScore = game->pairGenNumber;
+    Frames(1);
+    EXPECT_EQ(game->lman->levelNumber, 1);
+    EXPECT_TRUE(game->inZhuanChang);
+    EXPECT_EQ(skins, (std::vector<std::pair<int, int>>{{20001, 0}}));
+    RunUntil([&] { return !game->inZhuanChang; }, 200);
+    EXPECT_NEAR(game->currentTime, left - 1 + game->lman->levelSet[1].LevelTime, 1);
+    EXPECT_EQ(hud->levels, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(game->pingbi);
+    EXPECT_TRUE(game->startRecorder);
+    EXPECT_EQ(recordings, 1);
+    EXPECT_EQ(game->pairGenNumber, CSVGame_config::GetGame_config(1)->model_num());
+    EXPECT_EQ(static_cast<int>(game->activeObjectsList.size()), warmUpObjects + 2 * game->pairGenNumber);
+    EXPECT_EQ(game->liBaoObjectsList.size(), 4u);  // the flash gifts of the real stage
+    EXPECT_EQ(game->levelScore, 0);
+
+    // A restart in place plays the warm-up again; the novice skin is reported only once.
+    game->StartLevel_Num(0);
+    EXPECT_EQ(game->lman->levelNumber, 0);
+    EXPECT_EQ(game->currentTime, CSVGame_config::GetGame_config(1)->game_time());
+    game->levelScore = game->pairGenNumber;
+    Frames(1);
+    EXPECT_EQ(skins.size(), 1u);
 }
 
 }  // namespace
