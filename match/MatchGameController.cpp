@@ -387,6 +387,41 @@ void MatchGameController::Update() {
         }
     }
 
+    // The real stage's first prop guide, 120 s into it.
+    if (inLv2 && !isStop) {
+        Lv2Time += dt;
+        if (Lv2Time > 120) {
+            Lv2Time = 0;
+            inLv2 = false;
+            if (!Services().record.usePropNoviceGuide) {
+                engine::Ref<MatchGameController> self(this);
+                Services().fetchUsePropNoviceGuide([self](bool) {
+                    auto& services = MatchServices::Instance();
+                    if (!self || services.record.usePropNoviceGuide) return;
+                    services.record.usePropNoviceGuide = true;
+                    services.savePlayerData("usePropNoviceGuide", "true");
+                    Hud().UsePropNoviceGuide();
+                });
+            }
+        }
+    }
+
+    // The strong-guide watch: 10 s without a pair once the clock is below 300 s.
+    if (isPath2 && !isStop) {
+        if (isOpenCountTime && currentTime < openForceGuideTime) {
+            isOpenCountTime = false;
+            isOpenCheckForceGuide = true;
+            curFindCount = levelScore;
+        }
+        if (isOpenCheckForceGuide) {
+            forceGuideTime += dt;
+            if (forceGuideTime >= forceGuideMaxTime) {
+                if (curFindCount == levelScore) CheckIsFirstOpenForceGuide();
+                isOpenCheckForceGuide = false;
+            }
+        }
+    }
+
     // Match video.
     if (startRecorder) {
         recorderTime += engine::Time::unscaledDeltaTime();
@@ -410,6 +445,7 @@ void MatchGameController::Update() {
         if (XiaoChuTime > 30) {
             XiaoChuOne = false;
             XiaoChuTip = true;
+            JumpGlowTip("xiaoChuTip30s", "XiaoChuTip30s");
         }
     }
 
@@ -423,6 +459,19 @@ void MatchGameController::Update() {
     } else {
         overtime = 0;
     }
+}
+
+void MatchGameController::CheckIsFirstOpenForceGuide() { Services().checkForceGuide(); }
+
+bool MatchGameController::JumpGlowTip(const std::string& marker, const std::string& routine) {
+    bool glow;
+    if (isUsedGlowProp && isUsedJumpProp) return false;
+    if (isUsedGlowProp) glow = false;
+    else if (isUsedJumpProp) glow = true;
+    else glow = engine::Random::Range(0, 2) == 0;
+    usePropType = glow ? 4 : 2;
+    Hud().ShowPropTip(marker, usePropType, routine);
+    return true;
 }
 
 engine::Routine MatchGameController::Countdown() {
@@ -442,6 +491,12 @@ engine::Routine MatchGameController::Countdown() {
         if (gameType == GameType::UnlimitedTime && currentTime < 1) currentTime = 1;
         auto config = CSVGame_config::GetGame_config(1);
         if (config) {
+            const float onTable = static_cast<float>(activeObjectsList.size());
+            if (currentTime == config->game_time() / 2 && onTable > 2.0f * static_cast<float>(config->model_num()) / 3)
+                JumpGlowTip("useJumpGlowPropTip", "UseGlowJumpPropTip");
+            if (currentTime == 60 && !isUsedFrozenProp) Hud().ShowPropTip("useFrozenPropTip", 1, "UseFrozenPropTip");
+            if (currentTime == 120 && !isUsedAutoFlyProp && onTable >= 21 && onTable <= 79)
+                Hud().ShowPropTip("useAutoFlyPropTip", 3, "UseAutoFlyPropTip");
             if (IsOneOf(gameType, {GameType::Main, GameType::TodayTopic, GameType::FruitsMode, GameType::ShoesMode,
                                    GameType::LipstickMode, GameType::WFoodMode})) {
                 if (gameDurationTime == config->Tornado_ShowTime()) {

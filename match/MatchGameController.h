@@ -89,6 +89,10 @@ public:
     int randomNum = 0;
     bool inLv2 = false;
     float Lv2Time = 0;
+    bool isOpenCountTime = false, isOpenCheckForceGuide = false;
+    float forceGuideMaxTime = 10, forceGuideTime = 0;
+    int curFindCount = 0;
+    int usePropType = 0;
 
     // Door and fusion.
     bool kaishibianxiao = false;
@@ -147,6 +151,7 @@ public:
     // The HUD's stage change: combo reset, banner 1.8 s, then ZhuanChang().
     engine::Routine HudZhuanChang();
     static std::string ClockText(int seconds);
+    void CheckIsFirstOpenForceGuide();
 
     // ---- door, fusion and removal ----------------------------------------------------
     void FusionDisappearance();
@@ -197,6 +202,8 @@ private:
     void NoHelpCount();
     void SaveModeCounter(int& counter, const char* key);
     void EndOfStageChecks();
+    // The jump or glow tip by which of the two props were used; false when both were.
+    bool JumpGlowTip(const std::string& marker, const std::string& routine);
     engine::Routine StartGiftAfterStageOneFrame();
 
     static inline engine::Ref<MatchGameController> ms_instance;

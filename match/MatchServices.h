@@ -19,6 +19,7 @@ struct MatchPlayerRecord {
     bool SoundIsOn = true;
     int HaveBaoZhuProp = 0;
     bool CompleteTheNoviceGuide = false;
+    bool usePropNoviceGuide = false;
     int No_ad_pass_num = 0;
     int PassCountCommon = 0;
     int TodayPlayCountCommon = 0;
@@ -58,6 +59,15 @@ public:
     // The HUD's stage change: the controller runs the timing (banner 1.8 s) itself.
     virtual void ShowStageBanner(bool /*shown*/) {}
     virtual bool isPlayByGM() const { return false; }
+    // A prop tip: its marker, the button it points at (1 freeze, 2 jump, 3 auto fly-in,
+    // 4 glow; the finger stays 10 s) and the HUD routine that shows it.
+    virtual void ShowPropTip(const std::string& marker, int button, const std::string& routine) {
+        propTips.push_back(marker + ":" + std::to_string(button) + ":" + routine);
+    }
+    // The real stage's first prop guide (the finger points at the glow button for 5 s).
+    virtual void UsePropNoviceGuide() { ++propGuides; }
+    std::vector<std::string> propTips;
+    int propGuides = 0;
 
     std::string timeText, comboText, bubbleText, unlimitedScore;
     engine::Vector2 bubbleSize;
@@ -96,6 +106,11 @@ public:
     // GameRecorderManager.Start / Stop with one clip (ms from the start of the recording).
     std::function<void()> recorderStart = [] {};
     std::function<void(int beginMs, int endMs)> recorderStop = [](int, int) {};
+    // PlayerSystem.SendMessage_PlayerDataGetUseProp: answers whether the prop guide was shown.
+    std::function<void(std::function<void(bool shown)>)> fetchUsePropNoviceGuide =
+        [](std::function<void(bool)> cb) { cb(false); };
+    // PlayerSystem.GetServerPassForceGuide (its continuation does nothing).
+    std::function<void()> checkForceGuide = [] {};
     // PVPSystem.levelExcelId and robotType.
     int pvpLevelExcelId = 0;
     int pvpRobotType = 0;

@@ -7,6 +7,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "match/PortalCtr.h"
+#include "match/HighlightEffect.h"
 
 namespace matchtest {
 namespace {
@@ -175,6 +176,51 @@ TEST_F(MatchTest, AnObjectWithoutDoorPullStaysOutOfAnEmptyDoor) {
     Frames(60);
     EXPECT_FALSE(game->selectedObj);
     EXPECT_FALSE(a->isSelected);
+}
+
+}  // namespace
+}  // namespace matchtest
+
+namespace matchtest {
+namespace {
+
+TEST_F(MatchTest, AutoFlyInSendsAMarkedPairIntoTheSlotsAndThrowsOutALoneObject) {
+    SelectObject* lone = Spawn(5, game->selectObjpos1->position() + engine::Vector3{0, 2, 0});
+    lone->suctionForce = true;
+    RunUntil([&] { return lone->isSelected; });
+    SelectObject* a = Spawn(3, {-2, 1, 3});
+    SelectObject* other = Spawn(4, {0, 1, 3});
+    SelectObject* b = Spawn(3, {2, 1, 3});
+    Frames(30);
+    game->autoFlyIning = true;
+    a->GetComponent<DragObject>()->autoFlyInPropInForce();
+    other->GetComponent<DragObject>()->autoFlyInPropInForce();  // the mark moves to it
+    EXPECT_EQ(game->autoFlyInObj1.get(), other->GetComponent<DragObject>());
+    EXPECT_FALSE(a->GetComponent<HighlightableObject>()->flashing);
+    a->GetComponent<DragObject>()->autoFlyInPropInForce();
+    b->GetComponent<DragObject>()->autoFlyInPropInForce();
+    // Not the same model as the mark: the mark moved to a, then b completes the pair.
+    EXPECT_FALSE(game->selectedObj);
+    EXPECT_FALSE(lone->isSelected);
+    RunUntil([&] { return game->kaishibianxiao; }, 200);
+    EXPECT_TRUE(game->kaishibianxiao);
+    EXPECT_FALSE(a->GetComponent<engine::RigidBody>());
+}
+
+TEST_F(MatchTest, AutoFlyInOfAPairWhosePartnerVanishesGivesTheOtherItsPhysicsBack) {
+    SelectObject* a = Spawn(3, {-2, 1, 3});
+    SelectObject* b = Spawn(3, {2, 1, 3});
+    Frames(30);
+    game->autoFlyIning = true;
+    a->GetComponent<DragObject>()->autoFlyInPropInForce();
+    b->GetComponent<DragObject>()->autoFlyInPropInForce();
+    Frames(5);
+    engine::Destroy(a->sceneObject());
+    Frames(100);
+    EXPECT_FALSE(game->selectedObj || game->selectedObj2);
+    EXPECT_TRUE(b->GetComponent<engine::RigidBody>());
+    EXPECT_TRUE(b->GetComponent<engine::Collider>()->enabled());
+    EXPECT_FALSE(b->GetComponent<DragObject>()->flyIn);
 }
 
 }  // namespace

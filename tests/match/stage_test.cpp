@@ -194,3 +194,47 @@ TEST_F(MatchTest, ClearingTheWarmUpStartsTheRealStageAfterTheStageChange) {
 
 }  // namespace
 }  // namespace matchtest
+
+namespace matchtest {
+namespace {
+
+TEST_F(MatchTest, TheIdleTipPointsAtTheUnusedPropOnceAMatch) {
+    struct Case {
+        bool glowUsed, jumpUsed;
+        const char* tip;  // empty: none
+    };
+    const Case cases[] = {{true, true, ""}, {true, false, "xiaoChuTip30s:2:XiaoChuTip30s"},
+                          {false, true, "xiaoChuTip30s:4:XiaoChuTip30s"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tip);
+        hud->propTips.clear();
+        game->StageInitialization();
+        game->isUsedGlowProp = c.glowUsed;
+        game->isUsedJumpProp = c.jumpUsed;
+        game->XiaoChuOne = true;
+        Frames(1490);
+        EXPECT_TRUE(hud->propTips.empty());
+        Frames(20);
+        EXPECT_EQ(hud->propTips, std::string(c.tip).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.tip});
+        EXPECT_TRUE(game->XiaoChuTip);
+        game->XiaoChuOne = true;  // a later fusion: the tip of this match was shown
+        Frames(1600);
+        EXPECT_LE(hud->propTips.size(), 1u);
+    }
+}
+
+TEST_F(MatchTest, ClockTipsAtSixtyAndAHundredTwentySeconds) {
+    game->SetUpMatch();
+    game->currentTime = 121;
+    game->lman->levelNumber = 1;
+    game->GeneratePairs(15);  // 30 objects on the table (+10 of the warm-up)
+    Frames(52);
+    EXPECT_EQ(hud->propTips, std::vector<std::string>{"useAutoFlyPropTip:3:UseAutoFlyPropTip"});
+    game->isUsedFrozenProp = true;
+    game->currentTime = 61;
+    Frames(52);
+    EXPECT_EQ(hud->propTips.size(), 1u);
+}
+
+}  // namespace
+}  // namespace matchtest
