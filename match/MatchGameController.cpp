@@ -159,15 +159,20 @@ void MatchGameController::StartLevel() {
         Log::Info(engine::Format("-----------------生成树{0}", pairGenNumber));
         GeneratePairs(pairGenNumber);
     }
+    StartStageClock();
+}
+
+void MatchGameController::StartStageClock() {
     currentTime = isTimerOn ? levelTime : 99999;
+    const int stage = lman ? lman->levelNumber : 0;
     std::vector<engine::SceneObject*> tutorials;
     engine::detail::ForEachSceneComponent(true, [&](engine::Component* c) {
         if (dynamic_cast<engine::Transform*>(c) && c->sceneObject()->CompareTag("Tutorial"))
             tutorials.push_back(c->sceneObject());
         return false;
     });
-    if (isTutorial && levels->levelNumber != 1) isTutorial = false;
-    for (auto* t : tutorials) t->SetActive(isTutorial && levels->levelNumber == 1);
+    if (isTutorial && stage != 1) isTutorial = false;
+    for (auto* t : tutorials) t->SetActive(isTutorial && stage == 1);
     StartCountdown();
 }
 
@@ -190,9 +195,7 @@ void MatchGameController::StartLevel_Num(int num) {
         Log::Info(engine::Format("--------------------------------生成树{0}", pairGenNumber));
         GeneratePairs(pairGenNumber);
     }
-    currentTime = isTimerOn ? levelTime : 99999;
-    isTutorial = false;
-    StartCountdown();
+    StartStageClock();
 }
 
 void MatchGameController::GeneratePairs(int numberOfPairs) {
@@ -958,7 +961,8 @@ void MatchGameController::WinOutcome() {
             break;
         case GameType::PVPMode:
             Log::Error("玩家胜利，弹出成功界面");
-            if (s.pvpRobotType != 0) s.openUI("UIMatchPVPVictory");
+            if (s.pvpRobotType != 0) PvpResult(true);
+            else outcome_ = 0;  // a human duel's result comes from the duel service
             break;
         case GameType::ShoesMode:
             s.sendGamePass(true, ms, 0);
@@ -1023,6 +1027,21 @@ void MatchGameController::TimeOut() {
     if (gameType == GameType::UnlimitedTime) return;
     if (gameType == GameType::PVPMode) {
         Log::Error("时间到，判断胜负");
+        if (Services().pvpRobotType == 0 || outcome_ != 0) return;
+        const int robotLeft = robotAllModelCount - robotLevelScore;
+        const int playerLeft = pairGenNumber - levelScore;
+        if (robotLeft < playerLeft) {
+            Log::Error("机器人胜利，弹出失败界面");
+            isStop = true;
+            PvpResult(false);
+        } else if (playerLeft < robotLeft) {
+            Log::Error("玩家胜利，弹出成功界面");
+            PvpResult(true);
+        } else {
+            Log::Error("平局");
+            isStop = true;
+            PvpResult(false);
+        }
         return;
     }
     if (!resurrectionUsed) {
@@ -1034,6 +1053,14 @@ void MatchGameController::TimeOut() {
     }
     isGameFailure = true;
     FailureOutcome();
+}
+
+void MatchGameController::PvpResult(bool won) {
+    auto& s = Services();
+    VSRobotgameOver = true;
+    outcome_ = won ? 1 : 2;
+    s.openUI(won ? "UIMatchPVPVictory" : "UIMatchPVPFailure");
+    if (!s.pvpIsGmRobot) s.sendFightExit(won ? 1 : 2, levelScore, allTime - currentTime);
 }
 
 void MatchGameController::JieShuLuPing() {

@@ -113,6 +113,10 @@ public:
     float UnlimitTimeTargetScore = 500;
     int UnlimitTimeTarget_ExcelScore = 600;
 
+    // The robot opponent's counts (its simulation sets them) and the end of a robot duel.
+    int robotAllModelCount = 0, robotLevelScore = 0;
+    bool VSRobotgameOver = false;
+
     // Match video.
     bool startRecorder = false;
     float recorderTime = 0, highlightTime = 0;
@@ -189,6 +193,8 @@ public:
 
 private:
     void StartCountdown();
+    // Steps 4 to 6 of a stage start: the clock, the tutorial objects, the countdown.
+    void StartStageClock();
     void StopCountdown();
     void DropGiftPair(const ObjRef& gift);
     void ComboStep(bool fromScore);
@@ -199,6 +205,8 @@ private:
     void WinOutcome();
     void FailureOutcome();
     void TimeOut();
+    // A robot duel's result screen ("UIMatchPVPVictory" or "UIMatchPVPFailure") and the fight exit.
+    void PvpResult(bool won);
     void NoHelpCount();
     void SaveModeCounter(int& counter, const char* key);
     void EndOfStageChecks();

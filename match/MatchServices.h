@@ -111,7 +111,10 @@ public:
         [](std::function<void(bool)> cb) { cb(false); };
     // PlayerSystem.GetServerPassForceGuide (its continuation does nothing).
     std::function<void()> checkForceGuide = [] {};
-    // PVPSystem.levelExcelId and robotType.
+    // PVPSystem.levelExcelId, robotType and isGmRobot.
     int pvpLevelExcelId = 0;
     int pvpRobotType = 0;
+    bool pvpIsGmRobot = false;
+    // PVPSystem.SendMessage_FightExit: result 1 win, 2 loss or draw; pairs cleared; seconds played.
+    std::function<void(int result, int levelScore, int seconds)> sendFightExit = [](int, int, int) {};
 };

@@ -121,3 +121,43 @@ TEST_F(MatchTest, ARecordingShorterThanTheClipStartsItAtZero) {
 
 }  // namespace
 }  // namespace matchtest
+
+namespace matchtest {
+namespace {
+
+TEST_F(MatchTest, ARobotDuelTimeOutIsDecidedByThePairsLeftOnce) {
+    struct Case {
+        int robotLeft, playerLeft;
+        const char* screen;
+        int result;
+    };
+    const Case cases[] = {{2, 5, "UIMatchPVPFailure", 2}, {5, 2, "UIMatchPVPVictory", 1}, {3, 3, "UIMatchPVPFailure", 2}};
+    auto& services = MatchServices::Instance();
+    services.pvpRobotType = 1;
+    services.pvpLevelExcelId = 1;
+    std::vector<int> exits;
+    services.sendFightExit = [&](int result, int, int) { exits.push_back(result); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.robotLeft * 10 + c.playerLeft);
+        screens.clear();
+        exits.clear();
+        MatchGameController::gameType = GameType::PVPMode;
+        game->SetUpMatch();
+        game->robotAllModelCount = 20;
+        game->robotLevelScore = 20 - c.robotLeft;
+        game->levelScore = game->pairGenNumber - c.playerLeft;
+        game->currentTime = 0;
+        Frames(52);
+        EXPECT_EQ(screens, std::vector<std::string>{c.screen});
+        EXPECT_EQ(exits, std::vector<int>{c.result});
+        EXPECT_TRUE(game->VSRobotgameOver);
+        // A pair fused after the verdict opens no victory.
+        game->currentTime = 5;
+        game->levelScore = game->pairGenNumber;
+        Frames(2);
+        EXPECT_EQ(screens.size(), 1u);
+    }
+}
+
+}  // namespace
+}  // namespace matchtest
