@@ -113,6 +113,8 @@ void DragObject::Pick() {
     if (g->autoFlyIning && !flyIn) autoFlyInPropInForce();
 
     isselect = true;
+    // The hand takes over: a pull into the door or a shrink-back still running ends here.
+    engine::tween::Tweens::Kill(transform());
     bianDa = engine::tween::Scale(transform(), defaultSize * 1.2f, 0.5f);
     engine::Ref<DragObject> self(this);
     naQi = engine::tween::MoveY(transform(), 4, 0.3f);

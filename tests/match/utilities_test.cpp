@@ -10,6 +10,8 @@
 #include "match/SceneComponents.h"
 #include "match/ScreenAdaptation.h"
 #include "match/XWGame_Math.h"
+#include "engine/assets/Texture.h"
+#include <set>
 
 namespace matchtest {
 namespace {
@@ -113,6 +115,27 @@ TEST_F(MatchTest, WallsFollowTheScreenEdgesOnTheTable) {
     EXPECT_NEAR(x("Wall_Up").z, narrowUp, 1e-3f);
     EXPECT_GT(x("Wall_Left").x, narrowLeft);
     EXPECT_LT(x("Wall_Right").x, -narrowLeft);
+}
+
+}  // namespace
+}  // namespace matchtest
+
+namespace matchtest {
+namespace {
+
+TEST_F(SceneHelpers, StateImageCtrCanShowEveryPicture) {
+    auto texture = std::make_shared<engine::Texture2D>(4, 4);
+    std::set<int> shown;
+    for (int seed = 0; seed < 60; ++seed) {
+        engine::Random::InitState(seed);
+        auto* o = engine::SceneObject::Create("Picture");
+        auto* c = o->AddComponent<StateImageCtr>();
+        for (int i = 0; i < 3; ++i) c->sprites.push_back(engine::Sprite::Create(texture, {0, 0, 4, 4}, {0.5f, 0.5f}));
+        Frames(1);
+        shown.insert(c->spriteNum);
+        engine::Destroy(o);
+    }
+    EXPECT_EQ(shown, (std::set<int>{0, 1, 2}));
 }
 
 }  // namespace
