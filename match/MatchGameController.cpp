@@ -91,11 +91,21 @@ void MatchGameController::Awake() { ms_instance = this; }
 
 void MatchGameController::Start() {
     isGameWin = isGameFailure = false;
+    PropInit();
     if (gameType == GameType::PVPMode) {
         Services().recorderStart();
         Log::Error("开始录制视频");
         startRecorder = true;
     }
+}
+
+void MatchGameController::PropInit() {
+    auto config = CSVGame_config::GetGame_config(1);
+    if (!config) return;
+    freezingDuration = config->prop_frozen_time();
+    const bool pvp = gameType == GameType::PVPMode;
+    autoFlyInTime = pvp ? config->pvpprop_fly_time() : config->prop_fly_time();
+    glowPropNum = pvp ? config->pvpprop_glow_num() : config->prop_glow_num();
 }
 
 void MatchGameController::OnDestroy() {
@@ -491,6 +501,16 @@ engine::Routine MatchGameController::Countdown() {
     if (!freezing && !isStop) {
         --currentTime;
         ++gameDurationTime;
+        if (Services().pvpRobotType != 0 && ++robotModelTime == 60) {
+            // The robot's two prop moments; an empty range gives 0, as the engine's ranges do.
+            const int left = robotAllModelCount - robotLevelScore;
+            useBoosterInvalidPropNum = engine::Random::Range(0, left);
+            useImmuneInterferencePropNum = engine::Random::Range(0, left);
+            Log::Error(engine::Format("开始随机：{0}==={1}", robotAllModelCount, robotLevelScore));
+            Log::Error(engine::Format("随机到道具useBoosterInvalidProp到对数为多少时使用：{0}", useBoosterInvalidPropNum));
+            Log::Error(engine::Format("随机到道具useImmuneInterferenceProp到对数为多少时使用：{0}",
+                                      useImmuneInterferencePropNum));
+        }
         if (gameType == GameType::UnlimitedTime && currentTime < 1) currentTime = 1;
         auto config = CSVGame_config::GetGame_config(1);
         if (config) {

@@ -115,6 +115,8 @@ public:
 
     // The robot opponent's counts (its simulation sets them) and the end of a robot duel.
     int robotAllModelCount = 0, robotLevelScore = 0;
+    int robotModelTime = 0;
+    int useBoosterInvalidPropNum = 0, useImmuneInterferencePropNum = 0;
     bool VSRobotgameOver = false;
 
     // Match video.
@@ -128,6 +130,10 @@ public:
     int removeBaoZhuNum = 0;
     bool isUsedGlowProp = false, isUsedJumpProp = false, isUsedFrozenProp = false, isUsedAutoFlyProp = false;
     int frozenItemNum = 0, jumpItemNum = 0, autoFlyInItemNum = 0, glowPropItemNum = 0, henshinItemNum = 0;
+    // Durations and counts of the props, from the tuning row (PVP has its own).
+    float freezingDuration = 0, autoFlyInTime = 0;
+    int glowPropNum = 0;
+    void PropInit();
     // Props granted by the combo rewards (1 freeze, 2 jump, 3 auto fly-in, 4 glow, 5 henshin).
     std::vector<int> grantedProps;
 
