@@ -24,13 +24,6 @@ ENGINE_REGISTER_COMPONENT(HighlightableObject);
 
 using engine::Vector3;
 
-namespace {
-MatchGameController* FindController() {
-    auto* o = engine::SceneObject::Find("Controller");
-    return o ? o->GetComponent<MatchGameController>() : nullptr;
-}
-}  // namespace
-
 Vector3 PrimaryPointerPosition() {
     if (engine::Input::TouchCount() > 0) {
         auto p = engine::Input::GetTouch(0).position;
@@ -48,7 +41,7 @@ void MatchInputCtr::VisitFields(engine::FieldVisitor& v) {
     layerMask = static_cast<uint32_t>(mask);
 }
 
-void MatchInputCtr::Start() { gm = FindController(); }
+void MatchInputCtr::Start() { gm = MatchGameController::FindInScene(); }
 
 void MatchInputCtr::Update() {
     if (!engine::Input::GetMouseButtonDown(0)) return;
@@ -66,7 +59,7 @@ void DragObject::Start() {
     Wall_Right = engine::SceneObject::Find("Wall_Right");
     Wall_Up = engine::SceneObject::Find("Wall_Up");
     Wall_Down = engine::SceneObject::Find("Wall_Down");
-    game = FindController();
+    game = MatchGameController::FindInScene();
     if (Wall_Left) xMin = Wall_Left->transform()->position().x + 3.5f;
     if (Wall_Right) xMax = Wall_Right->transform()->position().x - 3.5f;
     if (Wall_Up) zMax = Wall_Up->transform()->position().z - 6;

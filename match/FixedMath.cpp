@@ -7,25 +7,23 @@
 namespace {
 int RoundTable(double v) { return static_cast<int>(std::lround(v)); }
 constexpr double kTwoPi = 6.283185307179586;
+
+template <double (*F)(double)>
+const std::array<int, SinCosLookupTable::COUNT>& CircleTable() {
+    static const auto table = [] {
+        std::array<int, SinCosLookupTable::COUNT> t{};
+        for (int i = 0; i < SinCosLookupTable::COUNT; ++i)
+            t[static_cast<size_t>(i)] = RoundTable(SinCosLookupTable::FACTOR * F(kTwoPi * i / SinCosLookupTable::COUNT));
+        return t;
+    }();
+    return table;
+}
+double Sin(double v) { return std::sin(v); }
+double Cos(double v) { return std::cos(v); }
 }  // namespace
 
-const std::array<int, SinCosLookupTable::COUNT>& SinCosLookupTable::sin_table() {
-    static const auto table = [] {
-        std::array<int, COUNT> t{};
-        for (int i = 0; i < COUNT; ++i) t[static_cast<size_t>(i)] = RoundTable(FACTOR * std::sin(kTwoPi * i / COUNT));
-        return t;
-    }();
-    return table;
-}
-
-const std::array<int, SinCosLookupTable::COUNT>& SinCosLookupTable::cos_table() {
-    static const auto table = [] {
-        std::array<int, COUNT> t{};
-        for (int i = 0; i < COUNT; ++i) t[static_cast<size_t>(i)] = RoundTable(FACTOR * std::cos(kTwoPi * i / COUNT));
-        return t;
-    }();
-    return table;
-}
+const std::array<int, SinCosLookupTable::COUNT>& SinCosLookupTable::sin_table() { return CircleTable<&Sin>(); }
+const std::array<int, SinCosLookupTable::COUNT>& SinCosLookupTable::cos_table() { return CircleTable<&Cos>(); }
 
 int SinCosLookupTable::getIndex(int64_t nom, int64_t den) {
     if (den == 0) return 0;

@@ -58,6 +58,18 @@ MatchHud& MatchGameController::Hud() {
     return hud ? *hud : fallback;
 }
 
+MatchGameController* MatchGameController::FindInScene() {
+    auto* o = engine::SceneObject::Find("Controller");
+    return o ? o->GetComponent<MatchGameController>() : nullptr;
+}
+
+void MatchGameController::VibrateIfOn(int ms) {
+    auto& s = Services();
+    if (!s.record.VibrationIsOn) return;
+    s.vibrate(ms);
+    Log::Info("震动");
+}
+
 void MatchGameController::VisitFields(engine::FieldVisitor& v) {
     v.Field("light", light);
     v.Field("lman", lman);
@@ -620,12 +632,10 @@ void MatchGameController::FusionDisappearance() {
     selectedObj2.Reset();
     selectedObj.Reset();
 
-    auto& s = Services();
-    if (s.record.VibrationIsOn && !pingbi) {
-        s.vibrate(50);
-        Log::Info("震动");
+    if (!pingbi) {
+        VibrateIfOn(50);
+        Services().playSoundEffect(baoZhuInForce ? 22 : 2);
     }
-    if (!pingbi) s.playSoundEffect(baoZhuInForce ? 22 : 2);
 
     if (auto row = CSVModel::GetModel(a->objectId); row && !row->effectText().empty()) {
         const size_t length = engine::Utf8::Decode(row->effectText()).size();
@@ -749,10 +759,7 @@ void MatchGameController::SelfDestruction(engine::SceneObject* object) {
 }
 
 void MatchGameController::Vibrate() {
-    auto& s = Services();
-    if (!s.record.VibrationIsOn || pingbi) return;
-    s.vibrate(50);
-    Log::Info("震动");
+    if (!pingbi) VibrateIfOn(50);
 }
 
 // ---- scoring and combos ----------------------------------------------------------------------

@@ -139,6 +139,10 @@ public:
 
     // ---- set-up ----------------------------------------------------------------------
     static MatchHud& Hud();
+    // The controller on the scene object "Controller", as the table pieces find it at start.
+    static MatchGameController* FindInScene();
+    // A vibration of `ms` when the player's vibration setting is on (logged "震动").
+    static void VibrateIfOn(int ms);
     void StageInitialization();
     void InitializeProperties();
     void StartLevel();

@@ -14,23 +14,9 @@ ENGINE_REGISTER_COMPONENT(ExcludeCtr);
 
 using engine::Vector3;
 
-namespace {
-MatchGameController* FindController() {
-    auto* o = engine::SceneObject::Find("Controller");
-    return o ? o->GetComponent<MatchGameController>() : nullptr;
-}
-
-void VibrateIfOn(int ms) {
-    auto& s = MatchServices::Instance();
-    if (!s.record.VibrationIsOn) return;
-    s.vibrate(ms);
-    engine::Log::Info("震动");
-}
-}  // namespace
-
 void PortalCtr::VisitFields(engine::FieldVisitor& v) { v.Field("collider", collider); }
 
-void PortalCtr::Start() { gm = FindController(); }
+void PortalCtr::Start() { gm = MatchGameController::FindInScene(); }
 
 engine::Routine PortalCtr::IsTriggerTrue(engine::Ref<engine::Collider> col) {
     if (col) col->SetIsTrigger(true);
@@ -64,7 +50,7 @@ void PortalCtr::TriggerJudgment(engine::Collider& col) {
     if (!slot1 && !g->selectedObj2) {
         if (x->suctionForce && !g->autoFlyIning && g->selectObjpos1) {
             MoveToAdsorptionPoint(x, g->selectObjpos1->position(), 1);
-            if (!g->pingbi) VibrateIfOn(30);
+            if (!g->pingbi) MatchGameController::VibrateIfOn(30);
         }
         return;
     }
@@ -108,7 +94,7 @@ void PortalCtr::MoveToAdsorptionPoint(SelectObject* x, Vector3 target, int slot)
 void PortalCtr::Reject(SelectObject* x) {
     MatchGameController* g = gm.get();
     ThrowBack(x, *this);
-    if (g && !g->pingbi && !g->pingbi2) VibrateIfOn(75);
+    if (g && !g->pingbi && !g->pingbi2) MatchGameController::VibrateIfOn(75);
     if (g && g->selectedObj) QBulletEffect(g->selectedObj.get());
 }
 
@@ -174,7 +160,7 @@ void ExcludeCtr::VisitFields(engine::FieldVisitor& v) {
     v.Field("guoCollider", guoCollider);
 }
 
-void ExcludeCtr::Start() { gm = FindController(); }
+void ExcludeCtr::Start() { gm = MatchGameController::FindInScene(); }
 
 void ExcludeCtr::Update() {
     time -= engine::Time::deltaTime();
