@@ -684,6 +684,8 @@ void MatchGameController::FusionDisappearance() {
                 if (a) RemoveFrom(c->liBaoObjectsList, a->sceneObject());
                 if (b) RemoveFrom(c->liBaoObjectsList, b->sceneObject());
                 --c->levelScore;
+                auto config = CSVGame_config::GetGame_config(1);
+                Services().flashShow(config ? config->LittleFlash_DestroyNum() : 0);
             }
             if (a.get() != b.get()) {
                 if (a) c->Delete(a->sceneObject());
@@ -783,6 +785,9 @@ void MatchGameController::AddScore(int liBaoType) {
                     SelfDestruction(made);
                 }
                 Services().playSoundEffect(22);
+                Hud().SetRemoveBaoZhuNum(removeBaoZhuNum);
+            } else {
+                Services().triggerBaoZhu();
             }
             break;
         default:

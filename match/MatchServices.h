@@ -59,6 +59,8 @@ public:
     // The HUD's stage change: the controller runs the timing (banner 1.8 s) itself.
     virtual void ShowStageBanner(bool /*shown*/) {}
     virtual bool isPlayByGM() const { return false; }
+    // The firecracker counter of the firecracker mode.
+    virtual void SetRemoveBaoZhuNum(int /*n*/) {}
     // A prop tip: its marker, the button it points at (1 freeze, 2 jump, 3 auto fly-in,
     // 4 glow; the finger stays 10 s) and the HUD routine that shows it.
     virtual void ShowPropTip(const std::string& marker, int button, const std::string& routine) {
@@ -111,6 +113,10 @@ public:
         [](std::function<void(bool)> cb) { cb(false); };
     // PlayerSystem.GetServerPassForceGuide (its continuation does nothing).
     std::function<void()> checkForceGuide = [] {};
+    // Parts of the match still to come: the firecracker mode's start (a first firecracker pair)
+    // and the little flashes' strike (with LittleFlash_DestroyNum).
+    std::function<void()> triggerBaoZhu = [] {};
+    std::function<void(int count)> flashShow = [](int) {};
     // PVPSystem.levelExcelId, robotType and isGmRobot.
     int pvpLevelExcelId = 0;
     int pvpRobotType = 0;
