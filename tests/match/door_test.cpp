@@ -225,3 +225,20 @@ TEST_F(MatchTest, AutoFlyInOfAPairWhosePartnerVanishesGivesTheOtherItsPhysicsBac
 
 }  // namespace
 }  // namespace matchtest
+
+namespace matchtest {
+namespace {
+
+TEST_F(MatchTest, ARemovalOutlivesTheMatchSceneWithoutTouchingItsObject) {
+    SelectObject* a = Spawn(3, {0, 1, 2});
+    engine::Ref<engine::SceneObject> ra(a->sceneObject());
+    game->Delete(a->sceneObject());
+    EXPECT_FALSE(ra->activeSelf());
+    EXPECT_TRUE(game->activeObjectsList.empty());
+    engine::SceneManager::LoadScene("Game");  // the match scene is replaced before the 0.5 s pass
+    Frames(40);
+    EXPECT_FALSE(ra);
+}
+
+}  // namespace
+}  // namespace matchtest
