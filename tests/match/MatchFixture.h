@@ -39,6 +39,16 @@ class MatchTest : public engine::testing::RuntimeTest {
 public:
     void SetUp() override {
         RuntimeTest::SetUp();
+        Boot();
+    }
+
+    // A fresh match scene with the common object set, seeded.
+    void Boot() {
+        sounds.clear();
+        vibrations.clear();
+        screens.clear();
+        saved.clear();
+        passes.clear();
         engine::Random::InitState(7);
         auto& s = MatchServices::Instance();
         hud = std::make_shared<RecordingHud>();

@@ -9,6 +9,7 @@
 #include "tables/CSVTables.h"
 #include "match/HighlightEffect.h"
 #include "engine/Format.h"
+#include "engine/render/Camera.h"
 
 namespace matchtest {
 namespace {
@@ -66,6 +67,34 @@ TEST_F(MatchTest, EveryObjectSetHoldsCompleteTableObjectsWithTheirOwnLooks) {
         }
         EXPECT_EQ(static_cast<int>(ids.size()), range.second - range.first + 1);
     }
+}
+
+}  // namespace
+}  // namespace matchtest
+
+namespace matchtest {
+namespace {
+
+using ObjRefName = MatchGameController::ObjRef MatchGameController::*;
+
+TEST_F(MatchTest, TheMatchSceneLoadsCleanWithEveryReferenceOfTheController) {
+    engine::LogCapture log;
+    engine::SceneManager::LoadScene("Game");
+    Frames(1);
+    EXPECT_TRUE(log.Lines(engine::LogLevel::Error).empty()) << log.Lines(engine::LogLevel::Error).front();
+    auto* g = MatchGameController::Instance();
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(g->lman && g->generatorArea && g->doorPos && g->flyInPos && g->selectObjpos1 && g->selectObjpos2 &&
+                g->objectsParent && g->lid && g->boorAnimator && g->ground && g->FX_xiaoshi && g->light);
+    EXPECT_TRUE(g->liBao1 && g->liBao2 && g->Flash && g->bigFlash && g->BaoZhu);
+    EXPECT_TRUE(g->bingdong_VFX && g->FX_shuibo_lan && g->xingxinglan_VFX && g->VFX_yanhua);
+    EXPECT_TRUE(g->boorAnimator->HasState("door 0") && g->boorAnimator->HasState("door 1"));
+    const std::pair<ObjRefName, int> gifts[] = {{&MatchGameController::Flash, 0}, {&MatchGameController::bigFlash, 4},
+                                                {&MatchGameController::BaoZhu, 3}, {&MatchGameController::liBao1, 1},
+                                                {&MatchGameController::liBao2, 2}};
+    for (auto [field, kind] : gifts) EXPECT_EQ(((*g).*field)->GetComponent<SelectObject>()->liBaoType, kind);
+    for (const char* wall : {"Wall_Left", "Wall_Right", "Wall_Up", "Wall_Down"}) EXPECT_TRUE(engine::SceneObject::Find(wall));
+    EXPECT_TRUE(engine::Camera::main());
 }
 
 }  // namespace

@@ -58,31 +58,61 @@ protected:
         engine::Input::QueueMouseButton(0, false);
         Frames(2);
     }
+
+    struct Run {
+        int frames, moves, score;
+        float x, z;  // where the last real-stage object came to rest
+    };
+
+    // Plays the warm-up through the input path; frames and moves it took.
+    Run PlayWarmUp() {
+        game->SetUpMatch();
+        Frames(100);  // the pairs land
+        const int start = engine::Time::frameCount();
+        int moves = 0;
+        while (game->lman->levelNumber == 0 && moves < 40) {
+            SelectObject* next = NextObject();
+            if (!next) {
+                Frames(20);
+                ++moves;
+                continue;
+            }
+            DragIntoTheDoor(next);
+            ++moves;
+            engine::Ref<SelectObject> moved(next);
+            RunUntil([&] { return !moved || moved->isSelected || game->kaishibianxiao; }, 60);
+            RunUntil([&] { return !game->haveobj2 && !game->kaishibianxiao; }, 100);
+        }
+        RunUntil([&] { return !game->inZhuanChang; }, 200);
+        Frames(100);
+        Run r{engine::Time::frameCount() - start, moves, game->levelScore, 0, 0};
+        if (!game->activeObjectsList.empty() && game->activeObjectsList.back()) {
+            auto p = game->activeObjectsList.back()->transform()->position();
+            r.x = p.x;
+            r.z = p.z;
+        }
+        return r;
+    }
 };
 
 TEST_F(PlayTest, TheWarmUpStageIsClearedByDraggingPairsIntoTheDoor) {
-    game->SetUpMatch();
-    Frames(100);  // the pairs land
-    int moves = 0;
-    while (game->lman->levelNumber == 0 && moves < 40) {
-        SelectObject* next = NextObject();
-        if (!next) {
-            Frames(20);
-            ++moves;
-            continue;
-        }
-        DragIntoTheDoor(next);
-        ++moves;
-        engine::Ref<SelectObject> moved(next);
-        RunUntil([&] { return !moved || moved->isSelected || game->kaishibianxiao; }, 60);
-        RunUntil([&] { return !game->haveobj2 && !game->kaishibianxiao; }, 100);
-    }
+    const Run first = PlayWarmUp();
+    const int moves = first.moves;
     EXPECT_EQ(game->lman->levelNumber, 1) << "pairs scored " << game->levelScore << " in " << moves << " moves";
     EXPECT_LE(moves, 20);  // two drops a pair, and a few that missed the door
-    RunUntil([&] { return !game->inZhuanChang; }, 200);
     EXPECT_EQ(game->pairGenNumber, 30);
     EXPECT_EQ(std::count(vibrations.begin(), vibrations.end(), 50), 5);  // one per fusion
     EXPECT_EQ(hud->levels, (std::vector<int>{1, 2}));
+
+    // The same seed plays the same game: frames, moves and where the objects come to rest.
+    engine::Runtime::Reset();
+    Boot();
+    const Run second = PlayWarmUp();
+    EXPECT_EQ(second.frames, first.frames);
+    EXPECT_EQ(second.moves, first.moves);
+    EXPECT_EQ(second.score, first.score);
+    EXPECT_EQ(second.x, first.x);
+    EXPECT_EQ(second.z, first.z);
 }
 
 }  // namespace
