@@ -161,3 +161,36 @@ TEST_F(MatchTest, ARobotDuelTimeOutIsDecidedByThePairsLeftOnce) {
 
 }  // namespace
 }  // namespace matchtest
+
+namespace matchtest {
+namespace {
+
+TEST_F(MatchTest, AnUnlimitedTimeTableEmptiedByRemovalEndsByItsScore) {
+    struct Case {
+        float score;
+        const char* screen;
+        bool win;
+    };
+    const Case cases[] = {{487.6f, "UIMatchVictory", true}, {100, "UIMatchFailure", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        screens.clear();
+        passes.clear();
+        MatchGameController::gameType = GameType::UnlimitedTime;
+        game->StartLevel_Num(0);
+        game->lman->levelNumber = 1;
+        game->pairGenNumber = 40;
+        game->currentTime = 100;
+        game->UnlimitTimeTargetScore = 450;
+        game->unlimitedTimeTotalScore = c.score;
+        game->GameWin();  // the path of a removal that empties the table
+        EXPECT_EQ(screens, std::vector<std::string>{c.screen});
+        ASSERT_EQ(passes.size(), 1u);
+        EXPECT_EQ(passes[0].isWin, c.win);
+        EXPECT_EQ(passes[0].useTimeMs, 0);
+        EXPECT_EQ(passes[0].score, static_cast<int>(c.score * 10));
+    }
+}
+
+}  // namespace
+}  // namespace matchtest
