@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "core/AppInfo.h"
 #include "core/FileUtil.h"
@@ -20,11 +21,17 @@ namespace {
 
 class SettingsTest : public ::testing::Test {
 protected:
+    // Each test gets its own package and data folders, so no test sees a file (setup.xml,
+    // record.txt) that another test of the same process left behind.
     void SetUp() override {
         engine::Runtime::Reset();
-        package = engine::Paths::PersistentDataDir() / "package";
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        fs::path root = engine::Paths::PersistentDataDir() / (std::string(info->test_suite_name()) + "." + info->name());
+        fs::remove_all(root);
+        package = root / "package";
         fs::create_directories(package);
         engine::Paths::SetPackageDir(package);
+        engine::Paths::SetPersistentDataDir(root / "data");
     }
     void TearDown() override {
         engine::Paths::ResetOverrides();
