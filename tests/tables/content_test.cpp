@@ -138,6 +138,11 @@ TEST_F(ContentTables, AreConsistent) {
     for (const auto& [key, point] : *CSVPvp_segmentReward::GetAllDic(true)) {
         EXPECT_GT(point->class_score(), last);
         last = point->class_score();
+        if (point->pvpRank_Id()) {  // a segment's point carries that segment's name
+            auto rank = CSVPvp_Rank::GetPvp_Rank(point->pvpRank_Id());
+            ASSERT_TRUE(rank) << point->reward_id();
+            EXPECT_EQ(point->Class_name(), rank->Class_name()) << point->reward_id();
+        }
         ASSERT_EQ(point->score_reward.size() % 2, 0u);
         for (size_t i = 0; i < point->score_reward.size(); i += 2) {
             EXPECT_TRUE(CSVItem::GetItem(point->score_reward[i])) << point->reward_id();
