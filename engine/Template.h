@@ -20,9 +20,10 @@
 // or {"template": "<path>"}, lists as arrays. A template file holds one object; a scene
 // file holds {"buildIndex": n (optional), "objects": [ ... ]}.
 //
-// A file that cannot be read, is not valid JSON, or has a field of the wrong kind, an
-// unknown or repeated id, is logged as an error naming the file and the field, and
-// nothing of it is made. An unknown component type is logged and left out; the object
+// A file that cannot be read, is not valid JSON (numbers beyond a double's range and
+// nesting deeper than JsonText::kMaxDepth included), nests objects deeper than
+// Template::kMaxObjectDepth, or has a field of the wrong kind, an unknown or repeated id,
+// is logged as an error naming the file and the field, and nothing of it is made. An unknown component type is logged and left out; the object
 // is kept without it.
 #include <filesystem>
 #include <functional>
@@ -38,6 +39,10 @@ namespace engine {
 
 class Template {
 public:
+    // Objects nested deeper than this ("children" within "children" ...) make the file
+    // malformed; real templates nest a few dozen levels at most.
+    static constexpr int kMaxObjectDepth = 100;
+
     // Loads a template file; a file loaded before gives the same template object. Null
     // when the file is missing or malformed.
     static SceneObject* Load(const std::filesystem::path& file);

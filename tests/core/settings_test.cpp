@@ -106,6 +106,15 @@ TEST_F(SettingsTest, MissingOrUnusableSetupKeepsEmptySettings) {
         EXPECT_EQ(SettingManager::game_version(), 0);
         EXPECT_TRUE(SettingManager::ServerList().empty());
     }
+
+    // Elements nested 6000 deep are refused before anything walks them.
+    std::string deep = R"(<R><Publish game_version="1" developMode="True" updateMode="False" encry="True"/>)";
+    for (int i = 0; i < 6000; ++i) deep += "<Network>";
+    for (int i = 0; i < 6000; ++i) deep += "</Network>";
+    WriteSetup(deep + "</R>");
+    log.Clear();
+    EXPECT_FALSE(SettingManager::LoadSetup());
+    EXPECT_TRUE(log.Has("setup.xml cannot be used: elements nested deeper than 256 levels"));
 }
 
 TEST(XMLToolTest, AttributeRules) {

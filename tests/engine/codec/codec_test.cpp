@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "engine/Paths.h"
 #include "engine/codec/Base64.h"
@@ -91,6 +92,31 @@ TEST(Json, ParsesWritesAndKeepsOrderWhereAsked) {
     EXPECT_EQ(JsonText::Write(Json("bad \xff byte")), "\"bad \xEF\xBF\xBD byte\"");
 }
 
+TEST(Json, RefusesHostileNumbersAndNestingWithoutThrowing) {
+    auto nested = [](int depth, const std::string& inside = "") {
+        return std::string(static_cast<size_t>(depth), '[') + inside + std::string(static_cast<size_t>(depth), ']');
+    };
+    struct Case {
+        std::string text;
+        bool ok;
+    };
+    const Case cases[] = {
+        {R"({"layer": 1e999})", false},
+        {"-1e400", false},
+        {nested(JsonText::kMaxDepth), true},
+        {nested(JsonText::kMaxDepth + 1), false},
+        {nested(100000), false},
+        {nested(JsonText::kMaxDepth, R"("[[[[\"[[")"), true},  // brackets inside strings do not count
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        std::string error;
+        EXPECT_EQ(JsonText::Parse(c.text, &error).has_value(), c.ok);
+        EXPECT_EQ(JsonText::ParseOrdered(c.text).has_value(), c.ok);
+        EXPECT_EQ(error.empty(), c.ok) << error;
+    }
+}
+
 TEST(Xml, ReadsElementsAndReportsErrors) {
     auto doc = XmlText::Parse(R"(<Publish game_version="1.2"><Network type="1"><Server port="80"/></Network></Publish>)");
     ASSERT_TRUE(doc);
@@ -99,6 +125,19 @@ TEST(Xml, ReadsElementsAndReportsErrors) {
     std::string error;
     EXPECT_FALSE(XmlText::Parse("<a><b></a>", &error));
     EXPECT_FALSE(error.empty());
+
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += "<e>";
+        text += "text";
+        for (int i = 0; i < depth; ++i) text += "</e>";
+        return text;
+    };
+    EXPECT_TRUE(XmlText::Parse("<r>" + nested(XmlText::kMaxDepth - 1) + "<s/></r><!-- after -->"));
+    error.clear();
+    EXPECT_FALSE(XmlText::Parse(nested(XmlText::kMaxDepth + 1), &error));
+    EXPECT_EQ(error, "elements nested deeper than 256 levels");
+    EXPECT_FALSE(XmlText::Parse(nested(6000)));
 }
 
 TEST(Zip, WritesReadsFromFileAndMemory) {
