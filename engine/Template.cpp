@@ -565,6 +565,10 @@ SceneObject* Template::Load(const std::filesystem::path& file) {
         Log::Error(key + ": the template refers to itself");
         return nullptr;
     }
+    if (!InsideKnownFolders(file)) {
+        Log::Error(key + ": refused: templates load only from the package or data folder");
+        return nullptr;
+    }
     auto text = ReadFileText(file);
     if (!text) {
         Log::Error(key + ": template file cannot be read");

@@ -44,7 +44,8 @@ public:
     static constexpr int kMaxObjectDepth = 100;
 
     // Loads a template file; a file loaded before gives the same template object. Null
-    // when the file is missing or malformed.
+    // when the file is missing or malformed, or lies outside the package and data folders
+    // (or leads out of them through a link).
     static SceneObject* Load(const std::filesystem::path& file);
     // `sourceName` names the text in error lines. Not cached.
     static SceneObject* LoadFromText(std::string_view json, const std::string& sourceName);

@@ -2,6 +2,8 @@
 
 #include <zip.h>
 
+#include "engine/FileIO.h"
+
 #include <algorithm>
 #include <fstream>
 #include <system_error>
@@ -66,13 +68,13 @@ std::unique_ptr<ZipArchive> ZipArchive::Checked(zip* archive, std::unique_ptr<By
 }
 
 std::unique_ptr<ZipArchive> ZipArchive::Open(const std::filesystem::path& file, std::string* error, ZipLimits limits) {
-    int code = 0;
-    zip* z = zip_open(file.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!z) {
-        SetError(error, file.string() + ": " + ZipErrorText(code));
+    // Read through the file helpers, so a link out of the package or data folder is refused.
+    auto bytes = ReadFileBytes(file);
+    if (!bytes) {
+        SetError(error, file.string() + ": cannot be read");
         return nullptr;
     }
-    return Checked(z, nullptr, limits, error);
+    return OpenBytes(std::move(*bytes), error, limits);
 }
 
 std::unique_ptr<ZipArchive> ZipArchive::OpenBytes(Bytes data, std::string* error, ZipLimits limits) {
@@ -163,22 +165,22 @@ bool ZipArchive::ExtractAll(const std::filesystem::path& folder, std::string* er
             return false;
         }
     }
-    std::error_code ec;
+    std::uint64_t written = 0;
     for (const auto& name : names_) {
-        std::filesystem::path target = folder / name;
+        std::string why;
         if (name.back() == '/') {
-            std::filesystem::create_directories(target, ec);
-            if (ec) return SetError(error, target.string() + ": " + ec.message()), false;
+            if (!MakeFolderBeneath(folder, name, why)) return SetError(error, why), false;
             continue;
         }
-        std::string why;
         auto data = Read(name, &why);
         if (!data) return SetError(error, "cannot read entry " + why), false;
-        std::filesystem::create_directories(target.parent_path(), ec);
-        if (ec) return SetError(error, target.string() + ": " + ec.message()), false;
-        std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data->data()), static_cast<std::streamsize>(data->size()));
-        if (!out) return SetError(error, "cannot write " + target.string()), false;
+        written += data->size();
+        if (written > limits_.maxTotalBytes)
+            return SetError(error, "the entries inflate to more than " + std::to_string(limits_.maxTotalBytes) +
+                                       " bytes together, the cap of one archive"),
+                   false;
+        std::string_view bytes(reinterpret_cast<const char*>(data->data()), data->size());
+        if (!WriteFileBeneath(folder, name, bytes, why)) return SetError(error, why), false;
     }
     return true;
 }

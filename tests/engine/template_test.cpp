@@ -244,8 +244,10 @@ TEST_F(TemplateTest, MalformedTemplatesLogTheFieldAndMakeNothing) {
     ASSERT_NE(deepest, nullptr);  // the deepest nesting allowed still loads
 
     LogCapture capture;
+    EXPECT_EQ(Template::Load(Paths::PackageDir() / "nonexistent" / "door.json"), nullptr);
+    EXPECT_TRUE(capture.HasSubstring("nonexistent/door.json: template file cannot be read"));
     EXPECT_EQ(Template::Load("/nonexistent/door.json"), nullptr);
-    EXPECT_TRUE(capture.Has("/nonexistent/door.json: template file cannot be read"));
+    EXPECT_TRUE(capture.Has("/nonexistent/door.json: refused: templates load only from the package or data folder"));
 }
 
 TEST_F(TemplateTest, TemplateReferencesLoadOtherFilesOnceAndRefuseLoops) {
