@@ -140,25 +140,37 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
-template <typename Container>
-std::optional<Container> ReadWhole(const fs::path& file) {
+// Opens a file for reading; false (after `opened`) for a folder.
+bool ReadChunks(const fs::path& file, const std::function<void(std::size_t size)>& opened,
+                const std::function<bool(ByteView)>& sink) {
     std::string why;
     Fd fd(OpenChecked(file, O_RDONLY, 0, why));
-    if (fd.fd < 0) return std::nullopt;
+    if (fd.fd < 0) return false;
     struct stat st{};
-    if (::fstat(fd.fd, &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
-    Container data;
-    if (S_ISREG(st.st_mode)) data.reserve(static_cast<size_t>(st.st_size));
-    char buf[64 * 1024];
+    if (::fstat(fd.fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    if (opened) opened(S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0);
+    std::uint8_t buf[64 * 1024];
     for (;;) {
         const ssize_t n = ::read(fd.fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return std::nullopt;
+            return false;
         }
-        if (n == 0) break;
-        data.insert(data.end(), buf, buf + n);
+        if (n == 0) return true;
+        if (!sink(ByteView(buf, static_cast<std::size_t>(n)))) return false;
     }
+}
+
+template <typename Container>
+std::optional<Container> ReadWhole(const fs::path& file) {
+    Container data;
+    bool ok = ReadChunks(
+        file, [&](std::size_t size) { data.reserve(size); },
+        [&](ByteView piece) {
+            data.insert(data.end(), piece.begin(), piece.end());
+            return true;
+        });
+    if (!ok) return std::nullopt;
     return data;
 }
 
@@ -167,6 +179,32 @@ std::optional<Container> ReadWhole(const fs::path& file) {
 std::optional<Bytes> ReadFileBytes(const fs::path& file) { return ReadWhole<Bytes>(file); }
 
 std::optional<std::string> ReadFileText(const fs::path& file) { return ReadWhole<std::string>(file); }
+
+bool ReadFileInChunks(const fs::path& file, const std::function<bool(ByteView)>& sink) {
+    return ReadChunks(file, nullptr, sink);
+}
+
+namespace {
+
+bool WriteOpened(const fs::path& file, int flags, std::string_view data, std::string& why) {
+    Fd fd(OpenChecked(file, O_WRONLY | O_CREAT | flags, 0644, why));
+    if (fd.fd < 0) return false;
+    if (!WriteAll(fd.fd, data)) {
+        why = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WriteFile(const fs::path& file, std::string_view data, std::string& why) {
+    return WriteOpened(file, O_TRUNC, data, why);
+}
+
+bool AppendToFile(const fs::path& file, std::string_view data, std::string& why) {
+    return WriteOpened(file, O_APPEND, data, why);
+}
 
 bool InsideKnownFolders(const fs::path& file) { return KnownFolderOf(file).has_value(); }
 

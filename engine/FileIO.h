@@ -7,6 +7,7 @@
 // writes alike. Links that stay inside the folder are followed. Paths outside both
 // folders (tools, tests) are opened as they are.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,16 @@ namespace engine {
 // The whole file, or none when it cannot be opened or read.
 std::optional<Bytes> ReadFileBytes(const std::filesystem::path& file);
 std::optional<std::string> ReadFileText(const std::filesystem::path& file);
+// Hands the file to `sink` piece by piece (for files too large to hold at once); a sink
+// answering false stops the read. False when the file cannot be opened or read, or the
+// sink stopped.
+bool ReadFileInChunks(const std::filesystem::path& file, const std::function<bool(ByteView)>& sink);
+
+// Writes a file in place (made when missing, else truncated first). False with the reason
+// in `why`.
+bool WriteFile(const std::filesystem::path& file, std::string_view data, std::string& why);
+// Appends to a file (made when missing). False with the reason in `why`.
+bool AppendToFile(const std::filesystem::path& file, std::string_view data, std::string& why);
 
 // Replaces a file so that a crash leaves either the old or the new content, never a mix:
 // the data goes to "<file>.tmp", is flushed to disk, renamed over the file, and the folder

@@ -11,6 +11,7 @@
 #include "engine/Runtime.h"
 #include "engine/Template.h"
 #include "engine/assets/Resources.h"
+#include "engine/codec/Digest.h"
 #include "engine/codec/Zip.h"
 
 namespace fs = std::filesystem;
@@ -79,6 +80,8 @@ TEST_F(FileIOTest, ReadsFollowOnlyLinksThatStayInside) {
     EXPECT_EQ(Template::Load(outside_ / "door.json"), nullptr);
     EXPECT_TRUE(log.HasSubstring("outside/door.json: refused: templates load only from the package or data folder"));
     EXPECT_EQ(ReadFileText(outside_ / "secret.txt"), "secret");  // outside both folders: read as it is
+    EXPECT_EQ(Digest::Md5HexOfFile(package_ / "secret.txt"), std::nullopt);
+    EXPECT_EQ(Digest::Md5HexOfFile(package_ / "alias.txt"), Digest::Md5Hex(AsBytes("inside")));
 }
 
 TEST_F(FileIOTest, WritesNeverLandOutside) {
@@ -91,6 +94,10 @@ TEST_F(FileIOTest, WritesNeverLandOutside) {
     ASSERT_TRUE(WriteFileAtomically(data_ / "other.json", "ok", why)) << why;
     EXPECT_EQ(Read(data_ / "other.json"), "ok");
 
+    EXPECT_FALSE(WriteFile(data_ / "linked" / "new.txt", "x", why));
+    EXPECT_FALSE(AppendToFile(data_ / "linked" / "secret.txt", "x", why));
+    ASSERT_TRUE(AppendToFile(data_ / "log.txt", "a", why) && AppendToFile(data_ / "log.txt", "b", why)) << why;
+    EXPECT_EQ(Read(data_ / "log.txt"), "ab");
     EXPECT_FALSE(WriteFileBeneath(data_, "linked/new.txt", "x", why));
     EXPECT_FALSE(WriteFileBeneath(data_, "../outside/new.txt", "x", why));
     ASSERT_TRUE(WriteFileBeneath(data_, "a/b/new.txt", "made", why)) << why;
