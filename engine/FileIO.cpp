@@ -97,7 +97,7 @@ std::optional<Place> KnownFolderOf(const fs::path& file) {
     if (ec) return std::nullopt;
     std::optional<Place> best;
     size_t bestLength = 0;
-    for (const fs::path& folder : {Paths::PackageDir(), Paths::PersistentDataDir()}) {
+    for (const fs::path& folder : {Paths::PackageDir(), Paths::PersistentDataDirAsSet()}) {
         const fs::path root = fs::absolute(folder, ec).lexically_normal();
         if (ec || !IsBelow(path, root)) continue;
         const size_t length = root.native().size();
