@@ -98,6 +98,7 @@ std::optional<Place> KnownFolderOf(const fs::path& file) {
     std::optional<Place> best;
     size_t bestLength = 0;
     for (const fs::path& folder : {Paths::PackageDir(), Paths::PersistentDataDirAsSet()}) {
+        if (folder.empty()) continue;
         const fs::path root = fs::absolute(folder, ec).lexically_normal();
         if (ec || !IsBelow(path, root)) continue;
         const size_t length = root.native().size();
