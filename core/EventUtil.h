@@ -12,7 +12,6 @@
 #include "core/EventManager.h"
 #include "engine/Event.h"
 #include "engine/Log.h"
-#include "engine/Ref.h"
 
 namespace engine {
 class SceneObject;
@@ -36,35 +35,22 @@ public:
         Cancel = 11,
     };
 
-    // A widget event of the UI toolkit, named by the widget and its event member
-    // (ListenWidgetEvent(button, &engine::Button::onClick, f)). The undo removes only this
-    // subscription's wrapper and holds the widget by a weak handle, so undoing after the
-    // widget is gone does nothing. No widget subscribes nothing and gives an empty undo.
-    template <typename W, typename Owner>
-    static std::function<void()> ListenWidgetEvent(W* widget, engine::Event<> Owner::*event,
-                                                   std::function<void()> fun) {
-        static_assert(std::is_base_of_v<Owner, W>, "the event is not a member of the widget");
-        if (!widget) return {};
-        engine::EventHandle handle = (widget->*event).Add([fun = std::move(fun)]() {
+    // A widget event of the UI toolkit (a button's click, a toggle's change). The undo
+    // removes only this subscription's wrapper. It holds the event by a weak handle, so
+    // undoing after the widget (and its event) is gone does nothing.
+    static std::function<void()> ListenWidgetEvent(engine::Event<>& e, std::function<void()> fun) {
+        engine::EventHandle handle = e.Add([fun = std::move(fun)]() {
             if (fun) fun();
         });
-        return [ref = engine::Ref<W>(widget), event, handle] {
-            if (W* w = ref.get()) (w->*event).Remove(handle);
-        };
+        return UndoOf(e, handle);
     }
 
-    // The one-argument form (a toggle's bool, a slider's float, an input field's text).
-    template <typename T, typename W, typename Owner>
-    static std::function<void()> ListenWidgetEvent(W* widget, engine::Event<T> Owner::*event,
-                                                   std::type_identity_t<std::function<void(T)>> fun) {
-        static_assert(std::is_base_of_v<Owner, W>, "the event is not a member of the widget");
-        if (!widget) return {};
-        engine::EventHandle handle = (widget->*event).Add([fun = std::move(fun)](T v) {
+    template <typename T>
+    static std::function<void()> ListenWidgetEvent(engine::Event<T>& e, std::type_identity_t<std::function<void(T)>> fun) {
+        engine::EventHandle handle = e.Add([fun = std::move(fun)](T v) {
             if (fun) fun(v);
         });
-        return [ref = engine::Ref<W>(widget), event, handle] {
-            if (W* w = ref.get()) (w->*event).Remove(handle);
-        };
+        return UndoOf(e, handle);
     }
 
     // Appends del2 to the listeners of del; there is no undo.
@@ -97,6 +83,13 @@ public:
     }
 
 private:
+    template <typename... Args>
+    static std::function<void()> UndoOf(engine::Event<Args...>& e, engine::EventHandle handle) {
+        return [weak = e.Weak(), handle] {
+            if (auto self = weak.lock(); self && *self) (*self)->Remove(handle);
+        };
+    }
+
     template <typename T>
     static std::optional<T> ArgAt(const KStore::ObjectArray& args, std::size_t i) {
         const std::any& a = args[i];

@@ -148,10 +148,9 @@ TEST_F(EventManagerTest, ListenMessageAdaptersAndUndo) {
 TEST_F(EventManagerTest, WidgetEventUndoRemovesOnlyItsOwnWrapper) {
     auto* button = engine::SceneObject::Create("Button")->AddComponent<engine::Button>();
     auto* toggle = engine::SceneObject::Create("Toggle")->AddComponent<engine::Toggle>();
-    auto undoF = EventUtil::ListenWidgetEvent(button, &engine::Button::onClick, [this] { calls.push_back("f"); });
-    EventUtil::ListenWidgetEvent(button, &engine::Button::onClick, [this] { calls.push_back("g"); });
-    auto undoT = EventUtil::ListenWidgetEvent(toggle, &engine::Toggle::onValueChanged,
-                                              [this](bool on) { calls.push_back(on ? "on" : "off"); });
+    auto undoF = EventUtil::ListenWidgetEvent(button->onClick, [this] { calls.push_back("f"); });
+    EventUtil::ListenWidgetEvent(button->onClick, [this] { calls.push_back("g"); });
+    auto undoT = EventUtil::ListenWidgetEvent<bool>(toggle->onValueChanged, [this](bool on) { calls.push_back(on ? "on" : "off"); });
     EventUtil::ListenDelegate(toggle->onValueChanged, [this](bool) { calls.push_back("chained"); });
     undoF();
     button->onClick.Invoke();
@@ -160,9 +159,14 @@ TEST_F(EventManagerTest, WidgetEventUndoRemovesOnlyItsOwnWrapper) {
     toggle->onValueChanged.Invoke(false);
     EXPECT_EQ(calls, (std::vector<std::string>{"g", "on", "chained", "chained"}));
 
-    // Undoing after the widget is gone does nothing (the screen closes after its widgets died).
-    auto undoLate = EventUtil::ListenWidgetEvent(button, &engine::Button::onClick, [] {});
+    // Undoing after the widget is gone does nothing (a screen closes after its widgets died).
+    auto undoLate = EventUtil::ListenWidgetEvent(button->onClick, [] {});
     engine::DestroyImmediate(button->sceneObject());
     undoLate();
-    EXPECT_FALSE(EventUtil::ListenWidgetEvent(static_cast<engine::Button*>(nullptr), &engine::Button::onClick, [] {}));
+    std::function<void()> undoScoped;
+    {
+        engine::Event<> local;
+        undoScoped = EventUtil::ListenWidgetEvent(local, [] {});
+    }
+    undoScoped();
 }
