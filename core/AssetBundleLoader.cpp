@@ -135,8 +135,13 @@ engine::Routine AssetBundleLoader::LoadBundleAsync(std::string bundleName) {
 engine::Routine AssetBundleLoader::LoadDepBundleAsync(std::string mainBundleName) {
     auto self = shared_from_this();
     std::vector<std::string> awaited;  // dependencies another loader is opening right now
-    for (const auto& dep : m_Manager.GetAllDependencies(mainBundleName)) {
-        if (IsOverLoad) co_return;
+    const std::vector<std::string> deps = m_Manager.GetAllDependencies(mainBundleName);
+    bool overtaken = false;
+    for (const auto& dep : deps) {
+        if (IsOverLoad) {
+            overtaken = true;
+            break;
+        }
         auto record = m_Manager.GetAssetBundleByBundleName(dep);
         if (record && record->HasBundle()) continue;
         if (m_Manager.IsInLoadingDic(dep)) {
@@ -148,8 +153,9 @@ engine::Routine AssetBundleLoader::LoadDepBundleAsync(std::string mainBundleName
         ++m_DepLoadingCount;
         StartDependency(dep);
     }
+    if (overtaken) co_return;
     // The bundle opens only once every dependency is there, its own or another loader's.
-    co_await engine::WaitUntil([this, awaited] {
+    engine::WaitUntil ready([this, awaited] {
         if (m_DepLoadingCount > 0) return false;
         for (const auto& dep : awaited) {
             auto record = m_Manager.GetAssetBundleByBundleName(dep);
@@ -157,6 +163,7 @@ engine::Routine AssetBundleLoader::LoadDepBundleAsync(std::string mainBundleName
         }
         return true;
     });
+    co_await ready;
 }
 
 void AssetBundleLoader::StartDependency(const std::string& dep) {
