@@ -19,7 +19,7 @@ public:
 
     bool IsDone() const { return done_; }
     // 1 once done; before, the part reported so far (bytes or steps), between 0 and 1.
-    float Progress() const { return done_ ? 1.0f : progress_; }
+    virtual float Progress() const { return done_ ? 1.0f : progress_; }
 
     // Called once when the operation completes; at once when it has already completed.
     void OnCompleted(std::function<void(AsyncOperation&)> callback);
