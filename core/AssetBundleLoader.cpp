@@ -55,6 +55,7 @@ int& httpNum() {
 }  // namespace
 
 int AssetBundleLoader::HttpNum() { return httpNum(); }
+int& AssetBundleLoader::httpNumRef() { return httpNum(); }
 
 AssetBundleLoader::AssetBundleLoader(AssetBundleManager& manager, std::string bundleName)
     : m_Manager(manager), m_BundleName(std::move(bundleName)) {}
@@ -116,7 +117,9 @@ engine::Routine AssetBundleLoader::LoadBundleAsync(std::string bundleName) {
         Finish(Info);
         co_return;
     }
-    auto request = co_await engine::AssetBundle::LoadFromFileAsync(m_Manager.GetAssetsBundleFullPath(bundleName));
+    // Awaited operations are made first: temporaries inside a co_await expression are kept out.
+    auto open = engine::AssetBundle::LoadFromFileAsync(m_Manager.GetAssetsBundleFullPath(bundleName));
+    auto request = co_await open;
     auto bundle = request->Get<engine::AssetBundle>();
     if (!bundle) {
         Finish(nullptr);

@@ -82,8 +82,15 @@ public:
     engine::Routine LoadBundleAsync(std::string bundleName);
     engine::Routine LoadDepBundleAsync(std::string mainBundleName);
     engine::Routine LoadFromFile(std::string path, std::function<void(std::shared_ptr<engine::AssetBundle>)> onComplete);
+    // One bundle at its resolved path (a web address where the packaged folder is one),
+    // with repeats on 408 and 504; the routine's end is the signal.
+    engine::Routine LoadSingleBundleRoutine(std::string bundleName);
+    // A blocking web fetch of a bundle under the content server (at most kBlockingSeconds).
+    std::shared_ptr<engine::AssetBundle> ResuestBundle(const std::string& file);
+    static constexpr int kBlockingSeconds = 30;
 
 private:
+    static int& httpNumRef();
     void StartDependency(const std::string& dep);
     void FinishDependency(const std::string& dep, const std::string& path, std::shared_ptr<engine::AssetBundle> bundle);
     void Finish(const BundleInfoPtr& info);
@@ -106,6 +113,8 @@ public:
 
     void Init();
     bool Initialized() const { return m_Initialized; }
+    // Forgets the initialisation (before a web initialisation replaces the local one).
+    void MarkUninitialised() { m_Initialized = false; }
     bool HasManifest() const { return m_RootManifest != nullptr; }
     const std::shared_ptr<engine::AssetBundleManifest>& RootManifest() const { return m_RootManifest; }
     AssetBundleTable& BundleTable() { return m_BundleTable; }
@@ -157,6 +166,20 @@ public:
     // downloaded files changed).
     void CleanupCache();
     engine::Routine DoTimeoutUpdate();
+
+    // Web delivery: version file, manifest, table and the "data" bundle from the content
+    // server, over frames. Gives up (logged) after kInitAsyncSeconds of real time.
+    static constexpr float kInitAsyncSeconds = 120.0f;
+    engine::Routine InitAsync();
+    void LoadVersionAsync();
+    void LoadRootAssetBundleAsync(const std::string& filename, std::function<void()> then = {});
+    engine::Routine LoadDataBundleAsync();
+    // Whether bytes downloaded as `fileName` (possibly versioned "<name>_<hash>.<ext>") are
+    // the bundle the manifest lists: its hash is the MD5 of the file.
+    bool IsTrustedBundleFile(const std::string& fileName, const engine::Bytes& bytes) const;
+    // "<part before the first dot>_<version>.<part up to the next dot>".
+    static std::string VersionedName(const std::string& bundleName, const std::string& version);
+    static std::string ConvertBundleName(const std::string& bundleName, const engine::AssetBundleManifest* manifest);
     void KickAll();
     std::string RemapVariantName(const std::string& bundleName) const { return bundleName; }
     void ActivateVariants(const std::vector<std::string>&) {}

@@ -33,6 +33,9 @@ public:
     // (logged "Load Scriptable Object failed") when the bundle or the asset is missing.
     bool Init(AssetBundleManager& manager);
     bool Initialized() const { return m_IsInit; }
+    // Web delivery: the table bundle downloaded from the content server.
+    void InitAsync(const std::string& filename);
+    void InitByAssetBundleAsync(const std::string& filename);
     const BundleTableInfo* GetBundleTableInfo(const std::string& key) const;
     std::optional<std::string> GetAssetNameByID(const std::string& key) const;
     std::optional<std::string> GetAssetNameWithoutExtensionByID(const std::string& key) const;

@@ -7,7 +7,9 @@
 #include "core/RuntimeState.h"
 #include "engine/FileIO.h"
 #include "engine/Log.h"
+#include "engine/Format.h"
 #include "engine/Paths.h"
+#include "engine/net/WebRequest.h"
 
 namespace KStore {
 namespace fs = std::filesystem;
@@ -135,11 +137,17 @@ std::optional<engine::Bytes> StreamingAssets::LoadBytes(const std::string& path)
     if (!path.empty() && !ShouldPathUseWebRequest(path) && fs::is_regular_file(path, ec))
         return engine::ReadFileBytes(path);
     if (!ShouldPathUseWebRequest(path)) return std::nullopt;
-    if (!ps().fetch) {
-        engine::Log::Error("StreamingAssets: no web reader for " + path);
-        return std::nullopt;
-    }
-    return ps().fetch(path, kFetchTimeoutSeconds);
+    if (ps().fetch) return ps().fetch(path, kFetchTimeoutSeconds);
+    // A bounded blocking read: the caller needs the bytes before it goes on.
+    auto request = engine::WebRequest::Get(path);
+    request->SetTimeout(kFetchTimeoutSeconds);
+    request->SendAndWait();
+    if (request->result() == engine::WebRequest::Result::Success) return request->data();
+    if (request->error().find("imeout") != std::string::npos)
+        engine::Log::Error(engine::Format("读取文件超时: file={0}", path));
+    else
+        engine::Log::Error(engine::Format("读取文件超时：file={0}, error={1}", path, request->error()));
+    return std::nullopt;
 }
 
 bool StreamingAssets::Exists(const std::string& relativePath) {

@@ -79,8 +79,8 @@ public:
     static bool ShouldPathUseWebRequest(const std::string& path);
     static bool Exists(const std::string& relativePath);
 
-    // How a "://" address is fetched (installed with the engine's web request). Tests may
-    // replace it. Gets the address and a time-out in seconds.
+    // How a "://" address is fetched; by default the engine's web request, waited for at
+    // most kFetchTimeoutSeconds. Gets the address and the time-out in seconds.
     using Fetch = std::function<std::optional<engine::Bytes>(const std::string& url, int timeoutSeconds)>;
     static void SetFetch(Fetch fetch);
     static constexpr int kFetchTimeoutSeconds = 5;

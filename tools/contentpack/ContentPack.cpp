@@ -377,4 +377,21 @@ Result Build(const fs::path& contentDir, const fs::path& packageDir) {
     return r;
 }
 
+bool BuildWebFolder(const fs::path& packageDir, const fs::path& webDir, std::vector<std::string>& errors) {
+    fs::path from = packageDir / Layout::kStreamingAssetsFolder / Layout::kBundleFolder;
+    fs::path to = webDir / "Android" / Layout::kBundleFolder;
+    std::error_code ec;
+    fs::remove_all(to, ec);
+    fs::create_directories(to, ec);
+    size_t before = errors.size();
+    for (const auto& f : FilesBelow(from)) {
+        auto bytes = ReadFile(f);
+        if (!bytes) errors.push_back("contentpack: cannot read " + f.string());
+        else WriteFile(to / Relative(f, from), *bytes, errors);
+    }
+    Json version{{Layout::kManifestBundle, Layout::kManifestBundle}, {Layout::kBundleTableBundle, Layout::kBundleTableBundle}};
+    WriteFile(to / "Version.json", engine::ToBytes(engine::JsonText::Write(version, true)), errors);
+    return errors.size() == before;
+}
+
 }  // namespace contentpack

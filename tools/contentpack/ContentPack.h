@@ -32,4 +32,10 @@ struct Result {
 
 Result Build(const std::filesystem::path& contentDir, const std::filesystem::path& packageDir);
 
+// The folder the resource server stand-in serves for web delivery: the package's bundles
+// under <webDir>/Android/AssetBundles/ with the "Version.json" naming the manifest and
+// table bundles. False (with the reasons in `errors`) when it cannot be written.
+bool BuildWebFolder(const std::filesystem::path& packageDir, const std::filesystem::path& webDir,
+                    std::vector<std::string>& errors);
+
 }  // namespace contentpack
