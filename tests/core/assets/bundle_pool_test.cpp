@@ -4,6 +4,8 @@
 
 #include "core/AssetManager.h"
 #include "core/MaterialRestore.h"
+#include "core/RoutineRunner.h"
+#include "engine/assets/Texture.h"
 #include "engine/Log.h"
 #include "engine/Template.h"
 #include "engine/Transform.h"
@@ -198,6 +200,37 @@ TEST_F(PoolTest, ReturnedInstancesGetTheTemplatesMaterialsBack) {
     engine::DestroyImmediate(gem);
     MaterialRestore::UnloadUnusedTemplateData();
     EXPECT_EQ(MaterialRestore::CachedTemplateCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+engine::Routine AwaitSprite(std::string path, std::string* out) {
+    auto sprite = co_await AssetManager::Instance().LoadSpriteAsync(path);
+    *out = sprite ? sprite->Name() : "none";
+}
+
+TEST_F(AssetSystemTest, AtlasSpritesAndSceneBundlesLoadAsynchronously) {
+    engine::Texture2D tex(4, 2);
+    Bundle("ui.abk", {{"UI/Atlas/icons.png", engine::ToString(tex.EncodeToPng())},
+                      {"UI/Atlas/icons.spriteatlas",
+                       R"({"texture":"icons.png","sprites":[{"name":"star","rect":[0,0,2,2]},{"name":"moon","rect":[2,0,2,2]}]})"}});
+    TableRow("Assets/Res/UI/Icons/moon.png", "ui.abk", "UI/Atlas/icons.spriteatlas");
+    TableRow("Assets/Res/UI/Icons/sun.png", "ui.abk", "UI/Atlas/icons.spriteatlas");
+    Bundle("scenes.abk", {{"scenes/Match.scene", R"({"objects":[]})"}});
+    TableRow("Match", "scenes.abk", "scenes/Match.scene");
+    Finish();
+
+    std::string moon, sun;
+    KStore::RoutineRunner::Run(AwaitSprite("UI/Icons/moon", &moon));
+    KStore::RoutineRunner::Run(AwaitSprite("UI/Icons/sun", &sun));
+    std::optional<bool> scene;
+    AssetManager::Instance().LoadSceneBundleAsync("Match", [&](bool ok) { scene = ok; });
+    for (int i = 0; i < 10 && (moon.empty() || sun.empty() || !scene); ++i) Frames();
+    EXPECT_EQ(moon, "moon");
+    EXPECT_EQ(sun, "none");  // the atlas has no such sprite
+    EXPECT_EQ(scene, std::optional<bool>(true));
 }
 
 }  // namespace
