@@ -99,6 +99,12 @@ TEST_F(WebDeliveryTest, TenRunAtOnceAndOneAddressSharesOneRequest) {
     EXPECT_EQ(FileText(data_ / "f3.txt"), "file 3");
     auto again = std::make_shared<SafeWebRequest>(Cdn("f3.txt"));
     EXPECT_EQ(again->ConvertURL(again->URL), "file://" + (data_ / "f3.txt").string());
+    WriteText(data_ / "f3.txt", "cached 3");
+    std::string cached;
+    SafeWebRequestManager::Download(Cdn("f3.txt"), [&](SafeWebRequest* r) { cached = engine::ToString(r->data); });
+    ASSERT_TRUE(Pump([&] { return !cached.empty(); }));
+    EXPECT_EQ(cached, "cached 3");
+    EXPECT_EQ(server_->Hits("/Android/f3.txt"), 1);
 }
 
 TEST_F(WebDeliveryTest, TimeoutsRepeatAndFailuresAskOnceThenRetry) {
