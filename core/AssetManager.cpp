@@ -70,15 +70,16 @@ void AssetManager::PutAssetToCache(int assetId, const std::shared_ptr<engine::As
 
 // ---- asynchronous loads ----
 
-void AssetManager::LoadByPathAsync(const std::string& path, const std::string& suffix, IsObjectOldFunc func,
+void AssetManager::LoadByPathAsync(const std::string& path, const std::string& suffix, std::type_index type,
+                                   IsObjectOldFunc func,
                                    std::function<void(std::shared_ptr<engine::Asset>)> done) {
     std::string key = Utils::ToAssetPath(path, suffix);
     if (!m_AssetBundleManager) {
         // Bundles off (not playing): the packaged copy stands in.
-        done(m_ResourceManager.LoadAsset(path));
+        done(m_ResourceManager.LoadAsset(path, type));
         return;
     }
-    m_AssetBundleManager->LoadAssetAsync(key, typeid(engine::Asset),
+    m_AssetBundleManager->LoadAssetAsync(key, type,
                                          [done](std::shared_ptr<engine::Asset> a, bool) { done(std::move(a)); },
                                          std::move(func));
 }

@@ -56,14 +56,14 @@ public:
     Task<AssetResult<T>> LoadAssetAsync(const std::string& path, const std::string& suffix = kTemplateSuffix,
                                         IsObjectOldFunc func = {}) {
         TaskCompletionSource<AssetResult<T>> source;
-        LoadByPathAsync(path, suffix, std::move(func),
+        LoadByPathAsync(path, suffix, SourceType<T>(), std::move(func),
                         [source](std::shared_ptr<engine::Asset> a) { source.SetResult(ConvertAsset<T>(a)); });
         return source.GetTask();
     }
     template <typename T>
     void LoadAssetAsync(const std::string& path, std::function<void(AssetResult<T>)> OnLoad,
                         const std::string& suffix = kTemplateSuffix, IsObjectOldFunc func = {}) {
-        LoadByPathAsync(path, suffix, std::move(func), [OnLoad](std::shared_ptr<engine::Asset> a) {
+        LoadByPathAsync(path, suffix, SourceType<T>(), std::move(func), [OnLoad](std::shared_ptr<engine::Asset> a) {
             if (OnLoad) OnLoad(ConvertAsset<T>(a));
         });
     }
@@ -183,7 +183,8 @@ private:
         return *Filter<T>(std::optional<engine::AssetList>(list));
     }
 
-    void LoadByPathAsync(const std::string& path, const std::string& suffix, IsObjectOldFunc func,
+    // Asks the source for the type a T is made from (a sprite of a picture, not its texture).
+    void LoadByPathAsync(const std::string& path, const std::string& suffix, std::type_index type, IsObjectOldFunc func,
                          std::function<void(std::shared_ptr<engine::Asset>)> done);
     void LoadByIdAsync(int assetId, std::type_index type, ObjectCallback callBack, IsObjectOldFunc func);
     void LoadFromResources(int assetId, ObjectCallback callBack, IsObjectOldFunc func);

@@ -214,6 +214,7 @@ engine::Routine AwaitSprite(std::string path, std::string* out) {
 TEST_F(AssetSystemTest, AtlasSpritesAndSceneBundlesLoadAsynchronously) {
     engine::Texture2D tex(4, 2);
     Bundle("ui.abk", {{"UI/Atlas/icons.png", engine::ToString(tex.EncodeToPng())},
+                      {"UI/Icons/plain.png", engine::ToString(tex.EncodeToPng())},
                       {"UI/Atlas/icons.spriteatlas",
                        R"({"texture":"icons.png","sprites":[{"name":"star","rect":[0,0,2,2]},{"name":"moon","rect":[2,0,2,2]}]})"}});
     TableRow("Assets/Res/UI/Icons/moon.png", "ui.abk", "UI/Atlas/icons.spriteatlas");
@@ -222,12 +223,14 @@ TEST_F(AssetSystemTest, AtlasSpritesAndSceneBundlesLoadAsynchronously) {
     TableRow("Match", "scenes.abk", "scenes/Match.scene");
     Finish();
 
-    std::string moon, sun;
+    std::string moon, sun, plain;
+    KStore::RoutineRunner::Run(AwaitSprite("UI/Icons/plain", &plain));
     KStore::RoutineRunner::Run(AwaitSprite("UI/Icons/moon", &moon));
     KStore::RoutineRunner::Run(AwaitSprite("UI/Icons/sun", &sun));
     std::optional<bool> scene;
     AssetManager::Instance().LoadSceneBundleAsync("Match", [&](bool ok) { scene = ok; });
-    for (int i = 0; i < 10 && (moon.empty() || sun.empty() || !scene); ++i) Frames();
+    for (int i = 0; i < 10 && (plain.empty() || moon.empty() || sun.empty() || !scene); ++i) Frames();
+    EXPECT_EQ(plain, "plain");  // a picture's own sprite
     EXPECT_EQ(moon, "moon");
     EXPECT_EQ(sun, "none");  // the atlas has no such sprite
     EXPECT_EQ(scene, std::optional<bool>(true));
