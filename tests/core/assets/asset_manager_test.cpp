@@ -177,6 +177,13 @@ TEST_F(AssetManagerTest, ResidentBundlesSurviveUnloadingAll) {
     EXPECT_EQ(bm.GetAllAssetBundles().size(), 2u);
     EXPECT_FALSE(bm.GetAssetBundleByBundleName("match.abk"));
     EXPECT_TRUE(bm.GetAssetBundleByBundleName("ui.abk")->HasBundle());
+
+    // The full clean-up reads everything anew; the resident bundles, still loaded, serve again.
+    bm.CleanupCache();
+    ASSERT_TRUE(bm.GetAssetBundleByBundleName("ui.abk"));
+    EXPECT_TRUE(bm.GetAssetBundleByBundleName("ui.abk")->HasBundle());
+    EXPECT_TRUE(bm.GetAssetBundleByBundleName("common.abk")->DontDestroyOnLoad);
+    EXPECT_EQ(am().LoadAsset<SceneObject>("UI/Panel")->name(), "Panel");
 }
 
 TEST_F(AssetManagerTest, CleanupCacheSeesDownloadedFilesWrittenMeanwhile) {
