@@ -50,10 +50,6 @@ AssetManager::AssetManager() {
 
 AssetManager::~AssetManager() { engine::SceneManager::sceneLoaded().Remove(m_SceneLoaded); }
 
-std::string AssetManager::Utils_ToAssetPath(const std::string& path, const std::string& suffix) {
-    return Utils::ToAssetPath(path, suffix);
-}
-
 // ---- cache ----
 
 std::shared_ptr<engine::Asset> AssetManager::GetAssetFromCache(int assetId) {

@@ -21,6 +21,7 @@
 #include "core/ResourceManager.h"
 #include "core/Singleton.h"
 #include "core/Task.h"
+#include "core/Utils.h"
 #include "engine/Event.h"
 #include "engine/Math.h"
 #include "engine/assets/AssetLayout.h"
@@ -93,7 +94,7 @@ public:
     AssetResult<T> LoadAsset(const std::string& path, const std::string& suffix = kTemplateSuffix) {
         auto type = SourceType<T>();
         if (m_AssetBundleManager)
-            if (auto r = ConvertAsset<T>(m_AssetBundleManager->LoadAsset(Utils_ToAssetPath(path, suffix), type))) return r;
+            if (auto r = ConvertAsset<T>(m_AssetBundleManager->LoadAsset(Utils::ToAssetPath(path, suffix), type))) return r;
         return ConvertAsset<T>(m_ResourceManager.LoadAsset(path, type));
     }
     template <typename T = engine::Asset>
@@ -168,7 +169,6 @@ public:
 private:
     using Accept = std::function<bool(const std::shared_ptr<engine::Asset>&)>;
     using AcceptAll = std::function<bool(const engine::AssetList&)>;
-    static std::string Utils_ToAssetPath(const std::string& path, const std::string& suffix);
 
     template <typename T>
     static std::optional<std::vector<AssetResult<T>>> Filter(const std::optional<engine::AssetList>& list) {
