@@ -126,6 +126,8 @@ public:
                                                             bool getFromPool = true);
     Task<engine::SceneObject*> LoadAssetAsyncAndInstantiate(int assetId, IsObjectOldFunc func = {},
                                                             bool getFromPool = true);
+    // Returns the object to the pool; a refused return (twice, or two templates under one
+    // name) is logged.
     void RecycleSceneObject(engine::SceneObject* sceneObject);
     void DestroySceneObject(engine::SceneObject* sceneObject);
     void CacheObject(int assetId, int cacheNum = 1);
@@ -194,6 +196,7 @@ private:
                                                    std::type_index type, const AcceptAll& accept);
     std::shared_ptr<engine::Asset> GetAssetFromCache(int assetId);
     void PutAssetToCache(int assetId, const std::shared_ptr<engine::Asset>& asset);
+    static std::shared_ptr<SpriteCollection> MakeCollection(const std::vector<std::shared_ptr<engine::Sprite>>& sprites);
     engine::SceneObject* PlacePooled(engine::SceneObject* obj, engine::Vector3 position, engine::Quaternion rotation);
 
     bool m_EnableAssetBundle = false;

@@ -248,6 +248,20 @@ TEST_F(AssetManagerTest, StateExitEmptiesCachesAndPoolAndAnswersQueuedLoads) {
     EXPECT_EQ(am().resourceManager().CurLoadingCount(), 0);
 }
 
+TEST_F(AssetManagerTest, SpritesByNameAndAtlasesWithARepeatedName) {
+    engine::Texture2D tex(4, 2);
+    PackageFile("Icons/sheet.png", engine::ToString(tex.EncodeToPng()));
+    PackageFile("Icons/ok.spriteatlas", R"({"texture":"sheet.png","sprites":[{"name":"a","rect":[0,0,2,2]},{"name":"b","rect":[2,0,2,2]}]})");
+    PackageFile("Icons/dup.spriteatlas", R"({"texture":"sheet.png","sprites":[{"name":"a","rect":[0,0,2,2]},{"name":"a","rect":[2,0,2,2]}]})");
+    EXPECT_EQ(am().LoadSprite("Icons/ok", "b", ".spriteatlas")->Name(), "b");
+    EXPECT_EQ(am().LoadSprite("Icons/ok", "", ".spriteatlas")->Name(), "a");  // the first
+    EXPECT_FALSE(am().LoadSprite("Icons/ok", "c", ".spriteatlas"));
+    engine::LogCapture log;
+    EXPECT_FALSE(am().LoadSprite("Icons/dup", "a", ".spriteatlas"));
+    EXPECT_TRUE(log.Has("图集中存在重复的spriteName:a"));
+    EXPECT_EQ(am().CachedSpriteCount(), 1u);
+}
+
 TEST_F(AssetManagerTest, ResourceFactoriesRememberWhatTheyFoundAndWhatNot) {
     PackageFile("Farm/seed.txt", "seed");
     Factory::BaseResourceFactory<engine::TextAsset> factory;

@@ -147,7 +147,10 @@ TEST_F(PoolTest, ReturnedObjectsComeBackLastInFirstOutAndHidden) {
     // Another template under the same name is refused.
     am().RecycleSceneObject(a);
     SceneObject* other = am().Instantiate(Template("Coin"), false);
-    EXPECT_THROW(am().RecycleSceneObject(other), AssetException);
+    EXPECT_THROW(am().poolManager().ReturnToPool(other), AssetException);
+    engine::LogCapture log;
+    am().RecycleSceneObject(am().Instantiate(Template("Coin"), false));  // the asset layer logs it
+    EXPECT_TRUE(log.Has("two different templates share the object name Coin"));
 
     // Without a root (after a state exit) a returned object is destroyed.
     am().DoExitScene();
