@@ -4,8 +4,11 @@
 #include "tables/CSVTables.h"
 
 void SensitiveWordManager::Init() {
-    for (const auto& [id, row] : *CSVSensitive_word_one::GetAllDic(true)) SetHasTableData(row->word());
-    for (const auto& [id, row] : *CSVSensitive_word_two::GetAllDic(true)) SetHasTableData(row->word());
+    // Hold each table's rows while walking them.
+    auto one = CSVSensitive_word_one::GetAllDic(true);
+    for (const auto& [id, row] : *one) SetHasTableData(row->word());
+    auto two = CSVSensitive_word_two::GetAllDic(true);
+    for (const auto& [id, row] : *two) SetHasTableData(row->word());
     isInit = true;
 }
 
