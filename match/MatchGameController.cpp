@@ -354,6 +354,8 @@ void MatchGameController::Update() {
     MatchHud& hud = Hud();
     const int stage = lman ? lman->levelNumber : 0;
 
+    if (gameType == GameType::PVPMode) Services().pvpUpdate();
+
     if (gameType != GameType::UnlimitedTime) {
         timeText = ClockText(currentTime);
         hud.SetTimeText(timeText);
@@ -373,6 +375,7 @@ void MatchGameController::Update() {
         hud.SetComboText("");
         if (gameType == GameType::PVPMode) ResetCurLevelMaxLianji();
         caroming = false;
+        Services().pvpUpLianji(0);
     }
 
     // Stage cleared.
@@ -464,6 +467,20 @@ void MatchGameController::Update() {
         }
     }
 
+    // The firecracker mode runs down by the frame time.
+    if (baoZhuInForce && !isStop) {
+        baoZhuTime -= dt;
+        auto config = CSVGame_config::GetGame_config(1);
+        const float full = config && config->baozhu_time() > 0 ? config->baozhu_time() : 1;
+        hud.BaoZhuTimeRemaining(baoZhuTime / full);
+        if (baoZhuTime < 0) {
+            baoZhuInForce = false;
+            hud.BaoZhuImageBGXiaoShi();
+            Log::Error("爆竹消除时间结束，开始结算");
+            Services().modelRestore();
+        }
+    }
+
     // Idle time since the last fusion (the tip itself is the HUD's).
     if (XiaoChuOne && !XiaoChuTip && !isStop) {
         XiaoChuTime += dt;
@@ -472,6 +489,13 @@ void MatchGameController::Update() {
             XiaoChuTip = true;
             JumpGlowTip("xiaoChuTip30s", "XiaoChuTip30s");
         }
+    }
+
+    // The glow ends once none of its objects is left.
+    if (glowing && std::none_of(glowItems.begin(), glowItems.end(), [](const ObjRef& o) { return static_cast<bool>(o); })) {
+        Services().recoveryTexture();
+        glowing = false;
+        glowItems.clear();
     }
 
     // A nearly empty table left alone ends the stage.
@@ -794,6 +818,7 @@ void MatchGameController::AddScore(int liBaoType) {
             break;
     }
     ComboStep(true);
+    if (gameType == GameType::PVPMode) Services().pvpCharge(currentCancellationNum);
 }
 
 void MatchGameController::LianXiao() { ComboStep(false); }

@@ -127,6 +127,8 @@ public:
     // Flags of the props and gifts read here (their effects live with the props).
     bool freezing = false, autoFlyIning = false, glowing = false;
     bool baoZhuInForce = false, baoZhuTriggered = false;
+    float baoZhuTime = 0;
+    std::vector<ObjRef> glowItems;
     int removeBaoZhuNum = 0;
     bool isUsedGlowProp = false, isUsedJumpProp = false, isUsedFrozenProp = false, isUsedAutoFlyProp = false;
     int frozenItemNum = 0, jumpItemNum = 0, autoFlyInItemNum = 0, glowPropItemNum = 0, henshinItemNum = 0;

@@ -59,8 +59,11 @@ public:
     // The HUD's stage change: the controller runs the timing (banner 1.8 s) itself.
     virtual void ShowStageBanner(bool /*shown*/) {}
     virtual bool isPlayByGM() const { return false; }
-    // The firecracker counter of the firecracker mode.
+    // The firecracker counter of the firecracker mode, its time bar (0..1) and the bar's end.
     virtual void SetRemoveBaoZhuNum(int /*n*/) {}
+    virtual void BaoZhuTimeRemaining(float fraction) { baoZhuBar = fraction; }
+    virtual void BaoZhuImageBGXiaoShi() { baoZhuBar = -1; }
+    float baoZhuBar = 0;
     // A prop tip: its marker, the button it points at (1 freeze, 2 jump, 3 auto fly-in,
     // 4 glow; the finger stays 10 s) and the HUD routine that shows it.
     virtual void ShowPropTip(const std::string& marker, int button, const std::string& routine) {
@@ -117,6 +120,14 @@ public:
     // and the little flashes' strike (with LittleFlash_DestroyNum).
     std::function<void()> triggerBaoZhu = [] {};
     std::function<void(int count)> flashShow = [](int) {};
+    // The firecracker mode's end (the table objects come back) and the glow's end (the
+    // materials come back).
+    std::function<void()> modelRestore = [] {};
+    std::function<void()> recoveryTexture = [] {};
+    // The duel's per-frame work, and the PVP header's charge by a pair and its combo display.
+    std::function<void()> pvpUpdate = [] {};
+    std::function<void(int combo)> pvpCharge = [](int) {};
+    std::function<void(int combo)> pvpUpLianji = [](int) {};
     // PVPSystem.levelExcelId, robotType and isGmRobot.
     int pvpLevelExcelId = 0;
     int pvpRobotType = 0;

@@ -238,3 +238,38 @@ TEST_F(MatchTest, ClockTipsAtSixtyAndAHundredTwentySeconds) {
 
 }  // namespace
 }  // namespace matchtest
+
+namespace matchtest {
+namespace {
+
+TEST_F(MatchTest, TheFirecrackerTimeRunsDownByTheFrameAndTheGlowEndsWithItsObjects) {
+    int restores = 0, recoveries = 0;
+    auto& services = MatchServices::Instance();
+    services.modelRestore = [&] { ++restores; };
+    services.recoveryTexture = [&] { ++recoveries; };
+    game->baoZhuInForce = true;
+    game->baoZhuTime = 1;
+    Frames(25);
+    EXPECT_NEAR(hud->baoZhuBar, 0.5f / CSVGame_config::GetGame_config(1)->baozhu_time(), 0.01f);
+    game->isStop = true;  // a popup holds the time
+    Frames(100);
+    EXPECT_TRUE(game->baoZhuInForce);
+    game->isStop = false;
+    Frames(30);
+    EXPECT_FALSE(game->baoZhuInForce);
+    EXPECT_EQ(restores, 1);
+    EXPECT_EQ(hud->baoZhuBar, -1);
+
+    SelectObject* glowing = Spawn(0, {0, 1, 2});
+    game->glowing = true;
+    game->glowItems.emplace_back(glowing->sceneObject());
+    Frames(5);
+    EXPECT_EQ(recoveries, 0);
+    engine::Destroy(glowing->sceneObject());
+    Frames(2);
+    EXPECT_EQ(recoveries, 1);
+    EXPECT_FALSE(game->glowing);
+}
+
+}  // namespace
+}  // namespace matchtest
