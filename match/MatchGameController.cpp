@@ -978,6 +978,13 @@ void MatchGameController::WinOutcome() {
             s.record.PassCountCommon = 1;
         }
     };
+    // The themed modes: the pass, its analytics event, the victory and the mode's pass count.
+    auto themed = [&](const char* event, int& counter, const char* key) {
+        s.sendGamePass(true, ms, 0);
+        s.sendAnalytics(event, 1);
+        s.openUI("UIMatchVictory");
+        SaveModeCounter(counter, key);
+    };
     outcome_ = 1;
     switch (gameType) {
         case GameType::Main:
@@ -1011,10 +1018,7 @@ void MatchGameController::WinOutcome() {
             break;
         }
         case GameType::FruitsMode:
-            s.sendGamePass(true, ms, 0);
-            s.sendAnalytics("Fruit_condition", 1);
-            s.openUI("UIMatchVictory");
-            SaveModeCounter(s.record.fruitsModePassCount, "FruitsModePassCount");
+            themed("Fruit_condition", s.record.fruitsModePassCount, "FruitsModePassCount");
             break;
         case GameType::PVPMode:
             Log::Error("玩家胜利，弹出成功界面");
@@ -1022,22 +1026,13 @@ void MatchGameController::WinOutcome() {
             else outcome_ = 0;  // a human duel's result comes from the duel service
             break;
         case GameType::ShoesMode:
-            s.sendGamePass(true, ms, 0);
-            s.sendAnalytics("Shoes_condition", 1);
-            s.openUI("UIMatchVictory");
-            SaveModeCounter(s.record.shoesModePassCount, "ShoesModePassCount");
+            themed("Shoes_condition", s.record.shoesModePassCount, "ShoesModePassCount");
             break;
         case GameType::LipstickMode:
-            s.sendGamePass(true, ms, 0);
-            s.sendAnalytics("Rough_condition", 1);
-            s.openUI("UIMatchVictory");
-            SaveModeCounter(s.record.lipstickModePassCount, "LipstickModePassCount");
+            themed("Rough_condition", s.record.lipstickModePassCount, "LipstickModePassCount");
             break;
         case GameType::WFoodMode:
-            s.sendGamePass(true, ms, 0);
-            s.sendAnalytics("WFood_condition", 1);
-            s.openUI("UIMatchVictory");
-            SaveModeCounter(s.record.WFoodModePassCount, "WFoodModePassCount");
+            themed("WFood_condition", s.record.WFoodModePassCount, "WFoodModePassCount");
             break;
         default:
             break;

@@ -194,3 +194,36 @@ TEST_F(MatchTest, AnUnlimitedTimeTableEmptiedByRemovalEndsByItsScore) {
 
 }  // namespace
 }  // namespace matchtest
+
+namespace matchtest {
+namespace {
+
+TEST_F(MatchTest, ThemedModeWinsCountTheirPassesUnderTheirKeys) {
+    struct Case {
+        GameType mode;
+        const char *event, *saved;
+    };
+    const Case cases[] = {{GameType::FruitsMode, "Fruit_condition", "FruitsModePassCount=1"},
+                          {GameType::ShoesMode, "Shoes_condition", "ShoesModePassCount=1"},
+                          {GameType::LipstickMode, "Rough_condition", "LipstickModePassCount=1"},
+                          {GameType::WFoodMode, "WFood_condition", "WFoodModePassCount=1"}};
+    std::vector<std::string> events;
+    MatchServices::Instance().sendAnalytics = [&](const std::string& e, int) { events.push_back(e); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        screens.clear();
+        saved.clear();
+        events.clear();
+        MatchGameController::gameType = c.mode;
+        game->StartLevel_Num(0);
+        game->AdvSeen = true;  // helped: no no-help count
+        game->lman->levelNumber = 1;
+        game->GameWin();
+        EXPECT_EQ(screens, std::vector<std::string>{"UIMatchVictory"});
+        EXPECT_EQ(events, std::vector<std::string>{c.event});
+        EXPECT_EQ(saved, std::vector<std::string>{c.saved});
+    }
+}
+
+}  // namespace
+}  // namespace matchtest
