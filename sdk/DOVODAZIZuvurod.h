@@ -107,4 +107,5 @@ private:
     void HandleLogin(const SDKMsg::Object& msg, bool success);
     void ShowInitModal();
     void ShowLoginModal();
+    void ShowRetryModal(const char* tip, const char* retryLog, std::function<void()> retry);
 };

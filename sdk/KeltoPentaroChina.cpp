@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <type_traits>
 
 #include "engine/DateTime.h"
 #include "engine/Dispatcher.h"
@@ -42,6 +43,18 @@ void OnMain(engine::Ref<KeltoPentaroChina> self, const char* what, Fn fn) {
         else
             engine::Log::Warning(std::string("[kelto_pentaro_china] adapter gone, dropped ") + what);
     });
+}
+
+// A publisher answer handler that calls `method` of `callback` with the answer on the main
+// thread.
+template <typename Callback, typename... Params>
+auto Forward(engine::Ref<KeltoPentaroChina> self, const char* what, std::shared_ptr<Callback> callback,
+             void (Callback::*method)(Params...)) {
+    return [self, what, callback, method](const std::decay_t<Params>&... args) {
+        OnMain(self, what, [callback, method, args...](KeltoPentaroChina&) {
+            if (callback) ((*callback).*method)(args...);
+        });
+    };
 }
 
 KeltoUserEntity EntityOf(const platform::PublisherUser& user, int mode) {
@@ -181,62 +194,27 @@ bool KeltoPentaroChina::IsVisitor() { return platform::Publisher::IsVisitor(); }
 
 void KeltoPentaroChina::UnBind(std::shared_ptr<IUnBindCallback> callback) {
     engine::Ref<KeltoPentaroChina> self(this);
-    platform::Publisher::UnBind(
-        [self, callback](const platform::PublisherUser&) {
-            OnMain(self, "unbind", [callback](KeltoPentaroChina&) {
-                if (callback) callback->OnSuccess();
-            });
-        },
-        [self, callback](int code, const std::string& message) {
-            OnMain(self, "unbind", [callback, code, message](KeltoPentaroChina&) {
-                if (callback) callback->OnFailed(code, message);
-            });
-        });
+    auto done = Forward(self, "unbind", callback, &IUnBindCallback::OnSuccess);
+    platform::Publisher::UnBind([done](const platform::PublisherUser&) { done(); },
+                                Forward(self, "unbind", callback, &IUnBindCallback::OnFailed));
 }
 
 void KeltoPentaroChina::CloseAccount(std::shared_ptr<IKeltoCloseAccountCallback> callback) {
     engine::Ref<KeltoPentaroChina> self(this);
-    platform::Publisher::CloseAccount(
-        [self, callback](const std::string& message) {
-            OnMain(self, "close account", [callback, message](KeltoPentaroChina&) {
-                if (callback) callback->OnSuccess(message);
-            });
-        },
-        [self, callback](int code, const std::string& message) {
-            OnMain(self, "close account", [callback, code, message](KeltoPentaroChina&) {
-                if (callback) callback->OnFailed(code, message);
-            });
-        });
+    platform::Publisher::CloseAccount(Forward(self, "close account", callback, &IKeltoCloseAccountCallback::OnSuccess),
+                            Forward(self, "close account", callback, &IKeltoCloseAccountCallback::OnFailed));
 }
 
 void KeltoPentaroChina::QueryAccountInfo(std::shared_ptr<IQueryAccountInfoCallback> callback) {
     engine::Ref<KeltoPentaroChina> self(this);
-    platform::Publisher::QueryAccountInfo(
-        [self, callback](const std::map<std::string, std::string>& info) {
-            OnMain(self, "account query", [callback, info](KeltoPentaroChina&) {
-                if (callback) callback->OnSuccess(info);
-            });
-        },
-        [self, callback](int code, const std::string& message) {
-            OnMain(self, "account query", [callback, code, message](KeltoPentaroChina&) {
-                if (callback) callback->OnFailed(code, message);
-            });
-        });
+    platform::Publisher::QueryAccountInfo(Forward(self, "account query", callback, &IQueryAccountInfoCallback::OnSuccess),
+                            Forward(self, "account query", callback, &IQueryAccountInfoCallback::OnFailed));
 }
 
 void KeltoPentaroChina::CloseDeviceInfo(std::shared_ptr<ICloseDeviceInfoCallback> callback) {
     engine::Ref<KeltoPentaroChina> self(this);
-    platform::Publisher::CloseDeviceInfo(
-        [self, callback](const std::string& message) {
-            OnMain(self, "device info", [callback, message](KeltoPentaroChina&) {
-                if (callback) callback->OnSuccess(message);
-            });
-        },
-        [self, callback](int code, const std::string& message) {
-            OnMain(self, "device info", [callback, code, message](KeltoPentaroChina&) {
-                if (callback) callback->OnFailed(code, message);
-            });
-        });
+    platform::Publisher::CloseDeviceInfo(Forward(self, "device info", callback, &ICloseDeviceInfoCallback::OnSuccess),
+                            Forward(self, "device info", callback, &ICloseDeviceInfoCallback::OnFailed));
 }
 
 void KeltoPentaroChina::RegisterRealNameVerifiedCallback(std::shared_ptr<IKeltoRealNameVerifiedCallback> callback) {

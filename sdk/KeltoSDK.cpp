@@ -173,15 +173,24 @@ void KeltoSDK::RetryInit() {
 }
 
 void KeltoSDK::ShowInitModal() {
+    ShowRetryModal("初始化失败!请检查网络后重试", "重新开始重试初始化sdk", [] { Variant().Init(); });
+}
+
+void KeltoSDK::ShowLoginModal() {
+    ShowRetryModal("登录失败!请重试", "重新开始重试登录sdk",
+                   [] { Variant().LogOn(DOVODAZIZuvurod::Instance()._action); });
+}
+
+void KeltoSDK::ShowRetryModal(const char* tip, const char* retryLog, std::function<void()> retry) {
     engine::Ref<KeltoSDK> self(this);
-    Variant().ShowModal("错误", "初始化失败!请检查网络后重试", "重试", "退出", [self](bool retry) {
-        if (!retry) {
+    Variant().ShowModal("错误", tip, "重试", "退出", [self, retryLog, retry](bool again) {
+        if (!again) {
             SDKLinks::Get().quitApplication(0);
             return;
         }
         if (KeltoSDK* k = self.get()) k->retryTime = 0;
-        engine::Log::Info("重新开始重试初始化sdk");
-        Variant().Init();
+        engine::Log::Info(retryLog);
+        retry();
     });
 }
 
@@ -220,17 +229,4 @@ void KeltoSDK::RetryLogin() {
         return;
     }
     if (!isLogin) ShowLoginModal();
-}
-
-void KeltoSDK::ShowLoginModal() {
-    engine::Ref<KeltoSDK> self(this);
-    Variant().ShowModal("错误", "登录失败!请重试", "重试", "退出", [self](bool retry) {
-        if (!retry) {
-            SDKLinks::Get().quitApplication(0);
-            return;
-        }
-        if (KeltoSDK* k = self.get()) k->retryTime = 0;
-        engine::Log::Info("重新开始重试登录sdk");
-        Variant().LogOn(DOVODAZIZuvurod::Instance()._action);
-    });
 }

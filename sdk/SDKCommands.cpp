@@ -226,6 +226,22 @@ public:
 
 // ---- other interfaces ----------------------------------------------------------------
 
+// The later answers of 9007: the inner object's JSON text under "result".
+void SendInnerResult(const char* get, const SDKMsg::Object& inner) {
+    SDKMsg::Object o = Reply("9007");
+    o["get"] = get;
+    o["result"] = SDKMsg::Write(inner);
+    Send(o);
+}
+
+SDKMsg::Object InnerFailure(int code, const std::string& message) {
+    SDKMsg::Object inner;
+    inner["status"] = "-1";
+    inner["errorCode"] = code;
+    inner["errorMsg"] = message;
+    return inner;
+}
+
 class KeltoQueryAccountInfoCallback : public IQueryAccountInfoCallback {
 public:
     void OnSuccess(const std::map<std::string, std::string>& userDict) override {
@@ -243,22 +259,10 @@ public:
             inner["isAdult"] = user->IsAdult;
             inner["loginInvokeMode"] = user->LoginInvokeMode;
         }
-        SendResult(inner);
+        SendInnerResult("queryAccountInfo", inner);
     }
     void OnFailed(int code, const std::string& message) override {
-        SDKMsg::Object inner;
-        inner["status"] = "-1";
-        inner["errorCode"] = code;
-        inner["errorMsg"] = message;
-        SendResult(inner);
-    }
-
-private:
-    static void SendResult(const SDKMsg::Object& inner) {
-        SDKMsg::Object o = Reply("9007");
-        o["get"] = "queryAccountInfo";
-        o["result"] = SDKMsg::Write(inner);
-        Send(o);
+        SendInnerResult("queryAccountInfo", InnerFailure(code, message));
     }
 };
 
@@ -268,22 +272,10 @@ public:
         SDKMsg::Object inner;
         inner["status"] = "0";
         inner["errorMsg"] = message;
-        SendResult(inner);
+        SendInnerResult("closeDeviceInfo", inner);
     }
     void OnFailed(int code, const std::string& message) override {
-        SDKMsg::Object inner;
-        inner["status"] = "-1";
-        inner["errorCode"] = code;
-        inner["errorMsg"] = message;
-        SendResult(inner);
-    }
-
-private:
-    static void SendResult(const SDKMsg::Object& inner) {
-        SDKMsg::Object o = Reply("9007");
-        o["get"] = "closeDeviceInfo";
-        o["result"] = SDKMsg::Write(inner);
-        Send(o);
+        SendInnerResult("closeDeviceInfo", InnerFailure(code, message));
     }
 };
 
