@@ -12,6 +12,8 @@ public:
     static void LoadRewardAdV();
     // The load-failure text of the last load request.
     static const std::string& GetLoadRewardVideo();
+    // The game-entry hook: sends nothing.
+    static void SendV3_InitInfo();
     // Hands an event straight to the adapter's event log, on the main thread.
     static void SendEvent(const std::string& eventName, const std::string& jsonData);
 

@@ -44,7 +44,7 @@ void SDKManager::Init_Awake() { CurrentVeskSDK().Init(); }
 
 void SDKManager::PostInit(const std::string&) { CurrentVeskSDK().PostInit(); }
 
-void SDKManager::EnterGame() { OVSDKManager::SendEvent("gt_init_info", "{}"); }
+void SDKManager::EnterGame() { OVSDKManager::SendV3_InitInfo(); }
 
 void SDKManager::UIStartUserAfterInit() {
     if (uiStartUserAfterInitDone_) return;
@@ -158,6 +158,8 @@ void OVSDKManager::LoadRewardAdV() {
 }
 
 const std::string& OVSDKManager::GetLoadRewardVideo() { return loadFailureText(); }
+
+void OVSDKManager::SendV3_InitInfo() {}
 
 void OVSDKManager::SendEvent(const std::string& eventName, const std::string& jsonData) {
     if (KeltoPentaroChina* a = KeltoPentaroChina::GetInstance())
