@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <type_traits>
 #include <vector>
 
 #include "core/SingletonComponent.h"
@@ -162,6 +163,7 @@ private:
 
 template <typename T1, typename T2>
 void UIManager::OpenUIAsync(std::function<void(T1*)> callback, UIArgs args) {
+    static_assert(std::is_base_of_v<SingletonUI<T1, T2>, T1>, "a screen class derives from SingletonUI<T1, T2>");
     if (auto inst = SingletonUI<T1, T2>::SharedInstance()) {
         if (inst->loading) {
             std::weak_ptr<T1> weak = inst;
@@ -209,6 +211,7 @@ T1* UIManager::OpenUI(UIArgs args) {
 
 template <typename T1, typename T2>
 T1* UIManager::InstanceUI() {
+    static_assert(std::is_base_of_v<SingletonUI<T1, T2>, T1>, "a screen class derives from SingletonUI<T1, T2>");
     std::shared_ptr<T1> ui = SingletonUI<T1, T2>::Construct();
     engine::SceneObject* tpl = GetUITemplate(ui.get());
     if (!CreateFromTemplate(ui, tpl, BindsOf<T2>())) {
