@@ -21,7 +21,8 @@ const char* const kBindTypeNames[] = {
     "UIBindEffect", "ToggleGroup",
 };
 
-// Finds the first reference or asset field that holds nothing; list contents are not fields.
+// Finds the first reference or asset field that holds nothing. List contents and the parts
+// of a record field (named "record.part") are not fields of their own.
 class EmptyFieldFinder final : public engine::FieldVisitor {
 public:
     std::string first;
@@ -35,10 +36,10 @@ public:
     void Visit(std::string_view, engine::Quaternion&) override {}
     void Visit(std::string_view, engine::Color&) override {}
     void VisitRef(std::string_view name, engine::RefSlot& slot) override {
-        if (first.empty() && !slot.Get()) first = name;
+        if (first.empty() && !slot.Get() && name.find('.') == std::string_view::npos) first = name;
     }
     void VisitAsset(std::string_view name, engine::AssetSlot& slot) override {
-        if (first.empty() && !slot.Get()) first = name;
+        if (first.empty() && !slot.Get() && name.find('.') == std::string_view::npos) first = name;
     }
     void VisitList(std::string_view, engine::ListSlot&) override {}
 };

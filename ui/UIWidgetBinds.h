@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Object.h"
@@ -55,12 +56,18 @@ public:
     std::vector<WidgetBindParam> widgets;
     std::vector<BindsArray> bindsArrays;
 
-    // The entry's object as T, or none (not bound, or of another kind).
+    // The entry's object as T, or none (not bound, or of another kind). As in templates, an
+    // entry naming a scene object stands for that object's component of type T.
     template <typename T>
     T* Widget(const std::string& name) {
         const WidgetBindParam* entry = Find(name);
         if (!entry) return nullptr;
-        return dynamic_cast<T*>(entry->bindObject.get());
+        engine::Object* o = entry->bindObject.get();
+        if (T* t = dynamic_cast<T*>(o)) return t;
+        if constexpr (std::is_base_of_v<engine::Component, T>) {
+            if (auto* go = dynamic_cast<engine::SceneObject*>(o)) return go->GetComponent<T>();
+        }
+        return nullptr;
     }
     // True when every reference field of the binds object holds a value; the first empty
     // one is logged as "<field> is null".
