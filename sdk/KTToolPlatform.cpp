@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "core/NativeTool.h"
 #include "engine/Dispatcher.h"
 #include "engine/Log.h"
 #include "engine/NativeBridge.h"
@@ -14,8 +15,6 @@ namespace {
 
 struct ToolState {
     std::unique_ptr<KTToolPlatformAndroid> instance;
-    engine::Event<bool> hasNotch;
-    engine::Event<float> notchScale;
     engine::Event<> closeWebView;
 };
 
@@ -23,8 +22,6 @@ ToolState& state() {
     static ToolState s;
     static const bool hooked = (engine::Runtime::AddResetHook([] {
                                     s.instance.reset();
-                                    s.hasNotch.Clear();
-                                    s.notchScale.Clear();
                                     s.closeWebView.Clear();
                                 }),
                                 true);
@@ -74,8 +71,9 @@ IKTTool& KTToolPlatform::Instance() {
     return *s.instance;
 }
 
-engine::Event<bool>& KTToolPlatform::hasNotchCallback() { return state().hasNotch; }
-engine::Event<float>& KTToolPlatform::getNotchScaleCallback() { return state().notchScale; }
+engine::Event<bool>& KTToolPlatform::hasNotchCallback() { return KStore::NativeTool::hasNotchCallback(); }
+engine::Event<float>& KTToolPlatform::getNotchScaleCallback() { return KStore::NativeTool::getNotchScaleCallback(); }
+void KTToolPlatform::CallToolUtils(const std::string& method) { CallTool(method); }
 engine::Event<>& KTToolPlatform::closeWebViewCallback() { return state().closeWebView; }
 
 std::string KTToolPlatformAndroid::KTGetSystemVersion() { return CallTool("getSystemVersion").AsString(); }

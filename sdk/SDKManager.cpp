@@ -2,6 +2,8 @@
 
 #include "core/EventDefine.h"
 #include "core/EventManager.h"
+#include "core/MainLoading.h"
+#include "core/NativeTool.h"
 #include "engine/DateTime.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -16,6 +18,21 @@
 
 namespace {
 std::int64_t NowTicks() { return engine::DateTime::Now().Ticks(); }
+
+// What the framework asks of the SDK: the overlay's rewarded-video wait, and the phone's
+// device tool (vibration, the notch queries, the tool class by method name).
+void ConnectFramework() {
+    MainLoading::isRewardAdvLoaded = [] { return OVSDKManager::IsRewardAdvLoaded(); };
+    MainLoading::showADVideoSuccess = [](int advType) {
+        SDKManager::Instance().ShowADVideoSuccess(static_cast<QmrAnalytics::eAdvType>(advType));
+    };
+    MainLoading::onRewardWaitExit = [] { SDKLinks::Get().resetResultButtons(); };
+    KStore::NativeTool::SetHooks({
+        [](int ms) { KTToolPlatform::Instance().KTVibration(ms); },
+        [] { KTToolPlatform::Instance().KTHasNotch(); },
+        [](const std::string& method) { KTToolPlatform::CallToolUtils(method); },
+    });
+}
 }  // namespace
 
 SDKManager& SDKManager::Instance() {
@@ -26,7 +43,10 @@ SDKManager& SDKManager::Instance() {
                                 }),
                                 true);
     (void)hooked;
-    if (!instance) instance = new SDKManager();
+    if (!instance) {
+        instance = new SDKManager();
+        ConnectFramework();
+    }
     return *instance;
 }
 
