@@ -5,6 +5,7 @@
 #include "engine/Runtime.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "sdk/AdScreens.h"
 #include "ui/MessageManager.h"
 
 namespace SDKUi {
@@ -79,9 +80,11 @@ void ShowAdLoadFailure(const std::string& tip) {
     }
 }
 
-bool PausePanelOpen() { return false; }
+bool PausePanelOpen() { return UIPausePanel::Instance() != nullptr; }
 
-void ShowPausePanelCloseButton() {}
+void ShowPausePanelCloseButton() {
+    if (UIPausePanel* panel = UIPausePanel::Instance()) panel->ShowCloseButton();
+}
 
 namespace {
 bool Press(bool left) {
