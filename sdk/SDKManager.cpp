@@ -4,6 +4,7 @@
 #include "core/EventManager.h"
 #include "core/MainLoading.h"
 #include "core/NativeTool.h"
+#include "net/HttpService.h"
 #include "engine/DateTime.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -19,8 +20,9 @@
 namespace {
 std::int64_t NowTicks() { return engine::DateTime::Now().Ticks(); }
 
-// What the framework asks of the SDK: the overlay's rewarded-video wait, and the phone's
-// device tool (vibration, the notch queries, the tool class by method name).
+// What the framework asks of the SDK: the overlay's rewarded-video wait, the phone's
+// device tool (vibration, the notch queries, the tool class by method name) and the
+// network reachability.
 void ConnectFramework() {
     MainLoading::isRewardAdvLoaded = [] { return OVSDKManager::IsRewardAdvLoaded(); };
     MainLoading::showADVideoSuccess = [](int advType) {
@@ -32,6 +34,8 @@ void ConnectFramework() {
         [] { KTToolPlatform::Instance().KTHasNotch(); },
         [](const std::string& method) { KTToolPlatform::CallToolUtils(method); },
     });
+    // The reachability the transport watches (event 101): the device's network state.
+    HttpService::Instance().SetReachabilityProbe([] { return KTToolPlatform::Instance().KTGetNetworkState() != 0; });
 }
 }  // namespace
 
