@@ -9,6 +9,7 @@
 #include "engine/NativeBridge.h"
 #include "engine/Runtime.h"
 #include "platform/Platform.h"
+#include "sdk/SDKManager.h"
 #include "sdk/SDKProtocol.h"
 
 namespace {
@@ -67,7 +68,10 @@ std::optional<std::string> Status(const std::string& msg, const char* what) {
 
 IKTTool& KTToolPlatform::Instance() {
     auto& s = state();
-    if (!s.instance) s.instance = std::make_unique<KTToolPlatformAndroid>();
+    if (!s.instance) {
+        s.instance = std::make_unique<KTToolPlatformAndroid>();
+        SDKManager::Instance();  // connects the framework's phone calls to these tools
+    }
     return *s.instance;
 }
 
