@@ -155,13 +155,20 @@ public:
     // The text without its rich-text tags (as it reads on screen).
     std::string VisibleText() const;
 
-    void VisitFields(FieldVisitor& visitor) override;
-
-private:
+    // A piece of a line in one size and colour (rich-text size and colour tags).
     struct Run {
         std::u32string text;
         int size;
+        bool colored = false;  // a colour tag encloses it: `color` replaces the text's colour
+        Color color;
     };
+    // The lines as drawn: split at line breaks and, when horizontal overflow wraps, at
+    // the rect's width.
+    std::vector<std::vector<Run>> DrawnLines() const;
+
+    void VisitFields(FieldVisitor& visitor) override;
+
+private:
     std::vector<std::vector<Run>> Lines() const;
     float Width(const std::vector<Run>& line) const;
     std::vector<std::vector<Run>> Wrap(const std::vector<Run>& line, float width) const;
