@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/Template.h"
+#include "engine/assets/Texture.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Selectable.h"
 #include "tests/engine/ui/UiFixture.h"
