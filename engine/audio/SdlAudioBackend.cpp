@@ -12,7 +12,7 @@ namespace engine {
 
 std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(bool run) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Error(std::string("Audio: no sound device (") + SDL_GetError() + ")");
+        Log::Warning(std::string("Audio: no sound device (") + SDL_GetError() + "); no sound");
         return nullptr;
     }
     std::unique_ptr<SdlAudioBackend> b(new SdlAudioBackend());
@@ -25,7 +25,7 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(bool run) {
     want.userdata = b.get();
     b->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (b->device_ == 0) {
-        Log::Error(std::string("Audio: the sound device did not open (") + SDL_GetError() + ")");
+        Log::Warning(std::string("Audio: the sound device did not open (") + SDL_GetError() + "); no sound");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }

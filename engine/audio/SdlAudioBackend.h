@@ -16,7 +16,7 @@ namespace engine {
 class SdlAudioBackend final : public AudioBackend {
 public:
     // Opens the default output device of the SDL audio driver in use (SDL_AUDIODRIVER
-    // chooses, e.g. "dummy"); none (logged) when there is no device. With `run` false the
+    // chooses, e.g. "dummy"); none (a warning) when there is no device. With `run` false the
     // device stays paused and only Mix produces sound (for tests).
     static std::unique_ptr<SdlAudioBackend> Open(bool run = true);
     ~SdlAudioBackend() override;
