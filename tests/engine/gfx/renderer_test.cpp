@@ -59,6 +59,28 @@ TEST_F(RendererTest, MaterialTextureWithOffsetAndTransparentQueueBlends) {
     EXPECT_TRUE(Near(blended, shifted * 0.5f + Color(0.5f, 0.5f, 0.5f), 4.0f / 255));
 }
 
+TEST_F(RendererTest, TransparentRenderersBlendBackToFrontAndSpritesShowTheirRect) {
+    MakeCamera();
+    auto quad = [](float z, Color c) {
+        SceneObject* q = CreatePrimitive(PrimitiveType::Quad);
+        q->transform()->SetPosition({0, 0, z});
+        auto m = std::make_shared<Material>("Unlit/Transparent");
+        m->SetColor(c);
+        q->GetComponent<MeshRenderer>()->SetSharedMaterial(m);
+    };
+    quad(-2, {0, 0, 1, 0.5f});  // the near one first: drawing order must not decide
+    quad(0, {1, 0, 0, 0.5f});
+    auto tex = std::make_shared<Texture2D>(4, 4, "square");
+    tex->SetPixels(std::vector<Color>(16, Color::green()));
+    auto* sprite = SceneObject::Create("Sprite")->AddComponent<SpriteRenderer>();
+    sprite->SetSprite(Sprite::Create(tex, {0, 0, 4, 4}, {0.5f, 0.5f}, 4));  // one unit wide
+    sprite->transform()->SetPosition({2, 0, 0});
+    Render();
+    EXPECT_TRUE(Near(Pixel(kCx, kCy), Color(0.25f, 0, 0.5f)));
+    EXPECT_TRUE(Near(Pixel(kCx + 41, kCy), Color::green()));
+    EXPECT_TRUE(Near(Pixel(kCx + 60, kCy), Color::black()));
+}
+
 TEST_F(RendererTest, LaterCanvasWinsOverTheEarlierAndBothOverThe3DView) {
     MakeCamera();
     MakeLight({0, 0, 0});
@@ -105,6 +127,19 @@ TEST_F(RendererTest, CanvasGroupAlphaScalesTheImage) {
         Render();
         EXPECT_TRUE(Near(Pixel(kCx, kCy), Color(alpha, alpha, alpha))) << alpha;
     }
+}
+
+TEST_F(RendererTest, OutlineSurroundsItsGraphic) {
+    Canvas* canvas = MakeCanvas();
+    auto* image = Make<Image>(canvas, {0, 0}, {20, 20}, Color::white());
+    auto* outline = image->sceneObject()->AddComponent<Outline>();
+    outline->effectColor = Color::green();
+    outline->effectDistance = {3, -3};
+    Render();
+    EXPECT_TRUE(Near(Pixel(kCx, kCy), Color::white()));
+    EXPECT_TRUE(Near(Pixel(kCx + 11, kCy), Color::green()));
+    EXPECT_TRUE(Near(Pixel(kCx - 12, kCy + 12), Color::green()));
+    EXPECT_TRUE(Near(Pixel(kCx + 15, kCy), Color::black()));
 }
 
 TEST_F(RendererTest, ImageFillAmountAndSpriteAndRawImage) {
