@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/Ref.h"
+#include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/assets/FontFace.h"
 #include "engine/assets/Texture.h"
@@ -133,6 +136,14 @@ struct GpuMesh {
     std::size_t signature = 0;
 };
 
+// The positions a trail passed, oldest first, with the time it passed them.
+struct TrailPoints {
+    Ref<TrailRenderer> owner;
+    int clears = 0;
+    int frame = -1;
+    std::deque<std::pair<Vector3, float>> points;
+};
+
 struct GpuTexture {
     std::weak_ptr<const Texture2D> owner;
     GLuint id = 0;
@@ -184,6 +195,8 @@ struct GlRenderer::Impl {
           uAmbient = -1, uFrost = -1, uMeshTex = -1, uViewProjection = -1, uUiTex = -1;
     GLuint white = 0, atlasTexture = 0;
     GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
+    GLuint trailVao = 0, trailVbo = 0;
+    std::unordered_map<const TrailRenderer*, TrailPoints> trails;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<const Texture2D*, GpuTexture> textures;
     std::shared_ptr<Mesh> spriteQuad;
@@ -235,6 +248,13 @@ struct GlRenderer::Impl {
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(5 * sizeof(float)));
         glBindVertexArray(0);
 
+        glGenVertexArrays(1, &trailVao);
+        glGenBuffers(1, &trailVbo);
+        glBindVertexArray(trailVao);
+        glBindBuffer(GL_ARRAY_BUFFER, trailVbo);
+        MeshAttributes();
+        glBindVertexArray(0);
+
         // The sprite quad: the unit square in x/y, scaled and placed per sprite.
         spriteQuad = std::make_shared<Mesh>("SpriteQuad");
         spriteQuad->vertices = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
@@ -252,6 +272,8 @@ struct GlRenderer::Impl {
         glDeleteBuffers(1, &uiVbo);
         glDeleteBuffers(1, &uiIbo);
         glDeleteVertexArrays(1, &uiVao);
+        glDeleteBuffers(1, &trailVbo);
+        glDeleteVertexArrays(1, &trailVao);
         if (meshProgram) glDeleteProgram(meshProgram);
         if (uiProgram) glDeleteProgram(uiProgram);
     }
@@ -319,6 +341,13 @@ struct GlRenderer::Impl {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)), idx.data(),
                      GL_STATIC_DRAW);
+        MeshAttributes();
+        glBindVertexArray(0);
+        return g.indexCount ? &g : nullptr;
+    }
+
+    // Position, normal, uv and colour, interleaved as 12 floats.
+    static void MeshAttributes() {
         const GLsizei stride = 12 * sizeof(float);
         const int sizes[4] = {3, 3, 2, 4};
         std::size_t offset = 0;
@@ -327,8 +356,6 @@ struct GlRenderer::Impl {
             glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
             offset += static_cast<std::size_t>(sizes[a]) * sizeof(float);
         }
-        glBindVertexArray(0);
-        return g.indexCount ? &g : nullptr;
     }
 
     GLuint Texture(const std::shared_ptr<Texture2D>& tex) {
@@ -363,6 +390,7 @@ struct GlRenderer::Impl {
             } else {
                 ++it;
             }
+        std::erase_if(trails, [](const auto& t) { return t.second.owner.get() != t.first; });
         for (auto it = textures.begin(); it != textures.end();)
             if (it->second.owner.expired()) {
                 glDeleteTextures(1, &it->second.id);
@@ -384,7 +412,82 @@ struct GlRenderer::Impl {
             }
     }
 
-    void DrawRenderer(Renderer* r, const Matrix4x4& viewProjection, bool transparent) {
+    void SetMaterialUniforms(const Material* material, Color color, bool lit) {
+        glUniform4f(uColor, color.r, color.g, color.b, color.a);
+        glUniform1i(uLit, lit ? 1 : 0);
+        glUniform3f(uToLight, toLight.x, toLight.y, toLight.z);
+        glUniform3f(uLightColor, lightColor.r, lightColor.g, lightColor.b);
+        glUniform1f(uAmbient, kAmbient);
+        glUniform1f(uFrost, material ? material->GetFloat("_ElementalIntensity") : 0.0f);
+    }
+
+    static void SetBlending(bool transparent) {
+        if (transparent) {
+            glEnable(GL_BLEND);
+            glDepthMask(GL_FALSE);
+        } else {
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+        }
+    }
+
+    // Takes the trail's position of this frame, then draws the ribbon through its points
+    // turned towards the camera.
+    void DrawTrail(TrailRenderer* t, const Matrix4x4& viewProjection, Vector3 eye, bool transparent) {
+        TrailPoints& s = trails[t];
+        if (s.owner.get() != t) s = TrailPoints{t, t->clearCount(), -1, {}};
+        float now = Time::time();
+        if (s.frame != frames) {
+            s.frame = frames;
+            if (s.clears != t->clearCount()) {
+                s.clears = t->clearCount();
+                s.points.clear();
+            }
+            Vector3 p = t->transform()->position();
+            if (t->emitting() && (s.points.empty() || (s.points.back().first - p).sqrMagnitude() > 1e-8f))
+                s.points.emplace_back(p, now);
+            while (!s.points.empty() && now - s.points.front().second > t->time()) s.points.pop_front();
+        }
+        if (s.points.size() < 2) return;
+        std::vector<float> data;
+        data.reserve(s.points.size() * 24);
+        auto material = t->sharedMaterial();
+        Color c = Color::white();
+        for (std::size_t i = 0; i < s.points.size(); ++i) {
+            Vector3 p = s.points[i].first;
+            Vector3 along = s.points[std::min(i + 1, s.points.size() - 1)].first - s.points[i > 0 ? i - 1 : 0].first;
+            Vector3 facing = (eye - p).normalized();
+            Vector3 side = Vector3::Cross(along, facing).normalized();
+            float age = t->time() > 0 ? std::clamp((now - s.points[i].second) / t->time(), 0.0f, 1.0f) : 0.0f;
+            float w = (t->startWidth() + (t->endWidth() - t->startWidth()) * age) * 0.5f;
+            for (float k : {-1.0f, 1.0f}) {
+                Vector3 v = p + side * (w * k);
+                data.insert(data.end(), {v.x, v.y, v.z, facing.x, facing.y, facing.z, age, k > 0 ? 1.0f : 0.0f,
+                                         c.r, c.g, c.b, c.a});
+            }
+        }
+        glUseProgram(meshProgram);
+        glUniformMatrix4fv(uMvp, 1, GL_FALSE, viewProjection.m);
+        const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, identity);
+        Vector2 scale = material ? material->GetTextureScale("_MainTex") : Vector2::one();
+        Vector2 offset = material ? material->mainTextureOffset() : Vector2();
+        glUniform4f(uTexST, scale.x, scale.y, offset.x, offset.y);
+        SetMaterialUniforms(material.get(), material ? material->color() : Color::white(), false);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, Texture(material ? material->mainTexture() : nullptr));
+        glUniform1i(uMeshTex, 0);
+        SetBlending(transparent);
+        glBindVertexArray(trailVao);
+        glBindBuffer(GL_ARRAY_BUFFER, trailVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(data.size() / 12));
+        ++stats.drawCalls;
+        ++stats.meshDraws;
+    }
+
+    void DrawRenderer(Renderer* r, const Matrix4x4& viewProjection, Vector3 eye, bool transparent) {
+        if (auto* trail = dynamic_cast<TrailRenderer*>(r)) return DrawTrail(trail, viewProjection, eye, transparent);
         auto material = r->sharedMaterial();
         Color color = material ? material->color() : Color::white();
         std::shared_ptr<Texture2D> texture = material ? material->mainTexture() : nullptr;
@@ -421,22 +524,11 @@ struct GlRenderer::Impl {
         NormalMatrix(model, nm);
         glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, nm);
         glUniform4f(uTexST, scale.x, scale.y, offset.x, offset.y);
-        glUniform4f(uColor, color.r, color.g, color.b, color.a);
-        glUniform1i(uLit, lit ? 1 : 0);
-        glUniform3f(uToLight, toLight.x, toLight.y, toLight.z);
-        glUniform3f(uLightColor, lightColor.r, lightColor.g, lightColor.b);
-        glUniform1f(uAmbient, kAmbient);
-        glUniform1f(uFrost, material ? material->GetFloat("_ElementalIntensity") : 0.0f);
+        SetMaterialUniforms(material.get(), color, lit);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, Texture(texture));
         glUniform1i(uMeshTex, 0);
-        if (transparent) {
-            glEnable(GL_BLEND);
-            glDepthMask(GL_FALSE);
-        } else {
-            glDisable(GL_BLEND);
-            glDepthMask(GL_TRUE);
-        }
+        SetBlending(transparent);
         glBindVertexArray(mesh->vao);
         glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats.drawCalls;
@@ -554,7 +646,7 @@ struct GlRenderer::Impl {
             int q = QueueOf(r);
             bool sprite = dynamic_cast<SpriteRenderer*>(r) != nullptr;
             if (q <= 2500 && !sprite) {
-                DrawRenderer(r, vp, false);
+                DrawRenderer(r, vp, eye, false);
                 continue;
             }
             later.push_back({r, 0, q, SortingLayer::GetLayerValueFromName(r->sortingLayerName()), r->sortingOrder(),
@@ -584,7 +676,7 @@ struct GlRenderer::Impl {
         });
         for (const Item& it : later) {
             if (it.renderer)
-                DrawRenderer(it.renderer, vp, true);
+                DrawRenderer(it.renderer, vp, eye, true);
             else
                 DrawUi(lists[it.list], it.list, vp);
         }

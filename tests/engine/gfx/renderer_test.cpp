@@ -81,6 +81,30 @@ TEST_F(RendererTest, TransparentRenderersBlendBackToFrontAndSpritesShowTheirRect
     EXPECT_TRUE(Near(Pixel(kCx + 60, kCy), Color::black()));
 }
 
+TEST_F(RendererTest, TrailRibbonFollowsThePositionsItPassed) {
+    MakeCamera();
+    auto* trail = SceneObject::Create("Trail")->AddComponent<TrailRenderer>();
+    trail->SetStartWidth(0.5f);
+    trail->SetEndWidth(0.5f);
+    trail->transform()->SetPosition({-1, 0, 0});
+    Render();
+    EXPECT_TRUE(Near(Pixel(kCx, kCy), Color::black())) << "one point is no ribbon yet";
+    trail->transform()->SetPosition({1, 0, 0});
+    Render();
+    EXPECT_TRUE(Near(Pixel(kCx, kCy), Color::white())) << "the ribbon from -1 to 1";
+    EXPECT_TRUE(Near(Pixel(kCx, kCy + 15), Color::black())) << "half a unit wide";
+    trail->Clear();
+    Render();
+    EXPECT_TRUE(Near(Pixel(kCx, kCy), Color::black())) << "cleared";
+    trail->transform()->SetPosition({-1, 0, 0});
+    trail->SetTime(0.05f);
+    Render();
+    EXPECT_TRUE(Near(Pixel(kCx, kCy), Color::white()));
+    Frames(3);  // the points age past the trail's time
+    Render();
+    EXPECT_TRUE(Near(Pixel(kCx, kCy), Color::black())) << "expired";
+}
+
 TEST_F(RendererTest, LaterCanvasWinsOverTheEarlierAndBothOverThe3DView) {
     MakeCamera();
     MakeLight({0, 0, 0});
