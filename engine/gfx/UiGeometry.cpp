@@ -310,16 +310,8 @@ private:
         for (const auto& line : lines) {
             int size = text.fontSize();
             for (const auto& run : line) size = std::max(size, run.size);
-            float w = 0;
-            char32_t previous = 0;
-            for (const auto& run : line)
-                for (char32_t ch : run.text) {
-                    if (previous) w += font->Kerning(previous, ch, run.size);
-                    w += font->CharacterAdvance(ch, run.size);
-                    previous = ch;
-                }
             float h = font->LineHeight(size) * text.lineSpacing();
-            boxes.push_back({size, h, w});
+            boxes.push_back({size, h, text.Width(line)});
             total += h;
         }
         // Truncation keeps the lines that fit in the rect.

@@ -165,12 +165,13 @@ public:
     // The lines as drawn: split at line breaks and, when horizontal overflow wraps, at
     // the rect's width.
     std::vector<std::vector<Run>> DrawnLines() const;
+    // The advance of one line's characters, kerning included.
+    float Width(const std::vector<Run>& line) const;
 
     void VisitFields(FieldVisitor& visitor) override;
 
 private:
     std::vector<std::vector<Run>> Lines() const;
-    float Width(const std::vector<Run>& line) const;
     std::vector<std::vector<Run>> Wrap(const std::vector<Run>& line, float width) const;
 
     std::string text_;
