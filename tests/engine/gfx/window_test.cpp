@@ -8,6 +8,10 @@
 #include "engine/Input.h"
 #include "engine/gfx/Window.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "tests/support/RuntimeTest.h"
 
 using namespace engine;
@@ -71,6 +75,31 @@ TEST_F(WindowTest, MouseBecomesTouchZeroAndMouseButtonZero) {
     Deliver(Button(false, 30, 20));
     EXPECT_TRUE(Input::GetMouseButtonUp(0));
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+}
+
+struct ScrollCatcher : Behaviour, IScrollHandler {
+    Vector2 delta;
+    void OnScroll(PointerEventData& e) override { delta = e.scrollDelta; }
+};
+
+TEST_F(WindowTest, WheelScrollsWhatIsUnderThePointer) {
+    SceneObject::Create("EventSystem")->AddComponent<EventSystem>();
+    auto* canvas = SceneObject::Create("Canvas")->AddComponent<Canvas>();
+    canvas->sceneObject()->AddComponent<GraphicRaycaster>();
+    auto* panel = SceneObject::Create("Panel", canvas->transform());
+    EnsureRectTransform(panel)->SetSizeDelta({160, 120});
+    panel->AddComponent<Image>();
+    auto* catcher = panel->AddComponent<ScrollCatcher>();
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 80;
+    move.motion.y = 60;
+    Deliver(move);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -2;
+    Deliver(wheel);
+    EXPECT_EQ(catcher->delta, Vector2(0, -2));
 }
 
 TEST_F(WindowTest, BackKeysFocusAndClosing) {
