@@ -321,8 +321,7 @@ std::vector<std::vector<Text::Run>> Text::Wrap(const std::vector<Run>& line, flo
             const Run& from = *glyphs[i].run;
             if (piece.empty() || piece.back().size != from.size || piece.back().colored != from.colored ||
                 !(piece.back().color == from.color)) {
-                piece.push_back(from);
-                piece.back().text.clear();
+                piece.push_back({{}, from.size, from.colored, from.color});
             }
             piece.back().text.push_back(glyphs[i].c);
         }
