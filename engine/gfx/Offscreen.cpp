@@ -116,6 +116,14 @@ void OffscreenBackend::EnsureTarget(int width, int height) {
 
 void OffscreenBackend::Draw(const RenderFrame& frame) {
     if (!MakeCurrent()) return;
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &limit);
+    if (Screen::width() > limit || Screen::height() > limit) {
+        Log::Error("OffscreenBackend: the screen (" + std::to_string(Screen::width()) + "x" +
+                   std::to_string(Screen::height()) + ") is larger than the driver draws (" + std::to_string(limit) +
+                   "); nothing drawn");
+        return;
+    }
     EnsureTarget(Screen::width(), Screen::height());
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     renderer_->Draw(frame, width_, height_);

@@ -119,6 +119,23 @@ TEST_F(RendererTest, LaterCanvasWinsOverTheEarlierAndBothOverThe3DView) {
     EXPECT_TRUE(Near(Pixel(kCx + 30, kCy), Color::green()));
 }
 
+TEST_F(RendererTest, CameraCanvasStandsAtItsPlaneDistanceAmongTheObjects) {
+    Camera* cam = MakeCamera();
+    MakeLight({0, 0, 0});
+    MakeCube(Color::green(), {0, 0, 5}, 4);       // behind the canvas' plane
+    MakeCube(Color::blue(), {1.2f, 0, -3}, 0.5f);  // in front of it, right of the centre
+    Canvas* canvas = MakeCanvas();
+    canvas->SetRenderMode(RenderMode::ScreenSpaceCamera);
+    canvas->SetWorldCamera(cam);
+    canvas->SetPlaneDistance(4);
+    Make<Image>(canvas, {0, 0}, {160, 20}, Color::red());
+    Render();
+    EXPECT_TRUE(Near(Pixel(kCx - 30, kCy), Color::red())) << "over the far cube";
+    EXPECT_TRUE(Near(Pixel(kCx - 15, kCy + 20), Color::green()));
+    Vector3 near = cam->WorldToScreenPoint({1.2f, 0, -3});
+    EXPECT_TRUE(Near(Pixel(static_cast<int>(near.x), static_cast<int>(near.y)), Color::blue())) << "the near cube hides it";
+}
+
 TEST_F(RendererTest, MaskClipsItsChildren) {
     Canvas* canvas = MakeCanvas();
     struct Case {
