@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
+#include FT_OUTLINE_H
 
 #include <filesystem>
 
@@ -126,13 +127,22 @@ float FontFace::LineHeight(float size) const { return static_cast<float>(height_
 float FontFace::Ascender(float size) const { return static_cast<float>(ascender_) * Scale(size); }
 float FontFace::Descender(float size) const { return static_cast<float>(descender_) * Scale(size); }
 
-FontFace::Bitmap FontFace::Rasterise(char32_t c, int pixelSize) const {
+FontFace::Bitmap FontFace::Rasterise(char32_t c, int pixelSize, bool bold, bool italic) const {
     Bitmap out;
     if (pixelSize < 1 || pixelSize > 512) return out;
     std::lock_guard lock(mutex_);
     FT_Face face = impl_->face;
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0) return out;
-    if (FT_Load_Glyph(face, GlyphIndex(c), FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) return out;
+    if (FT_Load_Glyph(face, GlyphIndex(c), FT_LOAD_TARGET_LIGHT) != 0) return out;
+    FT_GlyphSlot slot = face->glyph;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        if (bold) FT_Outline_Embolden(&slot->outline, static_cast<FT_Pos>(pixelSize) * 64 / 24);  // 26.6 pixels
+        if (italic) {
+            FT_Matrix shear{0x10000, 0x3800, 0, 0x10000};  // x += 0.22 y
+            FT_Outline_Transform(&slot->outline, &shear);
+        }
+    }
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_LIGHT) != 0) return out;
     const FT_Bitmap& bm = face->glyph->bitmap;
     if (bm.pixel_mode != FT_PIXEL_MODE_GRAY) return out;
     out.width = static_cast<int>(bm.width);

@@ -36,7 +36,8 @@ public:
     float Descender(float size) const;  // below the baseline: negative
 
     // A glyph's coverage at a whole pixel size: `left`/`top` place the bitmap's upper
-    // left corner relative to the pen on the baseline (y up).
+    // left corner relative to the pen on the baseline (y up). Bold thickens the outline,
+    // italic slants it (the face's advances stay as they are).
     struct Bitmap {
         int width = 0;
         int height = 0;
@@ -44,7 +45,7 @@ public:
         int top = 0;
         std::vector<std::uint8_t> alpha;  // rows top first
     };
-    Bitmap Rasterise(char32_t c, int pixelSize) const;
+    Bitmap Rasterise(char32_t c, int pixelSize, bool bold = false, bool italic = false) const;
 
 private:
     struct Impl;

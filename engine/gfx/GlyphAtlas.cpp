@@ -21,13 +21,14 @@ void GlyphAtlas::TakeDirtyRows(int& first, int& end) {
     dirtyEnd_ = 0;
 }
 
-const GlyphAtlas::Glyph& GlyphAtlas::Get(char32_t c, int pixelSize) {
-    std::uint64_t key = (static_cast<std::uint64_t>(pixelSize) << 32) | c;
+const GlyphAtlas::Glyph& GlyphAtlas::Get(char32_t c, int pixelSize, bool bold, bool italic) {
+    std::uint64_t key = (static_cast<std::uint64_t>(pixelSize) << 34) | (static_cast<std::uint64_t>(bold) << 33) |
+                        (static_cast<std::uint64_t>(italic) << 32) | c;
     auto it = glyphs_.find(key);
     if (it != glyphs_.end()) return it->second;
     Glyph g;
     if (face_) {
-        auto bm = face_->Rasterise(c, pixelSize);
+        auto bm = face_->Rasterise(c, pixelSize, bold, italic);
         if (bm.width > 0 && bm.height > 0) {
             if (shelfX_ + bm.width + 1 > kSize) {
                 shelfX_ = 1;

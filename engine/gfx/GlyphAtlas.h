@@ -26,8 +26,8 @@ public:
         Vector2 size;       // pixels
         bool ink = false;   // false for blanks and glyphs that did not fit
     };
-    // The glyph at a whole pixel size, rasterised on first use.
-    const Glyph& Get(char32_t c, int pixelSize);
+    // The glyph at a whole pixel size and style, rasterised on first use.
+    const Glyph& Get(char32_t c, int pixelSize, bool bold = false, bool italic = false);
     // The centre of the white block.
     Vector2 whiteUv() const { return {1.5f / kSize, 1.5f / kSize}; }
     const std::shared_ptr<FontFace>& face() const { return face_; }

@@ -337,7 +337,7 @@ private:
                 for (char32_t ch : run.text) {
                     if (previous) x += font->Kerning(previous, ch, run.size);
                     previous = ch;
-                    const auto& g = atlas_.Get(ch, pixels);
+                    const auto& g = atlas_.Get(ch, pixels, run.bold, run.italic);
                     if (g.ink)
                         s.Quad({x + g.offset.x / ppu, baseline + g.offset.y / ppu, g.size.x / ppu, g.size.y / ppu}, g.uv, rc);
                     x += font->CharacterAdvance(ch, run.size);

@@ -191,6 +191,8 @@ bool ParseTagColor(const std::string& v, Color& out) {
 struct TagState {
     std::vector<int> sizes;
     std::vector<Color> colors;  // enclosing colour tags, innermost last
+    int bold = 0;               // enclosing <b> and <i> tags
+    int italic = 0;
 };
 
 // A rich-text tag at text[i] ('<'): its length, and what it does to the size and colour
@@ -205,6 +207,8 @@ size_t MatchTag(const std::u32string& text, size_t i, TagState& tags) {
     bool hasValue = body.find(U'=') != std::u32string::npos;
     if (name == U"b" || name == U"i") {
         if (hasValue) return 0;
+        int& depth = name == U"b" ? tags.bold : tags.italic;
+        depth = closing ? std::max(0, depth - 1) : depth + 1;
     } else if (name == U"material") {
         if (!closing && !hasValue) return 0;
     } else if (name == U"color") {
@@ -235,17 +239,11 @@ size_t MatchTag(const std::u32string& text, size_t i, TagState& tags) {
     return close - i + 1;
 }
 
-bool SameLook(const Text::Run& run, int size, const std::vector<Color>& colors) {
-    if (run.size != size || run.colored != !colors.empty()) return false;
-    return colors.empty() || run.color == colors.back();
-}
-
-Text::Run NewRun(int size, const std::vector<Color>& colors) {
-    Text::Run r{{}, size, false, Color()};
-    if (!colors.empty()) {
-        r.colored = true;
-        r.color = colors.back();
-    }
+// The look of what the tags enclose, in a text of the style.
+Text::Run LookOf(const TagState& tags, FontStyle style) {
+    Text::Run r{{}, tags.sizes.back(), !tags.colors.empty(), tags.colors.empty() ? Color() : tags.colors.back(),
+                tags.bold > 0 || style == FontStyle::Bold || style == FontStyle::BoldAndItalic,
+                tags.italic > 0 || style == FontStyle::Italic || style == FontStyle::BoldAndItalic};
     return r;
 }
 
@@ -269,8 +267,8 @@ std::vector<std::vector<Text::Run>> Text::Lines() const {
         }
         if (c == U'\r') continue;
         auto& line = lines.back();
-        if (line.empty() || !SameLook(line.back(), tags.sizes.back(), tags.colors))
-            line.push_back(NewRun(tags.sizes.back(), tags.colors));
+        Run look = LookOf(tags, fontStyle_);
+        if (line.empty() || !line.back().SameLook(look)) line.push_back(std::move(look));
         line.back().text.push_back(c);
     }
     return lines;
@@ -319,10 +317,7 @@ std::vector<std::vector<Text::Run>> Text::Wrap(const std::vector<Run>& line, flo
         std::vector<Run> piece;
         for (size_t i = start; i < end; ++i) {
             const Run& from = *glyphs[i].run;
-            if (piece.empty() || piece.back().size != from.size || piece.back().colored != from.colored ||
-                !(piece.back().color == from.color)) {
-                piece.push_back({{}, from.size, from.colored, from.color});
-            }
+            if (piece.empty() || !piece.back().SameLook(from)) piece.push_back(from.Look());
             piece.back().text.push_back(glyphs[i].c);
         }
         out.push_back(std::move(piece));

@@ -161,6 +161,14 @@ public:
         int size;
         bool colored = false;  // a colour tag encloses it: `color` replaces the text's colour
         Color color;
+        bool bold = false;  // the text's style, or a <b> tag
+        bool italic = false;
+        // The same size, colour and style, without the characters.
+        Run Look() const { return {{}, size, colored, color, bold, italic}; }
+        bool SameLook(const Run& o) const {
+            return size == o.size && colored == o.colored && (!colored || color == o.color) && bold == o.bold &&
+                   italic == o.italic;
+        }
     };
     // The lines as drawn: split at line breaks and, when horizontal overflow wraps, at
     // the rect's width.

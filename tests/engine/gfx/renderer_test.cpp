@@ -282,6 +282,26 @@ TEST_F(RendererTest, TextDrawsInkInsideItsRectAndMeasuresTheFontsAdvances) {
         }
     EXPECT_GT(red, 20);
     EXPECT_GT(white, 20);
+
+    // Bold (the style or a tag) thickens the strokes; the advances stay.
+    auto ink = [&] {
+        float sum = 0;
+        for (int y = kCy - 20; y < kCy + 20; ++y)
+            for (int x = kCx - 50; x < kCx + 50; ++x) sum += Pixel(x, y).g;
+        return sum;
+    };
+    text->SetText("确定");
+    Render();
+    float regular = ink();
+    float width = text->preferredWidth();
+    text->SetFontStyle(FontStyle::Bold);
+    Render();
+    EXPECT_GT(ink(), regular * 1.1f);
+    EXPECT_FLOAT_EQ(text->preferredWidth(), width);
+    text->SetFontStyle(FontStyle::Normal);
+    text->SetText("<b>确定</b>");
+    Render();
+    EXPECT_GT(ink(), regular * 1.1f);
 }
 
 }  // namespace
