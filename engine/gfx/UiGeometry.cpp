@@ -149,6 +149,29 @@ void FilledImage(Shape& s, const Image& img, Rect r, Rect uv, Color c) {
     AddFan(s, RadialFan(centre, start, sweep), r, uv, c);
 }
 
+// A tiled image repeats its sprite at the sprite's own size from the rect's lower left
+// corner; the tiles at the top and right edges are cut (with their uvs).
+void TiledImage(Shape& s, const Image& img, Rect r, Rect uv, Color c) {
+    auto sprite = img.sprite();
+    Canvas* canvas = img.canvas();
+    float k = (canvas ? canvas->referencePixelsPerUnit() : 100) / sprite->PixelsPerUnit();
+    float tw = sprite->GetRect().width * k, th = sprite->GetRect().height * k;
+    // Too many tiles would flood the frame: past this a tile grows instead.
+    constexpr float kMaxTiles = 4096;
+    if (tw <= 0 || th <= 0 || r.width <= 0 || r.height <= 0) return;
+    while ((r.width / tw) * (r.height / th) > kMaxTiles) {
+        tw *= 2;
+        th *= 2;
+    }
+    for (float y = r.yMin(); y < r.yMax() - 1e-4f; y += th) {
+        float h = std::min(th, r.yMax() - y);
+        for (float x = r.xMin(); x < r.xMax() - 1e-4f; x += tw) {
+            float w = std::min(tw, r.xMax() - x);
+            s.Quad({x, y, w, h}, {uv.x, uv.y, uv.width * w / tw, uv.height * h / th}, c);
+        }
+    }
+}
+
 class Builder {
 public:
     explicit Builder(GlyphAtlas& atlas) : atlas_(atlas) {}
@@ -283,6 +306,8 @@ private:
             }
             if (img->type() == Image::Type::Filled)
                 FilledImage(s, *img, r, uv, c);
+            else if (img->type() == Image::Type::Tiled && s.texture)
+                TiledImage(s, *img, r, uv, c);
             else
                 s.Quad(r, uv, c);
         } else if (auto* raw = dynamic_cast<const RawImage*>(&g)) {

@@ -208,6 +208,15 @@ TEST_F(RendererTest, ImageFillAmountAndSpriteAndRawImage) {
     EXPECT_TRUE(Near(Pixel(kCx - 60, kCy), Color::blue()));
     EXPECT_TRUE(Near(Pixel(kCx + 60, kCy), Color::red()));
 
+    // Tiled: the 4 x 4 picture (100 pixels per unit: 4 canvas units) repeats across the rect.
+    sprite->SetSprite(Sprite::Create(tex, {0, 0, 4, 4}, {0.5f, 0.5f}));
+    sprite->SetType(Image::Type::Tiled);
+    Render();
+    for (int x = kCx + 50; x < kCx + 70; x += 4) {
+        EXPECT_TRUE(Near(Pixel(x, kCy), Color::red())) << x;  // the left half of each tile
+        EXPECT_TRUE(Near(Pixel(x + 3, kCy), Color::blue())) << x;
+    }
+
     // Pixels written to a texture show once they are applied.
     tex->SetPixel(3, 2, Color::green());
     tex->SetPixel(2, 2, Color::green());
