@@ -653,16 +653,12 @@ struct GlRenderer::Impl {
                              (r->bounds().center - eye).magnitude()});
         }
         for (std::size_t i = 0; i < lists.size(); ++i) {
+            // Camera canvases draw with their camera, world-space ones with every camera;
+            // both only where the camera's culling mask takes the canvas's layer.
             const Canvas& root = *lists[i].root;
-            bool mine = false;
-            if (root.renderMode() == RenderMode::ScreenSpaceCamera)
-                mine = root.worldCamera() == &cam;
-            else if (root.renderMode() == RenderMode::WorldSpace)
-                mine = (cam.cullingMask() & (1 << lists[i].layer)) != 0;
-            if (root.renderMode() == RenderMode::ScreenSpaceCamera && mine &&
-                !(cam.cullingMask() & (1 << lists[i].layer)))
-                mine = false;
-            if (!mine) continue;
+            bool byThisCamera = root.renderMode() == RenderMode::WorldSpace ||
+                                (root.renderMode() == RenderMode::ScreenSpaceCamera && root.worldCamera() == &cam);
+            if (!byThisCamera || !(cam.cullingMask() & (1 << lists[i].layer))) continue;
             float distance = root.renderMode() == RenderMode::ScreenSpaceCamera
                                  ? root.planeDistance()
                                  : (root.transform()->position() - eye).magnitude();

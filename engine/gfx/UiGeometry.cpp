@@ -14,15 +14,6 @@
 
 namespace engine::gfx {
 
-Camera* CanvasCamera(const Canvas& root) {
-    switch (root.renderMode()) {
-        case RenderMode::ScreenSpaceOverlay: return nullptr;
-        case RenderMode::ScreenSpaceCamera: return root.worldCamera();
-        case RenderMode::WorldSpace: return root.eventCamera();
-    }
-    return nullptr;
-}
-
 namespace {
 
 // One graphic's triangles in its rect's local space, before placing.

@@ -51,10 +51,6 @@ struct CanvasDrawList {
     std::vector<UiDraw> draws;
 };
 
-// How a root canvas reaches the screen: overlay canvases draw over every camera, camera
-// canvases with their camera, world-space canvases with each camera that sees their layer.
-Camera* CanvasCamera(const Canvas& root);
-
 class UiGeometry {
 public:
     explicit UiGeometry(GlyphAtlas& atlas) : atlas_(atlas) {}
