@@ -2,7 +2,12 @@
 // The game server's request path: one package in, one package out. Checks the session,
 // decodes the request under its command code, runs the command against the store and the
 // duel hub, and answers with the command's reply or a 501 refusal. Safe to call from many
-// threads: requests are handled one at a time, each in one database transaction.
+// threads: each request runs in one database transaction on a connection of its own (one per
+// thread that calls at once, kept for the next request); readers run beside each other and
+// beside one writer, writers take turns, and one player's requests run in order. A reply is
+// a success only when its transaction committed; a failed commit is rolled back and answered
+// with a 501 refusal.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -11,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Common.pb.h"
 #include "DeliverGoods.pb.h"
@@ -23,6 +29,7 @@
 #include "Topic.pb.h"
 #include "User.pb.h"
 #include "server/Database.h"
+#include "server/Package.h"
 #include "server/PvpHub.h"
 #include "server/ServerClock.h"
 #include "server/ServerTables.h"
@@ -36,6 +43,7 @@ struct ServiceOptions {
     int64_t robotAfterMs = 5000;
     int64_t pvpSilenceMs = 15000;
     uint64_t seed = 0;                // 0: seeded from the system's random source
+    int busyTimeoutMs = 2000;         // wait for another program's lock on the file, at most
     ServerTables tables = ServerTables::Defaults();
 };
 
@@ -49,35 +57,49 @@ public:
 
     ServerClock& Clock() { return clock_; }
 
-    // Runs `fn` with the store under the request lock, in one transaction (tests, seeding).
-    void WithStore(const std::function<void(Store&)>& fn);
+    // Runs `fn` with the store in one write transaction (tests, seeding); true when it
+    // committed.
+    bool WithStore(const std::function<void(Store&)>& fn);
     // Books a goods delivery for a player; its gift count comes from the JSON text.
-    void AddDelivery(int64_t uid, const std::string& id, const std::string& goodsJson);
+    bool AddDelivery(int64_t uid, const std::string& id, const std::string& goodsJson);
 
     struct Context;
     using Handler = std::function<std::string(GameService&, Context&, std::string_view body)>;
 
 private:
+    struct Binding {
+        Handler handler;
+        bool needsSession = true;
+        bool write = true;
+    };
+    static constexpr size_t kPlayerStripes = 64;
+
     GameService(ServiceOptions options, std::unique_ptr<Database> db);
     void BindCommands();
     template <class Req, class Resp>
     void Bind(int cmd, std::string (GameService::*fn)(Context&, const Req&, Resp&), bool needsSession = true);
-    void Settle(const PvpSettlement& s);
+    std::string Run(Database& db, const Binding& binding, const PackageHead& head, std::string_view package,
+                    std::string_view sessionId);
+    std::unique_ptr<Database> AcquireConnection();
+    void ReleaseConnection(std::unique_ptr<Database> db);
+    // Runs `fn` on the duel hub under its lock and hands the request the outcomes to book.
+    template <class F>
+    auto WithPvp(Context& ctx, F&& fn);
+    void Settle(Store& store, const PvpSettlement& s);
 
 #define PAIRTABLE_SERVER_COMMAND(code, name, Req, Resp) std::string name(Context& ctx, const Req& req, Resp& reply);
 #include "server/Commands.inc"
 #undef PAIRTABLE_SERVER_COMMAND
 
     ServiceOptions options_;
-    std::unique_ptr<Database> db_;
-    Store store_;
     ServerClock clock_;
+    std::mutex poolMutex_;
+    std::vector<std::unique_ptr<Database>> idle_;  // connections between requests
+    std::mutex writeMutex_;
+    std::array<std::mutex, kPlayerStripes> playerMutexes_;
+    std::mutex pvpMutex_;
     std::unique_ptr<PvpHub> pvp_;
-    std::mutex mutex_;
-    struct Binding {
-        Handler handler;
-        bool needsSession = true;
-    };
+    std::vector<PvpSettlement> unbooked_;  // duel outcomes not yet booked (under pvpMutex_)
     std::map<int, Binding> commands_;
 };
 

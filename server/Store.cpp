@@ -60,7 +60,7 @@ std::optional<PlayerRow> Store::LoadPlayer(int64_t uid, int64_t today) {
     if (p.nextProvinceId >= 0 && today > p.provinceChangeDay) {
         p.provinceId = p.nextProvinceId;
         p.nextProvinceId = -1;
-        SavePlayer(p);
+        if (!readOnly_) SavePlayer(p);
     }
     return p;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Everything the game server keeps between runs, on top of one SQLite file. Not locked and
-// opens no transaction of its own: the caller (GameService) serialises every use and runs
-// each request in one transaction.
+// Everything the game server keeps between runs, on top of one SQLite connection. Not
+// locked and opens no transaction of its own: the caller (GameService) runs each request in
+// one transaction on a connection of its own.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -81,7 +81,8 @@ struct CampStats {
 
 class Store {
 public:
-    explicit Store(Database& db) : db_(db) {}
+    // A read-only store never writes, not even the region change that is due on load.
+    explicit Store(Database& db, bool readOnly = false) : db_(db), readOnly_(readOnly) {}
 
     // Accounts and sessions.
     std::optional<int64_t> FindOrCreateAccount(const std::string& loginKey, int loginType, int64_t nowMs);
@@ -134,6 +135,7 @@ public:
 
 private:
     Database& db_;
+    bool readOnly_ = false;
 };
 
 }  // namespace gameserver

@@ -92,6 +92,9 @@ TEST_F(ServerTest, PlayerEdits) {
         {1, "", 0, false, 50},          {3, "", 20002, true, 50},    {3, "", 123, false, 50},
         {8, "3", 0, true, 50},          {5, "", 0, false, 50},       {6, "", 0, false, 50},
         {4, "", 35, false, 50},         {4, "", 12, true, 50},       {4, "", 13, false, 50},
+        // The extremes of a 64-bit amount are refused, not negated.
+        {7, "-9223372036854775808_2", 0, false, 50}, {9, "-9223372036854775808_2", 0, false, 50},
+        {7, "9223372036854775807_1", 0, false, 50},  {7, "-9223372036854775809_2", 0, false, 50},
     };
     for (const auto& c : cases) {
         Reply r = edit(c.type, c.text, c.value);
