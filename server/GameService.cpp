@@ -12,6 +12,7 @@
 
 #include "CmdCode.pb.h"
 #include "engine/Log.h"
+#include "server/LoginToken.h"
 #include "server/Package.h"
 
 namespace gameserver {
@@ -19,6 +20,7 @@ namespace {
 
 const char kRelogin[] = "请重新登录";
 const char kBadRequest[] = "请求数据错误";
+const char kLoginRefused[] = "登录验证失败，请重新登录!";
 
 constexpr size_t kMaxNameBytes = 64;
 constexpr size_t kMaxUrlBytes = 512;
@@ -432,20 +434,32 @@ std::string GameService::Gm(Context& ctx, const PBNS::C2SGm& req, PBNS::S2CGm& r
 std::string GameService::UserLogin(Context& ctx, const PBNS::C2SUserLogin& req, PBNS::S2CUserLogin& reply) {
     reply.set_logintype(req.logintype());
     std::string key;
+    // Types 1-3 name the player by the publisher's open id and prove it with the publisher's
+    // signed token; type 0 (a bare user name) is for development servers only.
+    auto verified = [&](const std::string& openId, const std::string& token) {
+        if (VerifyLoginToken(options_.tokenSecret, token, openId)) return true;
+        engine::Log::Warning("[server] login refused: type " + std::to_string(req.logintype()) + ", open id " +
+                             (IsOpenId(openId) ? openId : std::string("(malformed)")) + ", token not valid");
+        return false;
+    };
     switch (req.logintype()) {
         case 0:
+            if (!options_.dev) return kLoginRefused;
             if (!req.username().empty() && req.username().size() <= kMaxLoginIdBytes) key = "0:" + req.username();
             break;
         case 1:
-            if (!req.platformuserid().empty() && req.platformuserid().size() <= kMaxLoginIdBytes)
-                key = "1:" + std::to_string(req.sdkgameid()) + ":" + std::to_string(req.sdkplatfromid()) + ":" +
-                      req.platformuserid();
+            if (!verified(req.platformuserid(), req.sdkloginkey())) return kLoginRefused;
+            key = "1:" + std::to_string(req.sdkgameid()) + ":" + std::to_string(req.sdkplatfromid()) + ":" +
+                  req.platformuserid();
             break;
         case 2:
-        case 3:
-            if (!req.minigame_openid().empty() && req.minigame_openid().size() <= kMaxLoginIdBytes)
-                key = std::to_string(req.logintype()) + ":" + req.minigame_openid();
+        case 3: {
+            const std::string& openId = req.minigame_openid().empty() ? req.platformuserid() : req.minigame_openid();
+            const std::string& token = req.minigame_token().empty() ? req.sdkloginkey() : req.minigame_token();
+            if (!verified(openId, token)) return kLoginRefused;
+            key = std::to_string(req.logintype()) + ":" + openId;
             break;
+        }
         default:
             break;
     }

@@ -30,6 +30,7 @@ struct Fixture {
         std::filesystem::create_directories(dir);
         ServiceOptions options;
         options.dbFile = dir / "bench.db";
+        options.dev = true;
         std::string error;
         service = GameService::Create(options, &error);
         if (!service) std::abort();

@@ -13,6 +13,7 @@
 #include "engine/Paths.h"
 #include "server/GameService.h"
 #include "server/HttpServer.h"
+#include "server/LoginToken.h"
 #include "server/Package.h"
 
 namespace gameserver::testing {
@@ -20,6 +21,7 @@ namespace gameserver::testing {
 // Tests start at noon UTC+8 and step across midnight at will.
 constexpr int64_t kMidnightUtc8 = 1'798'300'800'000;  // 2026-12-27 00:00:00 UTC+8
 constexpr int64_t kNoonUtc8 = kMidnightUtc8 + 12 * 3'600'000;
+constexpr char kTestSecret[] = "test-publisher-secret";
 
 struct Reply {
     int32_t cmd = 0;
@@ -52,6 +54,7 @@ protected:
         options.dbFile = dbFile_;
         options.seed = 7;
         options.robotAfterMs = 3000;
+        options.tokenSecret = kTestSecret;
         Configure(options);
         std::string error;
         service_ = GameService::Create(options, &error);
@@ -101,12 +104,20 @@ protected:
         return r.As<Resp>();
     }
 
-    // A fresh login of the named account (login type 0).
-    std::string Login(const std::string& name) {
+    // The publisher's login of `openId` (login type 1 with a token signed by the test secret).
+    static PBNS::C2SUserLogin SignedLogin(const std::string& openId) {
         PBNS::C2SUserLogin req;
-        req.set_username(name);
-        req.set_password("123");
-        auto reply = Expect<PBNS::S2CUserLogin>(PBNS::USER_LOGIN, req, "2");
+        req.set_logintype(1);
+        req.set_platformuserid(openId);
+        req.set_sdkloginkey(SignLoginToken(kTestSecret, openId, kNoonUtc8));
+        req.set_sdkgameid(7);
+        req.set_sdkplatfromid(9);
+        return req;
+    }
+
+    // A fresh login of the named account.
+    std::string Login(const std::string& name) {
+        auto reply = Expect<PBNS::S2CUserLogin>(PBNS::USER_LOGIN, SignedLogin(name), "2");
         EXPECT_FALSE(reply.sessionid().empty());
         return reply.sessionid();
     }

@@ -56,9 +56,7 @@ TEST_F(OutsideWriterTest, LockedFileIsRefusedNotLostAndTheServerRecovers) {
         ASSERT_TRUE(r.ok);
         EXPECT_EQ(r.cmd, kCommonResultCmd);
         EXPECT_EQ(r.RefusalText(), "服务器繁忙，请稍后再试");
-        PBNS::C2SUserLogin login;
-        login.set_username("newcomer" + std::to_string(round));
-        Reply created = Call(PBNS::USER_LOGIN, login, "2");
+        Reply created = Call(PBNS::USER_LOGIN, SignedLogin("newcomer" + std::to_string(round)), "2");
         EXPECT_EQ(created.cmd, kCommonResultCmd);
         EXPECT_EQ(Get(s), "before");
         ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);

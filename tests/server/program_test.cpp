@@ -22,7 +22,7 @@ TEST(ServerProgramTest, StartsPrintsItsPortAnswersALoginAndStopsOnSigterm) {
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
-        execl(PAIRTABLE_SERVER_PROGRAM, PAIRTABLE_SERVER_PROGRAM, "--port", "0", "--db", db.c_str(),
+        execl(PAIRTABLE_SERVER_PROGRAM, PAIRTABLE_SERVER_PROGRAM, "--port", "0", "--db", db.c_str(), "--dev",
               static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -36,18 +36,28 @@ TEST(ServerProgramTest, StartsPrintsItsPortAnswersALoginAndStopsOnSigterm) {
     ASSERT_GT(port, 0);
 
     httplib::Client client("127.0.0.1", port);
-    PBNS::C2SUserLogin login;
-    login.set_username("program");
-    auto res = client.Post("/food", {{"sessionId", "2"}}, Frame(PBNS::USER_LOGIN, login),
-                           "application/x-www-form-urlencoded");
-    ASSERT_TRUE(res);
-    EXPECT_EQ(res->status, 200);
-    auto head = ReadHead(res->body);
-    ASSERT_TRUE(head);
-    EXPECT_EQ(head->cmd, PBNS::USER_LOGIN);
-    PBNS::S2CUserLogin reply;
-    ASSERT_TRUE(reply.ParseFromString(std::string(Body(res->body))));
-    EXPECT_FALSE(reply.sessionid().empty());
+    // A user-name login (a development server) and a login with a token signed by the
+    // package's deployment secret.
+    PBNS::C2SUserLogin byName;
+    byName.set_username("program");
+    auto secret = LoadPublisherSecret(engine::Paths::PackageDir(), nullptr);
+    ASSERT_TRUE(secret);
+    PBNS::C2SUserLogin byToken;
+    byToken.set_logintype(1);
+    byToken.set_platformuserid("program");
+    byToken.set_sdkloginkey(SignLoginToken(*secret, "program", 1));
+    for (const auto* login : {&byName, &byToken}) {
+        auto res = client.Post("/food", {{"sessionId", "2"}}, Frame(PBNS::USER_LOGIN, *login),
+                               "application/x-www-form-urlencoded");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+        auto head = ReadHead(res->body);
+        ASSERT_TRUE(head);
+        EXPECT_EQ(head->cmd, PBNS::USER_LOGIN);
+        PBNS::S2CUserLogin reply;
+        ASSERT_TRUE(reply.ParseFromString(std::string(Body(res->body))));
+        EXPECT_FALSE(reply.sessionid().empty());
+    }
 
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     int status = 0;

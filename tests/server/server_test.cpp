@@ -33,26 +33,64 @@ TEST_F(ServerTest, LoginTypesFindTheirOwnAccounts) {
     auto login = [&](const PBNS::C2SUserLogin& req) {
         return Expect<PBNS::S2CUserLogin>(PBNS::USER_LOGIN, req, "2").sessionid();
     };
-    PBNS::C2SUserLogin sdk;
-    sdk.set_logintype(1);
-    sdk.set_platformuserid("u-1");
-    sdk.set_sdkgameid(7);
-    sdk.set_sdkplatfromid(9);
+    PBNS::C2SUserLogin sdk = SignedLogin("u-1");
     PBNS::C2SUserLogin mini;
     mini.set_logintype(2);
     mini.set_minigame_openid("u-1");
+    mini.set_minigame_token(SignLoginToken(kTestSecret, "u-1", 1));
     int64_t a = Uid(login(sdk)), b = Uid(login(mini));
     EXPECT_NE(a, b);
     EXPECT_EQ(Uid(login(sdk)), a);
     EXPECT_GT(a, 0);
     EXPECT_LT(a, int64_t{1} << 31);
 
-    PBNS::C2SUserLogin empty;  // type 0 without a user name
-    EXPECT_TRUE(login(empty).empty());
     PBNS::C2SUserLogin unknown;
     unknown.set_logintype(5);
     unknown.set_username("x");
     EXPECT_TRUE(login(unknown).empty());
+}
+
+// Only a token the publisher signed for that very player logs in; a refusal is a 501 with
+// the player-facing text, and the user-name login is closed outside development servers.
+TEST_F(ServerTest, LoginTokensAreVerified) {
+    std::string victim = Login("victim");
+    const std::string good = SignLoginToken(kTestSecret, "victim", kNoonUtc8);
+    std::string tampered = good;
+    tampered.back() = tampered.back() == '0' ? '1' : '0';
+    struct Case {
+        const char* what;
+        int type;
+        std::string openId, token;
+    };
+    const Case cases[] = {
+        {"made up", 1, "victim", "v1.victim.1798340400000.0123456789abcdef"},
+        {"another player's", 1, "victim", SignLoginToken(kTestSecret, "someone", kNoonUtc8)},
+        {"tampered", 1, "victim", tampered},
+        {"other secret", 1, "victim", SignLoginToken("not-the-secret", "victim", kNoonUtc8)},
+        {"empty", 1, "victim", ""},
+        {"no version", 1, "victim", good.substr(3)},
+        {"bad open id", 1, "vic tim", SignLoginToken(kTestSecret, "vic tim", kNoonUtc8)},
+        {"mini game, made up", 2, "victim", "v1.victim.1.00"},
+        {"user name, not a dev server", 0, "", ""},
+    };
+    for (const auto& c : cases) {
+        PBNS::C2SUserLogin req;
+        req.set_logintype(c.type);
+        req.set_username("victim");
+        req.set_platformuserid(c.openId);
+        req.set_sdkloginkey(c.token);
+        req.set_minigame_openid(c.type == 2 ? c.openId : "");
+        req.set_sdkgameid(7);
+        req.set_sdkplatfromid(9);
+        Reply r = Call(PBNS::USER_LOGIN, req, "2");
+        ASSERT_TRUE(r.ok) << c.what;
+        EXPECT_EQ(r.cmd, kCommonResultCmd) << c.what;
+        if (r.cmd == kCommonResultCmd) {
+            EXPECT_EQ(r.RefusalText(), "登录验证失败，请重新登录!") << c.what;
+        }
+    }
+    // None of them took the victim's session away.
+    EXPECT_EQ(Call(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), victim).cmd, PBNS::PLAYER_INFO);
 }
 
 TEST_F(ServerTest, PlayerInfoAlwaysCarriesItsRecords) {
@@ -262,6 +300,17 @@ TEST_F(ServerTest, ServerTimeFollowsTheClock) {
 class DevServerTest : public ServerFixture {
     void Configure(ServiceOptions& options) override { options.dev = true; }
 };
+
+TEST_F(DevServerTest, UserNameLoginOpensOnlyOnADevelopmentServer) {
+    PBNS::C2SUserLogin req;
+    req.set_username("dev-user");
+    std::string first = Expect<PBNS::S2CUserLogin>(PBNS::USER_LOGIN, req, "2").sessionid();
+    ASSERT_FALSE(first.empty());
+    int64_t uid = Uid(first);
+    EXPECT_EQ(Uid(Expect<PBNS::S2CUserLogin>(PBNS::USER_LOGIN, req, "2").sessionid()), uid);
+    PBNS::C2SUserLogin empty;  // no user name
+    EXPECT_TRUE(Expect<PBNS::S2CUserLogin>(PBNS::USER_LOGIN, empty, "2").sessionid().empty());
+}
 
 TEST_F(DevServerTest, GmMovesServerTimeAndAbilitySpeed) {
     std::string s = Login("jay");
