@@ -317,6 +317,8 @@ int PvpHub::CreateOrJoin(const PvpProfile& me, int64_t roomOwnerUid, const std::
         if (it == rooms_.end()) return -1;
         Room& room = *it->second;
         if (!room.team || room.status != kRoomWaiting || room.sides.size() != 1 || roomOwnerUid == me.uid) return -1;
+        if (room.guestUid != 0 && room.guestUid != me.uid) return -1;  // the place is promised
+        room.guestUid = me.uid;
         ApplyCancel(me.uid);
         room.sides.push_back(MakeSide(me, showData));
         PickLevel(room);
@@ -338,7 +340,12 @@ int PvpHub::ReadyJoin(int64_t uid, int64_t roomOwnerUid) {
     auto it = rooms_.find(roomOwnerUid);
     if (it == rooms_.end()) return 1;
     Room& room = *it->second;
-    if (!room.team || room.status != kRoomWaiting || room.sides.size() != 1 || roomOwnerUid == uid) return 1;
+    if (!room.team || room.status != kRoomWaiting || roomOwnerUid == uid) return 1;
+    // The first player to get ready is the one the room waits for; nobody else may take the
+    // place while that player gets ready or sits in it.
+    if (room.guestUid != 0 && room.guestUid != uid) return 1;
+    if (room.sides.size() != 1 && room.guestUid != uid) return 1;
+    room.guestUid = uid;
     room.guestReady = true;
     return 0;
 }

@@ -246,5 +246,36 @@ TEST_F(PvpTest, FriendRoomIsCreatedSearchedJoinedReadiedStartedAndLeft) {
     EXPECT_EQ(Poll(owner).pvpstatus(), PBNS::UNKNOWN_PVP_STATUS);
 }
 
+// The first to get ready holds the place: a stranger can neither get ready nor join while
+// the invited friend gets ready or sits in the room, and the invite flow goes on.
+TEST_F(PvpTest, OnlyTheFirstReadyFriendMayJoinAFriendRoom) {
+    std::string owner = Login("host"), friend_ = Login("friend"), stranger = Login("stranger");
+    int64_t room = Uid(owner);
+    auto readyJoin = [&](const std::string& s) {
+        PBNS::C2STeamReadyJoin req;
+        req.set_roomowneruid(room);
+        return Expect<PBNS::S2CTeamReadyJoin>(PBNS::PVP_TEAM_READY_JOIN, req, s).rs();
+    };
+    auto join = [&](const std::string& s) {
+        PBNS::C2STeamCreateOrJoin req;
+        req.set_roomowneruid(room);
+        return Call(PBNS::PVP_TEAM_CREATE_OR_JOIN, req, s).cmd;
+    };
+    PBNS::C2STeamCreateOrJoin create;
+    ASSERT_EQ(Expect<PBNS::S2CTeamCreateOrJoin>(PBNS::PVP_TEAM_CREATE_OR_JOIN, create, owner).rs(), 0);
+    EXPECT_EQ(readyJoin(friend_), 0);
+    EXPECT_NE(readyJoin(stranger), 0);
+    EXPECT_EQ(join(stranger), kCommonResultCmd);
+    EXPECT_EQ(readyJoin(friend_), 0);  // getting ready again is harmless
+    EXPECT_EQ(join(friend_), PBNS::PVP_TEAM_CREATE_OR_JOIN);
+    EXPECT_NE(readyJoin(stranger), 0);
+    EXPECT_EQ(join(stranger), kCommonResultCmd);
+    EXPECT_EQ(Expect<PBNS::S2CTeamStartFight>(PBNS::PVP_TEAM_START_FIGHT, PBNS::C2STeamStartFight(), owner).rs(), 0);
+    auto started = Poll(friend_);
+    EXPECT_EQ(started.pvproom().roomstatus(), 1);
+    ASSERT_EQ(started.pvproom().players_size(), 2);
+    EXPECT_EQ(Side(started, Uid(friend_)).uid(), Uid(friend_));
+}
+
 }  // namespace
 }  // namespace gameserver::testing
