@@ -29,6 +29,18 @@ constexpr size_t kMaxValueBytes = 16 * 1024;
 constexpr size_t kMaxLoginIdBytes = 128;
 constexpr int64_t kMaxAmountChange = 10'000'000;
 constexpr int kMaxScore = 100'000'000;
+// A match report is held against what the server saw of the match. Its play time may run
+// past the time since GAME_START by this grace (the start's round trip, the client's clock).
+constexpr int64_t kPlayTimeGraceMs = 5000;
+// Scoring: a fused pair scores 0.5 × combo + 0.5, and the combo tops out at 20, so the best
+// pair is worth 10.5. Each pair takes two drags into the door; a player fuses no more than
+// three pairs a second. A run of t seconds therefore scores at most 31.5 × t; one best pair
+// more covers rounding.
+constexpr double kBestPairScore = 0.5 * 20 + 0.5;
+constexpr double kMaxPairsPerSecond = 3.0;
+// The per-player key-value store: the game keeps a few dozen short values there.
+constexpr int64_t kMaxStoreKeys = 512;
+constexpr int64_t kMaxStoreBytes = 1024 * 1024;
 constexpr int kRankPlaces = 35;
 constexpr int kGeneraldutyPlaces = 200;
 constexpr int kCampTopPlayers = 200;
@@ -125,6 +137,16 @@ int GiftCount(const std::string& goodsJson) {
     return static_cast<int>(list->size());
 }
 
+// C0 controls, DEL and the C1 controls (U+0080 to U+009F, C2 80 to C2 9F in UTF-8).
+bool HasControlCharacter(std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) return true;
+        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) return true;
+    }
+    return false;
+}
+
 int ToInt(int64_t v) {
     return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
@@ -139,6 +161,7 @@ struct GameService::Context {
     Store* store = nullptr;
     std::optional<PlayerRow> player;  // loaded on first use
     std::vector<PvpSettlement> settlements;  // duel outcomes to book with this request
+    bool rollback = false;  // the handler refused after writing: keep none of it
 
     PlayerRow& Player() {
         if (!player) player = store->LoadPlayer(uid, today);
@@ -339,6 +362,7 @@ std::string GameService::Run(Database& db, const Binding& binding, const Package
     }
     std::string reply = binding.handler(*this, ctx, Body(package));
     for (const auto& s : ctx.settlements) Settle(store, s);
+    if (ctx.rollback) return reply;  // only handlers that never touch the duel hub refuse so
     if (!tx.Commit()) {
         // Nothing of this request reached the file: answer so, and keep the duel outcomes for
         // the next request to book.
@@ -489,7 +513,7 @@ std::string GameService::PlayerEdit(Context& ctx, const PBNS::C2SPlayerEdit& req
     const std::string& text = req.valuestring();
     switch (req.edittype()) {
         case 1:
-            if (text.empty() || text.size() > kMaxNameBytes) return "昵称无效";
+            if (text.empty() || text.size() > kMaxNameBytes || HasControlCharacter(text)) return "昵称无效";
             p.name = text;
             break;
         case 2:
@@ -536,6 +560,11 @@ std::string GameService::PlayerDataSave(Context& ctx, const PBNS::C2SPlayerDataS
         if (!valid(e.key(), e.value())) return kBadRequest;
     if (!req.datakey().empty()) ctx.store->KvSet(ctx.uid, req.datakey(), req.datavalue());
     for (const auto& e : req.keyvaluemap()) ctx.store->KvSet(ctx.uid, e.key(), e.value());
+    KvUsage usage = ctx.store->KvUsageOf(ctx.uid);
+    if (usage.keys > kMaxStoreKeys || usage.bytes > kMaxStoreBytes) {
+        ctx.rollback = true;  // none of this request's values are kept
+        return "存储空间已满";
+    }
     reply.set_datakey(req.datakey());
     return {};
 }
@@ -580,6 +609,10 @@ std::string GameService::GamePass(Context& ctx, const PBNS::C2SGamePass& req, PB
     auto battle = ctx.store->Battle(req.battleid());
     if (!battle || battle->uid != ctx.uid || battle->finished) return "对局无效";
     if (req.score() < 0 || req.score() > kMaxScore || req.usetimems() < 0) return kBadRequest;
+    int64_t playedMs = std::max<int64_t>(0, ctx.nowMs - battle->startedMs) + kPlayTimeGraceMs;
+    if (req.usetimems() > playedMs) return kBadRequest;
+    double bestScore = static_cast<double>(playedMs) / 1000.0 * kMaxPairsPerSecond * kBestPairScore + kBestPairScore;
+    if (req.score() > bestScore) return kBadRequest;
     ctx.store->FinishBattle(req.battleid());
     PlayerRow& p = ctx.Player();
     if (req.iswin()) {

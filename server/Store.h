@@ -54,6 +54,12 @@ struct BattleRow {
     int64_t uid = 0;
     int playType = 0;
     bool finished = false;
+    int64_t startedMs = 0;
+};
+
+struct KvUsage {
+    int64_t keys = 0;
+    int64_t bytes = 0;  // keys and values, in bytes
 };
 
 struct DeliveryRow {
@@ -101,6 +107,7 @@ public:
     // Per-player key-value store.
     void KvSet(int64_t uid, const std::string& key, const std::string& value);
     std::string KvGet(int64_t uid, const std::string& key);  // "" when missing
+    KvUsage KvUsageOf(int64_t uid);
 
     // Matches.
     void CreateBattle(const std::string& battleId, int64_t uid, int playType, int64_t nowMs);

@@ -122,14 +122,16 @@ protected:
         return reply.sessionid();
     }
 
-    // One match from start to result report; the reply's base record.
+    // One match of a minute from start to result report; the reply's base record.
     PBNS::PlayerInfoBase PlayMatch(const std::string& session, int playType, bool win, int score = 0) {
         PBNS::C2SGameStart start;
         start.set_type(playType);
         PBNS::C2SGamePass pass;
         pass.set_battleid(Expect<PBNS::S2CGameStart>(PBNS::GAME_START, start, session).battleid());
+        service_->Clock().Advance(60'000);
         pass.set_iswin(win);
         pass.set_score(score);
+        pass.set_usetimems(60'000);
         return Expect<PBNS::S2CGamePass>(PBNS::GAME_PASS, pass, session).playerinfobase();
     }
 

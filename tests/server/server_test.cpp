@@ -133,6 +133,9 @@ TEST_F(ServerTest, PlayerEdits) {
         // The extremes of a 64-bit amount are refused, not negated.
         {7, "-9223372036854775808_2", 0, false, 50}, {9, "-9223372036854775808_2", 0, false, 50},
         {7, "9223372036854775807_1", 0, false, 50},  {7, "-9223372036854775809_2", 0, false, 50},
+        // Names with control characters (C0, DEL, C1) are refused.
+        {1, "a\x01" "b", 0, false, 50}, {1, "tab\there", 0, false, 50}, {1, "a\x7f", 0, false, 50},
+        {1, "a\xc2\x85" "b", 0, false, 50},
     };
     for (const auto& c : cases) {
         Reply r = edit(c.type, c.text, c.value);
@@ -243,6 +246,7 @@ TEST_F(ServerTest, GamePassNeedsTheOwnUnfinishedBattle) {
     pass.set_battleid(battle);
     pass.set_iswin(true);
     pass.set_usetimems(30000);
+    service_->Clock().Advance(30000);
     EXPECT_EQ(Call(PBNS::GAME_PASS, pass, b).cmd, kCommonResultCmd);  // foreign
     auto base = Expect<PBNS::S2CGamePass>(PBNS::GAME_PASS, pass, a).playerinfobase();
     EXPECT_EQ(base.todayplaycountcommon(), 1);
@@ -252,6 +256,71 @@ TEST_F(ServerTest, GamePassNeedsTheOwnUnfinishedBattle) {
     EXPECT_EQ(Call(PBNS::GAME_PASS, pass, a).cmd, kCommonResultCmd);
     start.set_type(8);  // never a play type
     EXPECT_EQ(Call(PBNS::GAME_START, start, a).cmd, kCommonResultCmd);
+}
+
+// A match report cannot claim more play time than passed since its start (plus a grace), nor
+// more score than that time allows at the best combo.
+TEST_F(ServerTest, MatchReportsAreHeldToWhatTheServerSaw) {
+    std::string s = Login("honest");
+    struct Case {
+        int64_t playedMs;
+        int useTimeMs;
+        int score;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {10'000, 10'000, 300, true},   {10'000, 15'000, 0, true},   {10'000, 15'001, 0, false},
+        {10'000, 10'000, 483, true},   {10'000, 10'000, 484, false}, {0, 0, 5000, false},
+        {600'000, 600'000, 5000, true}, {0, 60'000, 0, false},
+    };
+    for (const auto& c : cases) {
+        PBNS::C2SGameStart start;
+        start.set_type(kPlayUnlimitedTime);
+        PBNS::C2SGamePass pass;
+        pass.set_battleid(Expect<PBNS::S2CGameStart>(PBNS::GAME_START, start, s).battleid());
+        service_->Clock().Advance(c.playedMs);
+        pass.set_usetimems(c.useTimeMs);
+        pass.set_score(c.score);
+        Reply r = Call(PBNS::GAME_PASS, pass, s);
+        EXPECT_EQ(r.cmd == PBNS::GAME_PASS, c.accepted) << c.playedMs << " " << c.useTimeMs << " " << c.score;
+    }
+    EXPECT_EQ(Expect<PBNS::S2CPlayerInfo>(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), s).playerinfo().unlimitedtimemaxscore(),
+              5000);
+}
+
+// The store holds a bounded number of keys and bytes per player; a save beyond either is
+// refused whole, and replacing a value counts only the difference.
+TEST_F(ServerTest, StoreQuotaPerPlayer) {
+    auto save = [&](const std::string& s, const std::string& prefix, int from, int to, size_t bytes) {
+        PBNS::C2SPlayerDataSave req;
+        for (int i = from; i < to; ++i) {
+            auto* e = req.add_keyvaluemap();
+            e->set_key(prefix + std::to_string(i));
+            e->set_value(std::string(bytes, 'v'));
+        }
+        return Call(PBNS::PLAYER_DATA_SAVE, req, s);
+    };
+    auto get = [&](const std::string& s, const std::string& key) {
+        PBNS::C2SPlayerDataGet req;
+        req.set_datakey(key);
+        return Expect<PBNS::S2CPlayerDataGet>(PBNS::PLAYER_DATA_GET, req, s).datavalue();
+    };
+    std::string keys = Login("many-keys");
+    for (int from = 0; from < 512; from += 128) ASSERT_EQ(save(keys, "k", from, from + 128, 1).cmd, PBNS::PLAYER_DATA_SAVE);
+    Reply full = save(keys, "k", 511, 513, 2);
+    EXPECT_EQ(full.cmd, kCommonResultCmd);
+    EXPECT_EQ(full.RefusalText(), "存储空间已满");
+    EXPECT_EQ(get(keys, "k512"), "");
+    EXPECT_EQ(get(keys, "k511"), "v");  // the refused save kept nothing
+    EXPECT_EQ(save(keys, "k", 0, 1, 3).cmd, PBNS::PLAYER_DATA_SAVE);
+
+    std::string bytes = Login("big-values");
+    for (int from = 0; from < 63; from += 9) ASSERT_EQ(save(bytes, "b", from, from + 9, 16 * 1024).cmd, PBNS::PLAYER_DATA_SAVE);
+    EXPECT_EQ(save(bytes, "b", 63, 64, 16 * 1024).cmd, kCommonResultCmd);
+    EXPECT_EQ(save(bytes, "b", 0, 1, 1).cmd, PBNS::PLAYER_DATA_SAVE);
+    EXPECT_EQ(save(bytes, "b", 63, 64, 16 * 1024).cmd, PBNS::PLAYER_DATA_SAVE);
+    // Another player's store is untouched by this one's quota.
+    EXPECT_EQ(save(Login("fresh"), "b", 0, 9, 16 * 1024).cmd, PBNS::PLAYER_DATA_SAVE);
 }
 
 TEST_F(ServerTest, PassesAreBookedPerPlayTypeAndTodayResetsAtMidnightUtc8) {
