@@ -127,6 +127,20 @@ std::string FormatUtc8(int64_t utcMs) {
     return buf;
 }
 
+// An award text "item=count[,item=count...]" whose every item is in the item table.
+bool AwardItemsKnown(const std::string& award, const ServerTables& tables) {
+    size_t start = 0;
+    while (start <= award.size()) {
+        size_t end = std::min(award.find(',', start), award.size());
+        std::string_view part(award.data() + start, end - start);
+        int item = 0;
+        auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), item);
+        if (ec != std::errc() || p == part.data() + part.size() || *p != '=' || !tables.IsItem(item)) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 int GiftCount(const std::string& goodsJson) {
     auto doc = nlohmann::json::parse(goodsJson, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return 0;
@@ -589,6 +603,10 @@ std::string GameService::PlayerCdkUse(Context& ctx, const PBNS::C2SPlayerCdkUse&
     if (req.cdkcode().empty() || req.cdkcode().size() > kMaxKeyBytes) return "兑换码无效";
     auto award = ctx.store->CdkAward(req.cdkcode());
     if (!award) return "兑换码无效";
+    if (!AwardItemsKnown(*award, options_.tables)) {
+        engine::Log::Error("[server] gift code award names an item the item table lacks: " + *award);
+        return "兑换码无效";
+    }
     if (!ctx.store->MarkCdkUsed(ctx.uid, req.cdkcode(), ctx.nowMs)) return "兑换码已使用";
     reply.set_cdkaward(*award);
     return {};

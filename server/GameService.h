@@ -45,7 +45,7 @@ struct ServiceOptions {
     int64_t pvpSilenceMs = 15000;
     uint64_t seed = 0;                // 0: seeded from the system's random source
     int busyTimeoutMs = 2000;         // wait for another program's lock on the file, at most
-    ServerTables tables = ServerTables::Defaults();
+    ServerTables tables;              // the package's tables (ServerTables::FromPackage)
 };
 
 class GameService {

@@ -63,7 +63,8 @@ void PvpHub::PickLevel(Room& room) {
     const PvpLevelRow& level = tables_.PickPvpLevel(std::uniform_real_distribution<double>(0.0, 1.0)(rng_));
     room.levelId = level.level_id;
     room.modelNum = std::max(1, level.model_num);
-    room.gameTimeSec = std::max(1, level.game_time);
+    // The duel runs on the client's own clock, the tuning table's, not the level row's time.
+    room.gameTimeSec = std::max(1, tables_.pvpGameTimeSec);
 }
 
 void PvpHub::Start(Room& room, int64_t nowMs) {

@@ -43,7 +43,7 @@ struct PvpSettlement {
 struct PvpConfig {
     int64_t robotAfterMs = 5000;    // wait in the queue before a robot is assigned
     int64_t silenceMs = 15000;      // a fighting side with no report for this long loses
-    int64_t startGraceMs = 5000;    // added to the level's time limit for the hand-over
+    int64_t startGraceMs = 5000;    // added to the duel clock for the hand-over
     int maxTrophyChange = 200;      // bound of a client's proposed trophy change
 };
 

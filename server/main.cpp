@@ -71,7 +71,14 @@ int main(int argc, char** argv) {
         }
     }
     if (options.dbFile.empty()) options.dbFile = engine::Paths::PersistentDataDir() / "server.db";
-    options.tables = gameserver::ServerTables::FromPackage();
+    std::string tablesError;
+    auto tables = gameserver::ServerTables::FromPackage(&tablesError);
+    if (!tables) {
+        std::fprintf(stderr, "pairtable-server: cannot start: %s (package folder %s)\n", tablesError.c_str(),
+                     engine::Paths::PackageDir().string().c_str());
+        return 1;
+    }
+    options.tables = std::move(*tables);
     std::string secretError;
     if (auto secret = gameserver::LoadPublisherSecret(engine::Paths::PackageDir(), &secretError)) {
         options.tokenSecret = *secret;

@@ -36,6 +36,17 @@ struct Reply {
     std::string RefusalText() const { return As<PBNS::S2CCommonMsgPush>().resultinfo(); }
 };
 
+// The package's tables, read once per test program.
+inline const ServerTables& PackageTables() {
+    static const ServerTables tables = [] {
+        std::string error;
+        auto t = ServerTables::FromPackage(&error);
+        EXPECT_TRUE(t) << error;
+        return t ? *t : ServerTables();
+    }();
+    return tables;
+}
+
 class ServerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -55,6 +66,7 @@ protected:
         options.seed = 7;
         options.robotAfterMs = 3000;
         options.tokenSecret = kTestSecret;
+        options.tables = PackageTables();
         Configure(options);
         std::string error;
         service_ = GameService::Create(options, &error);

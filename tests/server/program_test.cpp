@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "ServerFixture.h"
@@ -79,6 +80,46 @@ TEST(ServerProgramTest, RejectsBadOptions) {
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         EXPECT_EQ(WEXITSTATUS(status), 2) << bad;
+    }
+}
+
+// A package without one of the server's tables stops the server at start, naming the table.
+TEST(ServerProgramTest, RefusesToStartWithoutItsTables) {
+    namespace fs = std::filesystem;
+    const fs::path package = engine::Paths::PackageDir();
+    for (const char* table : {"item", "region", "pvp_level", "Topic", "Skin"}) {
+        fs::path copy = engine::Paths::PersistentDataDir() / (std::string("package-without-") + table);
+        fs::create_directories(copy / "Data" / "Table");
+        fs::copy(package / "deploy", copy / "deploy", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        for (const auto& entry : fs::directory_iterator(package / "Data" / "Table"))
+            if (entry.path().filename() != std::string(table) + ".bytes")
+                fs::copy_file(entry.path(), copy / "Data" / "Table" / entry.path().filename(),
+                              fs::copy_options::overwrite_existing);
+        std::string db = (engine::Paths::PersistentDataDir() / "no-tables.db").string();
+        int err[2];
+        ASSERT_EQ(pipe(err), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            dup2(err[1], STDERR_FILENO);
+            close(err[0]);
+            close(err[1]);
+            setenv("PAIRTABLE_PACKAGE_DIR", copy.c_str(), 1);
+            execl(PAIRTABLE_SERVER_PROGRAM, PAIRTABLE_SERVER_PROGRAM, "--db", db.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(err[1]);
+        std::string text;
+        char buf[512];
+        for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+        close(err[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status)) << table;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << table;
+        EXPECT_NE(text.find(std::string("lacks the table ") + table + " (Data/Table/" + table + ".bytes"),
+                  std::string::npos)
+            << text;
     }
 }
 

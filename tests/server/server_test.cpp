@@ -518,7 +518,7 @@ TEST_F(ServerTest, TopicCampsAreJoinedOncePerDay) {
 }
 
 TEST_F(ServerTest, TopicOfTheDayComesFromTheTimeWindows) {
-    ServerTables t = ServerTables::Defaults();
+    ServerTables t;
     t.topics = {{1, "2026/12/26 00:00:00~2026/12/27 00:00:00"},
                 {2, "2026/12/27 00:00:00~2026/12/28 00:00:00"},
                 {3, "2026/12/27 12:00:00~2026/12/27 18:00:00"}};
@@ -530,13 +530,15 @@ TEST_F(ServerTest, TopicOfTheDayComesFromTheTimeWindows) {
 }
 
 TEST_F(ServerTest, PackageTablesAreReadLikeTheClientReadsThem) {
-    ServerTables t = ServerTables::FromPackage();
+    const ServerTables& t = PackageTables();
     const PvpLevelRow* robotLevel = t.PvpLevel(10001);
     ASSERT_NE(robotLevel, nullptr);
     EXPECT_GT(robotLevel->model_num, 0);
     EXPECT_EQ(robotLevel->leve_weight, 0);
     EXPECT_EQ(t.regionCount, 35);
     EXPECT_TRUE(t.IsSkin(20001));
+    EXPECT_TRUE(t.IsItem(10001));
+    EXPECT_EQ(t.pvpGameTimeSec, 180);  // pvpMode_gameTime of the tuning row
     for (int i = 0; i < 50; ++i) EXPECT_NE(t.PickPvpLevel(i / 50.0).level_id, 10001);  // weight 0: never picked
     EXPECT_EQ(t.TopicIdAt(kNoonUtc8), 1);
     EXPECT_EQ(t.TopicIdAt(kNoonUtc8 + 20 * ServerClock::kDayMs), 2);
