@@ -345,15 +345,33 @@ std::string GameService::Handle(std::string_view package, std::string_view sessi
     if (it == commands_.end()) return Refusal(head->cmd, "未知命令");
     const Binding& binding = it->second;
 
-    // One player's requests run in the order they come; other players' beside them.
-    std::unique_lock<std::mutex> playerLock;
-    if (!sessionId.empty())
-        playerLock = std::unique_lock(playerMutexes_[std::hash<std::string_view>()(sessionId) % kPlayerStripes]);
+    // One player's requests run one after another; other players' beside them.
+    PlayerTurn turn(*this, sessionId);
     std::unique_ptr<Database> db = AcquireConnection();
     if (!db) return Refusal(head->cmd, kBusy);
     std::string reply = Run(*db, binding, *head, package, sessionId);
     ReleaseConnection(std::move(db));
     return reply;
+}
+
+GameService::PlayerTurn::PlayerTurn(GameService& service, std::string_view sessionId) : service_(service) {
+    if (sessionId.empty()) return;
+    key_ = std::string(sessionId);
+    {
+        std::lock_guard lock(service_.turnsMutex_);
+        auto& slot = service_.turns_[key_];
+        if (!slot) slot = std::make_unique<Turn>();
+        ++slot->users;
+        turn_ = slot.get();
+    }
+    turn_->mutex.lock();
+}
+
+GameService::PlayerTurn::~PlayerTurn() {
+    if (!turn_) return;
+    turn_->mutex.unlock();
+    std::lock_guard lock(service_.turnsMutex_);
+    if (--turn_->users == 0) service_.turns_.erase(key_);
 }
 
 std::string GameService::Run(Database& db, const Binding& binding, const PackageHead& head, std::string_view package,

@@ -7,7 +7,6 @@
 // beside one writer, writers take turns, and one player's requests run in order. A reply is
 // a success only when its transaction committed; a failed commit is rolled back and answered
 // with a 501 refusal.
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -16,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Common.pb.h"
@@ -73,7 +73,24 @@ private:
         bool needsSession = true;
         bool write = true;
     };
-    static constexpr size_t kPlayerStripes = 64;
+    // The turn of one session's requests: held while a request of that session runs.
+    struct Turn {
+        std::mutex mutex;
+        int users = 0;  // requests running or waiting (under turnsMutex_)
+    };
+    using Turns = std::unordered_map<std::string, std::unique_ptr<Turn>>;
+    class PlayerTurn {
+    public:
+        PlayerTurn(GameService& service, std::string_view sessionId);
+        ~PlayerTurn();
+        PlayerTurn(const PlayerTurn&) = delete;
+        PlayerTurn& operator=(const PlayerTurn&) = delete;
+
+    private:
+        GameService& service_;
+        std::string key_;
+        Turn* turn_ = nullptr;
+    };
 
     GameService(ServiceOptions options, std::unique_ptr<Database> db);
     void BindCommands();
@@ -97,7 +114,8 @@ private:
     std::mutex poolMutex_;
     std::vector<std::unique_ptr<Database>> idle_;  // connections between requests
     std::mutex writeMutex_;
-    std::array<std::mutex, kPlayerStripes> playerMutexes_;
+    std::mutex turnsMutex_;
+    Turns turns_;
     std::mutex pvpMutex_;
     std::unique_ptr<PvpHub> pvp_;
     std::vector<PvpSettlement> unbooked_;  // duel outcomes not yet booked (under pvpMutex_)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -50,6 +51,9 @@ inline const ServerTables& PackageTables() {
 class ServerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A client that sends past the point where the server stopped reading gets an error,
+        // not the signal.
+        std::signal(SIGPIPE, SIG_IGN);
         dbFile_ = engine::Paths::PersistentDataDir() /
                   (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".db");
         std::filesystem::remove(dbFile_);
@@ -59,6 +63,7 @@ protected:
     void TearDown() override { StopServer(); }
 
     virtual void Configure(ServiceOptions& options) { (void)options; }
+    virtual void ConfigureHttp(HttpOptions& options) { (void)options; }
 
     void StartServer() {
         ServiceOptions options;
@@ -72,7 +77,9 @@ protected:
         service_ = GameService::Create(options, &error);
         ASSERT_TRUE(service_) << error;
         service_->Clock().SetFixedNow(kNoonUtc8);
-        http_ = std::make_unique<HttpServer>(*service_);
+        HttpOptions httpOptions;
+        ConfigureHttp(httpOptions);
+        http_ = std::make_unique<HttpServer>(*service_, httpOptions);
         ASSERT_TRUE(http_->Start(0));
         client_ = std::make_unique<httplib::Client>("127.0.0.1", http_->Port());
         client_->set_keep_alive(true);

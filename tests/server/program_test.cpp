@@ -1,9 +1,13 @@
 // The pairtable-server program: starts on a free port, prints it, answers a USER_LOGIN and
 // stops on SIGTERM.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -37,6 +41,7 @@ TEST(ServerProgramTest, StartsPrintsItsPortAnswersALoginAndStopsOnSigterm) {
     ASSERT_GT(port, 0);
 
     httplib::Client client("127.0.0.1", port);
+    client.set_keep_alive(true);  // held open across the stop below
     // A user-name login (a development server) and a login with a token signed by the
     // package's deployment secret.
     PBNS::C2SUserLogin byName;
@@ -60,11 +65,22 @@ TEST(ServerProgramTest, StartsPrintsItsPortAnswersALoginAndStopsOnSigterm) {
         EXPECT_FALSE(reply.sessionid().empty());
     }
 
+    // A silent connection beside the kept-alive one does not hold the stop up either.
+    int silent = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+
+    auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+    close(silent);
     fclose(stream);
 }
 
