@@ -185,7 +185,7 @@ Database::~Database() {
 }
 
 Statement Database::Prepare(const char* sql) {
-    auto it = cache_.find(std::string_view(sql));
+    auto it = cache_.find(sql);
     if (it == cache_.end()) {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) {
@@ -253,7 +253,7 @@ Database::Transaction::Transaction(Database& db, bool write) : db_(db) {
     // A connection left inside a transaction (never expected) starts over clean.
     db_.Rollback();
     db_.failed_ = false;
-    began_ = db_.Exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
+    began_ = db_.Prepare(write ? "BEGIN IMMEDIATE" : "BEGIN").Run();
 }
 
 Database::Transaction::~Transaction() {
@@ -263,7 +263,7 @@ Database::Transaction::~Transaction() {
 bool Database::Transaction::Commit() {
     if (done_) return false;
     done_ = true;
-    if (began_ && !db_.failed_ && db_.Exec("COMMIT")) return true;
+    if (began_ && !db_.failed_ && db_.Prepare("COMMIT").Run()) return true;
     db_.Rollback();
     return false;
 }

@@ -9,7 +9,7 @@
 // reset when its handle goes out of scope, so no statement is left running at commit.
 #include <cstdint>
 #include <filesystem>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +71,7 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    // `sql` is a literal: statements are cached by the text's address.
     Statement Prepare(const char* sql);
     bool Exec(const char* sql);
     int SchemaVersion();
@@ -114,7 +115,7 @@ private:
 
     sqlite3* db_;
     bool failed_ = false;
-    std::map<std::string, sqlite3_stmt*, std::less<>> cache_;
+    std::unordered_map<const char*, sqlite3_stmt*> cache_;
 };
 
 }  // namespace gameserver

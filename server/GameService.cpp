@@ -173,6 +173,12 @@ struct GameService::Context {
     int64_t nowMs = 0;
     int64_t today = 0;
     Store* store = nullptr;
+    Database* db = nullptr;
+    bool write = true;
+    bool needsSession = true;
+    std::string_view sessionId;
+    std::unique_lock<std::mutex> writeLock;     // held by a writer from Open() to the end
+    std::optional<Database::Transaction> tx;  // opened by Open(), after the request decoded
     std::optional<PlayerRow> player;  // loaded on first use
     std::vector<PvpSettlement> settlements;  // duel outcomes to book with this request
     bool rollback = false;  // the handler refused after writing: keep none of it
@@ -324,6 +330,9 @@ void GameService::Bind(int cmd, std::string (GameService::*fn)(Context&, const R
                                  Req req;
                                  if (!req.ParseFromArray(body.data(), static_cast<int>(body.size())))
                                      return Refusal(ctx.cmd, kBadRequest);
+                                 // Decoded outside the transaction, so writers hold the file
+                                 // only for the work on it.
+                                 if (std::string refused = self.Open(ctx); !refused.empty()) return refused;
                                  Resp reply;
                                  std::string refused = (self.*fn)(ctx, req, reply);
                                  if (!refused.empty()) return Refusal(ctx.cmd, refused);
@@ -376,26 +385,21 @@ GameService::PlayerTurn::~PlayerTurn() {
 
 std::string GameService::Run(Database& db, const Binding& binding, const PackageHead& head, std::string_view package,
                              std::string_view sessionId) {
-    // In-process writers take turns here, so only an outside writer is ever waited for.
-    std::unique_lock<std::mutex> writeLock(writeMutex_, std::defer_lock);
-    if (binding.write) writeLock.lock();
     Store store(db, !binding.write);
     Context ctx;
     ctx.cmd = head.cmd;
     ctx.nowMs = clock_.NowMs();
     ctx.today = ServerClock::DayIndex(ctx.nowMs);
     ctx.store = &store;
-    Database::Transaction tx(db, binding.write);
-    if (!tx.Began()) return Refusal(head.cmd, kBusy);
-    if (binding.needsSession) {
-        auto uid = sessionId.empty() ? std::nullopt : store.SessionUid(std::string(sessionId));
-        if (!uid) return db.Failed() ? Refusal(head.cmd, kBusy) : Refusal(head.cmd, kRelogin);
-        ctx.uid = *uid;
-    }
+    ctx.db = &db;
+    ctx.write = binding.write;
+    ctx.needsSession = binding.needsSession;
+    ctx.sessionId = sessionId;
     std::string reply = binding.handler(*this, ctx, Body(package));
+    if (!ctx.tx) return reply;  // refused before the transaction
     for (const auto& s : ctx.settlements) Settle(store, s);
     if (ctx.rollback) return reply;  // only handlers that never touch the duel hub refuse so
-    if (!tx.Commit()) {
+    if (!ctx.tx->Commit()) {
         // Nothing of this request reached the file: answer so, and keep the duel outcomes for
         // the next request to book.
         if (!ctx.settlements.empty()) {
@@ -405,6 +409,19 @@ std::string GameService::Run(Database& db, const Binding& binding, const Package
         return Refusal(head.cmd, kBusy);
     }
     return reply;
+}
+
+std::string GameService::Open(Context& ctx) {
+    // In-process writers take turns here, so only an outside writer is ever waited for.
+    if (ctx.write) ctx.writeLock = std::unique_lock(writeMutex_);
+    ctx.tx.emplace(*ctx.db, ctx.write);
+    if (!ctx.tx->Began()) return Refusal(ctx.cmd, kBusy);
+    if (ctx.needsSession) {
+        auto uid = ctx.sessionId.empty() ? std::nullopt : ctx.store->SessionUid(std::string(ctx.sessionId));
+        if (!uid) return ctx.db->Failed() ? Refusal(ctx.cmd, kBusy) : Refusal(ctx.cmd, kRelogin);
+        ctx.uid = *uid;
+    }
+    return {};
 }
 
 bool GameService::WithStore(const std::function<void(Store&)>& fn) {
@@ -823,11 +840,10 @@ std::string GameService::TeamCreateOrJoin(Context& ctx, const PBNS::C2STeamCreat
     return {};
 }
 
-std::string GameService::TeamSearch(Context& ctx, const PBNS::C2STeamSearch& req, PBNS::S2CTeamSearch& reply) {
-    WithPvp(ctx, [&](PvpHub& hub) {
-        hub.Search(req.roomowneruid(), &reply);
-        return 0;
-    });
+std::string GameService::TeamSearch(Context&, const PBNS::C2STeamSearch& req, PBNS::S2CTeamSearch& reply) {
+    // Only reads the hub (no clock step), so no duel outcome comes out to be booked.
+    std::lock_guard lock(pvpMutex_);
+    pvp_->Search(req.roomowneruid(), &reply);
     return {};
 }
 

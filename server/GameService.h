@@ -98,6 +98,8 @@ private:
     void Bind(int cmd, std::string (GameService::*fn)(Context&, const Req&, Resp&), bool needsSession = true);
     std::string Run(Database& db, const Binding& binding, const PackageHead& head, std::string_view package,
                     std::string_view sessionId);
+    // Opens the request's transaction and checks its session; a refusal, or "" to go on.
+    std::string Open(Context& ctx);
     std::unique_ptr<Database> AcquireConnection();
     void ReleaseConnection(std::unique_ptr<Database> db);
     // Runs `fn` on the duel hub under its lock and hands the request the outcomes to book.
