@@ -42,8 +42,14 @@ struct HttpServer::Impl {
     class Session;
 
     Impl(Handler h, HttpOptions o)
-        : handler(std::move(h)), options(o), cap(ConnectionCap(o.maxConnections)), acceptor(ioc),
-          retryTimer(ioc), workers(static_cast<size_t>(std::max(1, o.workers))) {}
+        : handler(std::move(h)), options(o), cap(ConnectionCap(o.maxConnections)), contexts(MakeContexts(o.ioThreads)),
+          acceptor(*contexts[0]), retryTimer(*contexts[0]), workers(static_cast<size_t>(std::max(1, o.workers))) {}
+
+    static std::vector<std::unique_ptr<net::io_context>> MakeContexts(int threads) {
+        std::vector<std::unique_ptr<net::io_context>> out;
+        for (int i = 0; i < std::max(1, threads); ++i) out.push_back(std::make_unique<net::io_context>(1));
+        return out;
+    }
 
     Handler handler;
     HttpOptions options;
@@ -56,7 +62,11 @@ struct HttpServer::Impl {
     std::list<std::weak_ptr<Session>> sessions;
     size_t live = 0;
 
-    net::io_context ioc;
+    // One I/O context per I/O thread; each connection stays on one of them.
+    std::vector<std::unique_ptr<net::io_context>> contexts;
+    // Keeps each context's thread running while its context has nothing to do.
+    std::vector<net::executor_work_guard<net::io_context::executor_type>> keepRunning;
+    size_t nextContext = 0;
     tcp::acceptor acceptor;
     net::steady_timer retryTimer;
     std::vector<std::thread> ioThreads;
@@ -218,7 +228,8 @@ private:
 };
 
 void HttpServer::Impl::Accept() {
-    acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+    net::io_context& home = *contexts[nextContext++ % contexts.size()];
+    acceptor.async_accept(home, [this, &home](beast::error_code ec, tcp::socket socket) {
         if (stopping) return;
         if (ec) {
             // Out of files or a passing network error: try again shortly instead of spinning.
@@ -242,7 +253,7 @@ void HttpServer::Impl::Accept() {
         } else {
             auto session = std::make_shared<Session>(*this, std::move(socket));
             Register(session);
-            session->Begin();
+            net::post(home, [session] { session->Begin(); });
         }
         Accept();
     });
@@ -284,14 +295,16 @@ bool HttpServer::Start(int port) {
     }
     port_ = impl_->acceptor.local_endpoint().port();
     impl_->Accept();
-    for (int i = 0; i < std::max(1, impl_->options.ioThreads); ++i)
-        impl_->ioThreads.emplace_back([this] { impl_->ioc.run(); });
+    for (auto& context : impl_->contexts) {
+        impl_->keepRunning.push_back(net::make_work_guard(*context));
+        impl_->ioThreads.emplace_back([&context] { context->run(); });
+    }
     return true;
 }
 
 void HttpServer::Stop() {
     if (impl_->ioThreads.empty() || impl_->stopping.exchange(true)) return;
-    net::post(impl_->ioc, [this] {
+    net::post(*impl_->contexts[0], [this] {
         beast::error_code ignored;
         impl_->acceptor.close(ignored);
         impl_->retryTimer.cancel();
@@ -310,7 +323,8 @@ void HttpServer::Stop() {
         std::unique_lock lock(impl_->mutex);
         impl_->allClosed.wait_for(lock, milliseconds(800), [this] { return impl_->live == 0; });
     }
-    impl_->ioc.stop();
+    for (auto& guard : impl_->keepRunning) guard.reset();
+    for (auto& context : impl_->contexts) context->stop();
     for (auto& t : impl_->ioThreads) t.join();
     impl_->workers.join();
 }

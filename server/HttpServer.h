@@ -1,7 +1,9 @@
 #pragma once
 // The game server on HTTP: POST "/food" on 127.0.0.1 only, every game answer with status
-// 200. Event-driven: a few I/O threads wait on every connection at once (an idle connection
-// costs a socket and a small buffer, no thread), and a pool of workers runs the requests.
+// 200. Event-driven: a few I/O threads, each with its own share of the connections, wait on
+// all of them at once (an idle connection costs a socket and a small buffer, no thread), and
+// a pool of workers runs the requests, so a request that waits on the database holds up no
+// other connection.
 //
 // Each connection goes through: idle wait (the first byte of a request, at most
 // `idleTimeoutMs`), the header (complete within `headerTimeoutMs` of its first byte), the
