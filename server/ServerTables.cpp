@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <type_traits>
 
 #include "tables/CSVTables.h"
 
@@ -26,38 +27,34 @@ std::optional<ServerTables> ServerTables::FromPackage(std::string* error) {
     auto lacks = [&](const char* table, const char* why) {
         missing.push_back(std::string(table) + " (Data/Table/" + table + ".bytes: " + why + ")");
     };
-    if (auto levels = CSVPvp_level::GetAllDic(false); levels && levels->Size() > 0) {
+    // A table's rows, or none (and the table named as missing) when it has none.
+    auto rows = [&]<class T>(std::type_identity<T>) {
+        auto all = T::GetAllDic(false);
+        if (!all || all->Size() == 0) {
+            lacks(T::tableName, "missing or empty");
+            all = nullptr;
+        }
+        return all;
+    };
+    if (auto levels = rows(std::type_identity<CSVPvp_level>{})) {
         for (const auto& [key, row] : *levels)
             t.pvpLevels.push_back({row->level_id(), row->model_type(), row->model_num(), row->game_time(), row->leve_weight()});
         bool pickable = std::any_of(t.pvpLevels.begin(), t.pvpLevels.end(),
                                     [](const PvpLevelRow& r) { return r.leve_weight > 0 && r.model_num > 0; });
         if (!pickable) lacks(CSVPvp_level::tableName, "no level with a weight and pairs");
-    } else {
-        lacks(CSVPvp_level::tableName, "missing or empty");
     }
-    if (auto topics = CSVTopic::GetAllDic(false); topics && topics->Size() > 0) {
+    if (auto topics = rows(std::type_identity<CSVTopic>{}))
         for (const auto& [key, row] : *topics) t.topics.push_back({row->id(), row->times()});
-    } else {
-        lacks(CSVTopic::tableName, "missing or empty");
-    }
-    if (auto skins = CSVSkin::GetAllDic(false); skins && skins->Size() > 0) {
+    if (auto skins = rows(std::type_identity<CSVSkin>{}))
         for (const auto& [key, row] : *skins) t.skinIds.insert(row->id());
-    } else {
-        lacks(CSVSkin::tableName, "missing or empty");
-    }
-    if (auto regions = CSVRegion::GetAllDic(false); regions && regions->Size() > 0) {
+    if (auto regions = rows(std::type_identity<CSVRegion>{})) {
         int maxId = -1;
         for (const auto& [key, row] : *regions) maxId = std::max(maxId, row->id());
         t.regionCount = maxId + 1;
         if (maxId < 1) lacks(CSVRegion::tableName, "no region that can be chosen");
-    } else {
-        lacks(CSVRegion::tableName, "missing or empty");
     }
-    if (auto items = CSVItem::GetAllDic(false); items && items->Size() > 0) {
+    if (auto items = rows(std::type_identity<CSVItem>{}))
         for (const auto& [key, row] : *items) t.itemIds.insert(row->itemId());
-    } else {
-        lacks(CSVItem::tableName, "missing or empty");
-    }
     // The duel clock: like the client, the tuning row's value, or the default without the row.
     if (auto config = CSVGame_config::GetAllDic(false)) {
         for (const auto& [key, row] : *config)

@@ -11,28 +11,41 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ServerFixture.h"
 
 namespace gameserver::testing {
 namespace {
 
-TEST(ServerProgramTest, StartsPrintsItsPortAnswersALoginAndStopsOnSigterm) {
-    std::string db = (engine::Paths::PersistentDataDir() / "program.db").string();
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
+// Starts the program with `args`, its output `stream` (stdout or stderr) on the pipe whose
+// read end lands in `*readEnd`, and the package folder `packageDir` when given.
+pid_t Spawn(std::vector<std::string> args, int stream, int* readEnd, const char* packageDir = nullptr) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
     pid_t pid = fork();
-    ASSERT_GE(pid, 0);
     if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        close(out[1]);
-        execl(PAIRTABLE_SERVER_PROGRAM, PAIRTABLE_SERVER_PROGRAM, "--port", "0", "--db", db.c_str(), "--dev",
-              static_cast<char*>(nullptr));
+        dup2(fds[1], stream);
+        close(fds[0]);
+        close(fds[1]);
+        if (packageDir) setenv("PAIRTABLE_PACKAGE_DIR", packageDir, 1);
+        std::vector<char*> argv{const_cast<char*>(PAIRTABLE_SERVER_PROGRAM)};
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(PAIRTABLE_SERVER_PROGRAM, argv.data());
         _exit(127);
     }
-    close(out[1]);
-    FILE* stream = fdopen(out[0], "r");
+    close(fds[1]);
+    *readEnd = fds[0];
+    return pid;
+}
+
+TEST(ServerProgramTest, StartsPrintsItsPortAnswersALoginAndStopsOnSigterm) {
+    std::string db = (engine::Paths::PersistentDataDir() / "program.db").string();
+    int out = -1;
+    pid_t pid = Spawn({"--port", "0", "--db", db, "--dev"}, STDOUT_FILENO, &out);
+    ASSERT_GE(pid, 0);
+    FILE* stream = fdopen(out, "r");
     ASSERT_NE(stream, nullptr);
     char line[256] = {};
     ASSERT_NE(fgets(line, sizeof line, stream), nullptr);  // blocks until the server is up
@@ -112,23 +125,13 @@ TEST(ServerProgramTest, RefusesToStartWithoutItsTables) {
                 fs::copy_file(entry.path(), copy / "Data" / "Table" / entry.path().filename(),
                               fs::copy_options::overwrite_existing);
         std::string db = (engine::Paths::PersistentDataDir() / "no-tables.db").string();
-        int err[2];
-        ASSERT_EQ(pipe(err), 0);
-        pid_t pid = fork();
+        int err = -1;
+        pid_t pid = Spawn({"--db", db}, STDERR_FILENO, &err, copy.c_str());
         ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            dup2(err[1], STDERR_FILENO);
-            close(err[0]);
-            close(err[1]);
-            setenv("PAIRTABLE_PACKAGE_DIR", copy.c_str(), 1);
-            execl(PAIRTABLE_SERVER_PROGRAM, PAIRTABLE_SERVER_PROGRAM, "--db", db.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(err[1]);
         std::string text;
         char buf[512];
-        for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
-        close(err[0]);
+        for (ssize_t n; (n = read(err, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+        close(err);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status)) << table;
