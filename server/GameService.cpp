@@ -609,10 +609,27 @@ std::string GameService::PlayerDataSave(Context& ctx, const PBNS::C2SPlayerDataS
         if (!valid(e.key(), e.value())) return kBadRequest;
     if (!req.datakey().empty()) ctx.store->KvSet(ctx.uid, req.datakey(), req.datavalue());
     for (const auto& e : req.keyvaluemap()) ctx.store->KvSet(ctx.uid, e.key(), e.value());
-    KvUsage usage = ctx.store->KvUsageOf(ctx.uid);
-    if (usage.keys > kMaxStoreKeys || usage.bytes > kMaxStoreBytes) {
-        ctx.rollback = true;  // none of this request's values are kept
-        return "存储空间已满";
+    // The quota: the player's last measured use plus everything saved since bounds the use
+    // from above, so the store is measured again only when that bound reaches the quota.
+    KvUsage added;
+    if (!req.datakey().empty()) added = {1, static_cast<int64_t>(req.datakey().size() + req.datavalue().size())};
+    for (const auto& e : req.keyvaluemap()) {
+        added.keys += 1;
+        added.bytes += static_cast<int64_t>(e.key().size() + e.value().size());
+    }
+    auto bound = usageBound_.find(ctx.uid);
+    if (bound == usageBound_.end() || bound->second.keys + added.keys > kMaxStoreKeys ||
+        bound->second.bytes + added.bytes > kMaxStoreBytes) {
+        KvUsage usage = ctx.store->KvUsageOf(ctx.uid);
+        if (usage.keys > kMaxStoreKeys || usage.bytes > kMaxStoreBytes) {
+            usageBound_.erase(ctx.uid);
+            ctx.rollback = true;  // none of this request's values are kept
+            return "存储空间已满";
+        }
+        usageBound_[ctx.uid] = usage;
+    } else {
+        bound->second.keys += added.keys;
+        bound->second.bytes += added.bytes;
     }
     reply.set_datakey(req.datakey());
     return {};

@@ -122,6 +122,8 @@ private:
     std::unique_ptr<PvpHub> pvp_;
     std::vector<PvpSettlement> unbooked_;  // duel outcomes not yet booked (under pvpMutex_)
     std::map<int, Binding> commands_;
+    // Per player, an upper bound of the key-value store's use (under writeMutex_).
+    std::unordered_map<int64_t, KvUsage> usageBound_;
 };
 
 }  // namespace gameserver
