@@ -42,6 +42,10 @@ public:
     std::shared_ptr<Material> material();
     void SetMaterial(std::shared_ptr<Material> material) { SetSharedMaterial(std::move(material)); }
     bool hasMaterialInstance() const { return instanced_; }
+    // Every material slot of the renderer, the first being sharedMaterial (empty when it
+    // has none). Setting the list drops the own instance.
+    std::vector<std::shared_ptr<Material>> sharedMaterials() const;
+    void SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials);
 
     // An unknown layer name falls back to "Default".
     const std::string& sortingLayerName() const { return sortingLayer_; }
@@ -65,6 +69,7 @@ protected:
 
 private:
     std::shared_ptr<Material> shared_;
+    std::vector<std::shared_ptr<Material>> extraMaterials_;  // the slots after the first
     bool instanced_ = false;
     std::string sortingLayer_ = "Default";
     int sortingOrder_ = 0;
@@ -116,9 +121,14 @@ private:
     bool flipY_ = false;
 };
 
-// A trail behind a moving object; the stand-in keeps its switches and lifetime.
+// A trail behind a moving object: a ribbon through the positions it passed in the last
+// `time` seconds while emitting, `startWidth` wide at the object and `endWidth` at its end.
 class TrailRenderer : public Renderer {
 public:
+    float startWidth() const { return startWidth_; }
+    void SetStartWidth(float w) { startWidth_ = w < 0 ? 0 : w; }
+    float endWidth() const { return endWidth_; }
+    void SetEndWidth(float w) { endWidth_ = w < 0 ? 0 : w; }
     bool emitting() const { return emitting_; }
     void SetEmitting(bool on) { emitting_ = on; }
     float time() const { return time_; }  // seconds a trail point lives
@@ -133,6 +143,8 @@ private:
     bool emitting_ = true;
     float time_ = 5;
     int clears_ = 0;
+    float startWidth_ = 1;
+    float endWidth_ = 1;
 };
 
 // Draws the particles of the ParticleSystem on the same object.
