@@ -59,6 +59,6 @@ public:
     void UnLoadALlTable();
 
     // Parses the bytes of a table file. A damaged file logs the failure and keeps the
-    // columns and rows before it.
-    static std::shared_ptr<CSVTable> Parse(const std::string& tableName, const std::vector<uint8_t>& bytes);
+    // columns and rows before it. The rows are views into the table's copy of the bytes.
+    static std::shared_ptr<CSVTable> Parse(const std::string& tableName, std::vector<uint8_t> bytes);
 };
