@@ -54,6 +54,7 @@ TweenPtr Tween::SetDelay(float seconds) {
 TweenPtr Tween::SetLoops(int loops, LoopType type) {
     loops_ = loops < 0 ? -1 : std::max(loops, 1);
     loopType_ = type;
+    backward_ = pass_ >= 0 && loopType_ == LoopType::Yoyo && pass_ % 2 == 1;
     return shared_from_this();
 }
 TweenPtr Tween::SetUpdate(bool ignoreTimeScale) {
@@ -128,11 +129,11 @@ constexpr double kGuard = 1e-9;
 }  // namespace
 
 bool Tween::InPass(double at, double pass) const {
-    const double start = pass_ * pass;
-    return pass_ >= 0 && at >= start + pass * kGuard && at < start + pass - pass * kGuard;
+    const double guard = pass * kGuard;
+    return pass_ >= 0 && at >= passStart_ + guard && at < passStart_ + pass - guard;
 }
 
-bool Tween::Goto(double local, bool forceEnd) {
+inline bool Tween::Goto(double local, bool forceEnd) {
     if (killed_) return false;
     if (started_ && !forceEnd && duration_ > 0) {
         // Most updates stay in the pass of the last one (so short of the end): no divide,
@@ -140,9 +141,8 @@ bool Tween::Goto(double local, bool forceEnd) {
         const double pass = duration_;
         const double t = std::max(0.0, local - delay_);
         if (InPass(t + kSlack, pass)) {
-            const double pos = std::max(0.0, t - pass_ * pass);
-            const bool backward = loopType_ == LoopType::Yoyo && pass_ % 2 == 1;
-            apply_(*this, static_cast<float>(backward ? pass - pos : pos), false);
+            const double pos = std::max(0.0, t - passStart_);
+            apply_(*this, static_cast<float>(backward_ ? pass - pos : pos), false);
             lastLocal_ = local;
             if (killed_) return false;
             Notify(&Extras::onUpdate);
@@ -186,7 +186,9 @@ bool Tween::GotoAnyPass(double local, bool forceEnd) {
     }
     bool restarted = pass_ >= 0 && index != pass_ && loopType_ == LoopType::Restart;
     pass_ = index;
-    bool backward = loopType_ == LoopType::Yoyo && index % 2 == 1;
+    passStart_ = index * pass;
+    backward_ = loopType_ == LoopType::Yoyo && index % 2 == 1;
+    const bool backward = backward_;
     apply_(*this, static_cast<float>(backward ? pass - pos : pos), restarted);
     lastLocal_ = local;
     if (killed_) return false;
@@ -201,7 +203,7 @@ bool Tween::GotoAnyPass(double local, bool forceEnd) {
     return true;
 }
 
-void Tween::Advance(float dt) {
+inline void Tween::Advance(float dt) {
     if (killed_ || !playing_ || complete_) return;
     elapsed_ += dt;
     if (Goto(elapsed_)) Finish();

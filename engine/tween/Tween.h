@@ -86,13 +86,13 @@ private:
     friend class Tweens;
     // Moves to `local` seconds since the tween's own start (delay included). True when
     // this call reached the end.
-    bool Goto(double local, bool forceEnd = false);
+    [[gnu::always_inline]] inline bool Goto(double local, bool forceEnd = false);
     // The rest of Goto: starts, pass boundaries, the end. Kept apart so that the common
     // update stays small.
     [[gnu::noinline]] bool GotoAnyPass(double local, bool forceEnd);
     // Whether `at` seconds past the delay lie well inside the pass of the last update.
     bool InPass(double at, double pass) const;
-    void Advance(float dt);
+    [[gnu::always_inline]] inline void Advance(float dt);
     void Finish();
     int PassCount() const { return loops_ < 0 ? -1 : std::max(loops_, 1); }
 
@@ -113,6 +113,7 @@ private:
     double lastLocal_ = -1;
     Sequence* parent_ = nullptr;
     std::unique_ptr<Extras> extras_;
+    double passStart_ = 0;  // pass_ * the pass duration
     int pass_ = -1;
     int loops_ = 1;
     float delay_ = 0;
@@ -130,6 +131,7 @@ private:
     bool started_ = false;
     bool complete_ = false;
     bool killed_ = false;
+    bool backward_ = false;  // pass_ runs backward (yoyo)
 };
 
 // Per-component blending of the tweened types (unclamped, so overshooting eases overshoot).
