@@ -14,9 +14,14 @@ void CSVTable::Init(CSVBytesDataMap rows, std::shared_ptr<const TableFieldList> 
     unloaded_ = false;
 }
 
+const std::shared_ptr<const TableFieldList>& CSVTable::NoFields() {
+    static const auto* none = new std::shared_ptr<const TableFieldList>(std::make_shared<TableFieldList>());
+    return *none;
+}
+
 void CSVTable::UnLoad() {
     csvBytesDataDic.Clear();
-    fieldList = std::make_shared<TableFieldList>();
+    fieldList = NoFields();
     unloaded_ = true;
 }
 

@@ -20,10 +20,13 @@ using CSVBytesDataMap = engine::OrderedMap<uint64_t, std::shared_ptr<CSVBytesDat
 
 class CSVTable {
 public:
+    // The column list of an empty table, one for all of them.
+    static const std::shared_ptr<const TableFieldList>& NoFields();
+
     virtual ~CSVTable() = default;
 
     CSVBytesDataMap csvBytesDataDic;
-    std::shared_ptr<const TableFieldList> fieldList = std::make_shared<TableFieldList>();
+    std::shared_ptr<const TableFieldList> fieldList = NoFields();
 
     void Init(CSVBytesDataMap rows, std::shared_ptr<const TableFieldList> fields);
     // Empties the table. Rows handed out before keep their bytes and their column list.
