@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/Routine.h"
+
 namespace KStore {
 
 template <typename T = void>
@@ -115,5 +117,24 @@ public:
 private:
     Task<T> task_;
 };
+
+// A routine may wait for a task: `auto sprite = co_await AssetManager::Instance().LoadSpriteAsync(p);`
+// resumes in the routine phase once the task has completed (at once when it has) and gives
+// its value; a failed task ends the routine with its exception logged.
+template <typename T>
+struct TaskAwaiter {
+    Task<T> task;
+    bool await_ready() const { return !task.Valid() || task.IsCompleted(); }
+    void await_suspend(engine::Routine::Handle h) const {
+        h.promise().wait = engine::WaitKind::Until;
+        h.promise().until = [t = task] { return t.IsCompleted(); };
+    }
+    auto await_resume() const { return task.Result(); }
+};
+
+template <typename T>
+TaskAwaiter<T> operator co_await(Task<T> task) {
+    return {std::move(task)};
+}
 
 }  // namespace KStore

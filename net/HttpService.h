@@ -13,7 +13,10 @@
 #include <string>
 #include <thread>
 
+#include <optional>
+
 #include "core/Singleton.h"
+#include "engine/net/WebRequest.h"
 #include "net/ByteArray.h"
 
 class HttpService : public KStore::Singleton<HttpService> {
@@ -46,6 +49,14 @@ public:
     // the scaled frame time. A second call within the same frame only delivers.
     void Update(float scaledDeltaTime, int64_t frameCount);
     void Close();
+
+    // A synchronous GET on the calling thread to `url`, followed by "?" and `queryData`
+    // unless that is empty; content type "text/html;charset=UTF-8" and the cookie store
+    // mCookie (posts carry none). The reply body as text; none for any failure (logged
+    // without the query), at the latest after kGetTimeoutSeconds.
+    static constexpr int kGetTimeoutSeconds = 30;
+    std::optional<std::string> HttpGet(const std::string& url, const std::string& queryData);
+    std::shared_ptr<engine::CookieJar> mCookie = std::make_shared<engine::CookieJar>();
 
     std::string sessionId() const;
     void SetSessionId(const std::string& value);

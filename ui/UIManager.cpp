@@ -181,6 +181,7 @@ engine::SceneObject* UIManager::GetUITemplate(UIBase* ui) {
             engine::Log::Error(MissingTemplate(*ui));
             return nullptr;
         }
+        if (ui->dontDestroy) KStore::AssetLoading::KeepBundleAcrossScenes(static_cast<int>(ui->Type()));
     }
     if (!ui->noNeedCache) AddCacheUI(asset);
     return asset;
@@ -201,6 +202,7 @@ void UIManager::GetUITemplateAsync(const std::shared_ptr<UIBase>& ui,
                 callback(nullptr);
                 return;
             }
+            if (ui->dontDestroy) KStore::AssetLoading::KeepBundleAcrossScenes(static_cast<int>(ui->Type()));
             if (self && !ui->noNeedCache) self->AddCacheUI(asset);
             callback(asset);
         });

@@ -133,6 +133,23 @@ std::shared_ptr<Asset> AssetBundle::LoadAsset(const std::string& assetName) {
     return IsLoaded() ? store_->LoadMain(assetName) : nullptr;
 }
 
+std::shared_ptr<Asset> AssetBundle::LoadAsset(const std::string& assetName, std::type_index type) {
+    if (!IsLoaded()) return nullptr;
+    if (type == typeid(Asset)) return store_->LoadMain(assetName);
+    return store_->LoadFirst(assetName, type);
+}
+
+AssetList AssetBundle::LoadAllAssets(std::type_index type) {
+    AssetList out;
+    if (!IsLoaded()) return out;
+    for (const auto& e : GetAllAssetNames()) {
+        auto part = type == typeid(Asset) ? AssetList{store_->LoadMain(e)} : store_->LoadAll(e, type);
+        for (auto& a : part)
+            if (a) out.push_back(std::move(a));
+    }
+    return out;
+}
+
 std::shared_ptr<AssetRequest> AssetBundle::LoadAsync(std::string assetName, std::type_index type, bool all) {
     // The request does not keep the bundle open: unloaded meanwhile, it completes with none.
     std::weak_ptr<AssetBundle> weak;

@@ -40,6 +40,12 @@ public:
     }
     // The entry's main asset.
     std::shared_ptr<Asset> LoadAsset(const std::string& assetName);
+    // For a type known at run time (Asset itself: the entry's main asset).
+    std::shared_ptr<Asset> LoadAsset(const std::string& assetName, std::type_index type);
+    AssetList LoadAllAssets(std::type_index type);
+    std::shared_ptr<AssetRequest> LoadAssetAsync(const std::string& assetName, std::type_index type) {
+        return LoadAsync(assetName, type, false);
+    }
     template <typename T>
     std::vector<std::shared_ptr<T>> LoadAllAssets() {
         return IsLoaded() ? Cache().LoadEach<T>(GetAllAssetNames()) : std::vector<std::shared_ptr<T>>{};

@@ -7,7 +7,8 @@
 //   <package>/StreamingAssets/      read-only streaming assets
 //       index                       the packaged file index: one relative path per line
 //       AssetBundles/               bundles (*.abk), the manifest bundle "AssetBundles",
-//                                   the bundle table bundle "bundletable"
+//                                   the bundle table bundle "bundletable",
+//                                   ResidentBundles.json
 //   <persistent data folder>/       written at run time (engine::Paths)
 namespace engine::AssetLayout {
 
@@ -19,6 +20,8 @@ inline constexpr const char* kManifestBundle = "AssetBundles";
 inline constexpr const char* kManifestAsset = "AssetBundleManifest";
 inline constexpr const char* kBundleTableBundle = "bundletable";
 inline constexpr const char* kBundleTableAsset = "BundleTable.asset";
+// Beside the bundles: a JSON array of the bundles kept loaded from the start (without ".abk").
+inline constexpr const char* kResidentBundles = "ResidentBundles.json";
 // The file suffix of scene-object templates and of scenes.
 inline constexpr const char* kTemplateSuffix = ".tpl";
 inline constexpr const char* kSceneSuffix = ".scene";

@@ -34,6 +34,11 @@ void AsyncOperation::UpdateAll() {
     for (auto& op : batch) op->Complete();
 }
 
+void AsyncOperation::SetProgress(float progress) {
+    if (!(progress >= 0)) progress = 0;  // NaN too
+    progress_ = progress > 1 ? 1.0f : progress;
+}
+
 size_t AsyncOperation::PendingCount() { return pending().size(); }
 
 void AsyncOperation::Complete() {

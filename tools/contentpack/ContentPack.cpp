@@ -307,14 +307,11 @@ Result Build(const fs::path& contentDir, const fs::path& packageDir) {
     std::map<std::string, engine::AssetBundleManifest::BundleInfo> manifest;
     auto pack = [&](const std::string& name, const std::vector<std::pair<std::string, Bytes>>& entries) {
         if (!WriteBundle(bundleDir / name, entries, errors)) return;
-        Bytes content;
-        for (const auto& [entry, bytes] : entries) {
-            content.insert(content.end(), entry.begin(), entry.end());
-            content.push_back(0);
-            content.insert(content.end(), bytes.begin(), bytes.end());
-        }
-        manifest[name].hash = engine::Digest::Md5Hex(content);
-        manifest[name].crc = engine::Digest::Crc32(content);
+        // Hash and CRC of the bundle file as written: a downloaded copy is checked against them.
+        auto content = ReadFile(bundleDir / name);
+        if (!content) return errors.push_back("contentpack: cannot read back " + name);
+        manifest[name].hash = engine::Digest::Md5Hex(*content);
+        manifest[name].crc = engine::Digest::Crc32(*content);
         r.bundles.push_back(name);
     };
     for (const auto& [name, entries] : bundles) {
@@ -327,11 +324,28 @@ Result Build(const fs::path& contentDir, const fs::path& packageDir) {
     WriteBundle(bundleDir / Layout::kManifestBundle,
                 {{Layout::kManifestAsset, engine::ToBytes(engine::JsonText::Write(m.ToJson(), true))}}, errors);
 
+    // The bundles loaded at start and kept (names without the bundle extension).
+    if (auto bytes = ReadFile(contentDir / Layout::kResidentBundles)) {
+        auto json = engine::JsonText::Parse(engine::JsonText::StripBom(engine::ToString(*bytes)));
+        bool ok = json && json->is_array();
+        for (const auto& e : ok ? *json : Json::array()) {
+            if (!e.is_string() || !manifest.count(e.get<std::string>() + Layout::kBundleExtension)) {
+                errors.push_back("contentpack: " + std::string(Layout::kResidentBundles) + " names no bundle: " + e.dump());
+                ok = false;
+            }
+        }
+        if (!json || !json->is_array()) errors.push_back(std::string("contentpack: ") + Layout::kResidentBundles + " is not a JSON array");
+        if (ok) WriteFile(bundleDir / Layout::kResidentBundles, *bytes, errors);
+    }
+
     // Packaged resources; files this packer wrote last time and no longer makes are removed.
     fs::path record = packageDir / ".contentpack-files";
     std::set<std::string> written;
     for (const auto& [file, a] : assets)
         if (WriteFile(packageDir / file, a.bytes, errors)) written.insert(file);
+    // The package settings file, a packaged resource only: a build may put its own beside.
+    if (auto setup = ReadFile(contentDir / "setup.xml"))
+        if (WriteFile(packageDir / "setup.xml", *setup, errors)) written.insert("setup.xml");
     if (auto old = ReadFile(record)) {
         std::string text = engine::ToString(*old);
         size_t start = 0;
@@ -361,6 +375,23 @@ Result Build(const fs::path& contentDir, const fs::path& packageDir) {
 
     r.ok = errors.empty();
     return r;
+}
+
+bool BuildWebFolder(const fs::path& packageDir, const fs::path& webDir, std::vector<std::string>& errors) {
+    fs::path from = packageDir / Layout::kStreamingAssetsFolder / Layout::kBundleFolder;
+    fs::path to = webDir / "Android" / Layout::kBundleFolder;
+    std::error_code ec;
+    fs::remove_all(to, ec);
+    fs::create_directories(to, ec);
+    size_t before = errors.size();
+    for (const auto& f : FilesBelow(from)) {
+        auto bytes = ReadFile(f);
+        if (!bytes) errors.push_back("contentpack: cannot read " + f.string());
+        else WriteFile(to / Relative(f, from), *bytes, errors);
+    }
+    Json version{{Layout::kManifestBundle, Layout::kManifestBundle}, {Layout::kBundleTableBundle, Layout::kBundleTableBundle}};
+    WriteFile(to / "Version.json", engine::ToBytes(engine::JsonText::Write(version, true)), errors);
+    return errors.size() == before;
 }
 
 }  // namespace contentpack

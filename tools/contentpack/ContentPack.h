@@ -4,6 +4,8 @@
 //   content/templates/<path>.json  scene-object templates  -> <path>.tpl
 //   content/scenes/<name>.json     scenes                  -> scenes/<name>.scene
 //   content/res/<path>.<suffix>    pictures, sounds, text, atlases, fonts, materials
+//   content/setup.xml              the package settings file  -> setup.xml (not in a bundle)
+//   content/ResidentBundles.json   bundles kept loaded from the start ["ui"] -> beside the bundles
 //   content/sprites.json           sprites the code asks for by path, with size and colour:
 //                                  {"UI/Icons/star": {"size": [64, 64], "color": "#FFCC00FF"}}
 //
@@ -29,5 +31,11 @@ struct Result {
 };
 
 Result Build(const std::filesystem::path& contentDir, const std::filesystem::path& packageDir);
+
+// The folder the resource server stand-in serves for web delivery: the package's bundles
+// under <webDir>/Android/AssetBundles/ with the "Version.json" naming the manifest and
+// table bundles. False (with the reasons in `errors`) when it cannot be written.
+bool BuildWebFolder(const std::filesystem::path& packageDir, const std::filesystem::path& webDir,
+                    std::vector<std::string>& errors);
 
 }  // namespace contentpack

@@ -1,0 +1,218 @@
+// Web delivery over a loopback server: cache paths that stay inside the cache folder,
+// versioned siblings, the download queue (limit, sharing, repeats, the failure dialog),
+// bundles checked against the manifest, the frame-driven initialisation and HttpGet.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "core/AssetManager.h"
+#include "core/AssetPathDefine.h"
+#include "core/RoutineRunner.h"
+#include "core/SafeWebRequest.h"
+#include "engine/FileIO.h"
+#include "engine/Log.h"
+#include "engine/codec/Digest.h"
+#include "net/HttpService.h"
+#include "tests/core/assets/AssetSystemFixture.h"
+#include "tests/core/assets/FileServer.h"
+
+using namespace KStore;
+namespace fs = std::filesystem;
+
+namespace {
+
+class WebDeliveryTest : public AssetSystemTest {
+protected:
+    void SetUp() override {
+        AssetSystemTest::SetUp();
+        web_ = root_ / "web";
+        server_ = std::make_unique<FileServer>(web_);
+        AssetPathDefine::SetDataCDNBase(server_->Url("/"));
+    }
+    void TearDown() override {
+        server_.reset();
+        AssetSystemTest::TearDown();
+    }
+    std::string Cdn(const std::string& rel) { return AssetPathDefine::DataCDN() + "/" + rel; }
+    void Serve(const std::string& rel, const std::string& text) { WriteText(web_ / "Android" / rel, text); }
+    bool Pump(const std::function<bool()>& done) {
+        for (int i = 0; i < 3000 && !done(); ++i) {
+            Frames();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    static std::string FileText(const fs::path& p) {
+        auto t = engine::ReadFileText(p);
+        return t ? *t : std::string("<none>");
+    }
+    SafeWebRequestManager& manager() { return *SafeWebRequestManager::Instance(); }
+
+    fs::path web_;
+    std::unique_ptr<FileServer> server_;
+};
+
+TEST_F(WebDeliveryTest, CachePathsAndFileNamesStayInsideTheCacheFolder) {
+    std::string data = data_.string();
+    struct Case {
+        std::string url, expected;
+    } cases[] = {
+        {Cdn("AssetBundles/ui.abk?v=3"), data + "/AssetBundles/ui.abk"},
+        {Cdn("AssetBundles/Version.json"), data + "/AssetBundles/Version.json"},
+        {"http://elsewhere.example/Android/AssetBundles/ui.abk", ""},
+        {Cdn("AssetBundles/../../../etc/passwd"), ""},
+        {Cdn("/etc/passwd"), ""},
+        {Cdn("AssetBundles/"), ""},
+        {Cdn("AssetBundles\\..\\x"), ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SafeWebRequest::GetSavePath(c.url), c.expected) << c.url;
+    for (const char* bad : {"", "..", "a/b", "a\\b", "/abs", "C:x", "x..y", "a?b"})
+        EXPECT_FALSE(SafeWebRequest::IsPlainFileName(bad)) << bad;
+    EXPECT_TRUE(SafeWebRequest::IsPlainFileName("AssetBundles_0f3a.abk"));
+}
+
+TEST_F(WebDeliveryTest, OldVersionsRemovedAreExactlyTheVersionedSiblings) {
+    fs::path dir = data_ / "AssetBundles";
+    for (const char* f : {"ui_aaa1.abk", "ui_bbb2.abk", "ui.abk", "ui_x_y.abk", "other_aaa1.abk", "ui_aaa1.txt", "plain.txt"})
+        WriteText(dir / f, "x");
+    SafeWebRequest::RemoveOldFile((dir / "ui_ccc3.abk").string());
+    SafeWebRequest::RemoveOldFile((dir / "plain.txt").string());
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir)) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"ui.abk", "ui_x_y.abk", "other_aaa1.abk", "ui_aaa1.txt"}));
+}
+
+TEST_F(WebDeliveryTest, TenRunAtOnceAndOneAddressSharesOneRequest) {
+    for (int i = 0; i < 11; ++i) Serve("f" + std::to_string(i) + ".txt", "file " + std::to_string(i));
+    std::vector<std::string> got;
+    for (int i = 0; i < 11; ++i)
+        SafeWebRequestManager::Download(Cdn("f" + std::to_string(i) + ".txt"),
+                                        [&](SafeWebRequest* r) { got.push_back(engine::ToString(r->data)); });
+    SafeWebRequestManager::Download(Cdn("f0.txt"), [&](SafeWebRequest* r) { got.push_back("again " + engine::ToString(r->data)); });
+    EXPECT_EQ(manager().DownloadList.size(), 10u);
+    EXPECT_EQ(manager().WaitingQueue.size(), 1u);
+    ASSERT_TRUE(Pump([&] { return got.size() == 12; }));
+    EXPECT_EQ(server_->Hits("/Android/f0.txt"), 1);
+    EXPECT_TRUE(manager().Downloaders.empty());
+    // Mirrored into the cache, and served from it next time.
+    EXPECT_EQ(FileText(data_ / "f3.txt"), "file 3");
+    auto again = std::make_shared<SafeWebRequest>(Cdn("f3.txt"));
+    EXPECT_EQ(again->ConvertURL(again->URL), "file://" + (data_ / "f3.txt").string());
+}
+
+TEST_F(WebDeliveryTest, TimeoutsRepeatAndFailuresAskOnceThenRetry) {
+    int gateways = 0;
+    bool broken = true;
+    server_->SetHandler([&](const httplib::Request& req, httplib::Response& res) {
+        if (req.path == "/Android/slow.txt" && gateways < 2) {
+            ++gateways;
+            res.status = 504;
+            return true;
+        }
+        if (req.path.rfind("/Android/bad", 0) == 0 && broken) {
+            res.status = 500;
+            return true;
+        }
+        res.set_content("fine", "text/plain");
+        return true;
+    });
+    std::function<void(bool)> answer;
+    int dialogs = 0;
+    SafeWebRequestManager::SetDialog([&](const std::string& title, const std::string& text, const std::string& ok,
+                                         const std::string& cancel, std::function<void(bool)> a) {
+        ++dialogs;
+        EXPECT_EQ(title + text + ok + cancel, "提示资源加载失败，请检查网络!重试退出");
+        answer = std::move(a);
+    });
+    engine::LogCapture log;
+    std::vector<std::string> got;
+    auto record = [&](SafeWebRequest* r) { got.push_back(engine::ToString(r->data)); };
+    SafeWebRequestManager::Download(Cdn("slow.txt"), record);
+    SafeWebRequestManager::Download(Cdn("bad1.txt"), record);
+    SafeWebRequestManager::Download(Cdn("bad2.txt"), record);
+    ASSERT_TRUE(Pump([&] { return got.size() == 1 && manager().ErrorList.size() == 2; }));
+    EXPECT_EQ(got[0], "fine");
+    EXPECT_EQ(server_->Hits("/Android/slow.txt"), 3);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(log.Count("下载失败: " + Cdn("bad1.txt")), 1u);
+    broken = false;
+    answer(true);
+    ASSERT_TRUE(Pump([&] { return got.size() == 3; }));
+    EXPECT_EQ(got, (std::vector<std::string>{"fine", "fine", "fine"}));
+}
+
+TEST_F(WebDeliveryTest, DownloadedBundlesAreUsedOnlyWhenTheyMatchTheManifest) {
+    // The bundle as the server has it, and the manifest the client holds.
+    fs::path served = web_ / "Android" / "AssetBundles" / "ui.abk";
+    WriteZip(served, {{"UI/Panel.tpl", Tpl("Panel")}});
+    std::string good = FileText(served);
+    Bundle("ui.abk", {{"UI/Panel.tpl", Tpl("Panel")}});
+    manifest_["ui.abk"]["hash"] = engine::Digest::Md5Hex(engine::ToBytes(good));
+    Bundle("tampered.abk", {{"UI/Other.tpl", Tpl("Other")}});
+    manifest_["tampered.abk"]["hash"] = engine::Digest::Md5Hex(engine::ToBytes(good));
+    WriteZip(web_ / "Android" / "AssetBundles" / "tampered.abk", {{"UI/Evil.tpl", Tpl("Evil")}});
+    Finish();
+    AssetManager::Instance();  // holds the manifest
+
+    std::map<std::string, bool> bundles;
+    for (const char* name : {"ui.abk", "tampered.abk"})
+        SafeWebRequestManager::DownloadBundle(Cdn(std::string("AssetBundles/") + name),
+                                              [&, name](SafeAssetBundleRequest* r) { bundles[name] = r && r->assetBundle; });
+    ASSERT_TRUE(Pump([&] { return bundles.size() == 2; }));
+    EXPECT_TRUE(bundles["ui.abk"]);
+    EXPECT_FALSE(bundles["tampered.abk"]);
+    EXPECT_TRUE(fs::exists(data_ / "AssetBundles" / "ui.abk"));
+    EXPECT_FALSE(fs::exists(data_ / "AssetBundles" / "tampered.abk"));
+
+    // A cached copy changed on disk is not used: it is fetched again.
+    for (auto& b : engine::AssetBundle::GetAllLoadedAssetBundles()) b->Unload(true);
+    WriteZip(data_ / "AssetBundles" / "ui.abk", {{"UI/Panel.tpl", Tpl("Changed")}});
+    bool again = false;
+    SafeWebRequestManager::DownloadBundle(Cdn("AssetBundles/ui.abk"), [&](SafeAssetBundleRequest* r) { again = r && r->assetBundle; });
+    ASSERT_TRUE(Pump([&] { return again; }));
+    EXPECT_EQ(FileText(data_ / "AssetBundles" / "ui.abk"), good);
+}
+
+TEST_F(WebDeliveryTest, WebInitialisationBringsManifestTableAndDataBundle) {
+    // The server's manifest, table and the version file naming them by versioned names.
+    fs::path dir = web_ / "Android" / "AssetBundles";
+    WriteZip(dir / "table_1.abk", {{"BundleTable.asset", R"({"listBundleTable":[{"id":"Assets/Res/Data/x.txt","abn":"data.abk","path":"Data/x.txt"}]})"}});
+    engine::Json bundles{{"table.abk", {{"dependencies", engine::Json::array()}, {"hash", engine::Digest::Md5Hex(engine::ToBytes(FileText(dir / "table_1.abk")))}}},
+                         {"data.abk", {{"dependencies", engine::Json::array()}, {"hash", ""}}}};
+    WriteZip(dir / "AssetBundles", {{"AssetBundleManifest", engine::JsonText::Write(engine::Json{{"bundles", bundles}}, false)}});
+    Serve("AssetBundles/Version.json", R"({"AssetBundles":"AssetBundles","bundletable":"table_1.abk","x":"../../evil"})");
+    WriteZip(BundleDir() / "data.abk", {{"Data/x.txt", "data"}});
+
+    AssetBundleManager& bm = *AssetManager::Instance().assetBundleManager();
+    bm.MarkUninitialised();
+    RoutineRunner::Run(bm.InitAsync());
+    ASSERT_TRUE(Pump([&] { return bm.Initialized(); }));
+    EXPECT_TRUE(bm.HasManifest());
+    EXPECT_EQ(bm.GetBundleByAsset("Assets/Res/Data/x.txt"), "data.abk");
+    ASSERT_TRUE(bm.GetAssetBundleByBundleName("data.abk"));
+    EXPECT_TRUE(bm.GetAssetBundleByBundleName("data.abk")->DontDestroyOnLoad);
+    EXPECT_EQ(engine::ToString(*bm.LoadFileData("Assets/Res/Data/x.txt")), "data");
+}
+
+TEST_F(WebDeliveryTest, VersionedNamesAndHttpGetWithCookies) {
+    EXPECT_EQ(AssetBundleManager::VersionedName(" ui .abk", "0a0b"), "ui_0a0b.abk");
+    EXPECT_EQ(AssetBundleManager::VersionedName("ui.abk.hd", "1"), "ui_1.abk");
+    engine::AssetBundleManifest manifest("m", {{"ui.abk", {{}, "h", 0x1234}}});
+    EXPECT_EQ(AssetBundleManager::ConvertBundleName("ui.abk", &manifest), "ui_00001234.abk");
+    EXPECT_EQ(AssetBundleManager::ConvertBundleName("ui_00001234.abk", &manifest), "ui_00001234.abk");
+    EXPECT_EQ(AssetBundleManager::ConvertBundleName("other.abk", &manifest), "other.abk");
+
+    server_->SetHandler([](const httplib::Request& req, httplib::Response& res) {
+        if (req.path == "/login") res.set_header("Set-Cookie", "sid=42; Path=/");
+        res.set_content(req.path + "?" + req.get_param_value("q") + " cookie=" + req.get_header_value("Cookie"),
+                        "text/plain");
+        return true;
+    });
+    auto& http = HttpService::Instance();
+    EXPECT_EQ(http.HttpGet(server_->Url("/login"), ""), "/login? cookie=");
+    EXPECT_EQ(http.HttpGet(server_->Url("/who"), "q=1"), "/who?1 cookie=sid=42");
+    EXPECT_FALSE(http.HttpGet("http://127.0.0.1:1/none", ""));
+}
+
+}  // namespace
