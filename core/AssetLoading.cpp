@@ -72,7 +72,7 @@ engine::SceneObject* AssetLoading::LoadAssetAndInstantiate(int assetId, engine::
         engine::Log::Error("LoadAssetAndInstantiate: no asset " + std::to_string(assetId));
         return nullptr;
     }
-    return engine::Instantiate(tpl, parent);
+    return AssetManager::Instance().Instantiate(tpl, parent, false);
 }
 
 void AssetLoading::KeepBundleAcrossScenes(int assetId) {

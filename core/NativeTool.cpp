@@ -1,40 +1,43 @@
 #include "core/NativeTool.h"
 
 #include "core/RuntimeState.h"
-#include "engine/Log.h"
+#include "engine/NativeBridge.h"
+#include "sdk/KTToolPlatform.h"
 
 namespace KStore {
 namespace {
 
-struct State {
-    NativeTool::Hooks hooks;
-    engine::Event<bool> hasNotch;
-    engine::Event<float> notchScale;
-};
-
-State& state() { return RuntimeState<State>(); }
+NativeTool::Hooks& hooks() { return RuntimeState<NativeTool::Hooks>(); }
 
 }  // namespace
 
-void NativeTool::SetHooks(Hooks hooks) { state().hooks = std::move(hooks); }
+void NativeTool::SetHooks(Hooks h) { hooks() = std::move(h); }
 
 void NativeTool::KTVibration(int ms) {
-    if (state().hooks.vibrate) {
-        state().hooks.vibrate(ms);
+    if (hooks().vibrate) {
+        hooks().vibrate(ms);
         return;
     }
-    engine::Log::Info("KTVibration " + std::to_string(ms) + " ms: no device tool");
+    KTToolPlatform::Instance().KTVibration(ms);
 }
 
 void NativeTool::KTHasNotch() {
-    if (state().hooks.askHasNotch) state().hooks.askHasNotch();
+    if (hooks().askHasNotch) {
+        hooks().askHasNotch();
+        return;
+    }
+    KTToolPlatform::Instance().KTHasNotch();
 }
 
 void NativeTool::CallToolUtils(const std::string& method) {
-    if (state().hooks.callToolUtils) state().hooks.callToolUtils(method);
+    if (hooks().callToolUtils) {
+        hooks().callToolUtils(method);
+        return;
+    }
+    engine::NativeClass("com.kelto.tool.KTToolUtils").CallStatic(method);
 }
 
-engine::Event<bool>& NativeTool::hasNotchCallback() { return state().hasNotch; }
-engine::Event<float>& NativeTool::getNotchScaleCallback() { return state().notchScale; }
+engine::Event<bool>& NativeTool::hasNotchCallback() { return KTToolPlatform::hasNotchCallback(); }
+engine::Event<float>& NativeTool::getNotchScaleCallback() { return KTToolPlatform::getNotchScaleCallback(); }
 
 }  // namespace KStore
