@@ -2,6 +2,7 @@
 
 #include "core/AssetManager.h"
 #include "core/RuntimeState.h"
+#include "core/Utils.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/assets/Resources.h"
@@ -57,7 +58,14 @@ void AssetLoading::LoadAsset(const std::string& path, const std::string& suffix,
         h.loadAssetAsync(path, suffix, type, std::move(callback));
         return;
     }
-    AssetManager::Instance().LoadAssetAsync<engine::Asset>(
+    AssetManager& manager = AssetManager::Instance();
+    AssetBundleManager* bundles = manager.EnableAssetBundle() ? manager.assetBundleManager() : nullptr;
+    if (bundles && bundles->Initialized() && !bundles->BundleTable().GetBundleTableInfo(Utils::ToAssetPath(path, suffix))) {
+        // No bundle holds it (the generated sound clips): the packaged copy, without asking the bundles.
+        if (callback) callback(PackagedCopy(path, type));
+        return;
+    }
+    manager.LoadAssetAsync<engine::Asset>(
         path,
         [path, type, callback = std::move(callback)](std::shared_ptr<engine::Asset> asset) {
             if (!asset) asset = PackagedCopy(path, type);

@@ -43,6 +43,8 @@ void MainLoading::Awake() {
         return;
     }
     s_instance = this;
+    // The one overlay serves every scene of the run.
+    engine::DontDestroyOnLoad(sceneObject());
 }
 
 void MainLoading::OnDestroy() {
