@@ -119,6 +119,10 @@ engine::Canvas* UIManager::GetCanvasByDepth() {
 
 void UIManager::Start() {
     if (!FindUIRoot() && !root) CreateUIRoot();
+}
+
+// Subscribed on creation, so a scene change before the first frame is not missed.
+void UIManager::Awake() {
     if (!subscribed_) {
         sceneUnloaded_ = engine::SceneManager::sceneUnloaded().Add([this](engine::Scene) {
             CloseAllUI(UICloseType::StateTransform, nullptr);

@@ -172,7 +172,7 @@ TEST_F(NoticeQueueTest, AConfirmClosedByASceneUnloadLetsTheNextOneShow) {
     mm().AddTwiceConfirm("second", nullptr, nullptr, "", false, "");
     Frames(1);
     ASSERT_NE(UITwiceConfirm::Instance(), nullptr);
-    UIManager::Instance()->CloseAllUI(UIManager::UICloseType::StateTransform);
+    engine::SceneManager::LoadScene("Start");  // the scene change closes what is not kept
     EXPECT_EQ(UITwiceConfirm::Instance(), nullptr);
     EXPECT_FALSE(mm().IsShowConfirm());
     Frames(1);
