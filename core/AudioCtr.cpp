@@ -30,15 +30,7 @@ void AudioCtr::LoadMusic(int index) {
         LoadSound(0);
         return;
     }
-    engine::Ref<AudioCtr> self(this);
-    KStore::AssetLoading::LoadAssetAsync<engine::AudioClip>(
-        bgMusicPath[static_cast<size_t>(index)],
-        [self, index](std::shared_ptr<engine::AudioClip> clip) {
-            if (!self) return;
-            if (index < static_cast<int>(self->bgMusicClip.size())) self->bgMusicClip[static_cast<size_t>(index)] = clip;
-            self->LoadMusic(index + 1);
-        },
-        "");
+    LoadInto(bgMusicPath, &AudioCtr::bgMusicClip, index, &AudioCtr::LoadMusic);
 }
 
 void AudioCtr::LoadSound(int index) {
@@ -47,14 +39,18 @@ void AudioCtr::LoadSound(int index) {
         if (MusicIndex != -1) playerTargetBgMusic(MusicIndex);
         return;
     }
+    LoadInto(soundEffectsPath, &AudioCtr::soundEffectsClip, index, &AudioCtr::LoadSound);
+}
+
+void AudioCtr::LoadInto(const std::vector<std::string>& paths, ClipSlots slots, int index, void (AudioCtr::*next)(int)) {
     engine::Ref<AudioCtr> self(this);
     KStore::AssetLoading::LoadAssetAsync<engine::AudioClip>(
-        soundEffectsPath[static_cast<size_t>(index)],
-        [self, index](std::shared_ptr<engine::AudioClip> clip) {
+        paths[static_cast<size_t>(index)],
+        [self, slots, index, next](std::shared_ptr<engine::AudioClip> clip) {
             if (!self) return;
-            if (index < static_cast<int>(self->soundEffectsClip.size()))
-                self->soundEffectsClip[static_cast<size_t>(index)] = clip;
-            self->LoadSound(index + 1);
+            auto& list = (*self).*slots;
+            if (index < static_cast<int>(list.size())) list[static_cast<size_t>(index)] = clip;
+            ((*self).*next)(index + 1);
         },
         "");
 }

@@ -50,6 +50,9 @@ public:
 private:
     void LoadMusic(int index);
     void LoadSound(int index);
+    // Loads entry `index` of the paths into its slot, then goes on with `next`.
+    using ClipSlots = std::vector<std::shared_ptr<engine::AudioClip>> AudioCtr::*;
+    void LoadInto(const std::vector<std::string>& paths, ClipSlots slots, int index, void (AudioCtr::*next)(int));
     static bool MusicOn() { return !musicIsOn || musicIsOn(); }
     static bool SoundOn() { return !soundIsOn || soundIsOn(); }
     std::shared_ptr<engine::AudioClip> pausedClip_;

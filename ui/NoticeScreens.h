@@ -107,6 +107,8 @@ public:
 private:
     // The first click decides: both buttons stop answering.
     bool TakeClick();
+    // Runs the right or left handler once, then closes.
+    void Answer(bool right);
     engine::Text* Label(const char* name);
 
     ConfirmInfo confirm_info;
