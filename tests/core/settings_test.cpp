@@ -25,6 +25,7 @@ protected:
         engine::Runtime::Reset();
         package = engine::Paths::PersistentDataDir() / "package";
         fs::create_directories(package);
+        fs::remove(package / "setup.xml");  // the data folder is shared by the tests of one run
         engine::Paths::SetPackageDir(package);
     }
     void TearDown() override {
