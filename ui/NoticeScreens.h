@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Singleton.h"
 #include "engine/Math.h"
 #include "engine/tween/Tween.h"
 #include "ui/MessageManager.h"
@@ -263,4 +264,11 @@ public:
     void OnRetryBtnClick();
     void OnQuitBtnClick();
     void VisitFields(engine::FieldVisitor& v) override;
+};
+
+// The scene-change transition hook; both steps do nothing.
+class TransitionManager : public KStore::Singleton<TransitionManager> {
+public:
+    void Init() {}
+    void Changetransition(engine::Image* /*_image*/) {}
 };

@@ -117,6 +117,23 @@ TEST_F(OverlayTest, AWaitWithoutVideoOffersTheExitAfterTenSeconds) {
     EXPECT_EQ(exits, 1);
 }
 
+TEST_F(OverlayTest, LoadingTipsChangeWhenLoadingTakesLong) {
+    SceneObject* go = SceneObject::Create("Tip");
+    auto* text = go->AddComponent<engine::Text>();
+    SceneObject* clear = SceneObject::Create("Clear");
+    clear->SetActive(false);
+    auto* info = go->AddComponent<LoadingInfo>();
+    info->clearBufferBtn = clear->AddComponent<engine::Button>();
+    Frames(1);
+    EXPECT_EQ(text->text(), "首次进入游戏需要较长时间加载，请耐心等待");
+    Frames(400);  // 8 s
+    EXPECT_EQ(text->text(), "加载时间过长，可能是网速比较慢");
+    EXPECT_FALSE(clear->activeSelf());
+    Frames(751);  // 23 s
+    EXPECT_EQ(text->text(), "若无法进入游戏，请尝试重启启动");
+    EXPECT_TRUE(clear->activeSelf());
+}
+
 // ---- music and sound effects -----------------------------------------------------------
 
 class AudioTest : public engine::testing::RuntimeTest {
