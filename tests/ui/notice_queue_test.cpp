@@ -216,4 +216,22 @@ TEST_F(NoticeQueueTest, NetworkWaitingDimsAfterHalfASecondAndOffersCancelAfterTe
     EXPECT_EQ(UINetworkWaiting::Instance(), nullptr);
 }
 
+TEST_F(NoticeQueueTest, OverlayToastsShowOnePerFrameAndRecycleTheirItems) {
+    TipsManager::Instance()->AddTipsOverlay("one");
+    TipsManager::Instance()->AddTipsOverlay("two");
+    Frames(1);
+    UIOverlayTips* overlay = UIOverlayTips::Instance();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->ActiveTipsNum(), 1);
+    Frames(1);
+    EXPECT_EQ(overlay->ActiveTipsNum(), 2);  // both on screen together
+    Frames(62);                              // 1.2 s later both are recycled
+    EXPECT_EQ(overlay->ActiveTipsNum(), 0);
+    EXPECT_FALSE(overlay->IsActive());
+    TipsManager::Instance()->AddTipsOverlay("three");
+    Frames(1);
+    EXPECT_EQ(overlay->ActiveTipsNum(), 1);
+    EXPECT_TRUE(overlay->IsActive());
+}
+
 }  // namespace
