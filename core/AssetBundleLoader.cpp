@@ -2,6 +2,7 @@
 
 #include "core/AssetBundleManager.h"
 #include "core/RoutineRunner.h"
+#include "core/RuntimeState.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 
@@ -48,10 +49,8 @@ bool AssetBundleInfo::CheckTimeout() const { return engine::Time::unscaledTime()
 // ---- AssetBundleLoader ----
 
 namespace {
-int& httpNum() {
-    static int n = 0;
-    return n;
-}
+// Bundle web requests in flight over every loader (a runtime reset starts again at 0).
+int& httpNum() { return RuntimeState<int>(); }
 }  // namespace
 
 int AssetBundleLoader::HttpNum() { return httpNum(); }

@@ -50,10 +50,6 @@ AssetManager::AssetManager() {
 
 AssetManager::~AssetManager() { engine::SceneManager::sceneLoaded().Remove(m_SceneLoaded); }
 
-std::string AssetManager::Utils_ToAssetPath(const std::string& path, const std::string& suffix) {
-    return Utils::ToAssetPath(path, suffix);
-}
-
 // ---- cache ----
 
 std::shared_ptr<engine::Asset> AssetManager::GetAssetFromCache(int assetId) {
@@ -70,15 +66,16 @@ void AssetManager::PutAssetToCache(int assetId, const std::shared_ptr<engine::As
 
 // ---- asynchronous loads ----
 
-void AssetManager::LoadByPathAsync(const std::string& path, const std::string& suffix, IsObjectOldFunc func,
+void AssetManager::LoadByPathAsync(const std::string& path, const std::string& suffix, std::type_index type,
+                                   IsObjectOldFunc func,
                                    std::function<void(std::shared_ptr<engine::Asset>)> done) {
     std::string key = Utils::ToAssetPath(path, suffix);
     if (!m_AssetBundleManager) {
         // Bundles off (not playing): the packaged copy stands in.
-        done(m_ResourceManager.LoadAsset(path));
+        done(m_ResourceManager.LoadAsset(path, type));
         return;
     }
-    m_AssetBundleManager->LoadAssetAsync(key, typeid(engine::Asset),
+    m_AssetBundleManager->LoadAssetAsync(key, type,
                                          [done](std::shared_ptr<engine::Asset> a, bool) { done(std::move(a)); },
                                          std::move(func));
 }
@@ -260,7 +257,14 @@ Task<engine::SceneObject*> AssetManager::LoadAssetAsyncAndInstantiate(int assetI
                                         getFromPool);
 }
 
-void AssetManager::RecycleSceneObject(engine::SceneObject* sceneObject) { m_PoolManager.ReturnToPool(sceneObject); }
+void AssetManager::RecycleSceneObject(engine::SceneObject* sceneObject) {
+    // The pool's refusals stay inside the asset layer: logged, the object left where the pool put it.
+    try {
+        m_PoolManager.ReturnToPool(sceneObject);
+    } catch (const AssetException& e) {
+        engine::Log::Error(e.what());
+    }
+}
 
 void AssetManager::DestroySceneObject(engine::SceneObject* sceneObject) {
     if (!sceneObject) return;
@@ -284,14 +288,24 @@ void AssetManager::CacheObjectList(const std::vector<int>& assetIds, int cacheNu
 
 // ---- sprites ----
 
+std::shared_ptr<SpriteCollection> AssetManager::MakeCollection(const std::vector<std::shared_ptr<engine::Sprite>>& sprites) {
+    // Two sprites of one name: logged, nothing cached.
+    try {
+        return std::make_shared<SpriteCollection>(sprites);
+    } catch (const std::invalid_argument& e) {
+        engine::Log::Error(e.what());
+        return nullptr;
+    }
+}
+
 std::shared_ptr<SpriteCollection> AssetManager::CacheSprite(int assetId) {
     auto sprites = LoadAllAsset<engine::Sprite>(assetId);
     if (!sprites || sprites->empty()) {
         engine::Log::Error(engine::Format("该资源没有Sprite！assetId={0}", assetId));
         return nullptr;
     }
-    auto collection = std::make_shared<SpriteCollection>(*sprites);
-    m_CacheSpriteDict[AssetInfo::GetAssetPath(assetId)] = collection;
+    auto collection = MakeCollection(*sprites);
+    if (collection) m_CacheSpriteDict[AssetInfo::GetAssetPath(assetId)] = collection;
     return collection;
 }
 
@@ -301,8 +315,8 @@ std::shared_ptr<SpriteCollection> AssetManager::CacheSprite(const std::string& p
         engine::Log::Error(engine::Format("该资源没有Sprite！resourcesPath={0}", path));
         return nullptr;
     }
-    auto collection = std::make_shared<SpriteCollection>(*sprites);
-    m_CacheSpriteDict[Utils::ToAssetPath(path, suffix)] = collection;
+    auto collection = MakeCollection(*sprites);
+    if (collection) m_CacheSpriteDict[Utils::ToAssetPath(path, suffix)] = collection;
     return collection;
 }
 

@@ -21,6 +21,7 @@
 #include "core/ResourceManager.h"
 #include "core/Singleton.h"
 #include "core/Task.h"
+#include "core/Utils.h"
 #include "engine/Event.h"
 #include "engine/Math.h"
 #include "engine/assets/AssetLayout.h"
@@ -56,14 +57,14 @@ public:
     Task<AssetResult<T>> LoadAssetAsync(const std::string& path, const std::string& suffix = kTemplateSuffix,
                                         IsObjectOldFunc func = {}) {
         TaskCompletionSource<AssetResult<T>> source;
-        LoadByPathAsync(path, suffix, std::move(func),
+        LoadByPathAsync(path, suffix, SourceType<T>(), std::move(func),
                         [source](std::shared_ptr<engine::Asset> a) { source.SetResult(ConvertAsset<T>(a)); });
         return source.GetTask();
     }
     template <typename T>
     void LoadAssetAsync(const std::string& path, std::function<void(AssetResult<T>)> OnLoad,
                         const std::string& suffix = kTemplateSuffix, IsObjectOldFunc func = {}) {
-        LoadByPathAsync(path, suffix, std::move(func), [OnLoad](std::shared_ptr<engine::Asset> a) {
+        LoadByPathAsync(path, suffix, SourceType<T>(), std::move(func), [OnLoad](std::shared_ptr<engine::Asset> a) {
             if (OnLoad) OnLoad(ConvertAsset<T>(a));
         });
     }
@@ -93,7 +94,7 @@ public:
     AssetResult<T> LoadAsset(const std::string& path, const std::string& suffix = kTemplateSuffix) {
         auto type = SourceType<T>();
         if (m_AssetBundleManager)
-            if (auto r = ConvertAsset<T>(m_AssetBundleManager->LoadAsset(Utils_ToAssetPath(path, suffix), type))) return r;
+            if (auto r = ConvertAsset<T>(m_AssetBundleManager->LoadAsset(Utils::ToAssetPath(path, suffix), type))) return r;
         return ConvertAsset<T>(m_ResourceManager.LoadAsset(path, type));
     }
     template <typename T = engine::Asset>
@@ -125,6 +126,8 @@ public:
                                                             bool getFromPool = true);
     Task<engine::SceneObject*> LoadAssetAsyncAndInstantiate(int assetId, IsObjectOldFunc func = {},
                                                             bool getFromPool = true);
+    // Returns the object to the pool; a refused return (twice, or two templates under one
+    // name) is logged.
     void RecycleSceneObject(engine::SceneObject* sceneObject);
     void DestroySceneObject(engine::SceneObject* sceneObject);
     void CacheObject(int assetId, int cacheNum = 1);
@@ -168,7 +171,6 @@ public:
 private:
     using Accept = std::function<bool(const std::shared_ptr<engine::Asset>&)>;
     using AcceptAll = std::function<bool(const engine::AssetList&)>;
-    static std::string Utils_ToAssetPath(const std::string& path, const std::string& suffix);
 
     template <typename T>
     static std::optional<std::vector<AssetResult<T>>> Filter(const std::optional<engine::AssetList>& list) {
@@ -183,7 +185,8 @@ private:
         return *Filter<T>(std::optional<engine::AssetList>(list));
     }
 
-    void LoadByPathAsync(const std::string& path, const std::string& suffix, IsObjectOldFunc func,
+    // Asks the source for the type a T is made from (a sprite of a picture, not its texture).
+    void LoadByPathAsync(const std::string& path, const std::string& suffix, std::type_index type, IsObjectOldFunc func,
                          std::function<void(std::shared_ptr<engine::Asset>)> done);
     void LoadByIdAsync(int assetId, std::type_index type, ObjectCallback callBack, IsObjectOldFunc func);
     void LoadFromResources(int assetId, ObjectCallback callBack, IsObjectOldFunc func);
@@ -193,6 +196,7 @@ private:
                                                    std::type_index type, const AcceptAll& accept);
     std::shared_ptr<engine::Asset> GetAssetFromCache(int assetId);
     void PutAssetToCache(int assetId, const std::shared_ptr<engine::Asset>& asset);
+    static std::shared_ptr<SpriteCollection> MakeCollection(const std::vector<std::shared_ptr<engine::Sprite>>& sprites);
     engine::SceneObject* PlacePooled(engine::SceneObject* obj, engine::Vector3 position, engine::Quaternion rotation);
 
     bool m_EnableAssetBundle = false;

@@ -22,19 +22,14 @@ std::string OwnerText(const void* owner) {
 
 }  // namespace
 
-std::uint64_t EventManager::EventDelegate::NextSerial() {
+std::uint64_t detail::DelegateKey::NextSerial() {
     static std::atomic<std::uint64_t> serial{0};
     return ++serial;
 }
 
-bool EventManager::EventDelegate::operator==(const EventDelegate& o) const {
-    if (!fn_ || !o.fn_) return !fn_ && !o.fn_;
-    return key_.serial == o.key_.serial && key_.target == o.key_.target && key_.fn == o.key_.fn;
-}
-
-std::size_t EventManager::EventDelegate::GetHashCode() const {
-    std::size_t h = std::hash<const void*>{}(key_.target) ^ (std::hash<std::uint64_t>{}(key_.serial) << 1);
-    for (unsigned char c : key_.fn) h = h * 31 + c;
+std::size_t detail::DelegateKey::Hash() const {
+    std::size_t h = std::hash<const void*>{}(target) ^ (std::hash<std::uint64_t>{}(serial) << 1);
+    for (unsigned char c : fn) h = h * 31 + c;
     return h;
 }
 

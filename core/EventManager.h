@@ -19,54 +19,74 @@ namespace KStore {
 // The argument list of one notification. A sender may pass none at all (nullptr).
 using ObjectArray = std::vector<std::any>;
 
+namespace detail {
+// Who a delegate calls: a target object and member function, a free function, or (for a
+// callable object) a serial shared only by copies of one delegate.
+struct DelegateKey {
+    const void* target = nullptr;
+    std::array<unsigned char, 32> fn{};
+    std::uint64_t serial = 0;
+
+    bool operator==(const DelegateKey&) const = default;
+    std::size_t Hash() const;
+    static std::uint64_t NextSerial();
+    template <typename M>
+    void Set(const void* t, M m) {
+        static_assert(sizeof(M) <= sizeof(fn));
+        target = t;
+        std::memcpy(fn.data(), &m, sizeof(M));
+    }
+};
+}  // namespace detail
+
+// A listener with an identity: two delegates are equal when they call the same function
+// on the same target (a free function: the same function). A delegate made from a
+// callable object is equal only to its own copies. So a listener can be removed by
+// handing the same delegate back.
+template <typename Sig>
+class Delegate;
+
+template <typename R, typename... Args>
+class Delegate<R(Args...)> {
+public:
+    using Fn = std::function<R(Args...)>;
+
+    Delegate() = default;
+    Delegate(std::nullptr_t) {}
+    Delegate(R (*f)(Args...)) : fn_(f) {
+        if (f) key_.Set(nullptr, f);
+    }
+    template <typename T>
+    Delegate(T* target, R (T::*method)(Args...))
+        : fn_([target, method](Args... args) -> R { return (target->*method)(std::forward<Args>(args)...); }) {
+        key_.Set(target, method);
+    }
+    template <typename F, typename = std::enable_if_t<!std::is_convertible_v<F, R (*)(Args...)> &&
+                                                      !std::is_base_of_v<Delegate, std::decay_t<F>> &&
+                                                      std::is_invocable_v<F&, Args...>>>
+    Delegate(F f) : fn_(std::move(f)) {
+        key_.serial = detail::DelegateKey::NextSerial();
+    }
+
+    explicit operator bool() const { return static_cast<bool>(fn_); }
+    R operator()(Args... args) const { return fn_(std::forward<Args>(args)...); }
+    bool operator==(const Delegate& o) const {
+        if (!fn_ || !o.fn_) return !fn_ && !o.fn_;
+        return key_ == o.key_;
+    }
+    std::size_t GetHashCode() const { return key_.Hash(); }
+
+private:
+    Fn fn_;
+    detail::DelegateKey key_;
+};
+
 class EventManager : public Singleton<EventManager> {
 public:
-    // A listener with an identity: two delegates are equal when they call the same function
-    // on the same target (a free function: the same function). A delegate made from a
-    // callable object is equal only to its own copies.
-    class EventDelegate {
+    class EventDelegate : public Delegate<void(const ObjectArray*)> {
     public:
-        using Fn = std::function<void(const ObjectArray*)>;
-
-        EventDelegate() = default;
-        EventDelegate(std::nullptr_t) {}
-        EventDelegate(void (*f)(const ObjectArray*)) : fn_(f) {
-            if (f) SetKey(nullptr, f);
-        }
-        template <typename T>
-        EventDelegate(T* target, void (T::*method)(const ObjectArray*))
-            : fn_([target, method](const ObjectArray* args) { (target->*method)(args); }) {
-            SetKey(target, method);
-        }
-        template <typename F, typename = std::enable_if_t<
-                                  !std::is_convertible_v<F, void (*)(const ObjectArray*)> &&
-                                  !std::is_same_v<std::decay_t<F>, EventDelegate> &&
-                                  std::is_invocable_v<F&, const ObjectArray*>>>
-        EventDelegate(F f) : fn_(std::move(f)) {
-            key_.serial = NextSerial();
-        }
-
-        explicit operator bool() const { return static_cast<bool>(fn_); }
-        void operator()(const ObjectArray* args) const { fn_(args); }
-        bool operator==(const EventDelegate& o) const;
-        std::size_t GetHashCode() const;
+        using Delegate::Delegate;
         std::string ToString() const { return "EventDelegate"; }
-
-    private:
-        struct Key {
-            const void* target = nullptr;
-            std::array<unsigned char, 32> fn{};
-            std::uint64_t serial = 0;
-        };
-        static std::uint64_t NextSerial();
-        template <typename M>
-        void SetKey(const void* target, M m) {
-            static_assert(sizeof(M) <= sizeof(Key::fn));
-            key_.target = target;
-            std::memcpy(key_.fn.data(), &m, sizeof(M));
-        }
-        Fn fn_;
-        Key key_;
     };
 
     // Called after the listeners of every notification when installed.

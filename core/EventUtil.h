@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "core/EventManager.h"
@@ -35,20 +36,21 @@ public:
     };
 
     // A widget event of the UI toolkit (a button's click, a toggle's change). The undo
-    // removes only this subscription's wrapper; the event must outlive the undo action.
+    // removes only this subscription's wrapper. It holds the event by a weak handle, so
+    // undoing after the widget (and its event) is gone does nothing.
     static std::function<void()> ListenWidgetEvent(engine::Event<>& e, std::function<void()> fun) {
         engine::EventHandle handle = e.Add([fun = std::move(fun)]() {
             if (fun) fun();
         });
-        return [&e, handle] { e.Remove(handle); };
+        return UndoOf(e, handle);
     }
 
     template <typename T>
-    static std::function<void()> ListenWidgetEvent(engine::Event<T>& e, std::function<void(T)> fun) {
+    static std::function<void()> ListenWidgetEvent(engine::Event<T>& e, std::type_identity_t<std::function<void(T)>> fun) {
         engine::EventHandle handle = e.Add([fun = std::move(fun)](T v) {
             if (fun) fun(v);
         });
-        return [&e, handle] { e.Remove(handle); };
+        return UndoOf(e, handle);
     }
 
     // Appends del2 to the listeners of del; there is no undo.
@@ -81,6 +83,13 @@ public:
     }
 
 private:
+    template <typename... Args>
+    static std::function<void()> UndoOf(engine::Event<Args...>& e, engine::EventHandle handle) {
+        return [weak = e.Weak(), handle] {
+            if (auto self = weak.lock(); self && *self) (*self)->Remove(handle);
+        };
+    }
+
     template <typename T>
     static std::optional<T> ArgAt(const KStore::ObjectArray& args, std::size_t i) {
         const std::any& a = args[i];

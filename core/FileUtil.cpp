@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "core/EncryptTool.h"
@@ -28,26 +26,21 @@ void CreateParent(const fs::path& p) {
     if (p.has_parent_path()) fs::create_directories(p.parent_path());
 }
 
+// Reads and writes go through the engine's file helpers, which never follow a link out
+// of the package or data folder.
 std::optional<std::vector<char>> ReadBytes(const fs::path& p, std::string& error) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + p.string();
-        return std::nullopt;
-    }
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    auto bytes = engine::ReadFileBytes(p);
+    if (!bytes) {
         error = "cannot read " + p.string();
         return std::nullopt;
     }
-    return bytes;
+    return std::vector<char>(bytes->begin(), bytes->end());
 }
 
 bool WriteBytes(const fs::path& p, const char* data, std::size_t size, std::string& error) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(data, static_cast<std::streamsize>(size));
-    out.flush();
-    if (!out) {
-        error = "cannot write " + p.string();
+    std::string why;
+    if (!engine::WriteFile(p, std::string_view(data, size), why)) {
+        error = "cannot write " + p.string() + ": " + why;
         return false;
     }
     return true;
@@ -90,11 +83,11 @@ bool FileUtil::WriteAllText(const std::string& path, std::string_view text) {
 bool FileUtil::WriteTxtLine(const std::string& filePath, std::string_view data) {
     try {
         CreateParent(filePath);
-        std::ofstream out(filePath, std::ios::binary | std::ios::app);
-        out << data << '\n';
-        out.flush();
-        if (!out) {
-            engine::Log::Error("WriteTxtLine Exception cannot write " + filePath);
+        std::string line(data);
+        line += '\n';
+        std::string why;
+        if (!engine::AppendToFile(filePath, line, why)) {
+            engine::Log::Error("WriteTxtLine Exception cannot write " + filePath + ": " + why);
             return false;
         }
         return true;

@@ -24,6 +24,9 @@ public:
     template <typename F>
     static void UnregisterOnGUI(F&&) {}
 
+    // The live hooks object, or empty; never creates one.
+    static engine::Ref<FrameCallbackHooks> Live() { return s_Instance; }
+
     void Update() override { updateEvent.Invoke(); }
     void LateUpdate() override { lateUpdateEvent.Invoke(); }
     void FixedUpdate() override { fixedUpdateEvent.Invoke(); }

@@ -7,18 +7,11 @@
 #include <vector>
 
 #include "core/HashStack.h"
+#include "core/IRecycle.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
 
 namespace KStore {
-
-// Components of pooled objects that react when the object is handed out or goes back.
-class IRecycle {
-public:
-    virtual ~IRecycle() = default;
-    virtual void RecycleInit() = 0;
-    virtual void Recycled() = 0;
-};
 
 class PoolManager {
 public:

@@ -144,6 +144,19 @@ engine::Routine SafeWebRequest::Get(std::string url, bool useVer) {
     request.reset();
     if (!url.empty()) URL = url;
     std::string address = useVer ? URL + VersionQuery() : ConvertURL(URL);
+    if (StartsWith(address, "file://")) {
+        // The cached copy is read as a file (its path is no address to parse).
+        auto bytes = engine::ReadFileBytes(address.substr(7));
+        ResponseCode = 0;
+        if (!bytes) {
+            Call(OnError);
+            co_return;
+        }
+        data = std::move(*bytes);
+        IsComplete = true;
+        Call(OnComplete);
+        co_return;
+    }
     co_await Fetch(address);
     auto r = request;
     ResponseCode = static_cast<int>(r->responseCode());

@@ -16,6 +16,13 @@ void ForgetOnReset(engine::Ref<T>& slot) {
     static const bool once = (engine::Runtime::AddResetHook([&slot] { slot.Reset(); }), true);
     (void)once;
 }
+
+// A new scene object named after T carrying a new T.
+template <typename T>
+T* CreateOnNewObject() {
+    engine::SceneObject* go = engine::SceneObject::Create(KStore::ShortTypeName<T>());
+    return go->AddComponent<T>();
+}
 }  // namespace KStore::detail
 
 template <typename T>
@@ -36,10 +43,7 @@ protected:
 
 private:
     static T* CreateInstance() {
-        if (!ms_instance) {
-            engine::SceneObject* go = engine::SceneObject::Create(KStore::ShortTypeName<T>());
-            ms_instance = go->AddComponent<T>();
-        }
+        if (!ms_instance) ms_instance = KStore::detail::CreateOnNewObject<T>();
         return ms_instance.get();
     }
     static inline engine::Ref<T> ms_instance;
@@ -60,5 +64,11 @@ protected:
     SingletonSceneComponent() = default;
 
 private:
+    // As the persistent singleton creates its instance, but the object is not kept across
+    // scene loads. Nothing calls it: Instance only finds.
+    [[maybe_unused]] static T* CreateInstance() {
+        if (!ms_instance) ms_instance = KStore::detail::CreateOnNewObject<T>();
+        return ms_instance.get();
+    }
     static inline engine::Ref<T> ms_instance;
 };

@@ -2,6 +2,7 @@
 
 #include "core/RuntimeState.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "engine/Format.h"
@@ -16,6 +17,13 @@ using engine::DateTime;
 using engine::DateTimeKind;
 
 void LogFailure(const std::string& what) { engine::Log::Error(what); }
+
+// A boundary that could not be built is logged and answered with 0.
+double BoundaryOrZero(const char* name, const std::optional<DateTime>& boundary) {
+    if (boundary) return boundary->SecondsSince1970();
+    LogFailure(std::string(name) + ": the boundary lies outside the date-time range");
+    return 0;
+}
 
 }  // namespace
 
@@ -99,52 +107,48 @@ DateTime TimeUtil::ConvertDateTime(double _timestemp) {
 DateTime TimeUtil::GetTodayMidnightTime() { return DateTime::Today(); }
 
 double TimeUtil::GetMidnightTimeStemp() {
-    auto next = DateTime::Today().AddDays(1);
-    return next ? GetTimeStemp(*next) : 0;
+    return BoundaryOrZero("GetMidnightTimeStemp", DateTime::Today().AddDays(1));
 }
 
 double TimeUtil::GetMidnightTimeStemp(std::int64_t serverTimestemp) {
     auto day = dateTime1970.AddSeconds(static_cast<double>(serverTimestemp));
-    auto next = day ? day->Date().AddDays(1) : std::nullopt;
-    if (!next) LogFailure("GetMidnightTimeStemp: out of the date-time range: " + std::to_string(serverTimestemp));
-    return next ? GetTimeStemp(*next) : 0;
+    return BoundaryOrZero("GetMidnightTimeStemp", day ? day->Date().AddDays(1) : std::nullopt);
 }
 
 double TimeUtil::GetMidnightLocalTimeStemp(std::int64_t serverTimestemp) {
     auto day = TimeStampToDateTime(serverTimestemp, false);
-    auto next = day ? day->Date().AddDays(1) : std::nullopt;
-    return next ? GetTimeStemp(*next) : 0;
+    return BoundaryOrZero("GetMidnightLocalTimeStemp", day ? day->Date().AddDays(1) : std::nullopt);
 }
 
-double TimeUtil::NextMonday(const DateTime& reference) {
-    int weekday = static_cast<int>(reference.DayOfWeek());
+std::optional<DateTime> TimeUtil::NextMonday(const std::optional<DateTime>& reference) {
+    if (!reference) return std::nullopt;
+    int weekday = static_cast<int>(reference->DayOfWeek());
     int days = weekday == 0 ? 1 : 8 - weekday;
-    auto result = reference.Date().AddDays(days);
-    return result ? GetTimeStemp(*result) : 0;
+    return reference->Date().AddDays(days);
 }
 
-double TimeUtil::GetNextWeekZeroTimeStemp() { return NextMonday(DateTime::Now()); }
+double TimeUtil::GetNextWeekZeroTimeStemp() {
+    return BoundaryOrZero("GetNextWeekZeroTimeStemp", NextMonday(DateTime::Now()));
+}
 
 double TimeUtil::GetNextWeekZeroTimeStemp(std::int64_t _serverDateTime) {
-    auto day = TimeStampToDateTime(_serverDateTime, false);
-    return day ? NextMonday(*day) : 0;
+    return BoundaryOrZero("GetNextWeekZeroTimeStemp", NextMonday(TimeStampToDateTime(_serverDateTime, false)));
 }
 
 double TimeUtil::GetNextSeasonTime() {
     DateTime now = DateTime::Now();
     auto first = DateTime::Make(now.Year(), now.Month(), 1, 20, 0, 0);
     auto next = first ? first->AddMonths(1) : std::nullopt;
-    if (!next) return 0;
+    if (!next) return BoundaryOrZero("GetNextSeasonTime", next);
     double result = GetTimeStemp(*next);
     engine::Log::Info("下个赛季时间点" + ConvertLocalDateTime(result).ToString() + "当前时间" +
                       ConvertLocalDateTime(timestemp()).ToString());
     return result;
 }
 
-double TimeUtil::TodayAt(int hour, int minute, int second) {
+double TimeUtil::TodayAt(const char* name, int hour, int minute, int second) {
     DateTime now = DateTime::Now();
-    auto dt = DateTime::Make(now.Year(), now.Month(), now.Day(), hour, minute, second);
-    return dt ? GetTimeStemp(*dt) : 0;
+    return BoundaryOrZero(name, DateTime::Make(now.Year(), now.Month(), now.Day(), hour, minute, second));
 }
 
 }  // namespace KStore
@@ -185,9 +189,60 @@ float WTime::unscaledDeltaTime() { return engine::Time::unscaledDeltaTime(); }
 float WTime::timeScale() { return engine::Time::timeScale(); }
 void WTime::SetTimeScale(float value) { engine::Time::SetTimeScale(value); }
 
-TimeWatcher::TimeWatcher(std::string t) : tag(std::move(t)), start_(std::chrono::steady_clock::now()) {}
+TimeWatcher::TimeWatcher(std::string t) : tag(std::move(t)), start_(std::chrono::steady_clock::now()) {
+    (void)s_MainThreadId();
+}
 
 double TimeWatcher::Stop() {
     if (!stop_) stop_ = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::milli>(*stop_ - start_).count();
+    return Elapsed();
+}
+
+double TimeWatcher::Elapsed() const {
+    auto end = stop_.value_or(std::chrono::steady_clock::now());
+    return std::chrono::duration<double, std::milli>(end - start_).count();
+}
+
+std::thread::id TimeWatcher::s_MainThreadId() {
+    static const std::thread::id first = std::this_thread::get_id();
+    return first;
+}
+
+std::map<std::thread::id, TimeWatcher::StackInfo>& TimeWatcher::s_StackInfoDict() {
+    return KStore::RuntimeState<std::map<std::thread::id, StackInfo>>();
+}
+
+void TimeWatcher::ExtractStackInfo(const std::vector<TimeWatcher*>* list, std::string& outInfo, bool collapse,
+                                   int depth) {
+    if (!list || list->empty()) return;
+    const std::string indent(static_cast<size_t>(std::max(depth, 0)), '\t');
+    auto line = [&](const std::string& tag, int calls, double ms) {
+        outInfo += engine::Format(FORMAT, indent, tag, calls, static_cast<float>(ms));
+        outInfo += '\n';
+    };
+    if (!collapse) {
+        for (const TimeWatcher* w : *list) {
+            line(w->tag, 1, w->Elapsed());
+            ExtractStackInfo(&w->children, outInfo, false, depth + 1);
+        }
+        return;
+    }
+    struct Group {
+        std::string tag;
+        int calls = 0;
+        double ms = 0;
+        std::vector<TimeWatcher*> children;
+    };
+    std::vector<Group> groups;
+    for (const TimeWatcher* w : *list) {
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.tag == w->tag; });
+        if (it == groups.end()) it = groups.insert(groups.end(), Group{w->tag, 0, 0, {}});
+        ++it->calls;
+        it->ms += w->Elapsed();
+        it->children.insert(it->children.end(), w->children.begin(), w->children.end());
+    }
+    for (const Group& g : groups) {
+        line(g.tag, g.calls, g.ms);
+        ExtractStackInfo(&g.children, outInfo, true, depth + 1);
+    }
 }

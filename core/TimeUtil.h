@@ -5,8 +5,10 @@
 // Conversions that would leave the date-time range answer none (and log) instead of failing.
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/DateTime.h"
@@ -55,15 +57,15 @@ public:
     static double GetNextWeekZeroTimeStemp();
     static double GetNextWeekZeroTimeStemp(std::int64_t _serverDateTime);
     static double GetNextSeasonTime();
-    static double GetZeroZeroOneTimeStemp() { return TodayAt(0, 0, 1); }
-    static double GetFourTimeStemp() { return TodayAt(4, 0, 0); }
-    static double GetSixTimeStemp() { return TodayAt(6, 0, 0); }
-    static double GetTwelveTimeStemp() { return TodayAt(12, 0, 0); }
-    static double GetEighteenTimeStemp() { return TodayAt(18, 0, 0); }
+    static double GetZeroZeroOneTimeStemp() { return TodayAt("GetZeroZeroOneTimeStemp", 0, 0, 1); }
+    static double GetFourTimeStemp() { return TodayAt("GetFourTimeStemp", 4, 0, 0); }
+    static double GetSixTimeStemp() { return TodayAt("GetSixTimeStemp", 6, 0, 0); }
+    static double GetTwelveTimeStemp() { return TodayAt("GetTwelveTimeStemp", 12, 0, 0); }
+    static double GetEighteenTimeStemp() { return TodayAt("GetEighteenTimeStemp", 18, 0, 0); }
 
 private:
-    static double TodayAt(int hour, int minute, int second);
-    static double NextMonday(const DateTime& reference);
+    static double TodayAt(const char* name, int hour, int minute, int second);
+    static std::optional<DateTime> NextMonday(const std::optional<DateTime>& reference);
 };
 
 // Date fields of the device's local now, each from a fresh reading of the clock.
@@ -130,26 +132,48 @@ struct TimeRange {
     engine::TimeSpan Size() const { return end - begin; }
 };
 
-// Stopwatch records.
+// Stopwatch records. A watcher is named by the tag it was given (the call-site text).
+// The per-thread stacks of watchers and their report stand ready; the stack operations
+// themselves record nothing.
 class TimeWatcher {
 public:
     static constexpr const char* LINE = "--------------------Time Watcher---------------------";
     static constexpr const char* FORMAT = "{0}{1}\tCalls = {2}\tTime = {3} ms";
 
+    // The running watchers and the finished top-level ones of one thread.
+    struct StackInfo {
+        std::vector<TimeWatcher*> RuningStack;
+        std::vector<TimeWatcher*> RootStack;
+    };
+
     explicit TimeWatcher(std::string tag);
     static TimeWatcher BeginTime() { return TimeWatcher(""); }
     double Stop();
     static float StopTime(TimeWatcher& watcher) { return static_cast<float>(watcher.Stop()); }
+    // Milliseconds from the start to the stop (to now while running).
+    double Elapsed() const;
     void AddChild(TimeWatcher* child) { children.push_back(child); }
     static void BeginStack(const std::string&) {}
     static void EndStack() {}
     static void Clear() {}
     static std::string FlushStackInfo(bool, bool) { return ""; }
 
+    // The thread that first made a watcher.
+    static std::thread::id s_MainThreadId();
+    static std::map<std::thread::id, StackInfo>& s_StackInfoDict();
+
     std::string tag;
     std::vector<TimeWatcher*> children;
 
 private:
+    friend struct TimeWatcherReport;
+    // Appends one line per watcher (FORMAT: depth tabs, tag, calls, milliseconds), each
+    // followed by its children one level deeper; collapsed, the watchers of one tag make
+    // one line (their count and summed time) in order of first appearance, followed by
+    // all their children together, collapsed too.
+    static void ExtractStackInfo(const std::vector<TimeWatcher*>* list, std::string& outInfo, bool collapse,
+                                 int depth);
+
     std::chrono::steady_clock::time_point start_;
     std::optional<std::chrono::steady_clock::time_point> stop_;
 };

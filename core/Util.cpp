@@ -75,19 +75,19 @@ std::string Util::GetProjectKey() { return engine::Digest::Md5Hex(engine::AsByte
 CheckReferenceMgr& CheckReferenceMgr::Instance() { return KStore::RuntimeState<CheckReferenceMgr>(); }
 
 void CheckReferenceMgr::AddRef(engine::Component* component) {
-    if (!component) return;
-    std::string key = "<color=red>Index:" + std::to_string(count) + "</color>,<color=red>ComponentType:" +
-                      KStore::ShortTypeName(typeid(*component)) + "</color>,<color=red>Path:" +
-                      GetSceneObjectPath(component) + "</color>";
-    refs[key] = engine::Ref<engine::Component>(component);
+    std::string type = component ? KStore::ShortTypeName(typeid(*component)) : std::string();
+    std::string key = "<color=red>Index:" + std::to_string(count) + "</color>,<color=red>ComponentType:" + type +
+                      "</color>,<color=red>Path:" + GetSceneObjectPath(component) + "</color>";
+    refs[key] = Entry{component != nullptr, engine::Ref<engine::Component>(component)};
     ++count;
 }
 
 void CheckReferenceMgr::PrintLog() const {
     engine::Log::Error("打印销毁了但还被引用的物件:");
-    for (const auto& [key, ref] : refs) {
-        if (!ref) engine::Log::Error("Component is null " + key);
-        else if (!ref->sceneObject()) engine::Log::Error("Component attached game object is null " + key);
+    for (const auto& [key, entry] : refs) {
+        if (!entry.hadTarget) engine::Log::Error("Target is null " + key);
+        else if (!entry.ref) engine::Log::Error("Component is null " + key);
+        else if (!entry.ref->sceneObject()) engine::Log::Error("Component attached game object is null " + key);
     }
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // Helpers for code that waits for something (frame-driven routines on the routine runner),
 // picks a random element or measures a call; collection tests and component helpers.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -90,14 +92,27 @@ public:
     // The element at a random index; an empty list logs and gives none.
     template <typename T>
     static std::optional<T> RandomInList(const std::vector<T>& list) {
-        if (list.empty()) {
-            ReportEmptyList();
-            return std::nullopt;
-        }
-        return list[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(list.size())))];
+        return RandomIn<T>(std::span<const T>(list));
+    }
+    // The same for an array.
+    template <typename T, std::size_t N>
+    static std::optional<T> RandomInList(const std::array<T, N>& array) {
+        return RandomIn<T>(std::span<const T>(array));
+    }
+    template <typename T, std::size_t N>
+    static std::optional<T> RandomInList(const T (&array)[N]) {
+        return RandomIn<T>(std::span<const T>(array));
     }
 
 private:
+    template <typename T>
+    static std::optional<T> RandomIn(std::span<const T> items) {
+        if (items.empty()) {
+            ReportEmptyList();
+            return std::nullopt;
+        }
+        return items[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(items.size())))];
+    }
     static void ReportUnhandled(const std::exception_ptr& error);
     static void ReportEmptyList();
 };
@@ -155,7 +170,7 @@ struct SceneObjectUtil {
 };
 
 // A debugging aid: components registered here that have been destroyed are listed by
-// PrintLog.
+// PrintLog. A registration of none has no target from the start.
 class CheckReferenceMgr {
 public:
     static CheckReferenceMgr& Instance();
@@ -164,7 +179,11 @@ public:
     static std::string GetSceneObjectPath(const engine::Component* component);
 
 private:
-    std::map<std::string, engine::Ref<engine::Component>> refs;
+    struct Entry {
+        bool hadTarget = false;
+        engine::Ref<engine::Component> ref;
+    };
+    std::map<std::string, Entry> refs;
     int count = 0;
 };
 

@@ -25,8 +25,30 @@ public:
     Event() = default;
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
-    Event(Event&&) noexcept = default;
-    Event& operator=(Event&&) noexcept = default;
+    Event(Event&& other) noexcept
+        : entries_(std::move(other.entries_)), lastHandle_(other.lastHandle_), self_(std::move(other.self_)) {
+        if (self_) *self_ = this;
+    }
+    Event& operator=(Event&& other) noexcept {
+        if (this != &other) {
+            Forget();
+            entries_ = std::move(other.entries_);
+            lastHandle_ = other.lastHandle_;
+            self_ = std::move(other.self_);
+            if (self_) *self_ = this;
+        }
+        return *this;
+    }
+    ~Event() { Forget(); }
+
+    // A weak handle of this event: it names the event while it lives (and follows it when
+    // it is moved) and reads empty once it is destroyed, so an undo kept past the life of
+    // the event's owner (a widget) does nothing.
+    using WeakHandle = std::weak_ptr<Event*>;
+    WeakHandle Weak() {
+        if (!self_) self_ = std::make_shared<Event*>(this);
+        return self_;
+    }
 
     // An empty listener is not added; the answer is then 0.
     EventHandle Add(Listener listener) {
@@ -81,8 +103,14 @@ private:
         Listener listener;
     };
 
+    void Forget() {
+        if (self_) *self_ = nullptr;
+        self_.reset();
+    }
+
     std::vector<std::shared_ptr<Entry>> entries_;
     EventHandle lastHandle_ = 0;
+    std::shared_ptr<Event*> self_;  // made by the first Weak()
 };
 
 }  // namespace engine

@@ -1,6 +1,13 @@
 #pragma once
 // Whole-file reads and crash-safe writes.
+//
+// Files below the package folder or the persistent data folder (which holds the caches)
+// are opened through their real path: a path that leads out of its folder through a
+// symbolic link, wherever the link sits, is refused with an error log, for reads and for
+// writes alike. Links that stay inside the folder are followed. Paths outside both
+// folders (tools, tests) are opened as they are.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,11 +19,34 @@ namespace engine {
 // The whole file, or none when it cannot be opened or read.
 std::optional<Bytes> ReadFileBytes(const std::filesystem::path& file);
 std::optional<std::string> ReadFileText(const std::filesystem::path& file);
+// Hands the file to `sink` piece by piece (for files too large to hold at once); a sink
+// answering false stops the read. False when the file cannot be opened or read, or the
+// sink stopped.
+bool ReadFileInChunks(const std::filesystem::path& file, const std::function<bool(ByteView)>& sink);
+
+// Writes a file in place (made when missing, else truncated first). False with the reason
+// in `why`.
+bool WriteFile(const std::filesystem::path& file, std::string_view data, std::string& why);
+// Appends to a file (made when missing). False with the reason in `why`.
+bool AppendToFile(const std::filesystem::path& file, std::string_view data, std::string& why);
 
 // Replaces a file so that a crash leaves either the old or the new content, never a mix:
 // the data goes to "<file>.tmp", is flushed to disk, renamed over the file, and the folder
 // is flushed so the rename itself survives a power cut. The folder must exist. False with
 // the reason in `why` (the temporary file is removed) when any step fails.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view data, std::string& why);
+
+// Writes `relative` below `root`, making the folders it needs there; nothing is created or
+// written through a link that leads out of `root`, and `relative` may not be absolute or
+// climb out with "..". False with the reason in `why`.
+bool WriteFileBeneath(const std::filesystem::path& root, const std::filesystem::path& relative, std::string_view data,
+                      std::string& why);
+
+// Makes the folder `relative` below `root` (and the folders above it there), under the
+// same rules.
+bool MakeFolderBeneath(const std::filesystem::path& root, const std::filesystem::path& relative, std::string& why);
+
+// True when the path lies (as written) below the package or the persistent data folder.
+bool InsideKnownFolders(const std::filesystem::path& file);
 
 }  // namespace engine

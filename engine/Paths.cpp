@@ -34,18 +34,15 @@ std::filesystem::path Paths::PackageDir() {
     return FromEnv("PAIRTABLE_PACKAGE_DIR", "package");
 }
 
+std::filesystem::path Paths::PersistentDataDirAsSet() {
+    std::lock_guard lock(state().mutex);
+    if (state().data) return *state().data;
+    const char* home = std::getenv("HOME");
+    return FromEnv("PAIRTABLE_DATA_DIR", std::filesystem::path(home && *home ? home : ".") / ".local/share/pairtable");
+}
+
 std::filesystem::path Paths::PersistentDataDir() {
-    std::filesystem::path dir;
-    {
-        std::lock_guard lock(state().mutex);
-        if (state().data) {
-            dir = *state().data;
-        } else {
-            const char* home = std::getenv("HOME");
-            dir = FromEnv("PAIRTABLE_DATA_DIR", std::filesystem::path(home && *home ? home : ".") /
-                                                    ".local/share/pairtable");
-        }
-    }
+    std::filesystem::path dir = PersistentDataDirAsSet();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) Log::Error("persistent data folder " + dir.string() + ": " + ec.message());

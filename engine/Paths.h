@@ -12,6 +12,8 @@ class Paths {
 public:
     static std::filesystem::path PackageDir();
     static std::filesystem::path PersistentDataDir();  // created on first use
+    // The same folder without creating it.
+    static std::filesystem::path PersistentDataDirAsSet();
     static std::filesystem::path StreamingAssetsDir();  // <package>/StreamingAssets
 
     static void SetPackageDir(const std::filesystem::path& dir);

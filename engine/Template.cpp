@@ -1,5 +1,6 @@
 #include "engine/Template.h"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -10,6 +11,7 @@
 #include <variant>
 
 #include "engine/FileIO.h"
+#include "engine/codec/Json.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/assets/AssetLayout.h"
@@ -38,12 +40,32 @@ struct BuildContext {
     }
 };
 
+// A number that fits a float (a double beyond its range would not convert).
+bool ReadFloat(const json& v, float& out) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
 bool ReadFloats(const json& v, float* out, size_t count) {
     if (!v.is_array() || v.size() != count) return false;
-    for (size_t i = 0; i < count; ++i) {
-        if (!v[i].is_number()) return false;
-        out[i] = v[i].get<float>();
+    for (size_t i = 0; i < count; ++i)
+        if (!ReadFloat(v[i], out[i])) return false;
+    return true;
+}
+
+// A whole number within [lo, hi].
+bool ReadInt(const json& v, std::int64_t lo, std::int64_t hi, std::int64_t& out) {
+    if (v.is_number_unsigned()) {
+        if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(hi)) return false;
+    } else if (!v.is_number_integer()) {
+        return false;
     }
+    const std::int64_t n = v.get<std::int64_t>();
+    if (n < lo || n > hi) return false;
+    out = n;
     return true;
 }
 
@@ -94,15 +116,14 @@ public:
 
     void Visit(std::string_view name, int& v) override {
         Read(name, "a whole number", [&](const json& j) {
-            if (!j.is_number_integer()) return false;
-            auto n = j.get<std::int64_t>();
-            if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) return false;
+            std::int64_t n = 0;
+            if (!ReadInt(j, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), n)) return false;
             v = static_cast<int>(n);
             return true;
         });
     }
     void Visit(std::string_view name, float& v) override {
-        Read(name, "a number", [&](const json& j) { return j.is_number() && ((v = j.get<float>()), true); });
+        Read(name, "a number", [&](const json& j) { return ReadFloat(j, v); });
     }
     void Visit(std::string_view name, bool& v) override {
         Read(name, "true or false", [&](const json& j) { return j.is_boolean() && ((v = j.get<bool>()), true); });
@@ -234,9 +255,13 @@ class TreeBuilder {
 public:
     explicit TreeBuilder(BuildContext& ctx) : ctx_(ctx) {}
 
-    SceneObject* Build(const json& j, const std::string& where, SceneObject* parent) {
+    SceneObject* Build(const json& j, const std::string& where, SceneObject* parent, int depth = 1) {
         if (!j.is_object()) {
             ctx_.Fail(where, "expected an object");
+            return nullptr;
+        }
+        if (depth > Template::kMaxObjectDepth) {
+            ctx_.Fail(where, "objects nested deeper than " + std::to_string(Template::kMaxObjectDepth) + " levels");
             return nullptr;
         }
         auto& world = detail::World::Get();
@@ -247,9 +272,9 @@ public:
         made_.emplace_back(o);
         ReadOptional(j, where, "active", &json::is_boolean, [&](const json& v) { o->SetActive(v.get<bool>()); });
         ReadOptional(j, where, "tag", &json::is_string, [&](const json& v) { o->SetTag(v.get<std::string>()); });
-        ReadOptional(j, where, "layer", &json::is_number_integer, [&](const json& v) {
-            auto layer = v.get<std::int64_t>();
-            if (layer < 0 || layer > 31)
+        ReadOptional(j, where, "layer", &json::is_number, [&](const json& v) {
+            std::int64_t layer = 0;
+            if (!ReadInt(v, 0, 31, layer))
                 ctx_.Fail(where + ".layer", "expected 0..31");
             else
                 o->SetLayer(static_cast<int>(layer));
@@ -289,7 +314,8 @@ public:
             if (!list->is_array()) {
                 ctx_.Fail(where + ".children", "expected a list");
             } else {
-                for (size_t i = 0; i < list->size(); ++i) Build((*list)[i], where + ".children[" + std::to_string(i) + "]", o);
+                for (size_t i = 0; i < list->size() && ctx_.ok; ++i)
+                    Build((*list)[i], where + ".children[" + std::to_string(i) + "]", o, depth + 1);
             }
         }
         return o;
@@ -377,12 +403,10 @@ private:
 };
 
 std::optional<json> Parse(std::string_view text, BuildContext& ctx) {
-    try {
-        return json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-        ctx.Fail("(file)", std::string("not valid JSON: ") + e.what());
-        return std::nullopt;
-    }
+    std::string error;
+    auto j = JsonText::Parse(text, &error);
+    if (!j) ctx.Fail("(file)", "not valid JSON: " + error);
+    return j;
 }
 
 // ---- cloning -----------------------------------------------------------------------
@@ -541,6 +565,10 @@ SceneObject* Template::Load(const std::filesystem::path& file) {
         Log::Error(key + ": the template refers to itself");
         return nullptr;
     }
+    if (!InsideKnownFolders(file)) {
+        Log::Error(key + ": refused: templates load only from the package or data folder");
+        return nullptr;
+    }
     auto text = ReadFileText(file);
     if (!text) {
         Log::Error(key + ": template file cannot be read");
@@ -622,10 +650,11 @@ BuiltScene BuildSceneFromText(std::string_view text, const std::string& sourceNa
         return out;
     }
     if (auto bi = j->find("buildIndex"); bi != j->end()) {
-        if (!bi->is_number_integer())
-            ctx.Fail("buildIndex", "expected a whole number");
+        std::int64_t index = 0;
+        if (!ReadInt(*bi, -1, std::numeric_limits<int>::max(), index))
+            ctx.Fail("buildIndex", "expected a whole number from -1");
         else
-            out.buildIndex = bi->get<int>();
+            out.buildIndex = static_cast<int>(index);
     }
     TreeBuilder builder(ctx);
     auto list = j->find("objects");

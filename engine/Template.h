@@ -20,9 +20,10 @@
 // or {"template": "<path>"}, lists as arrays. A template file holds one object; a scene
 // file holds {"buildIndex": n (optional), "objects": [ ... ]}.
 //
-// A file that cannot be read, is not valid JSON, or has a field of the wrong kind, an
-// unknown or repeated id, is logged as an error naming the file and the field, and
-// nothing of it is made. An unknown component type is logged and left out; the object
+// A file that cannot be read, is not valid JSON (numbers beyond a double's range and
+// nesting deeper than JsonText::kMaxDepth included), nests objects deeper than
+// Template::kMaxObjectDepth, or has a field of the wrong kind, an unknown or repeated id,
+// is logged as an error naming the file and the field, and nothing of it is made. An unknown component type is logged and left out; the object
 // is kept without it.
 #include <filesystem>
 #include <functional>
@@ -38,8 +39,13 @@ namespace engine {
 
 class Template {
 public:
+    // Objects nested deeper than this ("children" within "children" ...) make the file
+    // malformed; real templates nest a few dozen levels at most.
+    static constexpr int kMaxObjectDepth = 100;
+
     // Loads a template file; a file loaded before gives the same template object. Null
-    // when the file is missing or malformed.
+    // when the file is missing or malformed, or lies outside the package and data folders
+    // (or leads out of them through a link).
     static SceneObject* Load(const std::filesystem::path& file);
     // `sourceName` names the text in error lines. Not cached.
     static SceneObject* LoadFromText(std::string_view json, const std::string& sourceName);

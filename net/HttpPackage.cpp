@@ -116,13 +116,18 @@ std::unique_ptr<ByteArray> HttpPackage::Serialize(const google::protobuf::Messag
 
 std::unique_ptr<google::protobuf::Message> HttpPackage::Deserialize(const google::protobuf::Descriptor* type,
                                                                     ByteArray& buffer) {
-    buffer.SetReadOffset(HttpPackHeadInfo::cHeadLength);
-    int bodyLength = buffer.DataSize();
-    std::span<const uint8_t> body;
-    if (bodyLength > 0) body = std::span(buffer.GetBuffer()).subspan(HttpPackHeadInfo::cHeadLength, bodyLength);
     std::string error;
-    auto message = ProtoCodec::DeSerializeProtocol(type, body, &error);
-    if (message) return message;
+    if (buffer.WriteOffset() < HttpPackHeadInfo::cHeadLength) {
+        // No whole head: there is no body to decode, not an empty one.
+        error = "package of " + std::to_string(buffer.WriteOffset()) + " bytes is shorter than its " +
+                std::to_string(HttpPackHeadInfo::cHeadLength) + "-byte head";
+    } else {
+        buffer.SetReadOffset(HttpPackHeadInfo::cHeadLength);
+        int bodyLength = buffer.DataSize();
+        std::span<const uint8_t> body;
+        if (bodyLength > 0) body = std::span(buffer.GetBuffer()).subspan(HttpPackHeadInfo::cHeadLength, bodyLength);
+        if (auto message = ProtoCodec::DeSerializeProtocol(type, body, &error)) return message;
+    }
 
     buffer.SetReadOffset(0);
     std::string dump = "解析失败的消息：[";

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/Log.h"
+#include "engine/Time.h"
 #include "net/HttpPackage.h"
 #include "net/HttpService.h"
 #include "net/MessageBinder.h"
@@ -11,6 +12,9 @@
 #include "net/socket/UdpService.h"
 
 NetworkManager::NetworkManager() {
+    updateHook_ = KStore::FrameCallbackHooks::UpdateEvent().Add([this] { DoUpdate(); });
+    quitHook_ = KStore::FrameCallbackHooks::ApplicationQuitEvent().Add([this] { DoDestroy(); });
+    hooks_ = KStore::FrameCallbackHooks::Live();
     HttpService::Instance().Init();
     OnLog = [](const std::string&) {};
     RefreshLog();
@@ -98,12 +102,24 @@ void NetworkManager::RefreshLog() {
     UdpService::Instance().OnLog = OnLog;
 }
 
-void NetworkManager::DoUpdate(float scaledDeltaTime, int64_t frameCount) {
+NetworkManager::~NetworkManager() { Unhook(); }
+
+void NetworkManager::Unhook() {
+    if (hooks_ && hooks_ == KStore::FrameCallbackHooks::Live()) {
+        KStore::FrameCallbackHooks::UpdateEvent().Remove(updateHook_);
+        KStore::FrameCallbackHooks::ApplicationQuitEvent().Remove(quitHook_);
+    }
+    hooks_.Reset();
+    updateHook_ = quitHook_ = 0;
+}
+
+void NetworkManager::DoUpdate() {
     MsgHandler::Instance().doProcess();
-    HttpService::Instance().Update(scaledDeltaTime, frameCount);
+    HttpService::Instance().Update(engine::Time::deltaTime(), engine::Time::frameCount());
 }
 
 void NetworkManager::DoDestroy() {
+    Unhook();
     TcpService::Instance().Close();
     UdpService::Instance().Close();
     HttpService::Instance().Close();

@@ -12,12 +12,17 @@
 
 #include "CmdCode.pb.h"
 #include "Common.pb.h"
+#include "core/FrameCallbackHooks.h"
 #include "core/Singleton.h"
+#include "engine/Event.h"
+#include "engine/Ref.h"
 
 class NetworkManager : public KStore::Singleton<NetworkManager> {
 public:
     using Message = google::protobuf::Message;
     using Response = std::function<void(std::shared_ptr<Message>)>;
+
+    ~NetworkManager();
 
     std::function<void(const std::string&)> OnLog;
 
@@ -45,14 +50,22 @@ public:
     void DisConnectUDP();
     void RefreshLog();
 
-    // Frame hook: the socket pump, then the HTTP transport's main-thread step.
-    void DoUpdate(float scaledDeltaTime, int64_t frameCount);
-    // Quit hook: closes the TCP service, the UDP service and the HTTP worker.
+    // Frame hook, subscribed to the per-frame event at construction: the socket pump, then
+    // the HTTP transport's main-thread step with the engine's frame time.
+    void DoUpdate();
+    // Quit hook, subscribed to the application-quit event at construction: unsubscribes
+    // both hooks, then closes the TCP service, the UDP service and the HTTP worker.
     void DoDestroy();
 
 private:
     friend class KStore::Singleton<NetworkManager>;
     NetworkManager();
+    void Unhook();
+
+    // The hooks object the two handles belong to (a runtime reset makes a new one).
+    engine::Ref<KStore::FrameCallbackHooks> hooks_;
+    engine::EventHandle updateHook_ = 0;
+    engine::EventHandle quitHook_ = 0;
     static void OnCommonResult(const PBNS::S2CCommonMsgPush& msg);
     void Post(const std::string& url, const Message* pbData, int timeout,
               std::function<void(int cmd, std::shared_ptr<Message>)> deliver);

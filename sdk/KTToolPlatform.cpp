@@ -3,19 +3,19 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "core/NativeTool.h"
 #include "engine/Dispatcher.h"
 #include "engine/Log.h"
 #include "engine/NativeBridge.h"
 #include "engine/Runtime.h"
 #include "platform/Platform.h"
+#include "sdk/SDKManager.h"
 #include "sdk/SDKProtocol.h"
 
 namespace {
 
 struct ToolState {
     std::unique_ptr<KTToolPlatformAndroid> instance;
-    engine::Event<bool> hasNotch;
-    engine::Event<float> notchScale;
     engine::Event<> closeWebView;
 };
 
@@ -23,8 +23,6 @@ ToolState& state() {
     static ToolState s;
     static const bool hooked = (engine::Runtime::AddResetHook([] {
                                     s.instance.reset();
-                                    s.hasNotch.Clear();
-                                    s.notchScale.Clear();
                                     s.closeWebView.Clear();
                                 }),
                                 true);
@@ -70,12 +68,16 @@ std::optional<std::string> Status(const std::string& msg, const char* what) {
 
 IKTTool& KTToolPlatform::Instance() {
     auto& s = state();
-    if (!s.instance) s.instance = std::make_unique<KTToolPlatformAndroid>();
+    if (!s.instance) {
+        s.instance = std::make_unique<KTToolPlatformAndroid>();
+        SDKManager::Instance();  // connects the framework's phone calls to these tools
+    }
     return *s.instance;
 }
 
-engine::Event<bool>& KTToolPlatform::hasNotchCallback() { return state().hasNotch; }
-engine::Event<float>& KTToolPlatform::getNotchScaleCallback() { return state().notchScale; }
+engine::Event<bool>& KTToolPlatform::hasNotchCallback() { return KStore::NativeTool::hasNotchCallback(); }
+engine::Event<float>& KTToolPlatform::getNotchScaleCallback() { return KStore::NativeTool::getNotchScaleCallback(); }
+void KTToolPlatform::CallToolUtils(const std::string& method) { CallTool(method); }
 engine::Event<>& KTToolPlatform::closeWebViewCallback() { return state().closeWebView; }
 
 std::string KTToolPlatformAndroid::KTGetSystemVersion() { return CallTool("getSystemVersion").AsString(); }

@@ -82,8 +82,11 @@ class KTToolPlatform {
 public:
     static IKTTool& Instance();
 
-    // Receivers of the native answers, run on the main thread.
+    // Receivers of the native answers, run on the main thread (the notch answers are the
+    // framework's own events, KStore::NativeTool).
     static engine::Event<bool>& hasNotchCallback();
     static engine::Event<float>& getNotchScaleCallback();
     static engine::Event<>& closeWebViewCallback();
+    // A static method of the tool class called without arguments, its result unread.
+    static void CallToolUtils(const std::string& method);
 };

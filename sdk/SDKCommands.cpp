@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "engine/Log.h"
+#include "platform/Redact.h"
 #include "sdk/KeltoPentaroChina.h"
 #include "sdk/NativeSDKBase.h"
 #include "sdk/SDKProtocol.h"
@@ -312,7 +313,7 @@ public:
             KeltoPentaroChinaNetWork::Instance().C_ATTRequestTracking();
             return;
         }
-        engine::Log::Info("DoSpecialMsg:m_JsonData.ToJson()" + SDKMsg::Write(reply));
+        engine::Log::Info("DoSpecialMsg:m_JsonData.ToJson()" + platform::RedactJsonText(SDKMsg::Write(reply)));
         Send(reply);
     }
 };

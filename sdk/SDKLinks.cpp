@@ -28,6 +28,7 @@ SDKLinks SDKLinks::Defaults() {
         engine::Log::Info("Application quit, exit code " + std::to_string(code));
         engine::Application::Quit();
     };
+    l.levelStartVideoOffer = [](int) {};
     l.setPlayerOpenApprise = [](int) {};
     l.saveGameNow = [] {};
     return l;

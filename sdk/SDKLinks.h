@@ -24,6 +24,9 @@ struct SDKLinks {
     std::function<void()> resetResultButtons;
     // Quits the application with the exit code (default: the engine's quit, logged).
     std::function<void(int)> quitApplication;
+    // The level-start popup's video offer for the prop of UIMatchPlayADV (1 the shake prop,
+    // 2 the firecracker), run only while that popup is open (default: nothing).
+    std::function<void(int)> levelStartVideoOffer;
     // PlayeData.isOpenApprise and SaveGameController.SaveGame(true) (defaults: nothing).
     std::function<void(int)> setPlayerOpenApprise;
     std::function<void()> saveGameNow;

@@ -2,6 +2,9 @@
 
 #include "core/EventDefine.h"
 #include "core/EventManager.h"
+#include "core/MainLoading.h"
+#include "core/NativeTool.h"
+#include "net/HttpService.h"
 #include "engine/DateTime.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -16,6 +19,24 @@
 
 namespace {
 std::int64_t NowTicks() { return engine::DateTime::Now().Ticks(); }
+
+// What the framework asks of the SDK: the overlay's rewarded-video wait, the phone's
+// device tool (vibration, the notch queries, the tool class by method name) and the
+// network reachability.
+void ConnectFramework() {
+    MainLoading::isRewardAdvLoaded = [] { return OVSDKManager::IsRewardAdvLoaded(); };
+    MainLoading::showADVideoSuccess = [](int advType) {
+        SDKManager::Instance().ShowADVideoSuccess(static_cast<QmrAnalytics::eAdvType>(advType));
+    };
+    MainLoading::onRewardWaitExit = [] { SDKLinks::Get().resetResultButtons(); };
+    KStore::NativeTool::SetHooks({
+        [](int ms) { KTToolPlatform::Instance().KTVibration(ms); },
+        [] { KTToolPlatform::Instance().KTHasNotch(); },
+        [](const std::string& method) { KTToolPlatform::CallToolUtils(method); },
+    });
+    // The reachability the transport watches (event 101): the device's network state.
+    HttpService::Instance().SetReachabilityProbe([] { return KTToolPlatform::Instance().KTGetNetworkState() != 0; });
+}
 }  // namespace
 
 SDKManager& SDKManager::Instance() {
@@ -26,7 +47,10 @@ SDKManager& SDKManager::Instance() {
                                 }),
                                 true);
     (void)hooked;
-    if (!instance) instance = new SDKManager();
+    if (!instance) {
+        instance = new SDKManager();
+        ConnectFramework();
+    }
     return *instance;
 }
 

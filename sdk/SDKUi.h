@@ -1,11 +1,9 @@
 #pragma once
 // The screens that SDK replies drive, each reached through one function here: the
 // loading overlay's dialog box (the SDK modal), its loading panel and ad wait, and the
-// toasts. The UI framework's overlay (MainLoading) and notice queue (MessageManager)
-// take these calls once they exist; until then each keeps a small record that shows what
-// would be on screen, and the dialog's buttons can be pressed through it.
-//
-// Every call is also kept in the record, so tests read the same thing either way.
+// toasts and message boxes. The calls go to the UI framework's overlay (MainLoading, when
+// the scene has one) and notice queue (MessageManager), and each is also kept in a small
+// record of what is on screen, through which tests read it and press the dialog's buttons.
 #include <functional>
 #include <optional>
 #include <string>

@@ -16,19 +16,25 @@ namespace engine {
 
 class AssetBundle::Store : public AssetStore {
 public:
-    explicit Store(std::unique_ptr<ZipArchive> archive) : archive_(std::move(archive)) {
+    Store(std::string bundleName, std::unique_ptr<ZipArchive> archive)
+        : bundleName_(std::move(bundleName)), archive_(std::move(archive)) {
         for (const auto& n : archive_->EntryNames())
             if (!n.empty() && n.back() != '/') names_.push_back(n);
     }
     std::vector<std::string> Entries() const override { return names_; }
     std::optional<Bytes> Read(const std::string& entry) const override {
-        return archive_ ? archive_->Read(entry) : std::nullopt;
+        if (!archive_) return std::nullopt;
+        std::string error;
+        auto bytes = archive_->Read(entry, &error);
+        if (!bytes) Log::Error("AssetBundle " + bundleName_ + ": " + error + "; nothing loaded");
+        return bytes;
     }
     bool Has(const std::string& entry) const override { return archive_ && archive_->Contains(entry); }
     void Close() { archive_.reset(); }
     bool Open() const { return archive_ != nullptr; }
 
 private:
+    std::string bundleName_;
     std::unique_ptr<ZipArchive> archive_;
     std::vector<std::string> names_;
 };
@@ -52,7 +58,7 @@ Loaded& loaded() {
 }  // namespace
 
 AssetBundle::AssetBundle(std::string name, std::string identity, std::unique_ptr<ZipArchive> archive)
-    : Asset(std::move(name)), identity_(std::move(identity)), store_(std::make_unique<Store>(std::move(archive))) {}
+    : Asset(name), identity_(std::move(identity)), store_(std::make_unique<Store>(std::move(name), std::move(archive))) {}
 
 AssetBundle::~AssetBundle() {
     if (!IsLoaded()) return;

@@ -1,11 +1,12 @@
 #include "engine/codec/Digest.h"
 
+#include "engine/FileIO.h"
+
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/crypto.h>
 #include <zlib.h>
 
-#include <fstream>
 #include <memory>
 
 namespace engine::Digest {
@@ -33,17 +34,13 @@ Bytes Of(const EVP_MD* md, ByteView bytes) {
 }
 
 std::optional<std::string> OfFile(const EVP_MD* md, const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
     Ctx ctx = NewCtx(md);
     if (!ctx) return std::nullopt;
-    char block[64 * 1024];
-    while (in) {
-        in.read(block, sizeof block);
-        if (in.gcount() > 0 && EVP_DigestUpdate(ctx.get(), block, static_cast<size_t>(in.gcount())) != 1)
-            return std::nullopt;
-    }
-    if (in.bad()) return std::nullopt;
+    // Read through the file helpers, so a link out of the package or data folder is refused.
+    bool ok = ReadFileInChunks(file, [&](ByteView piece) {
+        return EVP_DigestUpdate(ctx.get(), piece.data(), piece.size()) == 1;
+    });
+    if (!ok) return std::nullopt;
     return ToHex(Finish(ctx.get()));
 }
 

@@ -18,7 +18,13 @@ namespace JsonText {
 // Removes a leading UTF-8 byte-order mark.
 std::string_view StripBom(std::string_view text);
 
-// Nothing on a syntax error; `error` (when given) receives the parser's message.
+// Arrays and objects nested deeper than this are refused before parsing; real files nest
+// a few dozen levels at most, and deeper trees would exhaust the stack of the code that
+// walks them.
+inline constexpr int kMaxDepth = 256;
+
+// Nothing on a syntax error, a number beyond the range of a double (1e999), or nesting
+// deeper than kMaxDepth; `error` (when given) receives the reason. Never throws.
 std::optional<Json> Parse(std::string_view text, std::string* error = nullptr);
 std::optional<OrderedJson> ParseOrdered(std::string_view text, std::string* error = nullptr);
 

@@ -2,6 +2,9 @@
 
 #include <zip.h>
 
+#include "engine/FileIO.h"
+
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
@@ -32,7 +35,8 @@ bool IsSafeEntryName(const std::string& name) {
     return true;
 }
 
-ZipArchive::ZipArchive(zip* archive, std::unique_ptr<Bytes> data) : archive_(archive), data_(std::move(data)) {
+ZipArchive::ZipArchive(zip* archive, std::unique_ptr<Bytes> data, ZipLimits limits)
+    : archive_(archive), limits_(limits), data_(std::move(data)) {
     zip_int64_t n = zip_get_num_entries(archive_, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), 0);
@@ -44,17 +48,36 @@ ZipArchive::~ZipArchive() {
     if (archive_) zip_discard(archive_);
 }
 
-std::unique_ptr<ZipArchive> ZipArchive::Open(const std::filesystem::path& file, std::string* error) {
-    int code = 0;
-    zip* z = zip_open(file.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!z) {
-        SetError(error, file.string() + ": " + ZipErrorText(code));
-        return nullptr;
+std::unique_ptr<ZipArchive> ZipArchive::Checked(zip* archive, std::unique_ptr<Bytes> data, ZipLimits limits,
+                                                std::string* error) {
+    std::unique_ptr<ZipArchive> z(new ZipArchive(archive, std::move(data), limits));
+    // What the entries claim together; a claim that lies is caught when it is read.
+    std::uint64_t total = 0;
+    for (zip_int64_t i = 0, n = zip_get_num_entries(archive, 0); i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) continue;
+        total += std::min<std::uint64_t>(st.size, limits.maxTotalBytes + 1);
+        if (total > limits.maxTotalBytes) {
+            SetError(error, "the entries claim more than " + std::to_string(limits.maxTotalBytes) +
+                                " bytes together, the cap of one archive");
+            return nullptr;
+        }
     }
-    return std::unique_ptr<ZipArchive>(new ZipArchive(z, nullptr));
+    return z;
 }
 
-std::unique_ptr<ZipArchive> ZipArchive::OpenBytes(Bytes data, std::string* error) {
+std::unique_ptr<ZipArchive> ZipArchive::Open(const std::filesystem::path& file, std::string* error, ZipLimits limits) {
+    // Read through the file helpers, so a link out of the package or data folder is refused.
+    auto bytes = ReadFileBytes(file);
+    if (!bytes) {
+        SetError(error, file.string() + ": cannot be read");
+        return nullptr;
+    }
+    return OpenBytes(std::move(*bytes), error, limits);
+}
+
+std::unique_ptr<ZipArchive> ZipArchive::OpenBytes(Bytes data, std::string* error, ZipLimits limits) {
     auto store = std::make_unique<Bytes>(std::move(data));
     zip_error_t e;
     zip_error_init(&e);
@@ -72,7 +95,7 @@ std::unique_ptr<ZipArchive> ZipArchive::OpenBytes(Bytes data, std::string* error
         return nullptr;
     }
     zip_error_fini(&e);
-    return std::unique_ptr<ZipArchive>(new ZipArchive(z, std::move(store)));
+    return Checked(z, std::move(store), limits, error);
 }
 
 bool ZipArchive::Contains(const std::string& name) const {
@@ -88,21 +111,50 @@ std::optional<std::uint64_t> ZipArchive::EntrySize(const std::string& name) cons
     return st.size;
 }
 
-std::optional<Bytes> ZipArchive::Read(const std::string& name, std::uint64_t maxSize) const {
+std::optional<Bytes> ZipArchive::Read(const std::string& name, std::string* error) const {
+    return Read(name, limits_.maxEntryBytes, error);
+}
+
+std::optional<Bytes> ZipArchive::Read(const std::string& name, std::uint64_t maxSize, std::string* error) const {
     std::lock_guard lock(mutex_);
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat(archive_, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return std::nullopt;
-    if (st.size > maxSize) return std::nullopt;
+    if (zip_stat(archive_, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        return SetError(error, name + ": no such entry"), std::nullopt;
+    const std::uint64_t cap = std::min(maxSize, limits_.maxEntryBytes);
+    if (st.size > cap)
+        return SetError(error, name + ": claims " + std::to_string(st.size) + " bytes, more than the cap of " +
+                                   std::to_string(cap)),
+               std::nullopt;
     zip_file_t* f = zip_fopen(archive_, name.c_str(), 0);
-    if (!f) return std::nullopt;
-    Bytes out(static_cast<size_t>(st.size));
-    zip_int64_t got = out.empty() ? 0 : zip_fread(f, out.data(), out.size());
-    // A damaged entry fails its CRC check on read or reads short.
-    uint8_t extra;
-    bool ok = got == static_cast<zip_int64_t>(out.size()) && zip_fread(f, &extra, 1) == 0;
+    if (!f) return SetError(error, name + ": " + zip_strerror(archive_)), std::nullopt;
+    // Grown by what actually inflates, so a false claim costs no memory.
+    constexpr size_t kChunk = 64 * 1024;
+    Bytes out;
+    out.reserve(static_cast<size_t>(std::min<std::uint64_t>(st.size, kChunk)));
+    std::string failure;
+    for (;;) {
+        const size_t have = out.size();
+        out.resize(have + kChunk);
+        const zip_int64_t got = zip_fread(f, out.data() + have, kChunk);
+        out.resize(have + static_cast<size_t>(std::max<zip_int64_t>(got, 0)));
+        if (got < 0) {
+            failure = name + ": damaged: " + zip_file_strerror(f);
+            break;
+        }
+        if (out.size() > st.size) {
+            failure = name + ": inflates to more than the " + std::to_string(st.size) + " bytes it claims";
+            break;
+        }
+        if (got == 0) {
+            if (out.size() != st.size)
+                failure = name + ": inflates to " + std::to_string(out.size()) + " bytes, not the " +
+                          std::to_string(st.size) + " it claims";
+            break;
+        }
+    }
     zip_fclose(f);
-    if (!ok) return std::nullopt;
+    if (!failure.empty()) return SetError(error, failure), std::nullopt;
     return out;
 }
 
@@ -113,21 +165,22 @@ bool ZipArchive::ExtractAll(const std::filesystem::path& folder, std::string* er
             return false;
         }
     }
-    std::error_code ec;
+    std::uint64_t written = 0;
     for (const auto& name : names_) {
-        std::filesystem::path target = folder / name;
+        std::string why;
         if (name.back() == '/') {
-            std::filesystem::create_directories(target, ec);
-            if (ec) return SetError(error, target.string() + ": " + ec.message()), false;
+            if (!MakeFolderBeneath(folder, name, why)) return SetError(error, why), false;
             continue;
         }
-        auto data = Read(name);
-        if (!data) return SetError(error, "cannot read entry " + name), false;
-        std::filesystem::create_directories(target.parent_path(), ec);
-        if (ec) return SetError(error, target.string() + ": " + ec.message()), false;
-        std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data->data()), static_cast<std::streamsize>(data->size()));
-        if (!out) return SetError(error, "cannot write " + target.string()), false;
+        auto data = Read(name, &why);
+        if (!data) return SetError(error, "cannot read entry " + why), false;
+        written += data->size();
+        if (written > limits_.maxTotalBytes)
+            return SetError(error, "the entries inflate to more than " + std::to_string(limits_.maxTotalBytes) +
+                                       " bytes together, the cap of one archive"),
+                   false;
+        std::string_view bytes(reinterpret_cast<const char*>(data->data()), data->size());
+        if (!WriteFileBeneath(folder, name, bytes, why)) return SetError(error, why), false;
     }
     return true;
 }

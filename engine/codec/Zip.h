@@ -14,10 +14,20 @@ struct zip;
 
 namespace engine {
 
+// What an archive may inflate to. An entry larger than maxEntryBytes is never read, and
+// an archive whose entries together claim more than maxTotalBytes is not opened; every
+// read checks the bytes actually inflated against the size the entry claims, so an
+// entry cannot inflate past its cap either.
+struct ZipLimits {
+    std::uint64_t maxEntryBytes = std::uint64_t{64} << 20;
+    std::uint64_t maxTotalBytes = std::uint64_t{256} << 20;
+};
+
 class ZipArchive {
 public:
-    static std::unique_ptr<ZipArchive> Open(const std::filesystem::path& file, std::string* error = nullptr);
-    static std::unique_ptr<ZipArchive> OpenBytes(Bytes data, std::string* error = nullptr);
+    static std::unique_ptr<ZipArchive> Open(const std::filesystem::path& file, std::string* error = nullptr,
+                                            ZipLimits limits = {});
+    static std::unique_ptr<ZipArchive> OpenBytes(Bytes data, std::string* error = nullptr, ZipLimits limits = {});
     ~ZipArchive();
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
@@ -26,17 +36,23 @@ public:
     const std::vector<std::string>& EntryNames() const { return names_; }
     bool Contains(const std::string& name) const;
     std::optional<std::uint64_t> EntrySize(const std::string& name) const;
-    // Nothing for a missing entry, a damaged one, or one larger than maxSize.
-    std::optional<Bytes> Read(const std::string& name, std::uint64_t maxSize = std::uint64_t{1} << 30) const;
+    // Nothing (and the reason in `error`) for a missing entry, a damaged one, one that
+    // claims more than maxSize or the entry cap, or one that inflates to another size
+    // than it claims. Memory grows with the bytes inflated, not with the claim.
+    std::optional<Bytes> Read(const std::string& name, std::string* error = nullptr) const;
+    std::optional<Bytes> Read(const std::string& name, std::uint64_t maxSize, std::string* error = nullptr) const;
 
     // Writes every file entry below `folder`. Entries whose name is absolute or climbs
     // out of the folder ("..") are refused and fail the whole extraction before anything
-    // is written.
+    // is written; nothing is written through a link that leads out of the folder.
     bool ExtractAll(const std::filesystem::path& folder, std::string* error = nullptr) const;
 
 private:
-    ZipArchive(zip* archive, std::unique_ptr<Bytes> data);
+    ZipArchive(zip* archive, std::unique_ptr<Bytes> data, ZipLimits limits);
+    static std::unique_ptr<ZipArchive> Checked(zip* archive, std::unique_ptr<Bytes> data, ZipLimits limits,
+                                               std::string* error);
     zip* archive_;
+    ZipLimits limits_;
     std::unique_ptr<Bytes> data_;  // backing store of an archive opened from memory
     std::vector<std::string> names_;
     mutable std::mutex mutex_;

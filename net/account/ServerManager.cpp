@@ -4,10 +4,18 @@
 
 #include "engine/Dispatcher.h"
 #include "engine/Log.h"
+#include "engine/codec/Json.h"
 
 namespace {
 
 using json = nlohmann::json;
+
+// The parsed reply, or a discarded value (which has no members) when it is not JSON, holds
+// a number beyond a double or nests too deep.
+json ParseOrDiscarded(const std::string& text, std::string* error = nullptr) {
+    auto j = engine::JsonText::Parse(text, error);
+    return j ? std::move(*j) : json(json::value_t::discarded);
+}
 
 // A JSON number, or a string holding one, as an integer; `fallback` otherwise.
 int64_t AsInt(const json& v, int64_t fallback = 0) {
@@ -93,7 +101,12 @@ void ServerManager::OnServerTimeZone(bool success, const std::string& text) {
         return;
     }
     try {
-        json root = json::parse(text);
+        std::string error;
+        json root = ParseOrDiscarded(text, &error);
+        if (root.is_discarded()) {
+            engine::Log::Error("[catch] " + error);
+            return;
+        }
         std::string zone = AsText(root.at("outVO").at("timeZone"));
         std::optional<int64_t> offset = ParseUtcOffset(zone);
         if (!offset) {
@@ -114,7 +127,7 @@ void ServerManager::OnUpdateVersion(bool success, const std::string& text,
         Toast(serverCode(-1));
         return;
     }
-    json root = json::parse(text, nullptr, false);
+    json root = ParseOrDiscarded(text);
     const json* codeValue = Member(root, "code");
     int code = codeValue ? static_cast<int>(AsInt(*codeValue, -1)) : -1;
     if (code == 51) {
@@ -342,7 +355,7 @@ void ServerManager::ClearRecord(const std::string& openId) {
 
 namespace Server {
 
-ServerData::ServerData(const std::string& text) : root(json::parse(text, nullptr, false)) {
+ServerData::ServerData(const std::string& text) : root(ParseOrDiscarded(text)) {
     if (const json* c = Member(root, "code")) code = static_cast<int>(AsInt(*c, -1));
     if (const json* m = Member(root, "msg")) msg = AsText(*m);
     if (const json* o = Member(root, "outVO"))
@@ -363,7 +376,7 @@ RecordBaseData::RecordBaseData(const std::string& text) : ServerData(text) {
         code = -1;
         return;
     }
-    json base = json::parse(AsText(*info), nullptr, false);
+    json base = ParseOrDiscarded(AsText(*info));
     if (const json* id = Member(base, "openId")) openId = AsText(*id);
     if (const json* t = Member(base, "recordUpdateTime")) updateTime = AsText(*t);
 }
@@ -396,12 +409,11 @@ RecordData::RecordData(const std::string& text) : ServerData(text) {
         data = std::move(*unpacked);
     else
         engine::Log::Error("存档从base64转string错误 " + error);
-    try {
-        jsonData = json::parse(data);
-    } catch (const std::exception& e) {
-        jsonData.reset();
+    std::string parseError;
+    jsonData = engine::JsonText::Parse(data, &parseError);
+    if (!jsonData) {
         code = -1;
-        engine::Log::Error(std::string("<color=#00FF00>[Server]</color> 服务器存档解析出错  ") + e.what());
+        engine::Log::Error("<color=#00FF00>[Server]</color> 服务器存档解析出错  " + parseError);
     }
 }
 

@@ -20,20 +20,18 @@ void HandleMessageAgent::HandleMessage(CNetRecvMsg& msg) {
     if (entry_) entry_(msg);
 }
 
-int HandleMessageAgent::RegisterMessage(int msgId, Handler handler) {
-    int id = nextId_++;
-    m_MessageMap[msgId].emplace_back(id, std::move(handler));
-    return id;
+void HandleMessageAgent::RegisterMessage(int msgId, Handler handler) {
+    m_MessageMap[msgId].push_back(std::move(handler));
 }
 
-void HandleMessageAgent::UnRegisterMessage(int msgId, int handlerId) {
+void HandleMessageAgent::UnRegisterMessage(int msgId, const Handler& handler) {
     auto it = m_MessageMap.find(msgId);
     if (it == m_MessageMap.end()) {
         engine::Log::Error("UnRegisterMessage Failed！msgId=" + std::to_string(msgId));
         return;
     }
     auto& chain = it->second;
-    auto found = std::find_if(chain.rbegin(), chain.rend(), [&](const auto& h) { return h.first == handlerId; });
+    auto found = std::find(chain.rbegin(), chain.rend(), handler);
     if (found != chain.rend()) chain.erase(std::next(found).base());
     if (chain.empty()) m_MessageMap.erase(it);
 }
@@ -43,7 +41,7 @@ void HandleMessageAgent::HandleMessageImp(CNetRecvMsg& msg) {
     auto it = m_MessageMap.find(msg.m_nMsgID);
     if (it == m_MessageMap.end()) return;
     auto chain = it->second;  // handlers may unregister while the chain runs
-    for (auto& [id, handler] : chain)
+    for (auto& handler : chain)
         if (handler) handler(msg);
 }
 
@@ -117,12 +115,12 @@ namespace Game::Network {
 void ServerEventHandler::AddProcessor(INetMessageBase& processor) {
     processor.Messages = processor.RegisterMessages();
     if (!processor.Messages) return;
-    for (auto& item : *processor.Messages) item.registration = MsgHandler::Instance().RegisterMessage(item.cmd, item.proc);
+    for (auto& item : *processor.Messages) MsgHandler::Instance().RegisterMessage(item.cmd, item.proc);
 }
 
 void ServerEventHandler::RemoveProcessor(INetMessageBase& processor) {
     if (processor.Messages) {
-        for (auto& item : *processor.Messages) MsgHandler::Instance().UnRegisterMessage(item.cmd, item.registration);
+        for (auto& item : *processor.Messages) MsgHandler::Instance().UnRegisterMessage(item.cmd, item.proc);
     }
     processor.Messages.reset();
 }

@@ -20,15 +20,15 @@ class HandleMessageAgent : public IMessageAgent {
 public:
     HandleMessageAgent();
     void HandleMessage(CNetRecvMsg& msg) override;
-    int RegisterMessage(int msgId, Handler handler) override;
-    void UnRegisterMessage(int msgId, int handlerId) override;
+    void RegisterMessage(int msgId, Handler handler) override;
+    // Removes the most recent registration of the handler.
+    void UnRegisterMessage(int msgId, const Handler& handler) override;
     Handler& MessageHandler() override { return entry_; }
     void HandleMessageImp(CNetRecvMsg& msg);
 
 private:
-    std::map<int, std::vector<std::pair<int, Handler>>> m_MessageMap;
+    std::map<int, std::vector<Handler>> m_MessageMap;
     Handler entry_;
-    int nextId_ = 1;
 };
 
 class MsgHandler : public KStore::Singleton<MsgHandler> {
@@ -37,10 +37,12 @@ public:
     static constexpr int64_t INTERVAL_CONN_CHECK_TIMEOUT = 20'000'000;  // 2 s
 
     IMessageAgent& GetHandleMessageAgent() { return *m_ClientHandle; }
-    int RegisterMessage(int cmd, IMessageAgent::Handler handler) {
-        return m_ClientHandle->RegisterMessage(cmd, std::move(handler));
+    void RegisterMessage(int cmd, IMessageAgent::Handler handler) {
+        m_ClientHandle->RegisterMessage(cmd, std::move(handler));
     }
-    void UnRegisterMessage(int cmd, int handlerId) { m_ClientHandle->UnRegisterMessage(cmd, handlerId); }
+    void UnRegisterMessage(int cmd, const IMessageAgent::Handler& handler) {
+        m_ClientHandle->UnRegisterMessage(cmd, handler);
+    }
 
     void doProcess();
     void UpdateCurConnType();
@@ -78,7 +80,6 @@ namespace Game::Network {
 struct MessageHandlerItem {
     PBNS::CmdCode cmd = PBNS::UNKNOWN_CMD;
     IMessageAgent::Handler proc;
-    int registration = 0;
 };
 
 // A handler item that decodes the body as T before calling the processor.
@@ -94,11 +95,20 @@ public:
     virtual std::optional<std::vector<MessageHandlerItem>> RegisterMessages() = 0;
 };
 
+// Registers the handler items a processor declares, and removes those same handlers again.
 class ServerEventHandler : public KStore::Singleton<ServerEventHandler> {
 public:
     void AddProcessor(INetMessageBase& processor);
     void RemoveProcessor(INetMessageBase& processor);
+
+protected:
+    friend class KStore::Singleton<ServerEventHandler>;
+    ServerEventHandler() = default;
 };
+
+// The name game code uses for the handler registry; it adds nothing, so its Instance()
+// is the one registry.
+class NetworkEventHandler : public ServerEventHandler {};
 
 class GameServer : public KStore::Singleton<GameServer> {
 public:

@@ -7,6 +7,8 @@
 #include "core/EventManager.h"
 #include "core/EventUtil.h"
 #include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/ui/Selectable.h"
 #include "engine/Runtime.h"
 
 using KStore::EventManager;
@@ -144,17 +146,27 @@ TEST_F(EventManagerTest, ListenMessageAdaptersAndUndo) {
 }
 
 TEST_F(EventManagerTest, WidgetEventUndoRemovesOnlyItsOwnWrapper) {
-    engine::Event<> click;
-    engine::Event<bool> toggled;
-    std::function<void()> f = [this] { calls.push_back("f"); };
-    auto undoF = EventUtil::ListenWidgetEvent(click, f);
-    EventUtil::ListenWidgetEvent(click, [this] { calls.push_back("g"); });
-    auto undoT = EventUtil::ListenWidgetEvent<bool>(toggled, [this](bool on) { calls.push_back(on ? "on" : "off"); });
-    EventUtil::ListenDelegate(toggled, [this](bool) { calls.push_back("chained"); });
+    auto* button = engine::SceneObject::Create("Button")->AddComponent<engine::Button>();
+    auto* toggle = engine::SceneObject::Create("Toggle")->AddComponent<engine::Toggle>();
+    auto undoF = EventUtil::ListenWidgetEvent(button->onClick, [this] { calls.push_back("f"); });
+    EventUtil::ListenWidgetEvent(button->onClick, [this] { calls.push_back("g"); });
+    auto undoT = EventUtil::ListenWidgetEvent<bool>(toggle->onValueChanged, [this](bool on) { calls.push_back(on ? "on" : "off"); });
+    EventUtil::ListenDelegate(toggle->onValueChanged, [this](bool) { calls.push_back("chained"); });
     undoF();
-    click.Invoke();
-    toggled.Invoke(true);
+    button->onClick.Invoke();
+    toggle->onValueChanged.Invoke(true);
     undoT();
-    toggled.Invoke(false);
+    toggle->onValueChanged.Invoke(false);
     EXPECT_EQ(calls, (std::vector<std::string>{"g", "on", "chained", "chained"}));
+
+    // Undoing after the widget is gone does nothing (a screen closes after its widgets died).
+    auto undoLate = EventUtil::ListenWidgetEvent(button->onClick, [] {});
+    engine::DestroyImmediate(button->sceneObject());
+    undoLate();
+    std::function<void()> undoScoped;
+    {
+        engine::Event<> local;
+        undoScoped = EventUtil::ListenWidgetEvent(local, [] {});
+    }
+    undoScoped();
 }

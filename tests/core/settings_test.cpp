@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "core/AppInfo.h"
 #include "core/FileUtil.h"
@@ -21,12 +22,18 @@ namespace {
 
 class SettingsTest : public ::testing::Test {
 protected:
+    // Each test gets its own package and data folders, so no test sees a file (setup.xml,
+    // record.txt) that another test of the same process left behind.
     void SetUp() override {
         engine::Runtime::Reset();
-        package = engine::Paths::PersistentDataDir() / "package";
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        fs::path root = engine::Paths::PersistentDataDir() / (std::string(info->test_suite_name()) + "." + info->name());
+        fs::remove_all(root);
+        package = root / "package";
         fs::create_directories(package);
         fs::remove(package / "setup.xml");  // the data folder is shared by the tests of one run
         engine::Paths::SetPackageDir(package);
+        engine::Paths::SetPersistentDataDir(root / "data");
     }
     void TearDown() override {
         engine::Paths::ResetOverrides();
@@ -102,6 +109,15 @@ TEST_F(SettingsTest, MissingOrUnusableSetupKeepsEmptySettings) {
         EXPECT_EQ(SettingManager::game_version(), 0);
         EXPECT_TRUE(SettingManager::ServerList().empty());
     }
+
+    // Elements nested 6000 deep are refused before anything walks them.
+    std::string deep = R"(<R><Publish game_version="1" developMode="True" updateMode="False" encry="True"/>)";
+    for (int i = 0; i < 6000; ++i) deep += "<Network>";
+    for (int i = 0; i < 6000; ++i) deep += "</Network>";
+    WriteSetup(deep + "</R>");
+    log.Clear();
+    EXPECT_FALSE(SettingManager::LoadSetup());
+    EXPECT_TRUE(log.Has("setup.xml cannot be used: elements nested deeper than 256 levels"));
 }
 
 TEST(XMLToolTest, AttributeRules) {

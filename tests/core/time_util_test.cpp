@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "core/TimeUtil.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
@@ -90,6 +95,29 @@ TEST_F(TimeUtilTest, SeasonMidnightAndFixedHours) {
     EXPECT_DOUBLE_EQ(TimeUtil::GetMidnightTimeStemp(unix), Wall(2024, 2, 1));
 }
 
+TEST_F(TimeUtilTest, BoundariesOutsideTheDateRangeLogAndGiveZero) {
+    LocalNow(9999, 12, 31);  // a Friday on the last day the calendar holds
+    struct Case {
+        const char* name;
+        std::function<double()> boundary;
+    };
+    const Case cases[] = {
+        {"GetMidnightTimeStemp", [] { return TimeUtil::GetMidnightTimeStemp(); }},
+        {"GetNextWeekZeroTimeStemp", [] { return TimeUtil::GetNextWeekZeroTimeStemp(); }},
+        {"GetNextSeasonTime", [] { return TimeUtil::GetNextSeasonTime(); }},
+        {"GetMidnightLocalTimeStemp", [] { return TimeUtil::GetMidnightLocalTimeStemp(INT64_MAX / 2); }},
+        {"GetNextWeekZeroTimeStemp", [] { return TimeUtil::GetNextWeekZeroTimeStemp(INT64_MAX / 2); }},
+        {"GetMidnightTimeStemp", [] { return TimeUtil::GetMidnightTimeStemp(INT64_MAX / 2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::LogCapture log;
+        EXPECT_EQ(c.boundary(), 0);
+        EXPECT_TRUE(log.Has(std::string(c.name) + ": the boundary lies outside the date-time range"));
+    }
+    EXPECT_GT(TimeUtil::GetEighteenTimeStemp(), 0);  // today's hours still exist
+}
+
 TEST_F(TimeUtilTest, LocalTimeValidAgainstTheServerClock) {
     LocalNow(2024, 5, 1, 8);
     std::int64_t unixMs = DateTime::UtcNow().ToUnixMilliseconds();
@@ -143,3 +171,47 @@ TEST_F(TimeUtilTest, ServerClockRunsOnWithTheDeviceClock) {
     WTime::ResetLogicTime();
     EXPECT_EQ(WTime::logicTime(), 0);
 }
+
+// Reaches the report builder of the stopwatch records.
+struct TimeWatcherReport {
+    static std::string Extract(const std::vector<TimeWatcher*>& list, bool collapse) {
+        std::string out;
+        TimeWatcher::ExtractStackInfo(&list, out, collapse, 0);
+        return out;
+    }
+};
+
+namespace {
+
+// Lines of a report with the times cut off: "<tabs><tag>\tCalls = n".
+std::vector<std::string> Calls(const std::string& report) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t end; (end = report.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string line = report.substr(start, end - start);
+        out.push_back(line.substr(0, line.find("\tTime = ")));
+    }
+    return out;
+}
+
+TEST(TimeWatcherTest, StackReportPerWatcherAndCollapsedByTag) {
+    TimeWatcher load("Load"), again("Load"), draw("Draw"), parse("Parse"), read("Read");
+    load.AddChild(&parse);
+    again.AddChild(&read);
+    again.AddChild(&parse);
+    for (TimeWatcher* w : {&load, &again, &draw, &parse, &read}) w->Stop();
+    std::vector<TimeWatcher*> roots{&load, &draw, &again};
+
+    EXPECT_EQ(Calls(TimeWatcherReport::Extract(roots, false)),
+              (std::vector<std::string>{"Load\tCalls = 1", "\tParse\tCalls = 1", "Draw\tCalls = 1", "Load\tCalls = 1",
+                                        "\tRead\tCalls = 1", "\tParse\tCalls = 1"}));
+    EXPECT_EQ(Calls(TimeWatcherReport::Extract(roots, true)),
+              (std::vector<std::string>{"Load\tCalls = 2", "\tParse\tCalls = 2", "\tRead\tCalls = 1", "Draw\tCalls = 1"}));
+    std::string collapsed = TimeWatcherReport::Extract(roots, true);
+    EXPECT_NE(collapsed.find(" ms\n"), std::string::npos);
+    EXPECT_EQ(TimeWatcherReport::Extract({}, true), "");
+    EXPECT_EQ(TimeWatcher::s_MainThreadId(), std::this_thread::get_id());
+    EXPECT_EQ(TimeWatcher::FlushStackInfo(true, true), "");
+}
+
+}  // namespace

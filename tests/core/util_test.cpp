@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <set>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -93,9 +96,16 @@ TEST_F(UtilTest, WaitTrueTimeoutAndTheirTasks) {
 
 TEST_F(UtilTest, RandomListAndComponentHelpers) {
     EXPECT_EQ(Util::RandomInList(std::vector<std::string>{"only"}), "only");
+    const int one[] = {7};
+    EXPECT_EQ(Util::RandomInList(one), 7);
+    const std::array<int, 3> three{1, 2, 3};
+    std::set<int> drawn;
+    for (int i = 0; i < 200; ++i) drawn.insert(*Util::RandomInList(three));
+    EXPECT_EQ(drawn, (std::set<int>{1, 2, 3}));
     engine::LogCapture log;
     EXPECT_EQ(Util::RandomInList(std::vector<int>{}), std::nullopt);
-    EXPECT_EQ(log.Lines(engine::LogLevel::Error).size(), 1u);
+    EXPECT_EQ(Util::RandomInList(std::array<int, 0>{}), std::nullopt);
+    EXPECT_EQ(log.Lines(engine::LogLevel::Error).size(), 2u);
 
     EXPECT_EQ(SceneObjectUtil::AddComponent<Marker>(nullptr), nullptr);
     SceneObject* go = SceneObject::Create("Host");
@@ -129,15 +139,18 @@ TEST_F(UtilTest, CheckReferenceListsDestroyedComponents) {
     EXPECT_EQ(CheckReferenceMgr::GetSceneObjectPath(m), "/Root/Panel/Button");
     CheckReferenceMgr::Instance().AddRef(m);
     CheckReferenceMgr::Instance().AddRef(root->transform());
+    CheckReferenceMgr::Instance().AddRef(nullptr);
     engine::DestroyImmediate(m);
     engine::LogCapture log;
     CheckReferenceMgr::Instance().PrintLog();
     auto lines = log.Lines(engine::LogLevel::Error);
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "打印销毁了但还被引用的物件:");
     EXPECT_EQ(lines[1],
               "Component is null <color=red>Index:0</color>,<color=red>ComponentType:Marker</color>,"
               "<color=red>Path:/Root/Panel/Button</color>");
+    EXPECT_EQ(lines[2],
+              "Target is null <color=red>Index:2</color>,<color=red>ComponentType:</color>,<color=red>Path:</color>");
 }
 
 TEST_F(UtilTest, IsPlayingComesFromTheEngineAndCanBeSet) {

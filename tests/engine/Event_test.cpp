@@ -57,3 +57,22 @@ TEST(Event, ListenerMayDestroyTheEventsOwner) {
     EXPECT_EQ(owner, nullptr);
     EXPECT_EQ(calls, 2);  // the snapshot still runs the listeners that were not removed
 }
+
+TEST(Event, WeakHandleFollowsMovesAndExpiresWithTheEvent) {
+    auto holder = std::make_unique<engine::Event<>>();
+    auto weak = holder->Weak();
+    int calls = 0;
+    engine::EventHandle h = holder->Add([&] { ++calls; });
+    engine::Event<> moved(std::move(*holder));
+    holder.reset();
+    ASSERT_TRUE(weak.lock() && *weak.lock());
+    EXPECT_EQ(*weak.lock(), &moved);
+    EXPECT_TRUE((*weak.lock())->Remove(h));
+    moved.Invoke();
+    EXPECT_EQ(calls, 0);
+    {
+        engine::Event<> gone;
+        weak = gone.Weak();
+    }
+    EXPECT_TRUE(!weak.lock() || !*weak.lock());
+}

@@ -132,8 +132,15 @@ TEST_F(SceneTest, BadScenesAreLoggedAndLeaveTheActiveSceneAlone) {
         const char* name;
         const char* error;
     };
+    Write("Huge", R"({"objects": [{"name": "E", "layer": 1e999}]})");
+    std::string deep;
+    for (int i = 0; i < 1000; ++i) deep += R"({"name": "E", "children": [)";
+    for (int i = 0; i < 1000; ++i) deep += "]}";
+    Write("Deep", R"({"objects": [)" + deep + "]}");
     const Case cases[] = {
         {"Broken", "Broken.scene: objects[1].name: wrong kind of value"},
+        {"Huge", "Huge.scene: (file): not valid JSON"},
+        {"Deep", "Deep.scene: (file): not valid JSON: arrays and objects nested deeper than 256 levels"},
         {"Missing", "scene 'Missing': file cannot be read"},
         {"../One", "scene '../One': not a scene name"},
         {"", "scene '': not a scene name"},

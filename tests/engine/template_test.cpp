@@ -216,9 +216,38 @@ TEST_F(TemplateTest, MalformedTemplatesLogTheFieldAndMakeNothing) {
         EXPECT_TRUE(capture.HasSubstring(c.error)) << c.text;
         EXPECT_EQ(Spinner::live, 0) << c.text;
     }
+    // Hostile numbers and nesting: logged, nothing made, nothing thrown.
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += R"({"name": "n", "children": [)";
+        text += "{}";
+        for (int i = 0; i < depth; ++i) text += "]}";
+        return text;
+    };
+    const std::pair<std::string, std::string> hostile[] = {
+        {R"({"layer": 1e999})", "case.json: (file): not valid JSON"},
+        {R"({"layer": 18446744073709551615})", "case.json: (root).layer: expected 0..31"},
+        {R"({"components": [{"type": "Spinner", "fields": {"speed": 1e300}}]})",
+         "case.json: (root).components[0].fields.speed: expected a number"},
+        {R"({"components": [{"type": "Spinner", "fields": {"count": 9223372036854775808}}]})",
+         "case.json: (root).components[0].fields.count: expected a whole number"},
+        {nested(1000), "case.json: (file): not valid JSON: arrays and objects nested deeper than 256 levels"},
+        {nested(Template::kMaxObjectDepth), "objects nested deeper than 100 levels"},
+    };
+    for (const auto& [text, error] : hostile) {
+        LogCapture capture;
+        EXPECT_EQ(Template::LoadFromText(text, "case.json"), nullptr) << text.substr(0, 60);
+        EXPECT_TRUE(capture.HasSubstring(error)) << text.substr(0, 60);
+        EXPECT_EQ(SceneObject::Find("n"), nullptr);
+    }
+    SceneObject* deepest = Template::LoadFromText(nested(Template::kMaxObjectDepth - 1), "case.json");
+    ASSERT_NE(deepest, nullptr);  // the deepest nesting allowed still loads
+
     LogCapture capture;
+    EXPECT_EQ(Template::Load(Paths::PackageDir() / "nonexistent" / "door.json"), nullptr);
+    EXPECT_TRUE(capture.HasSubstring("nonexistent/door.json: template file cannot be read"));
     EXPECT_EQ(Template::Load("/nonexistent/door.json"), nullptr);
-    EXPECT_TRUE(capture.Has("/nonexistent/door.json: template file cannot be read"));
+    EXPECT_TRUE(capture.Has("/nonexistent/door.json: refused: templates load only from the package or data folder"));
 }
 
 TEST_F(TemplateTest, TemplateReferencesLoadOtherFilesOnceAndRefuseLoops) {

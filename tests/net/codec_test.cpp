@@ -109,6 +109,14 @@ TEST(Codec, BadBodyLogsTheDumpAndGivesNone) {
     EXPECT_TRUE(log.Has("解析失败的消息：[245, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 26, 5, 97, 98]"));
     EXPECT_EQ(b.Length(), 0);
 
+    // A package shorter than its head is a failure, not an all-default message.
+    ByteArray shortPackage;
+    for (int8_t byte : {1, 0, 10}) shortPackage.writeInt8(byte);
+    log.Clear();
+    EXPECT_EQ(HttpPackage::Deserialize(PBNS::S2CPlayerInfo::descriptor(), shortPackage), nullptr);
+    EXPECT_EQ(log.Lines(engine::LogLevel::Error).at(0), "解析失败的消息：[1, 0, 10]");
+    EXPECT_EQ(shortPackage.Length(), 0);
+
     // A long package is dumped only up to the limit.
     ByteArray big = Reply(PBNS::COMMON_RESULT, std::string(5000, '\xFF'));
     log.Clear();

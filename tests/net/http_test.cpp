@@ -14,7 +14,10 @@
 #include "User.pb.h"
 #include "core/EventDefine.h"
 #include "core/EventManager.h"
+#include "core/FrameCallbackHooks.h"
+#include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/Time.h"
 #include "engine/Runtime.h"
 #include "net/HttpService.h"
 #include "net/NetworkManager.h"
@@ -58,11 +61,11 @@ protected:
     }
     void TearDown() override { engine::Runtime::Reset(); }
 
-    // One frame: the facade's hook, then the start-up object's own call of the transport.
+    // One frame: the engine runs the facade's frame hook, then the start-up object makes
+    // its own call of the transport.
     void Frame() {
-        net->DoUpdate(0.016f, frame);
-        HttpService::Instance().Update(0.016f, frame);
-        ++frame;
+        engine::Application::RunFrames(1);
+        HttpService::Instance().Update(engine::Time::deltaTime(), engine::Time::frameCount());
     }
     template <typename Pred>
     bool PumpUntil(Pred done) {
@@ -88,7 +91,6 @@ protected:
 
     LoopbackServer server;
     NetworkManager* net = nullptr;
-    int64_t frame = 0;
 };
 
 TEST_F(HttpRoad, PostsThePackageWithItsHeadersAndDecodesTheReply) {
@@ -115,6 +117,35 @@ TEST_F(HttpRoad, PostsThePackageWithItsHeadersAndDecodesTheReply) {
     EXPECT_EQ(seen[0].contentType, "application/x-www-form-urlencoded");
     EXPECT_EQ(seen[0].expect, "");
     EXPECT_EQ(seen[0].body, std::string("\xEA\x03\0\0\0\0\0\0\0\0\0\0", 12));
+}
+
+TEST_F(HttpRoad, FrameHooksPumpTheFacadeUntilTheApplicationQuits) {
+    server.SetHandler([&](const httplib::Request&, httplib::Response& res) { Answer(res, 1002, nullptr); });
+    Calls calls;
+    PBNS::C2SPlayerInfo request;
+    net->HttpPost(server.Url(), &request, Record(calls));
+    // Nobody but the engine's frame loop calls the transport here.
+    auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (calls.replies.empty() && std::chrono::steady_clock::now() < deadline) {
+        engine::Application::RunFrames(1);
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(calls.replies.size(), 1u);
+    EXPECT_NE(dynamic_cast<PBNS::S2CPlayerInfo*>(calls.replies[0].get()), nullptr);
+
+    // At quit the facade leaves both hooks and stops the worker: a request queued now is
+    // never posted.
+    EXPECT_EQ(KStore::FrameCallbackHooks::UpdateEvent().Count(), 1u);
+    engine::Application::Quit();
+    EXPECT_EQ(KStore::FrameCallbackHooks::UpdateEvent().Count(), 0u);
+    EXPECT_EQ(KStore::FrameCallbackHooks::ApplicationQuitEvent().Count(), 0u);
+    net->HttpPost(server.Url(), &request, Record(calls));
+    for (int i = 0; i < 20; ++i) {
+        HttpService::Instance().Update(0.02f, i);
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(calls.replies.size(), 1u);
+    EXPECT_EQ(server.Requests().size(), 1u);
 }
 
 TEST_F(HttpRoad, SessionHeaderIsTwoUntilTheLoginReplyGivesOne) {

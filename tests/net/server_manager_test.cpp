@@ -68,6 +68,11 @@ TEST_F(JsonChannel, ServerTimeStampAdvancesOnlyOnceKnown) {
     engine::LogCapture log;
     sm.OnServerTimeZone(true, "not json");
     EXPECT_TRUE(log.HasSubstring("[catch] "));
+    // A reply nesting its time zone 100,000 deep is refused before anything walks it.
+    log.Clear();
+    sm.OnServerTimeZone(true, R"({"outVO":{"timeZone":)" + std::string(100000, '[') + std::string(100000, ']') + "}}");
+    EXPECT_TRUE(log.HasSubstring("[catch] arrays and objects nested deeper than 256 levels"));
+    EXPECT_EQ(sm.ServerTimeZoneOffset, -19800000);
 }
 
 TEST_F(JsonChannel, VersionReplies) {

@@ -80,8 +80,8 @@ public:
         auto s = msg.m_DataMsg->stream();
         bodies.emplace_back(s.begin(), s.end());
     }
-    int RegisterMessage(int, Handler) override { return 0; }
-    void UnRegisterMessage(int, int) override {}
+    void RegisterMessage(int, Handler) override {}
+    void UnRegisterMessage(int, const Handler&) override {}
     Handler& MessageHandler() override { return handler; }
     std::vector<int> cmds;
     std::vector<std::string> bodies;
@@ -326,25 +326,43 @@ TEST(Dispatch, HandlerChainsRunInRegistrationOrder) {
     engine::Runtime::Reset();
     HandleMessageAgent agent;
     std::vector<std::string> calls;
-    int a = agent.RegisterMessage(1006, [&](CNetRecvMsg&) { calls.push_back("a"); });
+    IMessageAgent::Handler a = [&](CNetRecvMsg&) { calls.push_back("a"); };
+    agent.RegisterMessage(1006, a);
     agent.RegisterMessage(1006, [&](CNetRecvMsg&) { calls.push_back("b"); });
+    agent.RegisterMessage(1006, a);
     BufferReader body(1006);
     CNetRecvMsg msg;
     msg.m_nMsgID = 1006;
     msg.m_DataMsg = &body;
     agent.HandleMessage(msg);
+    // The handler itself takes back its most recent registration, then the earlier one.
     agent.UnRegisterMessage(1006, a);
     agent.HandleMessage(msg);
-    EXPECT_EQ(calls, (std::vector<std::string>{"a", "b", "b"}));
+    agent.UnRegisterMessage(1006, a);
+    agent.HandleMessage(msg);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "b", "a", "a", "b", "b"}));
 
+    // A handler may take itself out while its chain runs; the others still run.
+    calls.clear();
+    IMessageAgent::Handler once;
+    once = [&](CNetRecvMsg&) {
+        calls.push_back("once");
+        agent.UnRegisterMessage(1006, once);
+    };
+    agent.RegisterMessage(1006, once);
+    agent.HandleMessage(msg);
+    agent.HandleMessage(msg);
+    EXPECT_EQ(calls, (std::vector<std::string>{"b", "once", "b"}));
+
+    calls.clear();
     msg.m_nMsgID = 0;
     agent.HandleMessage(msg);  // below 1: dropped
     msg.m_nMsgID = 1002;
     agent.HandleMessage(msg);  // nobody listens: dropped
-    EXPECT_EQ(calls.size(), 3u);
+    EXPECT_TRUE(calls.empty());
 
     engine::LogCapture log;
-    agent.UnRegisterMessage(1002, 1);
+    agent.UnRegisterMessage(1002, a);
     EXPECT_TRUE(log.Has("UnRegisterMessage Failed！msgId=1002"));
     engine::Runtime::Reset();
 }
@@ -358,7 +376,7 @@ TEST(Dispatch, TypedItemsDecodeAndReachabilityWaitsForALink) {
         }
         std::vector<std::string> texts;
     } processor;
-    Game::Network::ServerEventHandler::Instance().AddProcessor(processor);
+    Game::Network::NetworkEventHandler::Instance().AddProcessor(processor);
     PBNS::S2CCommonMsgPush push;
     push.set_resultinfo("hi");
     Game::Network::GameServer::Instance().PostLocalMessage(501, push);
@@ -369,8 +387,11 @@ TEST(Dispatch, TypedItemsDecodeAndReachabilityWaitsForALink) {
     Game::Network::GameServer::Instance().PostLocalMessage(501, push);
     handler.doProcess();
     EXPECT_EQ(processor.texts, std::vector<std::string>{"hi"});
-    Game::Network::ServerEventHandler::Instance().RemoveProcessor(processor);
+    Game::Network::NetworkEventHandler::Instance().RemoveProcessor(processor);
     EXPECT_FALSE(processor.Messages.has_value());
+    Game::Network::GameServer::Instance().PostLocalMessage(501, push);
+    handler.doProcess();
+    EXPECT_EQ(processor.texts, std::vector<std::string>{"hi"});  // its handler is gone
 
     // Without a TCP link a reachability change is copied, never acted on.
     int reach = 2;

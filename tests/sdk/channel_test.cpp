@@ -192,6 +192,18 @@ TEST_F(ChannelTest, LoginFailuresRetryButNotAfterTheGameWasEntered) {
     EXPECT_FALSE(SDKUi::Seen().dialog);
 }
 
+TEST_F(ChannelTest, ALateInitSuccessAfterInitialisationOnlyEndsTheLoginAndTheDialog) {
+    InitSdk();
+    KeltoSDK::isLogin = true;
+    SDKUi::ShowDialogBox("t", "x", "a", "b", nullptr, nullptr);
+    int sends = platform::PublisherHistory().initCalls;
+    Deliver(R"({"type":"1000","status":"0","deviceID":"other"})");
+    EXPECT_FALSE(KeltoSDK::isLogin);
+    EXPECT_FALSE(SDKUi::Seen().dialog);
+    EXPECT_NE(SDKMsg::Text(KeltoSDK::mInitInfoJsonData, "deviceID"), "other");
+    EXPECT_EQ(platform::PublisherHistory().initCalls, sends);
+}
+
 TEST_F(ChannelTest, AntiAddictionConfirmationQuitsTheGame) {
     InitSdk();
     platform::Publisher::PlayerConfirmsAntiAddiction();

@@ -6,6 +6,10 @@
 #include "platform/Device.h"
 #include "sdk/AntiAddiction.h"
 #include "sdk/KTToolPlatform.h"
+#include "core/EventDefine.h"
+#include "core/EventManager.h"
+#include "core/NativeTool.h"
+#include "net/HttpService.h"
 #include "tests/sdk/SdkFixture.h"
 
 namespace sdktest {
@@ -125,6 +129,36 @@ TEST_F(ToolsTest, TheStartSceneCarriesTheReceiverAndTheAdapterSettings) {
     EXPECT_EQ(a->PENTARO_CHANNEL, "android");
     EXPECT_EQ(a->PENTARO_REWARDID, "pairtable-local-reward");
     EXPECT_NE(KeltoSDK::Find(), nullptr);
+}
+
+}  // namespace
+}  // namespace sdktest
+
+namespace sdktest {
+namespace {
+
+TEST_F(ToolsTest, TheFrameworksPhoneCallsReachTheDevice) {
+    SDKManager::Instance();  // connects the framework's hooks
+    KStore::NativeTool::KTVibration(50);
+    EXPECT_EQ(platform::Device().vibrations, std::vector<std::int64_t>{50});
+    KStore::NativeTool::CallToolUtils("getScale");
+    EXPECT_EQ(platform::Device().calls.back(), "KTToolUtils.getScale");
+    std::vector<bool> notches;
+    KStore::NativeTool::hasNotchCallback().Add([&](bool has) { notches.push_back(has); });
+    KStore::NativeTool::KTHasNotch();
+    Frames(2);
+    EXPECT_EQ(notches, std::vector<bool>{false});
+    // Event 101 follows the device's network state.
+    std::vector<bool> reach;
+    KStore::EventManager::Instance().AddEventListener(
+        EventDefine::OnNetTypeChange, KStore::EventManager::EventDelegate([&](const KStore::ObjectArray* a) {
+            reach.push_back(std::any_cast<bool>(a->at(0)));
+        }));
+    platform::Device().networkState = 0;
+    HttpService::Instance().Update(10.0f, 1);
+    platform::Device().networkState = 2;
+    HttpService::Instance().Update(10.0f, 2);
+    EXPECT_EQ(reach, (std::vector<bool>{false, true}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "tables/CSVTables.h"
+#include "tables/TableEnums.h"
 #include "tools/tablepack/TablePack.h"
 
 namespace {
@@ -86,7 +87,9 @@ TEST_F(ContentTables, HoldTheRowsTheGameLooksUp) {
     EXPECT_EQ(Missing(&CSVItem::GetItem, items), std::vector<int32_t>{});
     EXPECT_EQ(Missing(&CSVProp::GetProp, Range(1001, 1011)), std::vector<int32_t>{});
     EXPECT_EQ(Missing(&CSVShare::GetShare, Range(1001, 1007)), std::vector<int32_t>{});
-    EXPECT_EQ(Missing(&CSVRegion::GetRegion, Range(0, 34)), std::vector<int32_t>{});
+    EXPECT_EQ(Missing(&CSVRegion::GetRegion,
+                      Range(static_cast<int32_t>(RegionType::Unknown), static_cast<int32_t>(RegionType::Taiwan))),
+              std::vector<int32_t>{});
     EXPECT_EQ(Missing(&CSVServerCode::GetServerCode, {-1}), std::vector<int32_t>{});
     EXPECT_EQ(Missing(&CSVPvp_level::GetPvp_level, {10001}), std::vector<int32_t>{});
     EXPECT_EQ(Missing(&CSVPvpExpression::GetPvpExpression, {1001, 1002, 1003}), std::vector<int32_t>{});
@@ -135,6 +138,11 @@ TEST_F(ContentTables, AreConsistent) {
     for (const auto& [key, point] : *CSVPvp_segmentReward::GetAllDic(true)) {
         EXPECT_GT(point->class_score(), last);
         last = point->class_score();
+        if (point->pvpRank_Id()) {  // a segment's point carries that segment's name
+            auto rank = CSVPvp_Rank::GetPvp_Rank(point->pvpRank_Id());
+            ASSERT_TRUE(rank) << point->reward_id();
+            EXPECT_EQ(point->Class_name(), rank->Class_name()) << point->reward_id();
+        }
         ASSERT_EQ(point->score_reward.size() % 2, 0u);
         for (size_t i = 0; i < point->score_reward.size(); i += 2) {
             EXPECT_TRUE(CSVItem::GetItem(point->score_reward[i])) << point->reward_id();
@@ -143,6 +151,16 @@ TEST_F(ContentTables, AreConsistent) {
     // Every vibration pattern names existing pulses.
     for (const auto& [key, config] : *CSVVibrateConfig::GetAllDic(true)) {
         for (size_t i = 0; i < config->pattern.size(); i += 2) EXPECT_TRUE(CSVVibrateMode::GetVibrateMode(config->pattern[i]));
+    }
+    // Quality levels from 1 up, each naming values of the quality enumerations.
+    for (const auto& [key, q] : *CSVQualitySettings::GetAllDic(true)) {
+        EXPECT_GE(q->id(), 1);
+        EXPECT_TRUE(q->texture() >= static_cast<int32_t>(ETextureQuality::Low) &&
+                    q->texture() <= static_cast<int32_t>(ETextureQuality::Hight)) << q->id();
+        EXPECT_TRUE(q->resolution() >= static_cast<int32_t>(EResolutionQuality::Low) &&
+                    q->resolution() <= static_cast<int32_t>(EResolutionQuality::Hight)) << q->id();
+        EXPECT_TRUE(q->AndroidframeRate() == static_cast<int32_t>(EFrameRateQuality::Low) ||
+                    q->AndroidframeRate() == static_cast<int32_t>(EFrameRateQuality::Hight)) << q->id();
     }
     // Weekday lists hold day numbers 0 to 6.
     auto cfg = CSVGame_config::GetGame_config(1);

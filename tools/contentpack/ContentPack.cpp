@@ -32,6 +32,7 @@ struct Asset {
     std::string source;  // where it came from, for messages
     Bytes bytes;
     std::string sceneName;  // scenes only
+    bool packaged = false;  // already in the package folder (the packed tables): bundled only
     std::string File() const { return path + suffix; }
 };
 
@@ -217,6 +218,20 @@ Result Build(const fs::path& contentDir, const fs::path& packageDir) {
              std::move(*bytes), {}});
     }
 
+    // The packed tables (written by the table packer) go into the data bundle as they are.
+    for (const auto& f : FilesBelow(packageDir / "Data" / "Table")) {
+        std::string rel = "Data/Table/" + Relative(f, packageDir / "Data" / "Table");
+        if (engine::LowerSuffix(rel) != ".bytes") continue;
+        auto bytes = ReadFile(f);
+        if (!bytes) {
+            errors.push_back("contentpack: cannot read " + rel);
+            continue;
+        }
+        Asset a{StripSuffix(rel), ".bytes", rel, std::move(*bytes), {}};
+        a.packaged = true;
+        add(std::move(a));
+    }
+
     // Sprites the code names, with their placeholder size and colour.
     struct SpriteLook {
         int w = kDefaultSpriteSize, h = kDefaultSpriteSize;
@@ -342,7 +357,7 @@ Result Build(const fs::path& contentDir, const fs::path& packageDir) {
     fs::path record = packageDir / ".contentpack-files";
     std::set<std::string> written;
     for (const auto& [file, a] : assets)
-        if (WriteFile(packageDir / file, a.bytes, errors)) written.insert(file);
+        if (!a.packaged && WriteFile(packageDir / file, a.bytes, errors)) written.insert(file);
     // The package settings file, a packaged resource only: a build may put its own beside.
     if (auto setup = ReadFile(contentDir / "setup.xml"))
         if (WriteFile(packageDir / "setup.xml", *setup, errors)) written.insert("setup.xml");

@@ -6,6 +6,7 @@
 //   content/res/<path>.<suffix>    pictures, sounds, text, atlases, fonts, materials
 //   content/setup.xml              the package settings file  -> setup.xml (not in a bundle)
 //   content/ResidentBundles.json   bundles kept loaded from the start ["ui"] -> beside the bundles
+//   <package>/Data/Table/*.bytes   the packed tables, bundled into "data.abk" as they are
 //   content/sprites.json           sprites the code asks for by path, with size and colour:
 //                                  {"UI/Icons/star": {"size": [64, 64], "color": "#FFCC00FF"}}
 //

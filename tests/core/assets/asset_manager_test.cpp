@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/AssetManager.h"
+#include "core/BaseResourceFactory.h"
 #include "core/AssetPathDefine.h"
 #include "core/RoutineRunner.h"
 #include "engine/Log.h"
@@ -176,6 +177,13 @@ TEST_F(AssetManagerTest, ResidentBundlesSurviveUnloadingAll) {
     EXPECT_EQ(bm.GetAllAssetBundles().size(), 2u);
     EXPECT_FALSE(bm.GetAssetBundleByBundleName("match.abk"));
     EXPECT_TRUE(bm.GetAssetBundleByBundleName("ui.abk")->HasBundle());
+
+    // The full clean-up reads everything anew; the resident bundles, still loaded, serve again.
+    bm.CleanupCache();
+    ASSERT_TRUE(bm.GetAssetBundleByBundleName("ui.abk"));
+    EXPECT_TRUE(bm.GetAssetBundleByBundleName("ui.abk")->HasBundle());
+    EXPECT_TRUE(bm.GetAssetBundleByBundleName("common.abk")->DontDestroyOnLoad);
+    EXPECT_EQ(am().LoadAsset<SceneObject>("UI/Panel")->name(), "Panel");
 }
 
 TEST_F(AssetManagerTest, CleanupCacheSeesDownloadedFilesWrittenMeanwhile) {
@@ -240,6 +248,32 @@ TEST_F(AssetManagerTest, StateExitEmptiesCachesAndPoolAndAnswersQueuedLoads) {
     EXPECT_EQ(am().resourceManager().CurLoadingCount(), 0);
 }
 
+TEST_F(AssetManagerTest, SpritesByNameAndAtlasesWithARepeatedName) {
+    engine::Texture2D tex(4, 2);
+    PackageFile("Icons/sheet.png", engine::ToString(tex.EncodeToPng()));
+    PackageFile("Icons/ok.spriteatlas", R"({"texture":"sheet.png","sprites":[{"name":"a","rect":[0,0,2,2]},{"name":"b","rect":[2,0,2,2]}]})");
+    PackageFile("Icons/dup.spriteatlas", R"({"texture":"sheet.png","sprites":[{"name":"a","rect":[0,0,2,2]},{"name":"a","rect":[2,0,2,2]}]})");
+    EXPECT_EQ(am().LoadSprite("Icons/ok", "b", ".spriteatlas")->Name(), "b");
+    EXPECT_EQ(am().LoadSprite("Icons/ok", "", ".spriteatlas")->Name(), "a");  // the first
+    EXPECT_FALSE(am().LoadSprite("Icons/ok", "c", ".spriteatlas"));
+    engine::LogCapture log;
+    EXPECT_FALSE(am().LoadSprite("Icons/dup", "a", ".spriteatlas"));
+    EXPECT_TRUE(log.Has("图集中存在重复的spriteName:a"));
+    EXPECT_EQ(am().CachedSpriteCount(), 1u);
+}
+
+TEST_F(AssetManagerTest, ResourceFactoriesRememberWhatTheyFoundAndWhatNot) {
+    PackageFile("Farm/seed.txt", "seed");
+    Factory::BaseResourceFactory<engine::TextAsset> factory;
+    EXPECT_EQ(factory.GetSingeResources("Farm/seed")->Text(), "seed");
+    engine::LogCapture log;
+    EXPECT_FALSE(factory.GetSingeResources("Farm/none"));
+    EXPECT_EQ(log.Lines(engine::LogLevel::Error).size(), 1u);
+    PackageFile("Farm/none.txt", "late");  // not looked for again
+    EXPECT_FALSE(factory.GetSingeResources("Farm/none"));
+    EXPECT_EQ(log.Lines(engine::LogLevel::Error).size(), 3u);
+}
+
 TEST_F(AssetManagerTest, PackagedIndexIgnoresCaseSeparatorsAndCarriageReturns) {
     WriteText(package_ / "StreamingAssets" / "index", "AssetBundles/ui.abk\r\nData/Data.zip\r\n");
     StreamingAssets::SetUsesIndex(true);
@@ -247,6 +281,31 @@ TEST_F(AssetManagerTest, PackagedIndexIgnoresCaseSeparatorsAndCarriageReturns) {
     EXPECT_TRUE(StreamingAssets::Exists("data\\DATA.zip"));
     EXPECT_TRUE(StreamingAssets::Exists("AssetBundles/UI.abk"));
     EXPECT_FALSE(StreamingAssets::Exists("AssetBundles/other.abk"));
+}
+
+}  // namespace
+
+namespace {
+
+// The package the build made: tables in the data bundle, the catalogue from the asset
+// table, setup.xml as a packaged resource, the resident UI bundle.
+TEST(BuiltPackage, ServesTablesSetupAndTheCatalogue) {
+    engine::Runtime::Reset();
+    engine::LogCapture log;
+    AssetManagerSetup::Setup();
+    EXPECT_EQ(AssetInfo::GetAssetPath(101), "Assets/Res/UI/Prefab/UIRoot.tpl");
+    EXPECT_EQ(AssetInfo::GetAssetPath(100050), "Assets/Res/UI/Prefab/UI_MatchGame.tpl");
+    auto* bm = AssetManager::Instance().assetBundleManager();
+    ASSERT_TRUE(bm && bm->HasManifest());
+    EXPECT_TRUE(bm->GetAssetBundleByBundleName("data.abk"));  // the asset table came from it
+    ASSERT_TRUE(bm->GetAssetBundleByBundleName("ui.abk"));
+    EXPECT_TRUE(bm->GetAssetBundleByBundleName("ui.abk")->DontDestroyOnLoad);
+    auto setup = AssetManager::Instance().LoadBytes("setup.xml");
+    ASSERT_TRUE(setup);
+    EXPECT_NE(engine::ToString(*setup).find("<Publish"), std::string::npos);
+    for (const auto& line : log.Lines(engine::LogLevel::Error))
+        EXPECT_EQ(line, "==bundle log:==BundleTableInfo为空!!! assetID = Assets/Res/setup.xml");
+    engine::Runtime::Reset();
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "core/AssetManager.h"
 #include "core/MaterialRestore.h"
+#include "core/RoutineRunner.h"
+#include "engine/assets/Texture.h"
 #include "engine/Log.h"
 #include "engine/Template.h"
 #include "engine/Transform.h"
@@ -145,7 +147,10 @@ TEST_F(PoolTest, ReturnedObjectsComeBackLastInFirstOutAndHidden) {
     // Another template under the same name is refused.
     am().RecycleSceneObject(a);
     SceneObject* other = am().Instantiate(Template("Coin"), false);
-    EXPECT_THROW(am().RecycleSceneObject(other), AssetException);
+    EXPECT_THROW(am().poolManager().ReturnToPool(other), AssetException);
+    engine::LogCapture log;
+    am().RecycleSceneObject(am().Instantiate(Template("Coin"), false));  // the asset layer logs it
+    EXPECT_TRUE(log.Has("two different templates share the object name Coin"));
 
     // Without a root (after a state exit) a returned object is destroyed.
     am().DoExitScene();
@@ -198,6 +203,40 @@ TEST_F(PoolTest, ReturnedInstancesGetTheTemplatesMaterialsBack) {
     engine::DestroyImmediate(gem);
     MaterialRestore::UnloadUnusedTemplateData();
     EXPECT_EQ(MaterialRestore::CachedTemplateCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+engine::Routine AwaitSprite(std::string path, std::string* out) {
+    auto sprite = co_await AssetManager::Instance().LoadSpriteAsync(path);
+    *out = sprite ? sprite->Name() : "none";
+}
+
+TEST_F(AssetSystemTest, AtlasSpritesAndSceneBundlesLoadAsynchronously) {
+    engine::Texture2D tex(4, 2);
+    Bundle("ui.abk", {{"UI/Atlas/icons.png", engine::ToString(tex.EncodeToPng())},
+                      {"UI/Icons/plain.png", engine::ToString(tex.EncodeToPng())},
+                      {"UI/Atlas/icons.spriteatlas",
+                       R"({"texture":"icons.png","sprites":[{"name":"star","rect":[0,0,2,2]},{"name":"moon","rect":[2,0,2,2]}]})"}});
+    TableRow("Assets/Res/UI/Icons/moon.png", "ui.abk", "UI/Atlas/icons.spriteatlas");
+    TableRow("Assets/Res/UI/Icons/sun.png", "ui.abk", "UI/Atlas/icons.spriteatlas");
+    Bundle("scenes.abk", {{"scenes/Match.scene", R"({"objects":[]})"}});
+    TableRow("Match", "scenes.abk", "scenes/Match.scene");
+    Finish();
+
+    std::string moon, sun, plain;
+    KStore::RoutineRunner::Run(AwaitSprite("UI/Icons/plain", &plain));
+    KStore::RoutineRunner::Run(AwaitSprite("UI/Icons/moon", &moon));
+    KStore::RoutineRunner::Run(AwaitSprite("UI/Icons/sun", &sun));
+    std::optional<bool> scene;
+    AssetManager::Instance().LoadSceneBundleAsync("Match", [&](bool ok) { scene = ok; });
+    for (int i = 0; i < 10 && (plain.empty() || moon.empty() || sun.empty() || !scene); ++i) Frames();
+    EXPECT_EQ(plain, "plain");  // a picture's own sprite
+    EXPECT_EQ(moon, "moon");
+    EXPECT_EQ(sun, "none");  // the atlas has no such sprite
+    EXPECT_EQ(scene, std::optional<bool>(true));
 }
 
 }  // namespace

@@ -37,7 +37,9 @@ protected:
     std::string Cdn(const std::string& rel) { return AssetPathDefine::DataCDN() + "/" + rel; }
     void Serve(const std::string& rel, const std::string& text) { WriteText(web_ / "Android" / rel, text); }
     bool Pump(const std::function<bool()>& done) {
-        for (int i = 0; i < 3000 && !done(); ++i) {
+        // Up to 15 s of real time: the machine may be busy.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
             Frames();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -99,6 +101,12 @@ TEST_F(WebDeliveryTest, TenRunAtOnceAndOneAddressSharesOneRequest) {
     EXPECT_EQ(FileText(data_ / "f3.txt"), "file 3");
     auto again = std::make_shared<SafeWebRequest>(Cdn("f3.txt"));
     EXPECT_EQ(again->ConvertURL(again->URL), "file://" + (data_ / "f3.txt").string());
+    WriteText(data_ / "f3.txt", "cached 3");
+    std::string cached;
+    SafeWebRequestManager::Download(Cdn("f3.txt"), [&](SafeWebRequest* r) { cached = engine::ToString(r->data); });
+    ASSERT_TRUE(Pump([&] { return !cached.empty(); }));
+    EXPECT_EQ(cached, "cached 3");
+    EXPECT_EQ(server_->Hits("/Android/f3.txt"), 1);
 }
 
 TEST_F(WebDeliveryTest, TimeoutsRepeatAndFailuresAskOnceThenRetry) {
@@ -135,7 +143,10 @@ TEST_F(WebDeliveryTest, TimeoutsRepeatAndFailuresAskOnceThenRetry) {
     EXPECT_EQ(got[0], "fine");
     EXPECT_EQ(server_->Hits("/Android/slow.txt"), 3);
     EXPECT_EQ(dialogs, 1);
-    EXPECT_EQ(log.Count("下载失败: " + Cdn("bad1.txt")), 1u);
+    size_t failLines = 0;  // one line, for whichever failed first
+    for (const auto& line : log.Lines(engine::LogLevel::Error))
+        failLines += line == "下载失败: " + Cdn("bad1.txt") || line == "下载失败: " + Cdn("bad2.txt");
+    EXPECT_EQ(failLines, 1u);
     broken = false;
     answer(true);
     ASSERT_TRUE(Pump([&] { return got.size() == 3; }));

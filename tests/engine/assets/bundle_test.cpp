@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
+
 #include "AssetFixture.h"
 #include "engine/Log.h"
 #include "engine/assets/AssetBundle.h"
@@ -63,6 +66,30 @@ TEST_F(AssetBundleTest, OpenFailuresAnswerNone) {
     EXPECT_EQ(AssetBundle::GetAllLoadedAssetBundles().size(), 1u);
     first.reset();
     EXPECT_TRUE(AssetBundle::GetAllLoadedAssetBundles().empty()) << "a dropped bundle is closed";
+}
+
+TEST_F(AssetBundleTest, EntriesClaimingMoreThanTheCapsAreLoggedAndLoadNothing) {
+    // A small bundle whose one entry claims `claimed` bytes (in its local and central headers).
+    auto claiming = [&](std::uint32_t claimed) {
+        auto file = WriteBundle("liar.abk", {{"a.txt", "A"}});
+        std::ifstream in(file, std::ios::binary);
+        Bytes zip((std::istreambuf_iterator<char>(in)), {});
+        for (size_t i = 0; i + 4 <= zip.size(); ++i) {
+            if (zip[i] != 0x50 || zip[i + 1] != 0x4B) continue;
+            const bool local = zip[i + 2] == 3 && zip[i + 3] == 4, central = zip[i + 2] == 1 && zip[i + 3] == 2;
+            if (!local && !central) continue;
+            for (int b = 0; b < 4; ++b) zip[i + (local ? 22 : 24) + b] = static_cast<std::uint8_t>(claimed >> (8 * b));
+        }
+        return zip;
+    };
+    LogCapture log;
+    EXPECT_FALSE(AssetBundle::LoadFromMemory(claiming(1u << 30)));  // a gigabyte: not even opened
+    EXPECT_TRUE(log.HasSubstring("is not a bundle: the entries claim more than 268435456 bytes together"));
+
+    auto bundle = AssetBundle::LoadFromMemory(claiming(100u << 20));  // too large for one entry
+    ASSERT_TRUE(bundle);
+    EXPECT_FALSE(bundle->LoadAsset<TextAsset>("a.txt"));
+    EXPECT_TRUE(log.HasSubstring("a.txt: claims 104857600 bytes, more than the cap of 67108864; nothing loaded"));
 }
 
 TEST_F(AssetBundleTest, AsynchronousOpenAndLoadCompleteOnTheNextUpdate) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdint>
 #include <fstream>
+#include <string>
 
 #include "engine/Paths.h"
 #include "engine/codec/Base64.h"
@@ -91,6 +93,31 @@ TEST(Json, ParsesWritesAndKeepsOrderWhereAsked) {
     EXPECT_EQ(JsonText::Write(Json("bad \xff byte")), "\"bad \xEF\xBF\xBD byte\"");
 }
 
+TEST(Json, RefusesHostileNumbersAndNestingWithoutThrowing) {
+    auto nested = [](int depth, const std::string& inside = "") {
+        return std::string(static_cast<size_t>(depth), '[') + inside + std::string(static_cast<size_t>(depth), ']');
+    };
+    struct Case {
+        std::string text;
+        bool ok;
+    };
+    const Case cases[] = {
+        {R"({"layer": 1e999})", false},
+        {"-1e400", false},
+        {nested(JsonText::kMaxDepth), true},
+        {nested(JsonText::kMaxDepth + 1), false},
+        {nested(100000), false},
+        {nested(JsonText::kMaxDepth, R"("[[[[\"[[")"), true},  // brackets inside strings do not count
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        std::string error;
+        EXPECT_EQ(JsonText::Parse(c.text, &error).has_value(), c.ok);
+        EXPECT_EQ(JsonText::ParseOrdered(c.text).has_value(), c.ok);
+        EXPECT_EQ(error.empty(), c.ok) << error;
+    }
+}
+
 TEST(Xml, ReadsElementsAndReportsErrors) {
     auto doc = XmlText::Parse(R"(<Publish game_version="1.2"><Network type="1"><Server port="80"/></Network></Publish>)");
     ASSERT_TRUE(doc);
@@ -99,6 +126,19 @@ TEST(Xml, ReadsElementsAndReportsErrors) {
     std::string error;
     EXPECT_FALSE(XmlText::Parse("<a><b></a>", &error));
     EXPECT_FALSE(error.empty());
+
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += "<e>";
+        text += "text";
+        for (int i = 0; i < depth; ++i) text += "</e>";
+        return text;
+    };
+    EXPECT_TRUE(XmlText::Parse("<r>" + nested(XmlText::kMaxDepth - 1) + "<s/></r><!-- after -->"));
+    error.clear();
+    EXPECT_FALSE(XmlText::Parse(nested(XmlText::kMaxDepth + 1), &error));
+    EXPECT_EQ(error, "elements nested deeper than 256 levels");
+    EXPECT_FALSE(XmlText::Parse(nested(6000)));
 }
 
 TEST(Zip, WritesReadsFromFileAndMemory) {
@@ -134,6 +174,69 @@ TEST(Zip, WritesReadsFromFileAndMemory) {
     auto out = Paths::PersistentDataDir() / "unpacked";
     ASSERT_TRUE(z->ExtractAll(out, &error)) << error;
     EXPECT_EQ(std::filesystem::file_size(out / "sub" / "y.bin"), 10000u);
+}
+
+// An archive of one entry whose headers (local and central) claim `claimed` bytes for it.
+Bytes ZipClaiming(const Bytes& content, std::uint32_t claimed, bool compress = true) {
+    auto file = Paths::PersistentDataDir() / "claims.zip";
+    ZipWriter w(file);
+    w.Add("e.bin", content, compress);
+    EXPECT_TRUE(w.Commit());
+    std::ifstream in(file, std::ios::binary);
+    Bytes zip((std::istreambuf_iterator<char>(in)), {});
+    auto put = [&](size_t at) {
+        for (int i = 0; i < 4; ++i) zip[at + i] = static_cast<std::uint8_t>(claimed >> (8 * i));
+    };
+    for (size_t i = 0; i + 4 <= zip.size(); ++i) {
+        if (zip[i] != 0x50 || zip[i + 1] != 0x4B) continue;
+        if (zip[i + 2] == 3 && zip[i + 3] == 4) put(i + 22);  // local header
+        if (zip[i + 2] == 1 && zip[i + 3] == 2) put(i + 24);  // central directory
+    }
+    return zip;
+}
+
+TEST(Zip, EntriesInflateOnlyToWhatTheyClaimWithinTheCaps) {
+    const Bytes content(10000, 'a');
+    struct Case {
+        const char* name;
+        std::uint32_t claimed;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"claims more than an entry may", 100u << 20, "e.bin: claims 104857600 bytes, more than the cap of 67108864"},
+        {"claims less than it holds", 100, "e.bin: inflates to more than the 100 bytes it claims"},
+        {"claims more than it holds", 20000, "e.bin: "},  // caught by the library or by the count
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool compress : {true, false}) {
+            std::string error;
+            auto z = ZipArchive::OpenBytes(ZipClaiming(content, c.claimed, compress), &error);
+            ASSERT_TRUE(z) << error;
+            EXPECT_FALSE(z->Read("e.bin", &error));
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        }
+    }
+    EXPECT_EQ(ZipArchive::OpenBytes(ZipClaiming(content, 10000))->Read("e.bin"), content);
+    std::string refused;
+    EXPECT_FALSE(ZipArchive::OpenBytes(ZipClaiming(content, 1u << 30), &refused)) << "more than a whole archive may";
+    EXPECT_EQ(refused, "the entries claim more than 268435456 bytes together, the cap of one archive");
+
+    // Caps of one entry and of the whole archive.
+    auto file = Paths::PersistentDataDir() / "bomb.zip";
+    ZipWriter w(file);
+    w.Add("a.bin", Bytes(1000, 0));
+    w.Add("b.bin", Bytes(1000, 0));
+    ASSERT_TRUE(w.Commit());
+    std::string error;
+    EXPECT_FALSE(ZipArchive::Open(file, &error, ZipLimits{2000, 1500}));
+    EXPECT_EQ(error, "the entries claim more than 1500 bytes together, the cap of one archive");
+    auto z = ZipArchive::Open(file, &error, ZipLimits{999, 2000});
+    ASSERT_TRUE(z);
+    EXPECT_FALSE(z->Read("a.bin", &error));
+    EXPECT_EQ(error, "a.bin: claims 1000 bytes, more than the cap of 999");
+    EXPECT_FALSE(z->ExtractAll(Paths::PersistentDataDir() / "bomb", &error));
+    EXPECT_FALSE(std::filesystem::exists(Paths::PersistentDataDir() / "bomb" / "a.bin"));
 }
 
 TEST(Zip, RefusesEntriesThatLeaveTheFolder) {

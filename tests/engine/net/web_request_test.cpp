@@ -22,7 +22,9 @@ class WebRequestTest : public engine::testing::RuntimeTest {
 protected:
     // Frames until the request is done (the transfer itself takes real time).
     void Await(const std::shared_ptr<WebRequest>& r) {
-        for (int i = 0; i < 2000 && !r->IsDone(); ++i) {
+        // Up to 15 s of real time: the machine may be busy.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!r->IsDone() && std::chrono::steady_clock::now() < deadline) {
             Frames();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -143,7 +145,8 @@ TEST_F(WebRequestTest, RoutinesAwaitRequestsAndBlockingSendsAnswerAtOnce) {
     });
     std::string text;
     Routines::Start(AwaitText(WebRequest::Get(server.Url("/r")), &text));
-    for (int i = 0; i < 2000 && text.empty(); ++i) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (text.empty() && std::chrono::steady_clock::now() < deadline) {
         Frames();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
