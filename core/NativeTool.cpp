@@ -1,43 +1,40 @@
 #include "core/NativeTool.h"
 
 #include "core/RuntimeState.h"
-#include "engine/NativeBridge.h"
-#include "sdk/KTToolPlatform.h"
+#include "engine/Log.h"
 
 namespace KStore {
 namespace {
 
-NativeTool::Hooks& hooks() { return RuntimeState<NativeTool::Hooks>(); }
+struct State {
+    NativeTool::Hooks hooks;
+    engine::Event<bool> hasNotch;
+    engine::Event<float> notchScale;
+};
+
+State& state() { return RuntimeState<State>(); }
 
 }  // namespace
 
-void NativeTool::SetHooks(Hooks h) { hooks() = std::move(h); }
+void NativeTool::SetHooks(Hooks hooks) { state().hooks = std::move(hooks); }
 
 void NativeTool::KTVibration(int ms) {
-    if (hooks().vibrate) {
-        hooks().vibrate(ms);
+    if (state().hooks.vibrate) {
+        state().hooks.vibrate(ms);
         return;
     }
-    KTToolPlatform::Instance().KTVibration(ms);
+    engine::Log::Info("KTVibration " + std::to_string(ms) + " ms: no device tool");
 }
 
 void NativeTool::KTHasNotch() {
-    if (hooks().askHasNotch) {
-        hooks().askHasNotch();
-        return;
-    }
-    KTToolPlatform::Instance().KTHasNotch();
+    if (state().hooks.askHasNotch) state().hooks.askHasNotch();
 }
 
 void NativeTool::CallToolUtils(const std::string& method) {
-    if (hooks().callToolUtils) {
-        hooks().callToolUtils(method);
-        return;
-    }
-    engine::NativeClass("com.kelto.tool.KTToolUtils").CallStatic(method);
+    if (state().hooks.callToolUtils) state().hooks.callToolUtils(method);
 }
 
-engine::Event<bool>& NativeTool::hasNotchCallback() { return KTToolPlatform::hasNotchCallback(); }
-engine::Event<float>& NativeTool::getNotchScaleCallback() { return KTToolPlatform::getNotchScaleCallback(); }
+engine::Event<bool>& NativeTool::hasNotchCallback() { return state().hasNotch; }
+engine::Event<float>& NativeTool::getNotchScaleCallback() { return state().notchScale; }
 
 }  // namespace KStore

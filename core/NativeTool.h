@@ -1,7 +1,7 @@
 #pragma once
-// The framework's calls into the phone's native device tool (vibration and the notch
-// queries), in one place: by default the SDK layer's device-tool interface and the native
-// tool class through the engine's bridge; tests may replace the calls with hooks.
+// The game's calls into the phone's native device tool (vibration and the notch queries),
+// in one place. The SDK layer points the hooks at the platform bridge; until it does, every
+// call is a logged no-op and no answer comes back.
 #include <functional>
 #include <string>
 
@@ -12,11 +12,11 @@ namespace KStore {
 class NativeTool {
 public:
     struct Hooks {
-        std::function<void(int ms)> vibrate;                           // IKTTool.KTVibration
-        std::function<void()> askHasNotch;                             // IKTTool.KTHasNotch
+        std::function<void(int ms)> vibrate;                          // IKTTool.KTVibration
+        std::function<void()> askHasNotch;                            // IKTTool.KTHasNotch
         std::function<void(const std::string& method)> callToolUtils;  // static methods of the tool class
     };
-    // Replaces the calls (an empty hook keeps the device tool's); Runtime::Reset clears them.
+    // Replaces the hooks; Runtime::Reset clears them and the answer events.
     static void SetHooks(Hooks hooks);
 
     static void KTVibration(int ms);
