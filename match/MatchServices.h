@@ -83,13 +83,15 @@ public:
 
 class MatchServices : public KStore::Singleton<MatchServices> {
 public:
+    MatchServices();
+
     MatchPlayerRecord record;
     std::shared_ptr<MatchHud> hud = std::make_shared<MatchHud>();
 
-    // AudioCtr.playerTargetSoundEffect.
-    std::function<void(int id)> playSoundEffect = [](int) {};
-    // VibrateManager: VibrateTimes = ms, then Vibrate().
-    std::function<void(int ms)> vibrate = [](int) {};
+    // AudioCtr.playerTargetSoundEffect (wired by default).
+    std::function<void(int id)> playSoundEffect;
+    // VibrateManager: VibrateTimes = ms, then Vibrate() (wired by default).
+    std::function<void(int ms)> vibrate;
     // PlayerSystem.SendMessage_PlayerDataSave.
     std::function<void(const std::string& key, const std::string& value)> savePlayerData =
         [](const std::string&, const std::string&) {};

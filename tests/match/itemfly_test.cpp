@@ -4,6 +4,7 @@
 #include "engine/audio/AudioSource.h"
 #include "match/ItemFly.h"
 #include "match/MatchServices.h"
+#include "core/VibrateManager.h"
 
 namespace {
 
@@ -49,6 +50,17 @@ TEST_F(ItemFlyTest, EffectSoundsFollowTheSoundSetting) {
     record.SoundIsOn = true;
     Frames(1);
     EXPECT_FALSE(source->mute());
+}
+
+}  // namespace
+
+namespace {
+
+class MatchServicesTest : public engine::testing::RuntimeTest {};
+
+TEST_F(MatchServicesTest, VibrationsReachTheVibrationServiceWithTheirLength) {
+    MatchServices::Instance().vibrate(75);
+    EXPECT_EQ(VibrateManager::VibrateTimes, 75);
 }
 
 }  // namespace
