@@ -1,0 +1,650 @@
+#include "match/UIMatchGame.h"
+
+#include <cmath>
+
+#include "core/RoutineRunner.h"
+#include "engine/Format.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Template.h"
+#include "engine/Transform.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Camera.h"
+#include "engine/tween/TransformTweens.h"
+#include "engine/tween/UiTweens.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "match/BezierTool.h"
+#include "match/MatchGameController.h"
+#include "tables/CSVTables.h"
+#include "ui/UIManager.h"
+
+using engine::Log;
+using engine::Vector3;
+namespace tw = engine::tween;
+
+namespace {
+
+void Show(engine::Component* c, bool on) {
+    if (c) c->sceneObject()->SetActive(on);
+}
+void Show(engine::SceneObject* o, bool on) {
+    if (o) o->SetActive(on);
+}
+// The scene object that holds a widget (its panel), or none.
+engine::SceneObject* ParentOf(engine::Component* c) {
+    engine::Transform* p = c ? c->transform()->parent() : nullptr;
+    return p ? p->sceneObject() : nullptr;
+}
+engine::SceneObject* ChildOf(engine::Component* c, int index) {
+    engine::Transform* t = c ? c->transform()->GetChild(index) : nullptr;
+    return t ? t->sceneObject() : nullptr;
+}
+template <typename T>
+T* ChildComponent(engine::SceneObject* o, int index) {
+    engine::Transform* t = o ? o->transform()->GetChild(index) : nullptr;
+    return t ? t->sceneObject()->GetComponent<T>() : nullptr;
+}
+const char* ModeName(GameType t) {
+    static const char* kNames[] = {"None",       "Main",      "TodayTopic", "HellMode",     "UnlimitedTime",
+                                   "FruitsMode", "PVPMode",   "ShoesMode",  "LipstickMode", "WFoodMode"};
+    const int i = static_cast<int>(t);
+    return i >= 0 && i < 10 ? kNames[i] : "None";
+}
+
+// The float's shortest general text (300, 12.5).
+std::string General(float v) { return engine::Format("{0}", v); }
+
+// Uniform scale pop: to 2 in 0.2 s, back to 1 in 0.2 s.
+void Pop(engine::Transform* t) {
+    if (!t) return;
+    auto seq = tw::Tweens::NewSequence();
+    seq->Append(tw::Scale(t, 2.0f, 0.2f));
+    seq->Append(tw::Scale(t, 1.0f, 0.2f));
+}
+
+// The controller's HUD seam answered by the open screen; once the screen is gone it keeps
+// the plain seam's behaviour, so a match outliving its HUD still plays.
+class ScreenSeam : public MatchHud {
+public:
+    explicit ScreenSeam(std::weak_ptr<UIMatchGame> ui) : ui_(std::move(ui)) {}
+
+    bool IsOpen() const override { return static_cast<bool>(Ui()); }
+    void RefreshLevel(int stage) override {
+        if (auto ui = Ui()) ui->RefreshLevel(stage);
+    }
+    void RefreshAllPropNum() override {
+        if (auto ui = Ui()) ui->RefreshAllPropNum();
+    }
+    void RefreshUpUIByUnlimitedTime() override {
+        if (auto ui = Ui()) ui->RefreshUpUIByUnlimitedTime();
+    }
+    void SetComboText(const std::string& text) override {
+        MatchHud::SetComboText(text);
+        if (auto ui = Ui(); ui && ui->lianJiText) ui->lianJiText->SetText(text);
+    }
+    void SetJinDuTiao(float fraction) override {
+        MatchHud::SetJinDuTiao(fraction);
+        if (auto ui = Ui()) ui->SetJinDuTiao(fraction);
+    }
+    void GetGoldShow(int n) override {
+        if (auto ui = Ui()) {
+            ui->GetGoldShow(n);
+            localGoldNum = ui->localGoldNum;
+        } else {
+            MatchHud::GetGoldShow(n);
+        }
+    }
+    void DianZan(int combo) override {
+        auto ui = Ui();
+        MatchGameController* game = ui ? ui->game.get() : nullptr;
+        if (game) game->StartRoutine(ui->DianZan(combo));
+    }
+    void ShowTextBubble(const std::string& text, engine::Vector2 size) override {
+        MatchHud::ShowTextBubble(text, size);
+        auto ui = Ui();
+        if (!ui) return;
+        if (auto* rt = ui->textBubble ? dynamic_cast<engine::RectTransform*>(ui->textBubble->transform()) : nullptr)
+            rt->SetSizeDelta(size);
+        ui->ShowTextBubble(text);
+    }
+    void ShowComboTip(const std::string& value) override {
+        if (auto ui = Ui()) ui->ShowComboTip(value);
+    }
+    void SetUnlimitedScore(const std::string& text) override {
+        MatchHud::SetUnlimitedScore(text);
+        if (auto ui = Ui(); ui && ui->unlimitedScore) ui->unlimitedScore->SetText(text);
+    }
+    bool IsShaking() const override {
+        auto ui = Ui();
+        return ui && ui->isShaking;
+    }
+    void ShowStageBanner(bool shown) override {
+        if (auto ui = Ui()) ui->ShowZhuanChang(shown);
+    }
+    bool isPlayByGM() const override {
+        auto ui = Ui();
+        return ui && ui->isPlayByGM;
+    }
+    void SetRemoveBaoZhuNum(int n) override {
+        if (auto ui = Ui()) ui->SetRemoveBaoZhuNum(n);
+    }
+    void BaoZhuTimeRemaining(float fraction) override {
+        MatchHud::BaoZhuTimeRemaining(fraction);
+        if (auto ui = Ui(); ui && ui->BaoZhuTimeRemaining) ui->BaoZhuTimeRemaining->SetFillAmount(fraction);
+    }
+    void BaoZhuImageBGXiaoShi() override {
+        MatchHud::BaoZhuImageBGXiaoShi();
+        if (auto ui = Ui()) ui->BaoZhuImageBGXiaoShi();
+    }
+    void ShowPropTip(const std::string& marker, int button, const std::string& routine) override {
+        MatchHud::ShowPropTip(marker, button, routine);
+        auto ui = Ui();
+        if (!ui) return;
+        engine::Image* bubble = marker == "useFrozenPropTip"     ? ui->useFrozenPropTip.get()
+                                : marker == "useAutoFlyPropTip"  ? ui->useAutoFlyPropTip.get()
+                                : marker == "xiaoChuTip30s"      ? ui->xiaoChuTip30s.get()
+                                : marker == "useJumpGlowPropTip" ? ui->useJumpGlowPropTip.get()
+                                                                 : nullptr;
+        ui->ShowHint(bubble, 10, button);
+    }
+    void UsePropNoviceGuide() override {
+        MatchHud::UsePropNoviceGuide();
+        if (auto ui = Ui()) ui->ShowHint(ui->usePropTip.get(), 5, 4);
+    }
+
+private:
+    std::shared_ptr<UIMatchGame> Ui() const {
+        auto ui = ui_.lock();
+        return ui && !ui->is_close ? ui : nullptr;
+    }
+    std::weak_ptr<UIMatchGame> ui_;
+};
+
+}  // namespace
+
+UIMatchGame::UIMatchGame() {
+    type = EUIType::UIMatchGame;
+    asset_name = "UI_MatchGame";
+}
+
+UIMatchGame::~UIMatchGame() = default;
+
+std::shared_ptr<MatchHud> UIMatchGame::Seam() {
+    if (!seam_) seam_ = std::make_shared<ScreenSeam>(std::static_pointer_cast<UIMatchGame>(shared_from_this()));
+    return seam_;
+}
+
+// ---- lifecycle -------------------------------------------------------------------------------
+
+void UIMatchGame::DoStart() {
+    UIWidgetBinds* b = GetWidgetBinds();
+    if (!b) return;
+    auto text = [b](const char* n) { return TextRef(b->Widget<engine::Text>(n)); };
+    auto image = [b](const char* n) { return ImageRef(b->Widget<engine::Image>(n)); };
+    auto button = [b](const char* n) { return ButtonRef(b->Widget<engine::Button>(n)); };
+    auto object = [b](const char* n) { return ObjRef(b->Widget<engine::SceneObject>(n)); };
+    auto anchor = [b](const char* n) { return AnchorRef(b->Widget<engine::Transform>(n)); };
+
+    stopBtn = button("StopBtn");
+    pvpStopBtn = button("pvpStopBtn");
+    level1 = image("Level1");
+    level2 = image("Level2");
+    frozenPropBtn = button("frozenPropBtn");
+    jumpPropBtn = button("jumpPropBtn");
+    autoFlyInPropBtn = button("autoFlyInPropBtn");
+    glowPropBtn = button("glowPropBtn");
+    henshinPropBtn = button("henshinPropBtn");
+    timeText = text("TimeText");
+    frozenPropNum = text("FrozenPropNum");
+    jumpPropNum = text("JumpPropNum");
+    autoFlyPropNum = text("AutoFlyPropNum");
+    glowPropNum = text("GlowPropNum");
+    HenshinPropNum = text("HenshinPropNum");
+    frozenAdd = image("FrozenAdd");
+    jumpAdd = image("JumpAdd");
+    autoFlyAdd = image("AutoFlyAdd");
+    glowAdd = image("GlowAdd");
+    HenshinAdd = image("HenshinAdd");
+    lianJiText = text("LianJiText");
+    jinDuTiao = image("JinDuTiao");
+    goldNum = text("GoldNum");
+    goldCoinsNum = text("GoldCoinsNum");
+    finger = image("Finger");
+    FX_bing = object("FX_bing");
+    FX_xiaoshi = object("FX_xiaoshi");
+    FX_xingxingtuowei = object("FX_xingxingtuowei");
+    FX_xuanwo = object("FX_xuanwo");
+    VFXPos = anchor("VFXPos");
+    AppearPos = anchor("AppearPos");
+    DisappearPos = anchor("DisappearPos");
+    AppearPos2 = anchor("AppearPos2");
+    DisappearPos2 = anchor("DisappearPos2");
+    GoldShowParent = anchor("GoldShowParent");
+    stateImage = image("StateImage");
+    usePropTip = image("UsePropTip");
+    getPropTipQiPao = image("GetPropTipQiPao");
+    useJumpGlowPropTip = image("UseJumpGlowPropTip");
+    useFrozenPropTip = image("UseFrozenPropTip");
+    useAutoFlyPropTip = image("UseAutoFlyPropTip");
+    xiaoChuTip30s = image("XiaoChuTip30s");
+    fingerDianJi = image("FingerDianJi");
+    if (fingerDianJi) fingerDianJiAni = fingerDianJi->sceneObject()->GetComponent<engine::Animator>();
+    FingerStartPos = anchor("FingerStartPos");
+    autoFlyInTip = image("AutoFlyInTip");
+    hellMode = image("HellMode");
+    textBubble = object("TextBubble");
+    zhuanChang = object("ZhuanChang");
+    BaoZhuPanel = object("BaoZhuPanel");
+    BaoZhuShow = object("BaoZhuShow");
+    RemoveBaoZhuNum = text("RemoveBaoZhuNum");
+    BaoZhuTimeRemaining = image("BaoZhuTimeRemaining");
+    BaoZhuImageBG = image("BaoZhuImageBG");
+    GetPropTip = image("GetPropTip");
+    yueliang = image("yueliang");
+    suipianparent = anchor("suipianparent");
+    liekaipropIcon = object("liekaipropIcon");
+    pvpRightPropImage = image("pvpRightPropImage");
+    player1IconProp = image("player1IconProp");
+    player2IconProp = image("player2IconProp");
+    lianJiTipsRoot = anchor("lianJiTipsRoot");
+    lianjiTipsObj = object("lianjiTipsObj");
+    lianjiTipsObj2 = object("lianjiTipsObj2");
+    lianjiTipsObj3 = object("lianjiTipsObj3");
+    unlimitedScore = text("unlimitedScore");
+    unlimitTarget = text("unlimitTarget");
+    PVPCtrRoot = object("PVPCtrRoot");
+    player1wifi = object("player1wifi");
+    player2wifi = object("player2wifi");
+    frostFlakes = object("frostFlakes");
+
+    game = MatchGameController::FindInScene();
+    if (GetPropTip) GetPropTipPos = GetPropTip->transform()->localPosition();
+    CheckPVPMode();
+}
+
+void UIMatchGame::OnEventListen() {
+    if (stopBtn) ListenWidgetEvent(stopBtn->onClick, [this] { StopBtnClick(); });
+    if (pvpStopBtn) ListenWidgetEvent(pvpStopBtn->onClick, [this] { OnPVPStopClick(); });
+    for (int t = 1; t <= 5; ++t) {
+        ButtonRef btn = PropButton(t);
+        if (!btn) continue;
+        ListenWidgetEvent(btn->onClick, [this, t] {
+            MatchGameController* g = game.get();
+            if (g && propClick) propClick(*g, t);
+        });
+    }
+}
+
+void UIMatchGame::DoOpen(const UIArgs&) {
+    if (UIRoot* r = UIManager::Instance()->Root()) Show(r->UICanvas_black_side.get(), false);
+    // The controller now talks to this screen.
+    auto& services = MatchServices::Instance();
+    auto mine = Seam();
+    if (services.hud != mine) {
+        previousSeam_ = services.hud;
+        services.hud = mine;
+    }
+}
+
+void UIMatchGame::DoUpdate(int) {
+    if (MatchGameController* g = game.get()) {
+        isFindGame = true;
+        if (MatchGameController::gameType != GameType::UnlimitedTime && timeText) timeText->SetText(g->timeText);
+    }
+    if (engine::Input::TouchCount() > 0 || engine::Input::GetMouseButton(0) || engine::Input::GetMouseButton(1))
+        dianji = true;
+}
+
+void UIMatchGame::DoClose() {
+    if (UIManager* m = UIManager::Instance(); m && m->Root()) Show(m->Root()->UICanvas_black_side.get(), true);
+    auto& services = MatchServices::Instance();
+    if (seam_ && services.hud == seam_) services.hud = previousSeam_ ? previousSeam_ : std::make_shared<MatchHud>();
+    previousSeam_.reset();
+}
+
+// ---- layouts and marks ---------------------------------------------------------------------------
+
+void UIMatchGame::CheckPVPMode() {
+    if (MatchGameController::gameType != GameType::PVPMode) return;
+    Show(ParentOf(timeText.get()), false);
+    Show(ParentOf(goldCoinsNum.get()), false);
+    Show(PVPCtrRoot.get(), true);
+    for (auto* btn : {frozenPropBtn.get(), jumpPropBtn.get(), autoFlyInPropBtn.get(), glowPropBtn.get(),
+                      henshinPropBtn.get()})
+        Show(btn, false);
+    if (auto* rt = pvpStopBtn ? dynamic_cast<engine::RectTransform*>(pvpStopBtn->transform()) : nullptr) {
+        Vector3 p = rt->anchoredPosition3D();
+        rt->SetAnchoredPosition3D({p.x, -175, p.z});
+    }
+    Show(stopBtn.get(), false);
+    Show(pvpStopBtn.get(), true);
+}
+
+void UIMatchGame::RefreshLevel(int num) {
+    Show(level1.get(), true);
+    Show(level2.get(), num != 1);
+}
+
+void UIMatchGame::SetJinDuTiao(float num) {
+    if (jinDuTiao) jinDuTiao->SetFillAmount(num);
+}
+
+void UIMatchGame::RefreshUpUIByUnlimitedTime() {
+    if (MatchGameController::gameType != GameType::UnlimitedTime) {
+        Log::Error(engine::Format("模式出错 : AppManager.curGameType:{0}", ModeName(MatchGameController::gameType)));
+        return;
+    }
+    Show(timeText.get(), false);
+    Show(ParentOf(level1.get()), false);
+    Show(ParentOf(goldCoinsNum.get()), false);
+    MatchGameController* g = game.get();
+    if (!g) return;
+    if (auto config = CSVGame_config::GetGame_config(1))
+        g->UnlimitTimeTarget_ExcelScore = static_cast<int>(config->UnlimitedTimeScore());
+    const float fromServer = unlimitedTargetScore ? unlimitedTargetScore() : 0.0f;
+    g->UnlimitTimeTargetScore = fromServer > 0 ? fromServer : static_cast<float>(g->UnlimitTimeTarget_ExcelScore);
+    if (unlimitTarget) unlimitTarget->SetText("目标\r\n" + General(g->UnlimitTimeTargetScore));
+    Show(ParentOf(unlimitedScore.get()), true);
+    if (unlimitedScore) unlimitedScore->SetText(General(g->unlimitedTimeTotalScore));
+    Show(frozenPropBtn.get(), false);
+    Show(henshinPropBtn.get(), true);
+}
+
+void UIMatchGame::ShowZhuanChang(bool shown) {
+    engine::SceneObject* banner = zhuanChang.get();
+    if (!banner) return;
+    if (!shown) {
+        banner->SetActive(false);
+        return;
+    }
+    banner->SetActive(true);
+    engine::Transform* t = banner->transform();
+    auto seq = tw::Tweens::NewSequence();
+    seq->Append(tw::Scale(t, 1.2f, 0.2f));
+    seq->Append(tw::Scale(t, 1.0f, 0.1f));
+    seq->Append(tw::Scale(t, 1.0f, 1.3f));
+    seq->Append(tw::Scale(t, 0.7f, 0.2f));
+}
+
+void UIMatchGame::StopBtnClick() {
+    auto& services = MatchServices::Instance();
+    services.playSoundEffect(3);
+    if (MatchGameController* g = game.get()) {
+        g->isStop = true;
+        g->isStopcaroming = true;
+    }
+    services.openUI("UIMatchPause");
+}
+
+void UIMatchGame::OnPVPStopClick() { MatchServices::Instance().openUI("UIMatchResurrectionTip"); }
+
+void UIMatchGame::BackstageTime() {
+    if (houTaiTime > 30) houTaiTime = 30;
+}
+
+void UIMatchGame::OnApplicationFocusChanged(bool focus, int nowSeconds) {
+    MatchGameController* g = game.get();
+    if (is_close || !g || g->isStop) return;
+    if (!focus) {
+        startHouTai = nowSeconds;
+        return;
+    }
+    houTaiTime = nowSeconds - startHouTai;
+    BackstageTime();
+}
+
+Vector3 UIMatchGame::WorldPointToUILocalPoint(Vector3 point) const {
+    engine::Camera* cam = engine::Camera::main();
+    UIRoot* r = UIManager::Instance()->Root();
+    engine::Canvas* front = r ? r->canvas_main_front.get() : nullptr;
+    auto* rect = front ? dynamic_cast<engine::RectTransform*>(front->transform()) : nullptr;
+    if (!cam || !rect) return {};
+    const Vector3 screen = cam->WorldToScreenPoint(point);
+    engine::Vector2 local;
+    engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, {screen.x, screen.y},
+                                                                     r->camera_canvas_main_front.get(), local);
+    return {local.x, local.y, 0};
+}
+
+// ---- prop buttons ---------------------------------------------------------------------------------
+
+void UIMatchGame::RefreshProp(engine::Button* btn, engine::Image* add, engine::Text* num, int count, int advCount) {
+    if (usePropNoviceGuideing) {
+        Show(usePropTip.get(), false);
+        Show(fingerDianJi.get(), false);
+    }
+    if (!btn) return;
+    auto* icon = ChildComponent<engine::Image>(btn->sceneObject(), 0);
+    if (count <= 0) {
+        auto config = CSVGame_config::GetGame_config(1);
+        const int limit = config ? config->adv_getprop_num() : 0;
+        if (advCount >= limit) {
+            Show(add, false);
+            Show(ParentOf(num), false);
+            if (icon) icon->SetColor(hui);
+            btn->SetInteractable(false);
+            return;
+        }
+        Show(add, true);
+        Show(ParentOf(num), false);
+    } else {
+        Show(add, false);
+        Show(ParentOf(num), true);
+        if (num) num->SetText(engine::Format("{0}", count));
+    }
+    if (icon) icon->SetColor(engine::Color{1, 1, 1, 1});
+    btn->SetInteractable(true);
+}
+
+// The counts had by video are the props' (none are had here yet).
+void UIMatchGame::RefreshFrozenProp() {
+    RefreshProp(frozenPropBtn.get(), frozenAdd.get(), frozenPropNum.get(), game ? game->frozenItemNum : 0, 0);
+}
+void UIMatchGame::RefreshJumpProp() {
+    RefreshProp(jumpPropBtn.get(), jumpAdd.get(), jumpPropNum.get(), game ? game->jumpItemNum : 0, 0);
+}
+void UIMatchGame::RefreshAutoFlyProp() {
+    RefreshProp(autoFlyInPropBtn.get(), autoFlyAdd.get(), autoFlyPropNum.get(), game ? game->autoFlyInItemNum : 0, 0);
+}
+void UIMatchGame::RefreshGlowProp() {
+    RefreshProp(glowPropBtn.get(), glowAdd.get(), glowPropNum.get(), game ? game->glowPropItemNum : 0, 0);
+}
+void UIMatchGame::RefreshHenshinProp() {
+    RefreshProp(henshinPropBtn.get(), HenshinAdd.get(), HenshinPropNum.get(), game ? game->henshinItemNum : 0, 0);
+}
+void UIMatchGame::RefreshAllPropNum() {
+    RefreshFrozenProp();
+    RefreshJumpProp();
+    RefreshAutoFlyProp();
+    RefreshGlowProp();
+    RefreshHenshinProp();
+}
+
+UIMatchGame::ButtonRef UIMatchGame::PropButton(int t) const {
+    switch (t) {
+        case 1: return frozenPropBtn;
+        case 2: return jumpPropBtn;
+        case 3: return autoFlyInPropBtn;
+        case 4: return glowPropBtn;
+        case 5: return henshinPropBtn;
+        default: return {};
+    }
+}
+
+engine::Routine UIMatchGame::HideAfter(ObjRef object, float seconds) {
+    co_await engine::WaitForSeconds{seconds};
+    if (object) object->SetActive(false);
+}
+
+void UIMatchGame::ShowHint(engine::Image* bubble, float seconds, int button) {
+    MatchGameController* g = game.get();
+    if (!bubble || !g) return;
+    if (MatchGameController::gameType != GameType::PVPMode) bubble->sceneObject()->SetActive(true);
+    g->StartRoutine(HideAfter(ObjRef(bubble->sceneObject()), seconds));
+    if (ButtonRef btn = PropButton(button); btn && MatchGameController::gameType != GameType::PVPMode)
+        ShowFingerPoint(btn->transform(), seconds);
+}
+
+void UIMatchGame::ShowFingerPoint(engine::Transform* fingerParent, float showTime) {
+    if (fingerCor) KStore::RoutineRunner::Stop(fingerCor);
+    fingerCor = KStore::RoutineRunner::Run(FingerRoutine(AnchorRef(fingerParent), showTime));
+}
+
+engine::Routine UIMatchGame::FingerRoutine(AnchorRef parent, float showTime) {
+    engine::Ref<engine::Image> f = fingerDianJi;
+    if (!f || !parent) co_return;
+    if (auto* ani = fingerDianJiAni.get()) ani->SetEnabled(false);
+    usePropNoviceGuideing = true;
+    f->sceneObject()->SetActive(true);
+    engine::Transform* t = f->transform();
+    if (FingerStartPos) t->SetPosition(FingerStartPos->position());
+    t->SetParent(parent.get(), true);
+    tw::Tweens::Kill(t);
+    engine::Ref<engine::Animator> ani = fingerDianJiAni;
+    tw::LocalMove(t, fingerEndPos, 1)->OnComplete([ani] {
+        if (!ani) return;
+        ani->SetEnabled(true);
+        if (ani->HasState("fingerDianJi")) ani->Play("fingerDianJi", -1, 0);
+    });
+    co_await engine::WaitForSeconds{showTime};
+    if (f) f->sceneObject()->SetActive(false);
+}
+
+// ---- fly-ups ------------------------------------------------------------------------------------
+
+void UIMatchGame::GetGoldShow(int n) {
+    if (MatchGameController::gameType == GameType::PVPMode) {
+        localGoldNum += n;
+        return;
+    }
+    if (!goldNum) return;
+    engine::SceneObject* label = engine::Instantiate(goldNum->sceneObject(), GoldShowParent.get());
+    if (!label) return;
+    label->SetActive(true);
+    localGoldNum += n;
+    if (goldCoinsNum) goldCoinsNum->SetText(engine::Format("{0}", localGoldNum));
+    if (auto* text = label->GetComponent<engine::Text>()) text->SetText(engine::Format("+{0}", n));
+    Vector3 door{};
+    if (MatchGameController* g = game.get(); g && g->doorPos) door = WorldPointToUILocalPoint(g->doorPos->position());
+    engine::Transform* t = label->transform();
+    t->SetLocalPosition(door + goldStartPos);
+    engine::Ref<engine::SceneObject> keep(label);
+    tw::LocalMove(t, t->localPosition() + goldMoveUp, 1)->OnComplete([keep] {
+        if (keep) engine::Destroy(keep.get());
+    });
+}
+
+engine::Routine UIMatchGame::DianZan(int num) { return Flights(num, false); }
+engine::Routine UIMatchGame::DianZan2(int num) { return Flights(num, true); }
+
+engine::Routine UIMatchGame::Flights(int num, bool tornado) {
+    if (num <= 0) co_return;
+    const float interval = 0.5f / static_cast<float>(num);
+    for (int i = 0; i < num; ++i) {
+        if (is_close) co_return;
+        if (tornado) SetPathPoint(AppearPos2.get(), DisappearPos2.get());
+        else SetPathPoint(AppearPos.get(), DisappearPos.get());
+        co_await engine::WaitForSeconds{interval};
+    }
+}
+
+void UIMatchGame::SetPathPoint(engine::Transform* from, engine::Transform* to) {
+    if (!stateImage || !from || !to) return;
+    engine::SceneObject* icon = engine::Instantiate(stateImage->sceneObject(), from);
+    if (!icon) return;
+    icon->SetActive(true);
+    const float r1 = engine::Random::Range(-1.0f, 1.0f);
+    const float r2 = engine::Random::Range(-1.0f, 1.0f);
+    const Vector3 a = from->position(), d = to->position();
+    pathPoint = {a, {(a.x + d.x) / 2 + r1, a.y - 4, 0}, {(a.x + d.x) / 2 + r1, (a.y + d.y) / 2, 0}, d + Vector3{r2, 0, 0}};
+    movingTrack = BezierTool::Instance().GetBeizerList(pathPoint, 10);
+    engine::Transform* t = icon->transform();
+    t->SetPosition(a);
+    t->SetLocalScale({0, 0, 0});
+    auto* image = icon->GetComponent<engine::Image>();
+    if (image) {
+        engine::Color c = image->color();
+        c.a = 1;
+        image->SetColor(c);
+    }
+    tw::Path(t, movingTrack, 2);
+    engine::Ref<engine::SceneObject> keep(icon);
+    engine::Ref<engine::Image> img(image);
+    tw::Scale(t, 1.0f, 0.3f)->OnComplete([keep, img] {
+        if (!keep) return;
+        tw::Scale(keep->transform(), 0.3f, 1.7f);
+        if (!img) return;
+        tw::Fade(img.get(), 0, 1.5f)->OnComplete([keep] {
+            if (keep) engine::Destroy(keep.get());
+        });
+    });
+}
+
+void UIMatchGame::ShowTextBubble(const std::string& txt) {
+    engine::SceneObject* bubble = textBubble.get();
+    if (!bubble) return;
+    bubble->SetActive(false);
+    if (auto* t = ChildComponent<engine::Text>(bubble, 0)) t->SetText(txt);
+    bubble->SetActive(true);
+}
+
+void UIMatchGame::ShowComboTip(const std::string& value) {
+    // Three tip looks taken in turn, each rising 1 s from the door.
+    engine::SceneObject* looks[] = {lianjiTipsObj.get(), lianjiTipsObj2.get(), lianjiTipsObj3.get()};
+    engine::SceneObject* look = looks[lianjiTipIndex_++ % 3];
+    if (!look || !lianJiTipsRoot) return;
+    engine::SceneObject* tip = engine::Instantiate(look, lianJiTipsRoot.get());
+    if (!tip) return;
+    tip->SetActive(true);
+    if (auto* text = ChildComponent<engine::Text>(tip, 0)) text->SetText(value.empty() ? value : "+" + value);
+    Vector3 door{};
+    if (MatchGameController* g = game.get(); g && g->doorPos) door = WorldPointToUILocalPoint(g->doorPos->position());
+    engine::Transform* t = tip->transform();
+    t->SetLocalPosition(door);
+    engine::Ref<engine::SceneObject> keep(tip);
+    tw::LocalMove(t, door + Vector3{0, 150, 0}, 1)->OnComplete([keep] {
+        if (keep) engine::Destroy(keep.get());
+    });
+}
+
+// ---- the firecracker panel ---------------------------------------------------------------------------
+
+void UIMatchGame::PopCounter() {
+    if (!RemoveBaoZhuNum) return;
+    Pop(RemoveBaoZhuNum->transform());
+    engine::SceneObject* panel = ParentOf(RemoveBaoZhuNum.get());
+    if (engine::SceneObject* icon = panel ? ChildOf(panel->transform(), 0) : nullptr) Pop(icon->transform());
+}
+
+void UIMatchGame::SetRemoveBaoZhuNum(int n) {
+    if (RemoveBaoZhuNum) RemoveBaoZhuNum->SetText(engine::Format("x{0}", n));
+    PopCounter();
+}
+
+void UIMatchGame::BaoZhuImageBGXiaoShi() {
+    Show(BaoZhuTimeRemaining.get(), false);
+    Show(ChildOf(BaoZhuTimeRemaining ? BaoZhuTimeRemaining->transform()->parent() : nullptr, 1), false);
+    if (BaoZhuImageBG) {
+        ObjRef panel = BaoZhuPanel;
+        tw::LocalMoveY(BaoZhuImageBG->transform(), -200, 2)->OnComplete([panel] {
+            if (panel) panel->SetActive(false);
+        });
+    } else {
+        Show(BaoZhuPanel.get(), false);
+    }
+    PopCounter();
+}
+
+void UIMatchGame::BaoZhuImageBGMove() {
+    if (!BaoZhuImageBG) return;
+    engine::SceneObject* banner = BaoZhuImageBG->sceneObject();
+    banner->SetActive(true);
+    banner->transform()->SetLocalPosition({-500, -380, 0});
+    ObjRef keep(banner);
+    tw::LocalMoveX(banner->transform(), -310, 0.5f)->OnComplete([keep] {
+        if (keep) keep->SetActive(false);
+    });
+}
