@@ -8,6 +8,7 @@
 #include "core/TextParse.h"
 #include "core/XMLTool.h"
 #include "engine/FileIO.h"
+#include "engine/render/Screen.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 
@@ -36,7 +37,8 @@ SettingManager::Values& SettingManager::s() {
 
 bool SettingManager::Init() {
     if (!LoadSetup()) return false;
-    // The screen never sleeps while the game runs (the engine's screen settings take this).
+    // The screen never sleeps while the game runs.
+    engine::Screen::SetSleepTimeout(engine::Screen::NeverSleep);
     return true;
 }
 

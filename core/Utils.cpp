@@ -3,16 +3,13 @@
 #include <vector>
 
 #include "core/TextParse.h"
+#include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/assets/AssetLayout.h"
 
-#ifndef PAIRTABLE_APP_VERSION
-#define PAIRTABLE_APP_VERSION "0.0.0"
-#endif
-
 namespace KStore {
 
-std::string Utils::Version() { return PAIRTABLE_APP_VERSION; }
+std::string Utils::Version() { return engine::Application::version(); }
 
 std::string Utils::GetVersionStr(int v) {
     return std::to_string(v / 100) + "." + std::to_string((v % 100) / 10) + "." + std::to_string(v % 10);

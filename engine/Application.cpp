@@ -10,6 +10,7 @@
 #include "engine/Dispatcher.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Runtime.h"
 #include "engine/assets/AsyncOperation.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
@@ -165,6 +166,23 @@ void Application::Quit() {
 
 bool Application::isQuitting() { return app().quitRequested || app().quit; }
 bool Application::isPlaying() { return !app().quit; }
+
+#ifndef PAIRTABLE_APP_VERSION
+#define PAIRTABLE_APP_VERSION "0.0.0"
+#endif
+
+namespace {
+std::string& VersionText() {
+    static std::string* text = [] {
+        Runtime::AddResetHook([] { *text = PAIRTABLE_APP_VERSION; });
+        return new std::string(PAIRTABLE_APP_VERSION);
+    }();
+    return *text;
+}
+}  // namespace
+
+const std::string& Application::version() { return VersionText(); }
+void Application::SetVersion(std::string version) { VersionText() = std::move(version); }
 bool Application::inFrame() { return app().inFrame; }
 
 void Application::SetFocus(bool hasFocus) {

@@ -18,6 +18,7 @@
 // the loop never sleeps: tests and headless runs) or in real time (measured frame
 // times, paced to the target frame rate).
 #include <functional>
+#include <string>
 
 namespace engine {
 
@@ -59,6 +60,10 @@ public:
     static void SetPause(bool paused);
     static bool isFocused();
     static bool isPaused();
+    // The version text the package reports (the build's project version unless the
+    // host sets another, as a test may).
+    static const std::string& version();
+    static void SetVersion(std::string version);
 
     // Hooks of other engine parts (physics, tweens, render), called at their stage with
     // the stage's time step. Runtime::Reset removes every hook: a service adds its hook

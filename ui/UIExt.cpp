@@ -1,7 +1,10 @@
 #include "ui/UIExt.h"
 
 #include <optional>
+#include <string>
 
+#include "engine/LayerMask.h"
+#include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/render/ParticleSystem.h"
 
@@ -15,7 +18,25 @@ void Walk(engine::SceneObject* go, int layer, std::optional<int> layerParticles,
     for (const auto& child : go->children()) Walk(child.get(), layer, layerParticles, bFileSkillIndicator);
 }
 
+int LayerOf(std::string_view name) {
+    int layer = engine::LayerMask::NameToLayer(name);
+    if (layer < 0) engine::Log::Error("UIExt.SetLayer: no layer named \"" + std::string(name) + "\"");
+    return layer;
+}
+
 }  // namespace
+
+void UIExt::SetLayer(engine::SceneObject* go, std::string_view layerName, bool bFileSkillIndicator) {
+    int layer = LayerOf(layerName);
+    if (layer >= 0) SetLayerRecursively(go, layer, bFileSkillIndicator);
+}
+
+void UIExt::SetLayer(engine::SceneObject* go, std::string_view layerName, std::string_view particleLayerName,
+                     bool bFileSkillIndicator) {
+    int layer = LayerOf(layerName);
+    int particles = LayerOf(particleLayerName);
+    if (layer >= 0 && particles >= 0) SetLayerRecursively(go, layer, particles, bFileSkillIndicator);
+}
 
 void UIExt::SetLayerRecursively(engine::SceneObject* go, int layer, bool bFileSkillIndicator) {
     Walk(go, layer, std::nullopt, bFileSkillIndicator);

@@ -42,6 +42,25 @@ void Renderer::SetSharedMaterial(std::shared_ptr<Material> material) {
     instanced_ = false;
 }
 
+std::vector<std::shared_ptr<Material>> Renderer::sharedMaterials() const {
+    std::vector<std::shared_ptr<Material>> out;
+    if (!shared_ && extraMaterials_.empty()) return out;
+    out.push_back(shared_);
+    out.insert(out.end(), extraMaterials_.begin(), extraMaterials_.end());
+    return out;
+}
+
+void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
+    if (materials.empty()) {
+        shared_.reset();
+        extraMaterials_.clear();
+    } else {
+        shared_ = std::move(materials.front());
+        extraMaterials_.assign(std::make_move_iterator(materials.begin() + 1), std::make_move_iterator(materials.end()));
+    }
+    instanced_ = false;
+}
+
 std::shared_ptr<Material> Renderer::material() {
     if (!instanced_) {
         shared_ = shared_ ? Material::Instantiate(*shared_) : std::make_shared<Material>("Standard", "Default-Material (Instance)");

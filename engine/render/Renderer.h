@@ -42,6 +42,10 @@ public:
     std::shared_ptr<Material> material();
     void SetMaterial(std::shared_ptr<Material> material) { SetSharedMaterial(std::move(material)); }
     bool hasMaterialInstance() const { return instanced_; }
+    // Every material slot of the renderer, the first being sharedMaterial (empty when it
+    // has none). Setting the list drops the own instance.
+    std::vector<std::shared_ptr<Material>> sharedMaterials() const;
+    void SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials);
 
     // An unknown layer name falls back to "Default".
     const std::string& sortingLayerName() const { return sortingLayer_; }
@@ -65,6 +69,7 @@ protected:
 
 private:
     std::shared_ptr<Material> shared_;
+    std::vector<std::shared_ptr<Material>> extraMaterials_;  // the slots after the first
     bool instanced_ = false;
     std::string sortingLayer_ = "Default";
     int sortingOrder_ = 0;

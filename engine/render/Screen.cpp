@@ -14,6 +14,7 @@ struct ScreenState {
     int height = 1280;
     float dpi = 320;
     Rect safeArea{0, 0, 720, 1280};
+    int sleepTimeout = Screen::SystemSetting;
 };
 
 ScreenState& state() {
@@ -38,6 +39,8 @@ int Screen::width() { return state().width; }
 int Screen::height() { return state().height; }
 float Screen::dpi() { return state().dpi; }
 Rect Screen::safeArea() { return state().safeArea; }
+int Screen::sleepTimeout() { return state().sleepTimeout; }
+void Screen::SetSleepTimeout(int timeout) { state().sleepTimeout = timeout; }
 
 void Screen::SetResolution(int width, int height) {
     if (width < 1 || height < 1) {

@@ -19,6 +19,12 @@ public:
     static void SetResolution(int width, int height);
     static void SetDpi(float dpi);
     static void SetSafeArea(Rect area);
+    // Seconds of inactivity before the device dims the screen; NeverSleep keeps it on,
+    // SystemSetting uses the device's own setting (the default).
+    static constexpr int NeverSleep = -1;
+    static constexpr int SystemSetting = -2;
+    static int sleepTimeout();
+    static void SetSleepTimeout(int timeout);
 };
 
 }  // namespace engine

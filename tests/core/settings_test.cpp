@@ -7,6 +7,7 @@
 #include "core/AppInfo.h"
 #include "core/FileUtil.h"
 #include "core/SettingManager.h"
+#include "engine/render/Screen.h"
 #include "core/XMLTool.h"
 
 #include <pugixml.hpp>
@@ -60,6 +61,7 @@ constexpr const char* kTwoNetworks = R"(<Setup>
 TEST_F(SettingsTest, SetupSelectsTheNetworkByType) {
     WriteSetup(std::string("\xEF\xBB\xBF") + kTwoNetworks);  // a byte-order mark reads the same
     ASSERT_TRUE(SettingManager::Init());
+    EXPECT_EQ(engine::Screen::sleepTimeout(), engine::Screen::NeverSleep);
     EXPECT_EQ(SettingManager::game_version(), 105);
     EXPECT_FALSE(SettingManager::isDevelop());
     EXPECT_TRUE(SettingManager::isHotUpdate());

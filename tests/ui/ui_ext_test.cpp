@@ -38,3 +38,17 @@ TEST_F(UIExtTest, ParticleObjectsTakeTheParticleLayer) {
     EXPECT_EQ(burst->layer(), 15);
     EXPECT_EQ(below->layer(), 13);
 }
+
+TEST_F(UIExtTest, LayerByName) {
+    SceneObject* root = SceneObject::Create("Screen");
+    SceneObject* burst = SceneObject::Create("Burst", root->transform());
+    burst->AddComponent<engine::ParticleSystem>();
+    UIExt::SetLayer(root, "UI_Depth_MainFront", false);
+    EXPECT_EQ(root->layer(), 13);
+    EXPECT_EQ(burst->layer(), 13);
+    UIExt::SetLayer(root, "UI", "Effect", false);
+    EXPECT_EQ(root->layer(), 5);
+    EXPECT_EQ(burst->layer(), 15);
+    UIExt::SetLayer(root, "NoSuchLayer", false);  // logged, nothing changes
+    EXPECT_EQ(root->layer(), 5);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The device as the platform stand-ins answer for it: identity, network, clipboard,
+// screen, and a record of what the game asked of it (vibrations, toasts, shares, pages).
+// Tests set the answers and read the record; a runtime reset restores the defaults.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct DeviceState {
+    // Answers.
+    std::string deviceId;         // default: derived from the machine id
+    std::string brand = "Pairtable";
+    std::string model = "Desktop";
+    std::string manufacturer = "Pairtable";
+    std::string systemVersion = "Debian";
+    std::string versionName = "0.1.0";
+    int versionCode = 10;
+    int networkState = 2;         // 0 none, 1 carrier data, 2 local-area network
+    std::string clipboard;
+    bool hasNotch = false;
+    float notchScale = 0.0f;      // notch height as a share of the screen height
+    int batteryLevel = 100;
+    bool grantPermissions = true;
+
+    // Record.
+    bool fullScreen = false;
+    int fullScreenRequests = 0;
+    std::vector<std::int64_t> vibrations;  // milliseconds, in order
+    std::vector<std::string> toasts;
+    std::vector<std::string> shares;       // "text:<title>|<content>" or "image:<title>|<content>"
+    std::vector<std::string> webViews;     // urls opened
+    std::vector<std::string> calls;        // "<Class>.<method>" of every tool call
+    int deviceIdQueries = 0;
+};
+
+// Main thread (tests and the tool class).
+DeviceState& Device();
+
+// The reachability the engine reports, from the device's network state.
+bool NetworkReachable();
+
+}  // namespace platform

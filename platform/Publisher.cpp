@@ -1,0 +1,386 @@
+#include "platform/Publisher.h"
+
+#include <cstdlib>
+
+#include "engine/DateTime.h"
+#include "engine/Dispatcher.h"
+#include "engine/FileIO.h"
+#include "engine/Log.h"
+#include "engine/Paths.h"
+#include "engine/codec/Digest.h"
+#include "engine/codec/Json.h"
+#include "platform/Device.h"
+#include "platform/Platform.h"
+
+namespace platform {
+namespace {
+
+struct Handlers {
+    Publisher::LoginSuccess loginSuccess;
+    Publisher::LoginFailure loginFailure;
+    std::function<void(bool, const std::string&)> realNameSuccess;
+    Publisher::Failure realNameFailure;
+    std::function<void()> antiAddiction;
+    std::optional<PublisherUser> user;  // logged in
+    int sessions = 0;
+};
+
+Handlers& handlers() {
+    static Handlers h;
+    return h;
+}
+
+PublisherRecord& record() {
+    static PublisherRecord r;
+    return r;
+}
+
+[[maybe_unused]] const bool registered = [] {
+    AddStandInReset([] {
+        PublisherScripting() = PublisherScript{};
+        record() = PublisherRecord{};
+        handlers() = Handlers{};
+    });
+    return true;
+}();
+
+// An answer of the publisher: at a later dispatcher run, on the platform's thread.
+void Answer(double delay, std::function<void()> fn) {
+    engine::Dispatcher::Post([fn = std::move(fn)] { RunOnForeignThread(fn); }, delay);
+}
+
+std::string Secret() {
+    if (const char* env = std::getenv("PAIRTABLE_PUBLISHER_SECRET"); env && *env) return env;
+    auto text = engine::ReadFileText(engine::Paths::PackageDir() / "deploy" / "publisher.json");
+    if (!text) return {};
+    auto j = engine::JsonText::Parse(*text);
+    if (!j || !j->is_object()) return {};
+    auto it = j->find("token_secret");
+    return it != j->end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::string DefaultOpenId() {
+    return "kt_" + engine::Digest::Sha1Hex(engine::AsBytes("publisher:" + Device().deviceId)).substr(0, 20);
+}
+
+bool ValidOpenId(const std::string& id) {
+    if (id.empty() || id.size() > 128) return false;
+    for (char c : id)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return false;
+    return true;
+}
+
+void RunLogin(PublisherLoginMode mode) {
+    PublisherScript& s = PublisherScripting();
+    if (s.loginSilent) return;
+    bool fail = s.loginFailures > 0;
+    if (fail) --s.loginFailures;
+    PublisherUser user;
+    user.openId = s.openId.value_or(DefaultOpenId());
+    user.nickName = s.nickName;
+    user.mobile = s.mobile;
+    user.loginType = s.loginType;
+    user.isRealNameVerified = s.realNameVerified;
+    user.isAdult = s.adult;
+    int code = -200;
+    std::string message = "login failed";
+    if (!fail) {
+        if (!ValidOpenId(user.openId)) {
+            fail = true;
+            message = "bad open id";
+        } else {
+            user.token = SignPublisherToken(user.openId, engine::DateTime::UtcNow().ToUnixMilliseconds());
+            if (user.token.empty()) {
+                fail = true;
+                code = -201;
+                message = "publisher secret not configured";
+                engine::Log::Error("Publisher: no token secret (PAIRTABLE_PUBLISHER_SECRET or deploy/publisher.json)");
+            }
+        }
+    }
+    Answer(s.answerDelay, [fail, code, message, user, mode] {
+        Handlers& h = handlers();
+        if (fail) {
+            if (h.loginFailure) h.loginFailure(code, message, mode);
+            return;
+        }
+        h.user = user;
+        if (h.loginSuccess) h.loginSuccess(user, mode);
+    });
+}
+
+}  // namespace
+
+const char* PublisherLoginModeName(PublisherLoginMode mode) {
+    switch (mode) {
+        case PublisherLoginMode::NormalLogin: return "NormalLogin";
+        case PublisherLoginMode::AccountBind: return "AccountBind";
+        case PublisherLoginMode::SwitchAccount: return "SwitchAccount";
+    }
+    return "NormalLogin";
+}
+
+PublisherScript& PublisherScripting() {
+    static PublisherScript s;
+    return s;
+}
+
+const PublisherRecord& PublisherHistory() { return record(); }
+
+std::string SignPublisherToken(const std::string& openId, std::int64_t issuedAtMs) {
+    std::string secret = Secret();
+    if (secret.empty()) return {};
+    std::string body = "v1." + openId + "." + std::to_string(issuedAtMs);
+    return body + "." + engine::Digest::HmacSha256Hex(engine::AsBytes(secret), engine::AsBytes(body));
+}
+
+// ---- core and accounts ---------------------------------------------------------------
+
+void Publisher::Init(InitSuccess onSuccess, Failure onFail) {
+    ++record().initCalls;
+    PublisherScript& s = PublisherScripting();
+    if (s.initSilent) return;
+    bool fail = s.initFailures > 0;
+    if (fail) --s.initFailures;
+    int session = ++handlers().sessions;
+    std::string deviceId = Device().deviceId;
+    Answer(s.answerDelay, [=] {
+        if (fail) {
+            if (onFail) onFail(-100, "network unavailable");
+            return;
+        }
+        if (onSuccess)
+            onSuccess(deviceId, "inst-" + deviceId, "ss-" + deviceId + "-" + std::to_string(session),
+                      "uu-" + deviceId);
+    });
+}
+
+void Publisher::SetLoginHandlers(LoginSuccess onSuccess, LoginFailure onFail) {
+    handlers().loginSuccess = std::move(onSuccess);
+    handlers().loginFailure = std::move(onFail);
+}
+
+void Publisher::Login() {
+    ++record().loginCalls;
+    RunLogin(PublisherLoginMode::NormalLogin);
+}
+
+void Publisher::SwitchAccount() {
+    ++record().switchCalls;
+    RunLogin(PublisherLoginMode::SwitchAccount);
+}
+
+void Publisher::VisitorBind() {
+    ++record().bindCalls;
+    RunLogin(PublisherLoginMode::AccountBind);
+}
+
+bool Publisher::IsVisitor() { return PublisherScripting().visitor; }
+
+void Publisher::UnBind(std::function<void(const PublisherUser&)> onSuccess, Failure onFail) {
+    auto user = handlers().user;
+    Answer(PublisherScripting().answerDelay, [=] {
+        if (!user) {
+            if (onFail) onFail(-300, "not logged in");
+        } else if (onSuccess) {
+            onSuccess(*user);
+        }
+    });
+}
+
+void Publisher::CloseAccount(std::function<void(const std::string&)> onSuccess, Failure onFail) {
+    bool loggedIn = handlers().user.has_value();
+    Answer(PublisherScripting().answerDelay, [=] {
+        if (!loggedIn) {
+            if (onFail) onFail(-300, "not logged in");
+            return;
+        }
+        handlers().user.reset();
+        if (onSuccess) onSuccess("account closed");
+    });
+}
+
+void Publisher::QueryAccountInfo(std::function<void(const std::map<std::string, std::string>&)> onSuccess,
+                                 Failure onFail) {
+    auto user = handlers().user;
+    Answer(PublisherScripting().answerDelay, [=] {
+        (void)onFail;
+        std::map<std::string, std::string> info;
+        if (user) {
+            info["open_id"] = user->openId;
+            info["login_type"] = std::to_string(user->loginType);
+        }
+        if (onSuccess) onSuccess(info);
+    });
+}
+
+// ---- compliance ----------------------------------------------------------------------
+
+void Publisher::SetRealNameHandlers(std::function<void(bool, const std::string&)> onSuccess, Failure onFail) {
+    handlers().realNameSuccess = std::move(onSuccess);
+    handlers().realNameFailure = std::move(onFail);
+}
+
+void Publisher::SetRealNameSuccessHandler(std::function<void(bool, const std::string&)> onSuccess) {
+    handlers().realNameSuccess = std::move(onSuccess);
+}
+
+void Publisher::SetAntiAddictionHandler(std::function<void()> onConfirm) { handlers().antiAddiction = std::move(onConfirm); }
+
+void Publisher::GetDeviceRealNameVerifiedInfo(std::function<void(bool, bool)> onSuccess, Failure onFail) {
+    PublisherScript s = PublisherScripting();
+    Answer(s.answerDelay, [=] {
+        (void)onFail;
+        if (onSuccess) onSuccess(s.realNameVerified, s.adult);
+    });
+}
+
+void Publisher::PlayerConfirmsAntiAddiction() {
+    Answer(0, [] {
+        if (handlers().antiAddiction) handlers().antiAddiction();
+    });
+}
+
+void Publisher::PlayerFinishesRealName(bool ok, bool isAdult) {
+    Answer(0, [=] {
+        Handlers& h = handlers();
+        if (ok) {
+            if (h.realNameSuccess) h.realNameSuccess(isAdult, "");
+        } else if (h.realNameFailure) {
+            h.realNameFailure(-500, "real-name verification failed");
+        }
+    });
+}
+
+// ---- pages, device info, app log -----------------------------------------------------
+
+void Publisher::OpenUserProtocol() { record().pagesOpened.push_back("userProtocol"); }
+void Publisher::OpenPrivacyProtocol() { record().pagesOpened.push_back("privacyProtocol"); }
+void Publisher::OpenIdentifyProtocol() { record().pagesOpened.push_back("identifyProtocol"); }
+void Publisher::OpenUserFeedback() { record().pagesOpened.push_back("feedback"); }
+void Publisher::BlockPersonalizedAds(bool block) { record().personalizedAdsBlocked = block; }
+
+void Publisher::CloseDeviceInfo(std::function<void(const std::string&)> onSuccess, Failure onFail) {
+    ++record().closeDeviceInfoCalls;
+    Answer(PublisherScripting().answerDelay, [=] {
+        (void)onFail;
+        if (onSuccess) onSuccess("device information collection stopped");
+    });
+}
+
+std::string Publisher::GetSsid() { return "ss-" + Device().deviceId + "-" + std::to_string(handlers().sessions); }
+
+std::string Publisher::GetAbValue(const std::string& key, const std::string& defaultValue) {
+    auto& ab = PublisherScripting().abValues;
+    auto it = ab.find(key);
+    return it == ab.end() ? defaultValue : it->second;
+}
+
+void Publisher::OnEventV3(const std::string& eventName, const std::string& jsonText) {
+    record().events.emplace_back(eventName, jsonText);
+}
+
+// ---- rewarded video ------------------------------------------------------------------
+
+std::shared_ptr<PublisherRewardedAd> Publisher::CreateRewardedAd() {
+    ++record().adsCreated;
+    return std::make_shared<PublisherRewardedAd>();
+}
+
+void PublisherRewardedAd::Raise(double delay, std::function<void(PublisherRewardedAd&)> event, bool evenWhenDisposed) {
+    std::weak_ptr<PublisherRewardedAd> weak = weak_from_this();
+    Answer(delay, [weak, event = std::move(event), evenWhenDisposed] {
+        auto self = weak.lock();
+        if (!self || (self->disposed_ && !evenWhenDisposed)) return;
+        event(*self);
+    });
+}
+
+void PublisherRewardedAd::Load(const RewardedAdRequest& request) {
+    request_ = request;
+    ++record().adLoads;
+    record().adUnitIds.push_back(request.androidUnitId);
+    record().adOrientations.push_back(request.orientation);
+    PublisherScript& s = PublisherScripting();
+    switch (s.adLoad) {
+        case PublisherAdLoad::Never: return;
+        case PublisherAdLoad::Error: {
+            int code = s.adLoadErrorCode;
+            Raise(s.adLoadSeconds, [code](PublisherRewardedAd& ad) {
+                if (ad.onLoadError) ad.onLoadError(code, "no ad filled");
+            });
+            return;
+        }
+        case PublisherAdLoad::Normal:
+            Raise(s.adLoadSeconds, [](PublisherRewardedAd& ad) {
+                if (ad.onLoaded) ad.onLoaded();
+                if (ad.onCached) ad.onCached();
+            });
+            return;
+    }
+}
+
+void PublisherRewardedAd::Show() {
+    ++record().adShows;
+    PublisherScript& s = PublisherScripting();
+    float amount = static_cast<float>(request_.rewardAmount);
+    std::string name = request_.rewardName;
+    Raise(0, [](PublisherRewardedAd& ad) {
+        if (ad.onShown) ad.onShown();
+    });
+    double end = s.adPlaySeconds;
+    auto complete = [](PublisherRewardedAd& ad) {
+        if (ad.onCompleted) ad.onCompleted();
+    };
+    auto verify = [amount, name](bool ok) {
+        return [ok, amount, name](PublisherRewardedAd& ad) {
+            if (ad.onVerify) ad.onVerify(ok, amount, name);
+        };
+    };
+    auto close = [](PublisherRewardedAd& ad) {
+        if (ad.onClosed) ad.onClosed();
+    };
+    switch (s.adPlay) {
+        case PublisherAdPlay::Normal:
+        case PublisherAdPlay::DuplicateClose:
+            if (s.verifyBeforeComplete) {
+                Raise(end, verify(true));
+                Raise(end, complete);
+            } else {
+                Raise(end, complete);
+                Raise(end, verify(true));
+            }
+            Raise(end, close);
+            if (s.adPlay == PublisherAdPlay::DuplicateClose) Raise(end, close, true);
+            return;
+        case PublisherAdPlay::Skip:
+            Raise(end / 2, [](PublisherRewardedAd& ad) {
+                if (ad.onSkipped) ad.onSkipped();
+            });
+            Raise(end / 2, close);
+            return;
+        case PublisherAdPlay::CloseWithoutVerify:
+            Raise(end, complete);
+            Raise(end, close);
+            return;
+        case PublisherAdPlay::VerifyRefused:
+            Raise(end, complete);
+            Raise(end, verify(false));
+            Raise(end, close);
+            return;
+        case PublisherAdPlay::PlaybackError:
+            Raise(end / 2, [](PublisherRewardedAd& ad) {
+                if (ad.onVideoError) ad.onVideoError();
+            });
+            Raise(end / 2, close);
+            return;
+    }
+}
+
+void PublisherRewardedAd::Dispose() {
+    if (disposed_) return;
+    disposed_ = true;
+    ++record().adsDisposed;
+}
+
+}  // namespace platform

@@ -1,0 +1,185 @@
+// com.kelto.tool.KTToolUtils, com.kelto.tool.KTWebView and the vibrator, answered from
+// the device state of Device.h.
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "engine/Dispatcher.h"
+#include "engine/Log.h"
+#include "engine/NativeBridge.h"
+#include "engine/codec/Digest.h"
+#include "engine/codec/Json.h"
+#include "platform/Device.h"
+#include "platform/Platform.h"
+#include "platform/Tools.h"
+
+namespace platform {
+namespace {
+
+std::string MachineDeviceId() {
+    std::ifstream in("/etc/machine-id");
+    std::string id;
+    std::getline(in, id);
+    if (id.empty()) id = "pairtable-desktop";
+    return engine::Digest::Md5Hex(engine::AsBytes(id)).substr(0, 16);
+}
+
+DeviceState Defaults() {
+    DeviceState d;
+    d.deviceId = MachineDeviceId();
+    return d;
+}
+
+struct WebViewState {
+    std::shared_ptr<engine::NativeProxy> onClose;
+    std::shared_ptr<engine::NativeProxy> screenShotWatcher;
+};
+WebViewState& webViews() {
+    static WebViewState w;
+    return w;
+}
+
+// Later, from the platform's own thread, as a phone answers.
+void AnswerLater(std::shared_ptr<engine::NativeProxy> proxy, std::string msg) {
+    if (!proxy) return;
+    engine::Dispatcher::Post([proxy, msg] { RunOnForeignThread([&] { proxy->Call("onCallback", {msg}); }); });
+}
+
+std::string NotchAnswer(const char* function, std::string status) {
+    engine::OrderedJson j;
+    j["function"] = function;
+    j["status"] = std::move(status);
+    return engine::JsonText::Write(j);
+}
+
+std::string FloatText(float v) {
+    std::string s = std::to_string(v);
+    while (s.size() > 1 && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+}
+
+std::string NetworkName(int state) {
+    switch (state) {
+        case 0: return "NotReachable";
+        case 1: return "4G";
+        case 2: return "WIFI";
+        default: return "UnKnown";
+    }
+}
+
+engine::NativeResult Tool(const std::string& method, const engine::NativeArgs& args) {
+    using engine::NativeResult;
+    DeviceState& d = Device();
+    d.calls.push_back("KTToolUtils." + method);
+    auto text = [&](size_t i) { return engine::NativeArgText(args, i).value_or(""); };
+    if (method == "getSystemVersion") return NativeResult::Ok(d.systemVersion);
+    if (method == "getMobileModel") return NativeResult::Ok(d.model);
+    if (method == "getMobileBrand") return NativeResult::Ok(d.brand);
+    if (method == "getMobileManufacturer") return NativeResult::Ok(d.manufacturer);
+    if (method == "getNetworkStateName") return NativeResult::Ok(NetworkName(d.networkState));
+    if (method == "getNetworkState") return NativeResult::Ok(std::int32_t{d.networkState});
+    if (method == "getOperatingSystem") return NativeResult::Ok(std::int32_t{1});
+    if (method == "getDeviceID") {
+        ++d.deviceIdQueries;
+        return NativeResult::Ok(d.deviceId);
+    }
+    if (method == "getTextFromClipboard") return NativeResult::Ok(d.clipboard);
+    if (method == "setTextToClipboard") {
+        d.clipboard = text(0);
+        return NativeResult::Ok();
+    }
+    if (method == "hasNotch") {
+        AnswerLater(engine::NativeArgProxy(args, 0), NotchAnswer("hasNotch", d.hasNotch ? "1" : "0"));
+        return NativeResult::Ok();
+    }
+    if (method == "getNotchScale") {
+        AnswerLater(engine::NativeArgProxy(args, 0), NotchAnswer("getNotchScale", FloatText(d.notchScale)));
+        return NativeResult::Ok();
+    }
+    if (method == "getScale") return NativeResult::Ok(static_cast<double>(d.notchScale));
+    if (method == "setFullScreen") {
+        d.fullScreen = true;
+        ++d.fullScreenRequests;
+        return NativeResult::Ok();
+    }
+    if (method == "getBatteryLevel") return NativeResult::Ok(std::int32_t{d.batteryLevel});
+    if (method == "Review" || method == "ReviewOnGooglePlay" || method == "showLoading" || method == "hideLoading" ||
+        method == "openAppSettings" || method == "unregisterScreenShotWatcher")
+        return NativeResult::Ok();
+    if (method == "checkPermission") return NativeResult::Ok(d.grantPermissions);
+    if (method == "requestPermission") {
+        engine::OrderedJson j;
+        j["status"] = d.grantPermissions;
+        j["deniedPermissions"] = d.grantPermissions ? "" : text(0);
+        AnswerLater(engine::NativeArgProxy(args, 1), engine::JsonText::Write(j));
+        return NativeResult::Ok();
+    }
+    if (method == "saveImageToGallery") return NativeResult::Ok(std::int32_t{1});
+    if (method == "checkObbDirRW") return NativeResult::Ok(std::int32_t{1});
+    if (method == "showToast") {
+        d.toasts.push_back(text(args.size() > 1 ? 1 : 0));
+        return NativeResult::Ok();
+    }
+    if (method == "shareText") {
+        d.shares.push_back("text:" + text(0) + "|" + text(1));
+        return NativeResult::Ok();
+    }
+    if (method == "shareImage") {
+        d.shares.push_back("image:" + text(1) + "|" + text(2));
+        return NativeResult::Ok();
+    }
+    if (method == "registerScreenShotWatcher") {
+        webViews().screenShotWatcher = engine::NativeArgProxy(args, 0);
+        return NativeResult::Ok();
+    }
+    if (method == "getVersionName") return NativeResult::Ok(d.versionName);
+    if (method == "getVersionCode") return NativeResult::Ok(std::int32_t{d.versionCode});
+    return NativeResult::Fail("KTToolUtils has no method " + method);
+}
+
+engine::NativeResult WebView(const std::string& method, const engine::NativeArgs& args) {
+    if (method != "OpenWebView") return engine::NativeResult::Fail("KTWebView has no method " + method);
+    Device().webViews.push_back(engine::NativeArgText(args, 0).value_or(""));
+    webViews().onClose = engine::NativeArgProxy(args, args.empty() ? 0 : args.size() - 1);
+    return engine::NativeResult::Ok();
+}
+
+engine::NativeResult Vibrator(const std::string& method, const engine::NativeArgs& args) {
+    if (method != "vibrate") return engine::NativeResult::Fail("Vibrator has no method " + method);
+    auto ms = engine::NativeArgInteger(args, 0);
+    if (!ms) return engine::NativeResult::Fail("vibrate needs a duration");
+    Device().vibrations.push_back(*ms);
+    return engine::NativeResult::Ok();
+}
+
+}  // namespace
+
+DeviceState& Device() {
+    static DeviceState d = Defaults();
+    return d;
+}
+
+bool NetworkReachable() { return Device().networkState != 0; }
+
+void CloseWebView() {
+    if (auto p = std::move(webViews().onClose)) AnswerLater(p, "");
+}
+
+void TakeScreenShot() {
+    if (auto p = webViews().screenShotWatcher) AnswerLater(p, "");
+}
+
+namespace detail {
+void InstallTools() {
+    engine::NativeClass::Register("com.kelto.tool.KTToolUtils", &Tool);
+    engine::NativeClass::Register("com.kelto.tool.KTWebView", &WebView);
+    engine::NativeClass::Register("android.os.Vibrator", &Vibrator);
+    AddStandInReset([] {
+        Device() = Defaults();
+        webViews() = WebViewState{};
+    });
+}
+}  // namespace detail
+
+}  // namespace platform

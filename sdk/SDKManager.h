@@ -1,0 +1,65 @@
+#pragma once
+// The one place through which the game reaches the SDK: start-up initialises it here,
+// screens ask for rewarded videos here (with a 0.2 s debounce between accepted requests
+// and a 3 s debounce between loads while one runs), and a few screens use the thin
+// wrappers over the device tools (clipboard, sharing, device id).
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sdk/QmrAnalytics.h"
+
+class VeskSDKBase;
+
+class SDKManager {
+public:
+    static SDKManager& Instance();
+
+    std::string deviceID;
+    std::int64_t adVideoLoadTime = 0;
+    std::vector<std::string> needHideObj{"Scene room", "acd (1)", "Objects"};
+    std::int64_t adVideoClickTime = 0;
+
+    static constexpr std::int64_t kClickDebounceTicks = 2'000'000;   // 0.2 s
+    static constexpr std::int64_t kLoadDebounceTicks = 30'000'000;   // 3 s
+
+    VeskSDKBase& CurrentVeskSDK();
+    static bool IsSDKInitSuccess();
+
+    void Init_Awake();
+    void PostInit(const std::string& gameVersion);
+    void EnterGame();
+    void UIStartUserAfterInit();
+    int GetCurrentSDK();
+
+    void ShowADVideo(QmrAnalytics::eAdvType advType, std::function<void()> callback, bool force);
+    void ShowADVideoSuccess(QmrAnalytics::eAdvType advType);
+    void LoadADVideo();
+    void ShowADVideo_SkipIfUseTicket(QmrAnalytics::eAdvType advType, std::function<void()> callback,
+                                     std::function<void()> closeCallback);
+    void SetMusicActive(bool isOn);
+    void HideAllSceneObjects(bool) {}
+    void OpenUserFeedback();
+    void IOS_ATTRequestTracking() {}
+    void KTReview() {}
+    void GotoStore() {}
+    void SDKOutGame() {}
+    static bool IsOppLeisure() { return false; }
+    static void JumpOppoLeisureSubject() {}
+    static int CurMapID() { return 0; }
+    static int CurMapLevelID() { return 0; }
+    static int MaxMapID() { return 0; }
+    static int MaxMapLevelID() { return 0; }
+
+    void KTSetTextToClipboard(const std::string& str);
+    std::string KTGetTextFromClipboard();
+    void KTShareText(const std::string& title, const std::string& content);
+    std::string KTGetDeviceID();
+
+private:
+    std::unique_ptr<VeskSDKBase> _CurrentVeskSDK;
+    bool uiStartUserAfterInitDone_ = false;
+};

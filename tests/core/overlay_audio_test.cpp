@@ -1,0 +1,252 @@
+// The loading overlay, music and sound effects, and vibration.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+
+#include "core/AssetLoading.h"
+#include "core/AudioCtr.h"
+#include "core/MainLoading.h"
+#include "core/NativeTool.h"
+#include "core/VibrateManager.h"
+#include "engine/Application.h"
+#include "engine/Time.h"
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "tests/support/RuntimeTest.h"
+#include "tests/tables/TableFiles.h"
+
+using engine::SceneObject;
+
+namespace {
+
+// ---- loading overlay -------------------------------------------------------------------
+
+class OverlayTest : public engine::testing::RuntimeTest {
+protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        SceneObject* go = SceneObject::Create("MainLoading");
+        panel = SceneObject::Create("LoadingPanel", go->transform());
+        panel->AddComponent<engine::Image>();
+        panel->SetActive(false);
+        SceneObject* exit = SceneObject::Create("ExitBtn", go->transform());
+        exitBtn = exit->AddComponent<engine::Button>();
+        exit->SetActive(false);
+        overlay = go->AddComponent<MainLoading>();
+        overlay->LoadingPanel = panel;
+        overlay->ExitBtn = exitBtn;
+        Frames(1);  // Start wires the buttons
+    }
+    SceneObject* panel = nullptr;
+    engine::Button* exitBtn = nullptr;
+    MainLoading* overlay = nullptr;
+};
+
+TEST_F(OverlayTest, KeysHoldThePanelUntilAllAreReleased) {
+    EXPECT_EQ(MainLoading::Instance(), overlay);
+    overlay->ShowLoading("a", "", false);
+    overlay->ShowLoading("b", "", false);
+    overlay->HideLoading("a");
+    EXPECT_TRUE(overlay->IsPanelActive());
+    overlay->HideLoading("b");
+    EXPECT_FALSE(overlay->IsPanelActive());
+
+    // A second overlay removes itself.
+    SceneObject* second = SceneObject::Create("Second");
+    second->AddComponent<MainLoading>();
+    Frames(1);
+    EXPECT_EQ(MainLoading::Instance(), overlay);
+}
+
+TEST_F(OverlayTest, ShortWaitsNeverDarkenAndTheDelayRunsOnRealTime) {
+    overlay->ShowLoading("k", "", false);
+    Frames(20);  // 0.4 s
+    EXPECT_FALSE(overlay->IsDarkened());
+    overlay->HideLoading("k");
+    Frames(10);
+    EXPECT_FALSE(overlay->IsDarkened());
+
+    engine::Time::SetTimeScale(0);
+    overlay->ShowLoading("k", "", false);
+    EXPECT_TRUE(overlay->IsPanelActive());  // input blocked at once, transparent
+    EXPECT_FALSE(overlay->IsDarkened());
+    Frames(26);
+    EXPECT_TRUE(overlay->IsDarkened());
+}
+
+TEST_F(OverlayTest, ForbiddenPanelKeepsItsKeysAndComesBackWhenAllowed) {
+    overlay->SetCanShowLoading(false);
+    overlay->ShowLoading("k", "", false);
+    EXPECT_FALSE(overlay->IsPanelActive());
+    overlay->SetCanShowLoading(true);
+    EXPECT_TRUE(overlay->IsPanelActive());
+}
+
+TEST_F(OverlayTest, RewardedVideoIsAskedForOnceWhenReady) {
+    bool ready = false;
+    int shown = 0;
+    MainLoading::isRewardAdvLoaded = [&] { return ready; };
+    MainLoading::showADVideoSuccess = [&](int) { ++shown; };
+    overlay->ShowLoading("", "", true);
+    overlay->BeginRewardWait(4);
+    Frames(3);
+    ready = true;
+    overlay->ShowLoading("other", "", false);  // keeps the panel up after the wait ends
+    Frames(5);
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(overlay->isNeedDelayShowExitBtn);
+}
+
+TEST_F(OverlayTest, AWaitWithoutVideoOffersTheExitAfterTenSeconds) {
+    int exits = 0;
+    MainLoading::onRewardWaitExit = [&] { ++exits; };
+    MainLoading::isRewardAdvLoaded = [] { return false; };
+    overlay->ShowLoading("", "", false);
+    overlay->BeginRewardWait(1);
+    Frames(499);
+    EXPECT_FALSE(exitBtn->sceneObject()->activeSelf());
+    Frames(2);
+    EXPECT_TRUE(exitBtn->sceneObject()->activeSelf());
+    exitBtn->onClick.Invoke();
+    EXPECT_FALSE(overlay->IsPanelActive());
+    EXPECT_EQ(exits, 1);
+}
+
+// ---- music and sound effects -----------------------------------------------------------
+
+class AudioTest : public engine::testing::RuntimeTest {
+protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        KStore::AssetLoading::Hooks hooks;
+        hooks.loadAssetAsync = [this](const std::string& path, const std::string&, std::type_index,
+                                      KStore::AssetLoading::AssetCallback cb) {
+            requested.push_back(path);
+            pending.push_back([cb, path] { cb(engine::AudioClip::Create(path, 4410, 1, 44100)); });
+        };
+        KStore::AssetLoading::SetHooks(hooks);
+        SceneObject* go = SceneObject::Create("AudioCtr");
+        go->SetActive(false);
+        music = SceneObject::Create("Music", go->transform())->AddComponent<engine::AudioSource>();
+        effects = SceneObject::Create("Effects", go->transform())->AddComponent<engine::AudioSource>();
+        audio = go->AddComponent<AudioCtr>();
+        audio->bgMusicPath = {"m0", "m1"};
+        audio->soundEffectsPath = {"e0", "e1", "e2", "e3"};
+        audio->bgMusicSource = music;
+        audio->soundEffectSource = effects;
+        go->SetActive(true);
+        engine::Audio::Recorder()->Clear();
+    }
+    // Answers the loads one at a time, as they are asked for.
+    void DeliverAll() {
+        while (!pending.empty()) {
+            auto next = std::move(pending.front());
+            pending.pop_front();
+            next();
+        }
+    }
+    int Starts() const {
+        int n = 0;
+        for (const auto& r : engine::Audio::Recorder()->Records())
+            if (r.kind == engine::AudioRecord::Kind::Start) ++n;
+        return n;
+    }
+    std::deque<std::function<void()>> pending;
+    std::vector<std::string> requested;
+    engine::AudioSource* music = nullptr;
+    engine::AudioSource* effects = nullptr;
+    AudioCtr* audio = nullptr;
+};
+
+TEST_F(AudioTest, TheFirstRequestIsSilentAndLoadsEveryClipInOneChain) {
+    audio->playerTargetSoundEffect(3);
+    EXPECT_EQ(audio->LoadState, 1);
+    EXPECT_EQ(requested, (std::vector<std::string>{"m0"}));  // one at a time, music first
+    audio->playerTargetSoundEffect(3);                        // dropped while loading
+    audio->playerTargetBgMusic(1);                            // remembered
+    DeliverAll();
+    EXPECT_EQ(requested, (std::vector<std::string>{"m0", "m1", "e0", "e1", "e2", "e3"}));
+    EXPECT_EQ(audio->LoadState, 2);
+    EXPECT_EQ(audio->BgState, AudioCtr::MusicState::PLAYING);
+    EXPECT_EQ(music->clip()->Name(), "m1");
+    EXPECT_EQ(Starts(), 1);  // only the music: neither effect request was heard
+    audio->playerTargetSoundEffect(3);
+    EXPECT_EQ(Starts(), 2);
+    audio->playerTargetBgMusic(1);  // the track already playing is not restarted
+    EXPECT_EQ(Starts(), 2);
+}
+
+TEST_F(AudioTest, SwitchesPauseAndOutOfRangeTracks) {
+    bool musicOn = false;
+    AudioCtr::musicIsOn = [&] { return musicOn; };
+    audio->LoadAudioClips();
+    DeliverAll();
+    audio->playerTargetBgMusic(0);
+    EXPECT_EQ(audio->BgState, AudioCtr::MusicState::STOP);
+    musicOn = true;
+    audio->PlayBgMusic();
+    EXPECT_EQ(audio->BgState, AudioCtr::MusicState::PLAYING);
+    audio->PauseBgMusic();
+    audio->playerTargetBgMusic(1);  // swapped, still paused
+    EXPECT_EQ(audio->BgState, AudioCtr::MusicState::PUASE);
+    EXPECT_EQ(music->clip()->Name(), "m1");
+    audio->ResumeBgMusic();
+    EXPECT_TRUE(music->isPlaying());
+    audio->playerTargetBgMusic(-1);
+    EXPECT_EQ(audio->BgState, AudioCtr::MusicState::STOP);
+    EXPECT_EQ(music->clip(), nullptr);
+    audio->PlayBgMusic();  // -1 is remembered: stops again
+    EXPECT_EQ(audio->BgState, AudioCtr::MusicState::STOP);
+}
+
+// ---- vibration -------------------------------------------------------------------------
+
+class VibrationTest : public TableTest {
+protected:
+    void SetUp() override {
+        TableTest::SetUp();
+        KStore::NativeTool::SetHooks({[this](int ms) { vibrations.push_back(ms); }, nullptr, nullptr});
+        mem.PutTsv("VibrateMode", "id:int:key\tios:int\tandroid:int\n1\t1\t50\n2\t2\t75\n");
+    }
+    static void Frames(int n) { engine::Application::RunFrames(n); }
+    std::vector<int> vibrations;
+};
+
+TEST_F(VibrationTest, AtMostOneVibrationPerFiveFrames) {
+    Frames(10);
+    VibrateManager::VibrateTimes = 50;
+    VibrateManager::Vibrate();
+    VibrateManager::Vibrate();
+    Frames(4);
+    VibrateManager::Vibrate();
+    EXPECT_EQ(vibrations, (std::vector<int>{50}));
+    Frames(1);
+    VibrateManager::Vibrate();
+    EXPECT_EQ(vibrations, (std::vector<int>{50, 50}));
+    Frames(5);
+    VibrateManager::VibrateTimes = 0;
+    VibrateManager::Vibrate();
+    VibrateManager::VibrateTimes = 30;
+    VibrateManager::Enable = false;
+    VibrateManager::Vibrate();
+    EXPECT_EQ(vibrations.size(), 2u);
+}
+
+TEST_F(VibrationTest, PatternsPlayModesAndPausesAndSkipUnknownModes) {
+    Frames(10);
+    VibrateManager::VibratePattern({2, 100});
+    EXPECT_EQ(vibrations, (std::vector<int>{75}));
+    vibrations.clear();
+    Frames(6);
+    VibrateManager::VibratePattern({1, 200, 9, 200, 2});  // mode 9 has no row: that step is skipped
+    Frames(1);
+    EXPECT_EQ(vibrations, (std::vector<int>{50}));
+    Frames(30);
+    EXPECT_EQ(vibrations, (std::vector<int>{50, 75}));
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+#include "ui/AyncSpriteLoader.h"
+
+#include <map>
+
+#include "core/AssetLoading.h"
+#include "core/RuntimeState.h"
+#include "engine/Object.h"
+#include "engine/Ref.h"
+#include "engine/assets/Texture.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Graphic.h"
+
+namespace {
+
+// The latest request per target (by instance id); ids are never reused.
+std::map<int, int>& latest() { return KStore::RuntimeState<std::map<int, int>>(); }
+
+int NewRequest(const engine::Object* target) {
+    static int counter = 0;
+    int token = ++counter;
+    if (target) latest()[target->GetInstanceID()] = token;
+    return token;
+}
+
+// True when the request is still the target's latest; the entry is dropped once served.
+bool Current(int id, int token) {
+    auto it = latest().find(id);
+    if (it == latest().end() || it->second != token) return false;
+    latest().erase(it);
+    return true;
+}
+
+void Run(const AyncSpriteLoader::SpriteSource& source, AyncSpriteLoader::SpriteCallback done) {
+    if (source)
+        source(std::move(done));
+    else
+        done(nullptr);
+}
+
+}  // namespace
+
+void AyncSpriteLoader::LoadHide(engine::Image* image, SpriteSource source, std::function<void(engine::Image*)> callback) {
+    if (!image) return;
+    image->sceneObject()->SetActive(false);
+    engine::Ref<engine::Image> ref(image);
+    int id = image->GetInstanceID();
+    int token = NewRequest(image);
+    Run(source, [ref, id, token, callback](std::shared_ptr<engine::Sprite> sprite) {
+        if (!Current(id, token) || !ref) return;
+        ref->sceneObject()->SetActive(true);
+        ref->SetSprite(sprite);
+        if (callback) callback(ref.get());
+    });
+}
+
+void AyncSpriteLoader::LoadOnly(engine::Image* image, SpriteSource source) {
+    LoadOnly(image, std::move(source), std::vector<engine::Image*>{});
+}
+
+void AyncSpriteLoader::LoadOnly(engine::Image* image, SpriteSource source, std::vector<engine::Image*> others) {
+    engine::Ref<engine::Image> ref(image);
+    int id = image ? image->GetInstanceID() : 0;
+    int token = NewRequest(image);
+    std::vector<engine::Ref<engine::Image>> rest(others.begin(), others.end());
+    Run(source, [ref, id, token, rest](std::shared_ptr<engine::Sprite> sprite) {
+        bool current = Current(id, token);
+        if (current) CheckNullAndSet(ref.get(), sprite);
+        for (const auto& other : rest)
+            if (other) other->SetSprite(sprite);
+    });
+}
+
+void AyncSpriteLoader::LoadOnly(engine::Image* image, SpriteSource source,
+                                std::function<void(engine::Image*, std::shared_ptr<engine::Sprite>)> complete) {
+    engine::Ref<engine::Image> ref(image);
+    int id = image ? image->GetInstanceID() : 0;
+    int token = NewRequest(image);
+    Run(source, [ref, id, token, complete](std::shared_ptr<engine::Sprite> sprite) {
+        if (!Current(id, token) || !ref) return;
+        ref->SetSprite(sprite);
+        if (complete) complete(ref.get(), sprite);
+    });
+}
+
+void AyncSpriteLoader::LoadOnly(engine::SpriteRenderer* renderer, SpriteSource source) {
+    engine::Ref<engine::SpriteRenderer> ref(renderer);
+    int id = renderer ? renderer->GetInstanceID() : 0;
+    int token = NewRequest(renderer);
+    Run(source, [ref, id, token](std::shared_ptr<engine::Sprite> sprite) {
+        if (Current(id, token)) CheckNullAndSet(ref.get(), sprite);
+    });
+}
+
+void AyncSpriteLoader::CheckNullAndSet(engine::Image* image, const std::shared_ptr<engine::Sprite>& sprite,
+                                       const std::string&) {
+    if (image) image->SetSprite(sprite);
+}
+
+void AyncSpriteLoader::CheckNullAndSet(engine::SpriteRenderer* renderer, const std::shared_ptr<engine::Sprite>& sprite,
+                                       const std::string&) {
+    if (renderer) renderer->SetSprite(sprite);
+}
+
+AyncSpriteLoader::SpriteSource AyncSpriteLoader::FromPath(const std::string& path, const std::string& suffix) {
+    return [path, suffix](SpriteCallback done) {
+        KStore::AssetLoading::LoadAssetAsync<engine::Sprite>(path, std::move(done), suffix);
+    };
+}
