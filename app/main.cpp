@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/BootProgress.h"
+#include "app/MatchDriver.h"
 #include "core/SettingManager.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
@@ -16,11 +17,15 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/gfx/Play.h"
+#include "match/MatchStateLinks.h"
 
 namespace {
 
 constexpr const char* kStartScene = "Start";
 constexpr float kHeadlessStep = 1.0f / 60.0f;
+// A bot match that never ends (a boot that never reaches the menu) stops after 30 minutes
+// of game time.
+constexpr int kMatchFrameCap = 30 * 60 * 60;
 
 std::atomic<bool> g_interrupted{false};
 
@@ -38,6 +43,11 @@ void PrintHelp() {
         "                  GAMEOUT_STATE) is reached; the exit status is 0 only when it was\n"
         "                  (with --frames N, at most N frames)\n"
         "  --server URL    game-server address in place of the one of setup.xml\n"
+        "  --play-match MODE  after the boot, let the match bot play a match of MODE (Main,\n"
+        "                  TodayTopic, HellMode, UnlimitedTime, FruitsMode, ShoesMode,\n"
+        "                  LipstickMode, WFoodMode) on the fixed step and print its result;\n"
+        "                  the exit status is 0 only when the match came to an outcome\n"
+        "  --seed N        the match's random seed for --play-match (default 1)\n"
         "  --quiet         no boot progress lines on stdout\n"
         "  --package DIR   package folder (default: the build's package folder)\n"
         "  --data DIR      persistent data folder\n"
@@ -53,6 +63,8 @@ int main(int argc, char** argv) {
     std::string screenshot;
     std::optional<KStore::StateDefine> until;
     bool quiet = false;
+    std::optional<GameType> playMatch;
+    unsigned seed = 1;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto value = [&]() -> const char* {
@@ -92,6 +104,22 @@ int main(int argc, char** argv) {
                 return 2;
             }
             SettingManager::serverURLOverride = url;
+        } else if (arg == "--play-match") {
+            const char* v = value();
+            playMatch = app::MatchBot::ParseMode(v);
+            if (!playMatch) {
+                std::fprintf(stderr, "pairtable: unknown match mode '%s'\n", v);
+                return 2;
+            }
+        } else if (arg == "--seed") {
+            char* end = nullptr;
+            const char* v = value();
+            const unsigned long n = std::strtoul(v, &end, 10);
+            if (*v == '\0' || *v == '-' || *end != '\0' || n > 2147483647UL) {
+                std::fprintf(stderr, "pairtable: bad seed '%s'\n", v);
+                return 2;
+            }
+            seed = static_cast<unsigned>(n);
         } else if (arg == "--quiet") {
             quiet = true;
         } else if (arg == "--package") {
@@ -107,6 +135,7 @@ int main(int argc, char** argv) {
     if (!packageGiven && !std::getenv("PAIRTABLE_PACKAGE_DIR")) engine::Paths::SetPackageDir(PAIRTABLE_PACKAGE_DIR);
 
     engine::Log::Info("pairtable: started");
+    MatchStateLinks::Install();
     auto load = engine::SceneManager::LoadScene(kStartScene);
     if (load->failed()) {
         engine::Log::Error(std::string("pairtable: the start scene '") + kStartScene + "' could not be loaded from " +
@@ -125,9 +154,16 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         },
         until);
-    engine::Application::AddFrameHook(engine::FrameStage::Render, [&progress](float) {
+    std::optional<app::MatchDriver> match;
+    if (playMatch)
+        match.emplace(*playMatch, seed, [](const std::string& line) {
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        });
+    engine::Application::AddFrameHook(engine::FrameStage::Render, [&progress, &match](float) {
         if (g_interrupted) engine::Application::Quit();
         if (progress.Observe()) engine::Application::Quit();
+        if (match && match->Observe()) engine::Application::Quit();
     });
 
     bool ok = true;
@@ -135,9 +171,10 @@ int main(int argc, char** argv) {
         ok = engine::gfx::RunForScreenshot(screenshot, frames >= 0 ? static_cast<int>(frames) : 1, kHeadlessStep);
     } else if (window) {
         ok = engine::gfx::RunInWindow({});
-    } else if (frames >= 0 || (until && !window)) {
+    } else if (frames >= 0 || ((until || match) && !window)) {
         engine::Application::UseFixedStep(kHeadlessStep);
         if (frames >= 0) engine::Application::RunFrames(static_cast<int>(frames));
+        else if (match) engine::Application::RunFrames(kMatchFrameCap);
         else engine::Application::Run();
     } else {
         engine::Application::UseRealTime();
@@ -147,6 +184,7 @@ int main(int argc, char** argv) {
     int ran = engine::Time::frameCount();
     engine::Runtime::Reset();
     engine::Log::Info("pairtable: quit after " + std::to_string(ran) + " frames");
+    if (match) return ok && match->decided() ? 0 : 1;
     if (until) {
         std::printf("%s %s after %d frames\n", progress.reached() ? "reached" : "did not reach",
                     KStore::StateName(*until), ran);

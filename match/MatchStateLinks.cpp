@@ -1,0 +1,28 @@
+#include "match/MatchStateLinks.h"
+
+#include "core/GameStates.h"
+#include "match/GameModelCtr.h"
+#include "match/MatchGameController.h"
+#include "match/MatchLevelManager.h"
+#include "match/UIMatchGame.h"
+#include "ui/UIManager.h"
+
+void MatchStateLinks::Install() {
+    auto& links = KStore::GameStateLinks::Get();
+    links.openMatchHud = [](std::function<void(bool)> done) {
+        UIManager::Instance()->OpenUIAsync<UIMatchGame>([done](UIMatchGame* ui) {
+            if (done) done(ui != nullptr);
+        });
+    };
+    links.matchGameType = [] { return static_cast<int>(MatchGameController::gameType); };
+    links.resetToWarmUp = [] {
+        MatchGameController* game = MatchGameController::FindInScene();
+        if (game && game->lman) game->lman->SetLevel(0);
+    };
+    links.takeObjectSet = [](engine::SceneObject* set) {
+        MatchGameController* game = MatchGameController::FindInScene();
+        auto* models = set ? set->GetComponent<GameModelCtr>() : nullptr;
+        if (game && models) game->objects = models->objects;
+    };
+    links.pvpLevelId = [] { return MatchServices::Instance().pvpLevelExcelId; };
+}
