@@ -41,11 +41,20 @@ bool MatchDriver::Observe() {
     }
     if (!setUp_) return false;
     if (bot_.Step()) return false;
+    Finish();
+    return true;
+}
+
+void MatchDriver::Finish() {
+    if (done_) return;
+    done_ = true;
+    if (!setUp_) {
+        print_(std::string("match ") + MatchBot::ModeName(mode_) + ": never started (the boot did not reach the menu)");
+        return;
+    }
     const MatchBot::Report r = bot_.Result();
     decided_ = r.outcome == "victory" || r.outcome == "failure";
     print_(MatchBot::Format(mode_, seed_, r));
-    done_ = true;
-    return true;
 }
 
 }  // namespace app

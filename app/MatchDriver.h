@@ -14,6 +14,9 @@ public:
     MatchDriver(GameType mode, unsigned seed, std::function<void(const std::string&)> print);
     // One look at the game per frame; true once the run is over.
     bool Observe();
+    // Prints the result line when the run ended before the match did (or a note when the
+    // match was never entered).
+    void Finish();
     // True when the match came to an outcome.
     bool decided() const { return decided_; }
 

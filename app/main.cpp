@@ -24,8 +24,8 @@ namespace {
 constexpr const char* kStartScene = "Start";
 constexpr float kHeadlessStep = 1.0f / 60.0f;
 // A bot match that never ends (a boot that never reaches the menu) stops after 30 minutes
-// of game time.
-constexpr int kMatchFrameCap = 30 * 60 * 60;
+// of game time (on the 0.02 s physics step).
+constexpr int kMatchFrameCap = 30 * 60 * 50;
 
 std::atomic<bool> g_interrupted{false};
 
@@ -172,7 +172,9 @@ int main(int argc, char** argv) {
     } else if (window) {
         ok = engine::gfx::RunInWindow({});
     } else if (frames >= 0 || ((until || match) && !window)) {
-        engine::Application::UseFixedStep(kHeadlessStep);
+        // A bot match runs on the physics step itself, one physics step a frame, so that the
+        // frame on which the boot happens to finish cannot shift the match's physics.
+        engine::Application::UseFixedStep(match ? engine::Time::fixedDeltaTime() : kHeadlessStep);
         if (frames >= 0) engine::Application::RunFrames(static_cast<int>(frames));
         else if (match) engine::Application::RunFrames(kMatchFrameCap);
         else engine::Application::Run();
@@ -180,6 +182,7 @@ int main(int argc, char** argv) {
         engine::Application::UseRealTime();
         engine::Application::Run();
     }
+    if (match) match->Finish();
     engine::Application::Quit();
     int ran = engine::Time::frameCount();
     engine::Runtime::Reset();

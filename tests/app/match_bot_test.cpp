@@ -3,6 +3,8 @@
 #include "../match/MatchFixture.h"
 #include "app/MatchBot.h"
 #include "engine/Application.h"
+#include "engine/Format.h"
+#include "engine/Runtime.h"
 
 namespace matchtest {
 namespace {
@@ -17,9 +19,8 @@ protected:
     }
 };
 
-TEST_F(MatchBotTest, AMainMatchEndsInVictoryAndReportsItsDuration) {
+TEST_F(MatchBotTest, AMainMatchEndsInVictoryReportsItsDurationAndReplaysBySeed) {
     const app::MatchBot::Report r = PlayMain(3);
-    std::printf("%s\n", app::MatchBot::Format(GameType::Main, 3, r).c_str());
     EXPECT_EQ(r.outcome, "victory");
     EXPECT_EQ(r.score, game->pairGenNumber);
     ASSERT_EQ(passes.size(), 1u);
@@ -28,6 +29,29 @@ TEST_F(MatchBotTest, AMainMatchEndsInVictoryAndReportsItsDuration) {
     EXPECT_EQ(passes[0].useTimeMs, r.useTimeMs);
     EXPECT_GT(r.useTimeMs, 0);
     EXPECT_EQ(screens.back(), "UIMatchVictory");
+    EXPECT_EQ(app::MatchBot::Format(GameType::Main, 3, r),
+              engine::Format("match Main seed 3: victory score {0} combos {1} useTimeMs {2} frames {3}", r.score,
+                             r.combos, r.useTimeMs, r.frames));
+
+    // The same seed on a fresh runtime plays the same match.
+    engine::Runtime::Reset();
+    Boot();
+    const app::MatchBot::Report again = PlayMain(3);
+    EXPECT_EQ(again.outcome, r.outcome);
+    EXPECT_EQ(again.score, r.score);
+    EXPECT_EQ(again.combos, r.combos);
+    EXPECT_EQ(again.useTimeMs, r.useTimeMs);
+    EXPECT_EQ(again.frames, r.frames);
+}
+
+TEST(MatchBotModes, EveryModeByItsOwnName) {
+    for (const char* name :
+         {"Main", "TodayTopic", "HellMode", "UnlimitedTime", "FruitsMode", "ShoesMode", "LipstickMode", "WFoodMode"}) {
+        auto mode = app::MatchBot::ParseMode(name);
+        ASSERT_TRUE(mode) << name;
+        EXPECT_STREQ(app::MatchBot::ModeName(*mode), name);
+    }
+    for (const char* bad : {"", "main", "PVPMode", "None", "Main "}) EXPECT_FALSE(app::MatchBot::ParseMode(bad)) << bad;
 }
 
 }  // namespace
