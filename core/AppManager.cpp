@@ -5,6 +5,8 @@
 
 #include "core/AppInfo.h"
 #include "core/AssetManager.h"
+#include "core/AudioCtr.h"
+#include "engine/audio/AudioSource.h"
 #include "core/CodePatchManager.h"
 #include "core/EventDefine.h"
 #include "core/EventManager.h"
@@ -47,6 +49,9 @@
 #include "sdk/KTToolPlatform.h"
 #include "sdk/KeltoPentaroChina.h"
 #include "sdk/LocalNotification.h"
+#include "sdk/SDKLinks.h"
+#include "sdk/SDKSettings.h"
+#include "player/RecordDataTools.h"
 #include "sdk/SDKManager.h"
 #include "sdk/VeskSDKBase.h"
 #include "tables/CSVTables.h"
@@ -117,6 +122,41 @@ public:
 private:
     bool registered_ = false;
 };
+
+// Points the seams of the other subsystems at the start-up's own services: the player
+// messages' re-sign-in, the save repository's record standing and open id, the server's
+// record decoder, the JSON channel's request values and the SDK's view of the game.
+void ConnectSubsystems() {
+    PlayerSystem& players = PlayerSystem::Instance();
+    players.hooks.loginInit = [] { Login::Instance().Init(); };
+    players.hooks.runLogin = [](std::function<void(const LoginData*)> cb) { ServerCtrl::Instance().RunLogin(cb); };
+    players.hooks.resourceVersion = [] { return static_cast<int64_t>(AppInfo::res_version()); };
+    players.sdkGameId = SDKSettings::Get().sdkGameId;
+    players.sdkPlatfromId = SDKSettings::Get().sdkPlatformId;
+    SaveRepository::markRecordDirty = [] { ServerCtrl::Instance().SetLocalRecordState(ERecordState::dirty); };
+    SaveRepository::saveOpenIdPrefs = [] { LoginCtrl::Instance().SaveOpenIdPrefs(); };
+    Server::RecordData::DecompressData() = [](const std::string& packed, std::string& error) -> std::optional<std::string> {
+        std::string text;
+        if (!RecordDataTools::DecompressData(packed, text)) {
+            error = "the record is not Base64 of GZip";
+            return std::nullopt;
+        }
+        return text;
+    };
+    ServerManager::Context& context = ServerManager::Instance().context;
+    context.uid = [] { return PlayeData::Instance().playerId; };
+    context.openId = [] { return PlayeData::Instance().OpenId(); };
+    context.channelId = [] { return AppManager::channelID; };
+    context.clientVersion = [] { return AppManager::clientVersion; };
+    context.languageId = [] { return 0; };
+    context.deviceId = [] { return SDKManager::Instance().KTGetDeviceID(); };
+    SDKLinks& links = SDKLinks::Get();
+    links.isEnterGame = [] {
+        AppManager* app = AppManager::Instance();
+        return app && app->IsEnterGame;
+    };
+    links.isLoginSucceeded = [] { return AppManager::isloginSucceeded; };
+}
 
 }  // namespace
 
@@ -290,9 +330,12 @@ void AppManager::Awake() {
     registered() = engine::Ref<AppManager>(this);
     firstOfItsKind_ = true;
     engine::DontDestroyOnLoad(sceneObject());
+    ConnectSubsystems();
     Tip("正在初始化 20%");
     SettingManager::loadBytes = [](const std::string& name) -> std::optional<std::string> {
-        auto bytes = AssetManager::Instance().LoadBytes(name);
+        // The settings file is a packaged file, never one of the downloaded bundles.
+        std::string path = name.substr(0, name.rfind('.'));
+        auto bytes = AssetManager::Instance().resourceManager().LoadFileData(path);
         if (!bytes) return std::nullopt;
         return std::string(bytes->begin(), bytes->end());
     };
@@ -635,6 +678,7 @@ void AppManager::OnApplicationQuit() {
     engine::Log::Info("OnApplicationQuit");
     try {
         if (IsEnterGame) {
+            if (AudioCtr* audio = AudioCtr::Instance(); audio && audio->bgMusicSource) audio->bgMusicSource->Stop();
             SaveGameController::Instance().DoOnApplicationQuit();
         }
     } catch (const std::exception& e) {
