@@ -32,6 +32,9 @@
 #include "engine/Runtime.h"
 #include "engine/Time.h"
 #include "engine/ui/Graphic.h"
+#include "match/GameModelCtr.h"
+#include "match/MatchGameController.h"
+#include "match/MatchLevelManager.h"
 #include "net/HttpService.h"
 #include "net/account/Login.h"
 #include "net/account/ServerCtrl.h"
@@ -156,6 +159,21 @@ void ConnectSubsystems() {
         return app && app->IsEnterGame;
     };
     links.isLoginSucceeded = [] { return AppManager::isloginSucceeded; };
+    GameStateLinks& match = GameStateLinks::Get();
+    match.matchGameType = [] { return static_cast<int>(MatchGameController::gameType); };
+    match.resetToWarmUp = [] {
+        MatchGameController* controller = MatchGameController::Instance();
+        if (controller && controller->lman) controller->lman->SetLevel(0);
+    };
+    match.takeObjectSet = [](engine::SceneObject* objectSet) {
+        MatchGameController* controller = MatchGameController::Instance();
+        GameModelCtr* models = objectSet ? objectSet->GetComponent<GameModelCtr>() : nullptr;
+        if (!controller || !models) {
+            engine::Log::Error("模型组没有 GameModelCtr 或没有对局控制器");
+            return;
+        }
+        controller->objects = models->objects;
+    };
 }
 
 }  // namespace
@@ -482,6 +500,7 @@ void AppManager::RunFirstCounter() {
         case 14:
             if (!isloginSucceeded || !playerLoginSuccess) break;
             if (loadOnceCounter == 13) {
+                engine::Log::Info("两个登录完成，同步昵称和头像");
                 VeskSDKBase& sdk = SDKManager::Instance().CurrentVeskSDK();
                 sdk.GetNickName([](const std::string& name) {
                     if (!name.empty()) PlayerSystem::Instance().SendMessage_PlayerEdit(1, name, 0, nullptr);
@@ -490,9 +509,10 @@ void AppManager::RunFirstCounter() {
                     if (!url.empty()) PlayerSystem::Instance().SendMessage_PlayerEdit(2, url, 0, nullptr);
                 });
                 loadCounter = 0;
-            } else if (loadCounter < 0) {
-                loadCounter = 0;
+                loadOnceCounter = 14;
+                break;
             }
+            if (loadCounter < 0) loadCounter = 0;
             loadOnceCounter = 15;
             break;
         default: break;
@@ -513,10 +533,10 @@ void AppManager::OnLoginData(const LoginData* data) {
         if (ok) ServerCtrl::SendPlayerLogin();
         else ServerCtrl::ShowLoginModal("登陆游戏失败，请检查网络后重试!", retry, quit);
     });
-    // The step the callback leaves the counter on: the callback inside RunLogin ends the
-    // frame on 13 (profile edits sent); a later one moves on to 14, past the edits. Both
-    // login flags are waited for on either step.
-    loadOnceCounter = loadOnceCounter <= 12 ? 13 : 14;
+    // On to the wait for both logins, where the profile edits go out: from the login step
+    // whether the SDK answered inside RunLogin or frames later. A value another login path
+    // wrote (11 for a retry, 13 after its own request) stays.
+    if (loadOnceCounter == 12) loadOnceCounter = 13;
 }
 
 void AppManager::RunSecondCounter() {
@@ -553,6 +573,7 @@ void AppManager::RunSecondCounter() {
         case 3: {
             if (!playerLoginSuccess) break;
             engine::Ref<AppManager> self(this);
+            bootChainOpen = true;
             CommonSystem::Instance().Recv_GetServerTime([self] {
                 PlayeData::Instance().SetDayOfTheWeek();
                 PlayerSystem::Instance().SendMessage_PlayerInfo(
@@ -560,6 +581,7 @@ void AppManager::RunSecondCounter() {
                         SkinSystem::Instance().SendMessage_SkinList([self](bool) {
                             SkinSystem::Instance().ShuaXinAdvSkin();
                             AppManager* app = self.get();
+                            if (app) app->bootChainOpen = false;
                             if (app && app->matchMain && UIMatchMain::Instance() == app->matchMain)
                                 app->matchMain->RefreshButton();
                             if (joinRoomNumber != 0)

@@ -1,3 +1,5 @@
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -5,6 +7,8 @@
 #include "engine/DateTime.h"
 #include "engine/Input.h"
 #include "engine/ui/Selectable.h"
+#include "match/MatchGameController.h"
+#include "net/account/ServerManager.h"
 #include "platform/Publisher.h"
 #include "player/PlayeData.h"
 #include "screens/UIMatchMain.h"
@@ -133,6 +137,68 @@ TEST_F(BootedTest, TheBackKeyShowsTheHomeScreenOnASecondPressWithinThreeWholeSec
         EXPECT_EQ(AppManager::homeScreenShows - shows, c.home ? 1 : 0) << c.firstSeconds << " " << c.secondSeconds;
     }
     engine::DateTime::SetFixedNow(std::nullopt);
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST_F(BootTest, TheProfileSyncRunsOnceBothLoginsAreInWhateverTheSdkTiming) {
+    platform::PublisherScripting().answerDelay = 0.5;  // the SDK answers well after the login step
+    Boot();
+    ASSERT_TRUE(FramesUntil(InMain));
+    EXPECT_EQ(CountLogged("两个登录完成，同步昵称和头像"), 1);
+    EXPECT_EQ(first.back(), 15);
+}
+
+TEST_F(BootTest, AnUnusableSetupFileStopsTheBootWithAVisibleNotice) {
+    // A package of our own whose setup.xml names a network that is not there.
+    std::filesystem::path package = root_ / "package";
+    std::filesystem::copy(engine::Paths::PackageDir(), package, std::filesystem::copy_options::recursive);
+    {
+        std::ofstream out(package / "setup.xml", std::ios::trunc);
+        out << R"(<Setup><Publish game_version="100" developMode="True" updateMode="False" encry="False" )"
+            << R"(network_type="7"/><Network type="0"><Server serverURL="http://127.0.0.1:1"/></Network></Setup>)";
+    }
+    engine::Paths::SetPackageDir(package);
+    Boot();
+    FramesUntil([] { return false; }, 30);
+    EXPECT_TRUE(AppManager::fatalSetup);
+    EXPECT_TRUE(Logged("setup.xml cannot be used"));
+    MainLoading* loading = MainLoading::Instance();
+    ASSERT_NE(loading, nullptr);
+    EXPECT_TRUE(loading->DialogBox->activeSelf());
+    EXPECT_EQ(loading->DialogBoxTitle->text(), "错误");
+    EXPECT_FALSE(App().Initialized);
+    EXPECT_EQ(AppManager::loadOnceCounter, 0);
+    EXPECT_FALSE(ServerManager::HasInstance() && ServerManager::Instance().Initialized());
+}
+
+TEST_F(BootTest, AReplyChainThatStopsEarlyLeavesTheMenuUncovered) {
+    Boot();
+    ASSERT_TRUE(FramesUntil([] { return AppManager::playerLoginSuccess; }));
+    http_->Stop();  // the server time is never answered
+    ASSERT_TRUE(FramesUntil([] { return UIStartLoading::Instance() == nullptr; }));
+    ASSERT_NE(UIMatchMain::Instance(), nullptr);
+    Frames(2);
+    EXPECT_FALSE(MainLoading::Instance()->IsPanelActive());
+    EXPECT_FALSE(App().bootChainOpen);
+}
+
+TEST_F(BootedTest, TheMatchStateLoadsTheGameSceneAndTheModeObjectSet) {
+    MatchGameController::gameType = GameType::FruitsMode;
+    bool setUp = false;
+    auto param = std::make_shared<KStore::GameStateParam>();
+    param->OnUIOpenComplete = [&setUp] { setUp = true; };
+    StateTransform::TransformState(StateDefine::GAME_STATE, param);
+    ASSERT_TRUE(FramesUntil([&setUp] { return setUp; }));
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Game");
+    EXPECT_EQ(KStore::StateManager::Instance().GetStateType(), StateDefine::GAME_STATE);
+    ASSERT_NE(MatchGameController::Instance(), nullptr);
+    EXPECT_FALSE(MatchGameController::Instance()->objects.empty());
+    EXPECT_FALSE(MainLoading::Instance()->IsPanelActive());
 }
 
 }  // namespace
