@@ -203,3 +203,21 @@ TEST_F(BootedTest, TheMatchStateLoadsTheGameSceneAndTheModeObjectSet) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST_F(BootedTest, AResetOfTheLoadingBringsTheStartUpScreenBackWithoutTheSplash) {
+    ASSERT_TRUE(FramesUntil([] { return UIStartLoading::Instance() == nullptr; }));
+    AppManager::ResetLoading();
+    ASSERT_TRUE(FramesUntil([] { return UIStartLoading::Instance() != nullptr && AppManager::Instance()->startLoading; }));
+    UIStartLoading* start = UIStartLoading::Instance();
+    EXPECT_TRUE(start->IsLogoFinish());
+    EXPECT_EQ(percents.back(), 5);
+    ASSERT_TRUE(FramesUntil([] { return UIStartLoading::Instance() == nullptr; }));
+    EXPECT_NE(UIMatchMain::Instance(), nullptr);
+    EXPECT_EQ(App().loadCounter, 6);
+}
+
+}  // namespace
+}  // namespace e2e
