@@ -63,6 +63,7 @@ TEST_F(RewardWidgetTest, PopupAndTrackLayouts) {
     w->SetReward(*diamond, 3, "", 1, nullptr);
     EXPECT_TRUE(w->infoText->sceneObject()->activeSelf());
     EXPECT_EQ(engine::RectTransform::Of(w->icon->transform())->sizeDelta().x, 54);
+    Frames(5);  // let the icon loads finish
 }
 
 }  // namespace
