@@ -188,3 +188,25 @@ TEST_F(SaveTest, LegacyFileIsImportedAndAccountChangeClears) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SaveTest, AKillDuringASaveKeepsThePreviousRecord) {
+    auto& save = SaveGameController::Instance();
+    save.LoadGame();
+    PlayeData::Instance().apprise = 7;
+    save.SaveGame(true);
+    ASSERT_TRUE(engine::Prefs::Save());
+    // The next save dies half-way: its temporary file is cut short and never renamed.
+    PlayeData::Instance().apprise = 8;
+    ticks += 20'000'000;
+    save.SaveGame(false);
+    auto prefsFile = engine::Paths::PersistentDataDir() / engine::Prefs::kFileName;
+    std::ofstream(prefsFile.string() + ".tmp", std::ios::binary) << "{\"" << Key().substr(0, 10);
+    engine::Runtime::Reset();  // the process is gone; only the files remain
+    SaveGameController::Instance().LoadGame();
+    EXPECT_FALSE(SaveGameController::Instance().IsInitThisTime());
+    EXPECT_EQ(PlayeData::Instance().apprise, 7);
+}
+
+}  // namespace
