@@ -12,6 +12,7 @@
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/gfx/Play.h"
 
 namespace {
 
@@ -27,6 +28,9 @@ void PrintHelp() {
         "usage: pairtable [options]\n"
         "  --frames N      run N frames on a fixed step of 1/60 s as fast as possible, then quit\n"
         "                  (without it the client runs in real time until it quits)\n"
+        "  --window        play in a window (720x1280 scaled to fit the desktop)\n"
+        "  --screenshot FILE.png  draw the last of the frames (--frames N, default 1) offscreen\n"
+        "                  and write it as a PNG, then quit\n"
         "  --package DIR   package folder (default: the build's package folder)\n"
         "  --data DIR      persistent data folder\n"
         "  --help          show this text\n");
@@ -37,6 +41,8 @@ void PrintHelp() {
 int main(int argc, char** argv) {
     long frames = -1;
     bool packageGiven = false;
+    bool window = false;
+    std::string screenshot;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto value = [&]() -> const char* {
@@ -57,6 +63,10 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "pairtable: bad frame count '%s'\n", v);
                 return 2;
             }
+        } else if (arg == "--window") {
+            window = true;
+        } else if (arg == "--screenshot") {
+            screenshot = value();
         } else if (arg == "--package") {
             engine::Paths::SetPackageDir(value());
             packageGiven = true;
@@ -85,7 +95,12 @@ int main(int argc, char** argv) {
         if (g_interrupted) engine::Application::Quit();
     });
 
-    if (frames >= 0) {
+    bool ok = true;
+    if (!screenshot.empty()) {
+        ok = engine::gfx::RunForScreenshot(screenshot, frames >= 0 ? static_cast<int>(frames) : 1, kHeadlessStep);
+    } else if (window) {
+        ok = engine::gfx::RunInWindow({});
+    } else if (frames >= 0) {
         engine::Application::UseFixedStep(kHeadlessStep);
         engine::Application::RunFrames(static_cast<int>(frames));
     } else {
@@ -96,5 +111,5 @@ int main(int argc, char** argv) {
     int ran = engine::Time::frameCount();
     engine::Runtime::Reset();
     engine::Log::Info("pairtable: quit after " + std::to_string(ran) + " frames");
-    return 0;
+    return ok ? 0 : 1;
 }

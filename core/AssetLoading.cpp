@@ -1,11 +1,11 @@
 #include "core/AssetLoading.h"
 
+#include "core/AssetManager.h"
 #include "core/RuntimeState.h"
+#include "core/Utils.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
-#include "engine/Template.h"
 #include "engine/assets/Resources.h"
-#include "tables/CSVTables.h"
 
 namespace KStore {
 namespace {
@@ -14,21 +14,24 @@ AssetLoading::Hooks& hooks() {
     return RuntimeState<AssetLoading::Hooks>();
 }
 
-}  // namespace
-
-engine::SceneObject* AssetLoading::DefaultLoadTemplate(int assetId) {
-    auto row = CSVAssets::GetAssets(assetId);
-    if (!row) return nullptr;
-    std::string path = row->dir().empty() ? row->name() : row->dir() + "/" + row->name();
-    return engine::Template::Resolve(path);
+// The packaged copy of a resources path that may carry its file extension.
+std::shared_ptr<engine::Asset> PackagedCopy(const std::string& path, std::type_index type) {
+    std::string stem = path;
+    size_t slash = stem.find_last_of('/');
+    size_t dot = stem.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) stem.resize(dot);
+    engine::AssetList found = engine::Resources::LoadOfType(stem, type);
+    return found.empty() ? nullptr : found.front();
 }
+
+}  // namespace
 
 void AssetLoading::SetHooks(Hooks h) { hooks() = std::move(h); }
 
 engine::SceneObject* AssetLoading::LoadTemplate(int assetId) {
     if (assetId <= 0) return nullptr;
     const auto& h = hooks();
-    return h.loadTemplate ? h.loadTemplate(assetId) : DefaultLoadTemplate(assetId);
+    return h.loadTemplate ? h.loadTemplate(assetId) : AssetManager::Instance().LoadAsset<engine::SceneObject>(assetId);
 }
 
 void AssetLoading::LoadTemplateAsync(int assetId, TemplateCallback callback) {
@@ -37,8 +40,15 @@ void AssetLoading::LoadTemplateAsync(int assetId, TemplateCallback callback) {
         h.loadTemplateAsync(assetId, std::move(callback));
         return;
     }
-    engine::SceneObject* tpl = LoadTemplate(assetId);
-    if (callback) callback(tpl);
+    if (h.loadTemplate) {  // templates of the caller's own: answered at once
+        engine::SceneObject* tpl = h.loadTemplate(assetId);
+        if (callback) callback(tpl);
+        return;
+    }
+    AssetManager::Instance().LoadAssetAsync<engine::SceneObject>(
+        assetId, [callback = std::move(callback)](std::shared_ptr<engine::Asset> asset, bool) {
+            if (callback) callback(ConvertAsset<engine::SceneObject>(asset));
+        });
 }
 
 void AssetLoading::LoadAsset(const std::string& path, const std::string& suffix, std::type_index type,
@@ -48,13 +58,20 @@ void AssetLoading::LoadAsset(const std::string& path, const std::string& suffix,
         h.loadAssetAsync(path, suffix, type, std::move(callback));
         return;
     }
-    // Packaged resources are addressed without their suffix.
-    auto request = engine::AssetRequest::Start([path, type]() -> engine::AssetList {
-        return engine::Resources::LoadOfType(path, type);
-    });
-    request->OnCompleted([request, callback = std::move(callback)](engine::AsyncOperation&) {
-        if (callback) callback(request->GetAsset());
-    });
+    AssetManager& manager = AssetManager::Instance();
+    AssetBundleManager* bundles = manager.EnableAssetBundle() ? manager.assetBundleManager() : nullptr;
+    if (bundles && bundles->Initialized() && !bundles->BundleTable().GetBundleTableInfo(Utils::ToAssetPath(path, suffix))) {
+        // No bundle holds it (the generated sound clips): the packaged copy, without asking the bundles.
+        if (callback) callback(PackagedCopy(path, type));
+        return;
+    }
+    manager.LoadAssetAsync<engine::Asset>(
+        path,
+        [path, type, callback = std::move(callback)](std::shared_ptr<engine::Asset> asset) {
+            if (!asset) asset = PackagedCopy(path, type);
+            if (callback) callback(std::move(asset));
+        },
+        suffix);
 }
 
 engine::SceneObject* AssetLoading::LoadAssetAndInstantiate(int assetId, engine::Transform* parent) {
@@ -63,13 +80,16 @@ engine::SceneObject* AssetLoading::LoadAssetAndInstantiate(int assetId, engine::
         engine::Log::Error("LoadAssetAndInstantiate: no asset " + std::to_string(assetId));
         return nullptr;
     }
-    return engine::Instantiate(tpl, parent);
+    return AssetManager::Instance().Instantiate(tpl, parent, false);
 }
 
-void AssetLoading::DestroySceneObject(engine::SceneObject* go) {
-    if (!go) return;
-    go->SetActive(false);
-    engine::Destroy(go);
+void AssetLoading::KeepBundleAcrossScenes(int assetId) {
+    if (hooks().loadTemplate) return;  // the caller's own templates have no bundle
+    AssetManager& m = AssetManager::Instance();
+    if (m.EnableAssetBundle() && m.assetBundleManager())
+        m.assetBundleManager()->SetAssetBundleDontDestroyOnLoad(AssetInfo::GetAssetPath(assetId));
 }
+
+void AssetLoading::DestroySceneObject(engine::SceneObject* go) { AssetManager::Instance().DestroySceneObject(go); }
 
 }  // namespace KStore

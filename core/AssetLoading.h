@@ -1,9 +1,9 @@
 #pragma once
-// The narrow door through which the UI framework, the loading overlay, the audio player and
-// the effect pool reach assets: templates by asset id, assets by resources path, and the
-// instantiation and destruction of scene objects. One place, so that it can be pointed at
-// the asset manager; the default serves packaged resources (templates by the asset table's
-// folder and name).
+// The door through which the UI framework, the loading overlay, the audio player and the
+// effect pool reach assets: templates by asset id, assets by resources path, and the
+// instantiation and destruction of scene objects. By default it is the asset manager
+// (assets by path fall back to the packaged copy when no bundle has them); tests replace
+// the hooks with templates of their own.
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,11 +47,11 @@ public:
     }
     // Instantiates the template of an asset id (none when it cannot be loaded).
     static engine::SceneObject* LoadAssetAndInstantiate(int assetId, engine::Transform* parent = nullptr);
+    // Keeps the bundle of an asset id loaded across scene loads (when assets come from bundles).
+    static void KeepBundleAcrossScenes(int assetId);
     // Deactivates and destroys an object; a destroyed or missing one is ignored.
     static void DestroySceneObject(engine::SceneObject* go);
 
-    // The defaults: templates by the asset table, assets from the packaged resources.
-    static engine::SceneObject* DefaultLoadTemplate(int assetId);
 
 private:
     static void LoadAsset(const std::string& path, const std::string& suffix, std::type_index type,

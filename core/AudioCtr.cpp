@@ -1,12 +1,17 @@
 #include "core/AudioCtr.h"
 
 #include "core/AssetLoading.h"
+#include "engine/Log.h"
 #include "engine/Reflection.h"
 #include "engine/Runtime.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/ui/Selectable.h"
 
 ENGINE_REGISTER_COMPONENT(AudioCtr);
+ENGINE_REGISTER_COMPONENT(AudioManager);
+ENGINE_REGISTER_COMPONENT(soundCtr);
+ENGINE_REGISTER_COMPONENT(videoCtr);
 
 void AudioCtr::Awake() {
     static const bool once = (engine::Runtime::AddResetHook([] {
@@ -30,15 +35,7 @@ void AudioCtr::LoadMusic(int index) {
         LoadSound(0);
         return;
     }
-    engine::Ref<AudioCtr> self(this);
-    KStore::AssetLoading::LoadAssetAsync<engine::AudioClip>(
-        bgMusicPath[static_cast<size_t>(index)],
-        [self, index](std::shared_ptr<engine::AudioClip> clip) {
-            if (!self) return;
-            if (index < static_cast<int>(self->bgMusicClip.size())) self->bgMusicClip[static_cast<size_t>(index)] = clip;
-            self->LoadMusic(index + 1);
-        },
-        "");
+    LoadInto(bgMusicPath, &AudioCtr::bgMusicClip, index, &AudioCtr::LoadMusic);
 }
 
 void AudioCtr::LoadSound(int index) {
@@ -47,14 +44,18 @@ void AudioCtr::LoadSound(int index) {
         if (MusicIndex != -1) playerTargetBgMusic(MusicIndex);
         return;
     }
+    LoadInto(soundEffectsPath, &AudioCtr::soundEffectsClip, index, &AudioCtr::LoadSound);
+}
+
+void AudioCtr::LoadInto(const std::vector<std::string>& paths, ClipSlots slots, int index, void (AudioCtr::*next)(int)) {
     engine::Ref<AudioCtr> self(this);
     KStore::AssetLoading::LoadAssetAsync<engine::AudioClip>(
-        soundEffectsPath[static_cast<size_t>(index)],
-        [self, index](std::shared_ptr<engine::AudioClip> clip) {
+        paths[static_cast<size_t>(index)],
+        [self, slots, index, next](std::shared_ptr<engine::AudioClip> clip) {
             if (!self) return;
-            if (index < static_cast<int>(self->soundEffectsClip.size()))
-                self->soundEffectsClip[static_cast<size_t>(index)] = clip;
-            self->LoadSound(index + 1);
+            auto& list = (*self).*slots;
+            if (index < static_cast<int>(list.size())) list[static_cast<size_t>(index)] = clip;
+            ((*self).*next)(index + 1);
         },
         "");
 }
@@ -149,4 +150,48 @@ void AudioCtr::VisitFields(engine::FieldVisitor& v) {
     v.Field("soundEffectsPath", soundEffectsPath);
     v.Field("bgMusicSource", bgMusicSource);
     v.Field("soundEffectSource", soundEffectSource);
+}
+
+// ---- the older switches ----------------------------------------------------------------
+
+namespace {
+std::string TrueFalse(bool on) { return on ? "True" : "False"; }
+}  // namespace
+
+void AudioManager::SetMusicIsOn(bool on) {
+    musicIsOn_ = on;
+    engine::Log::Error("当前是否开启音乐：" + TrueFalse(on));
+}
+
+void AudioManager::SetSoundIsOn(bool on) {
+    soundIsOn_ = on;
+    engine::Log::Error("当前是否开启音效：" + TrueFalse(on));
+}
+
+void AudioManager::SetShockIsOn(bool on) {
+    shockIsOn_ = on;
+    engine::Log::Error("当前是否开启震动：" + TrueFalse(on));
+}
+
+void soundCtr::Start() {
+    AudioManager* m = AudioManager::Instance();
+    if (yinYue) yinYue->SetIsOn(m->MusicIsOn());
+    if (yinXiao) yinXiao->SetIsOn(m->SoundIsOn());
+}
+
+void soundCtr::Update() {
+    AudioManager* m = AudioManager::Instance();
+    if (yinYue && yinYue->isOn() != m->MusicIsOn()) {
+        m->SetMusicIsOn(yinYue->isOn());
+        engine::Log::Error(yinYue->isOn() ? "打开音乐" : "关闭音乐");
+    }
+    if (yinXiao && yinXiao->isOn() != m->SoundIsOn()) {
+        m->SetSoundIsOn(yinXiao->isOn());
+        engine::Log::Error(yinXiao->isOn() ? "打开音效" : "关闭音效");
+    }
+}
+
+void soundCtr::VisitFields(engine::FieldVisitor& v) {
+    v.Field("yinYue", yinYue);
+    v.Field("yinXiao", yinXiao);
 }

@@ -50,7 +50,44 @@ public:
 private:
     void LoadMusic(int index);
     void LoadSound(int index);
+    // Loads entry `index` of the paths into its slot, then goes on with `next`.
+    using ClipSlots = std::vector<std::shared_ptr<engine::AudioClip>> AudioCtr::*;
+    void LoadInto(const std::vector<std::string>& paths, ClipSlots slots, int index, void (AudioCtr::*next)(int));
     static bool MusicOn() { return !musicIsOn || musicIsOn(); }
     static bool SoundOn() { return !soundIsOn || soundIsOn(); }
     std::shared_ptr<engine::AudioClip> pausedClip_;
 };
+
+// An older holder of three switches, read only by the settings toggles below; its switches
+// reach neither the audio player nor the vibration.
+class AudioManager : public SingletonComponent<AudioManager> {
+public:
+    bool MusicIsOn() const { return musicIsOn_; }
+    bool SoundIsOn() const { return soundIsOn_; }
+    bool ShockIsOn() const { return shockIsOn_; }
+    void SetMusicIsOn(bool on);
+    void SetSoundIsOn(bool on);
+    void SetShockIsOn(bool on);
+    engine::Ref<engine::AudioSource> MusicAudio;
+    std::vector<engine::Ref<engine::AudioSource>> audioSources;
+    void Start() override { musicIsOn_ = soundIsOn_ = shockIsOn_ = true; }
+
+private:
+    bool musicIsOn_ = true, soundIsOn_ = true, shockIsOn_ = true;
+};
+
+namespace engine {
+class Toggle;
+}
+
+// The settings toggles of music and sound, kept in step with AudioManager.
+class soundCtr : public engine::Behaviour {
+public:
+    engine::Ref<engine::Toggle> yinYue;
+    engine::Ref<engine::Toggle> yinXiao;
+    void Start() override;
+    void Update() override;
+    void VisitFields(engine::FieldVisitor& v) override;
+};
+
+class videoCtr : public SingletonComponent<videoCtr> {};

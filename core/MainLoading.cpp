@@ -10,6 +10,8 @@
 #include "engine/ui/Selectable.h"
 
 ENGINE_REGISTER_COMPONENT(MainLoading);
+ENGINE_REGISTER_COMPONENT(LoadingInfo);
+ENGINE_REGISTER_COMPONENT(LoadingNewInfo);
 
 namespace {
 
@@ -43,6 +45,8 @@ void MainLoading::Awake() {
         return;
     }
     s_instance = this;
+    // The one overlay serves every scene of the run.
+    engine::DontDestroyOnLoad(sceneObject());
 }
 
 void MainLoading::OnDestroy() {
@@ -198,4 +202,31 @@ void MainLoading::VisitFields(engine::FieldVisitor& v) {
     v.Field("ExitBtn", ExitBtn);
     v.Field("PauseView", PauseView);
     v.Field("Bottonmenu", Bottonmenu);
+}
+
+// ---- loading tips ----------------------------------------------------------------------
+
+void LoadingInfo::Start() {
+    if (!mytext) mytext = GetComponent<engine::Text>();
+    if (clearBufferBtn)
+        clearBufferBtn->onClick.Add([] { engine::Log::Info("<color=green>清理缓存按钮点击</color>"); });
+    if (!mytext) return;
+    mytext->SetText(info);
+    StartRoutine(ChangeTips());
+}
+
+engine::Routine LoadingInfo::ChangeTips() {
+    co_await engine::WaitForSeconds(8);
+    info = "加载时间过长，可能是网速比较慢";
+    if (mytext) mytext->SetText(info);
+    co_await engine::WaitForSeconds(15);
+    info = "若无法进入游戏，请尝试重启启动";
+    if (mytext) mytext->SetText(info);
+    if (clearBufferBtn) clearBufferBtn->sceneObject()->SetActive(true);
+}
+
+void LoadingInfo::VisitFields(engine::FieldVisitor& v) {
+    v.Field("mytext", mytext);
+    v.Field("info", info);
+    v.Field("clearBufferBtn", clearBufferBtn);
 }

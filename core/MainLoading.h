@@ -10,6 +10,7 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
+#include "engine/Routine.h"
 
 namespace engine {
 class Button;
@@ -91,3 +92,21 @@ private:
 
     static inline engine::Ref<MainLoading> s_instance;
 };
+
+// A loading screen's tip that changes when loading takes long: after 8 s and 15 s more of
+// game time. The two classes behave the same.
+class LoadingInfo : public engine::Behaviour {
+public:
+    engine::Ref<engine::Text> mytext;
+    std::string info = "首次进入游戏需要较长时间加载，请耐心等待";
+    engine::Ref<engine::Button> clearBufferBtn;
+    bool succed = true;
+
+    void Start() override;
+    void VisitFields(engine::FieldVisitor& v) override;
+
+private:
+    engine::Routine ChangeTips();
+};
+
+class LoadingNewInfo : public LoadingInfo {};

@@ -35,7 +35,7 @@ Vector3 Transform::position() const {
 
 void Transform::SetPosition(Vector3 world) {
     Transform* p = parent();
-    localPosition_ = p ? p->InverseTransformPoint(world) : world;
+    Set(localPosition_, p ? p->InverseTransformPoint(world) : world);
 }
 
 Quaternion Transform::rotation() const {
@@ -45,7 +45,7 @@ Quaternion Transform::rotation() const {
 
 void Transform::SetRotation(Quaternion world) {
     Transform* p = parent();
-    localRotation_ = (p ? Quaternion::Inverse(p->rotation()) * world : world).normalized();
+    Set(localRotation_, (p ? Quaternion::Inverse(p->rotation()) * world : world).normalized());
 }
 
 Vector3 Transform::lossyScale() const {
@@ -60,10 +60,11 @@ void Transform::Translate(Vector3 delta, Space relativeTo) {
 
 void Transform::Rotate(Vector3 eulerDegrees, Space relativeTo) {
     Quaternion q = Quaternion::Euler(eulerDegrees);
-    if (relativeTo == Space::Self)
-        localRotation_ = (localRotation_ * q).normalized();
-    else
+    if (relativeTo == Space::Self) {
+        Set(localRotation_, (localRotation_ * q).normalized());
+    } else {
         SetRotation(q * rotation());
+    }
 }
 
 void Transform::LookAt(Vector3 target, Vector3 worldUp) {
@@ -105,6 +106,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         }
         world.AttachRoot(std::move(owned), sceneHandle);
     }
+    Changed();
 }
 
 Transform* Transform::root() const {
@@ -171,6 +173,7 @@ void Transform::VisitFields(FieldVisitor& v) {
     v.Field("localPosition", localPosition_);
     v.Field("localRotation", localRotation_);
     v.Field("localScale", localScale_);
+    Changed();
 }
 
 }  // namespace engine

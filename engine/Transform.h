@@ -2,6 +2,8 @@
 // Position, rotation and scale of a scene object, relative to its parent, and the
 // object's place among its siblings. Every scene object has exactly one Transform (or a
 // type derived from it), always its first component.
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "engine/Object.h"
@@ -10,16 +12,23 @@ namespace engine {
 
 enum class Space { World, Self };
 
+namespace detail {
+// Counts transform changes (pose, parent) over the whole process; each transform keeps
+// the count of its last change, so a cache of world-space values made after every
+// ancestor's last change is still right.
+inline uint64_t g_transformClock = 0;
+}  // namespace detail
+
 class Transform : public Component {
 public:
     Vector3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vector3 p) { Set(localPosition_, p); }
     Quaternion localRotation() const { return localRotation_; }
-    void SetLocalRotation(Quaternion q) { localRotation_ = q.normalized(); }
+    void SetLocalRotation(Quaternion q) { Set(localRotation_, q.normalized()); }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+    void SetLocalEulerAngles(Vector3 e) { Set(localRotation_, Quaternion::Euler(e)); }
     Vector3 localScale() const { return localScale_; }
-    void SetLocalScale(Vector3 s) { localScale_ = s; }
+    void SetLocalScale(Vector3 s) { Set(localScale_, s); }
 
     Vector3 position() const;
     void SetPosition(Vector3 p);
@@ -67,7 +76,23 @@ public:
 
     void VisitFields(FieldVisitor& visitor) override;
 
+protected:
+    void Changed() { changed_ = ++detail::g_transformClock; }
+
 private:
+    // Writes a pose value; only a different one (exactly) counts as a change.
+    template <typename T>
+    void Set(T& field, const T& value) {
+        const bool same = std::memcmp(&field, &value, sizeof(T)) == 0;
+        field = value;
+        if (!same) Changed();
+    }
+
+private:
+    friend class RectTransform;  // its caches read the ancestors' change counts
+
+    uint64_t changed_ = ++detail::g_transformClock;  // the clock at the last change
+    bool isRect_ = false;
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_{1, 1, 1};

@@ -1,12 +1,15 @@
 // com.kelto.tool.KTToolUtils, com.kelto.tool.KTWebView and the vibrator, answered from
 // the device state of Device.h.
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "engine/Dispatcher.h"
 #include "engine/Log.h"
+#include "engine/FileIO.h"
 #include "engine/NativeBridge.h"
+#include "engine/Paths.h"
 #include "engine/codec/Digest.h"
 #include "engine/codec/Json.h"
 #include "platform/Device.h"
@@ -66,6 +69,64 @@ std::string NetworkName(int state) {
         case 2: return "WIFI";
         default: return "UnKnown";
     }
+}
+
+// A name below `root` as the game gives it: relative, without "..". None otherwise.
+std::optional<std::filesystem::path> Below(const std::filesystem::path& root, const std::string& name) {
+    std::filesystem::path rel(name);
+    if (name.empty() || rel.is_absolute()) return std::nullopt;
+    for (const auto& part : rel)
+        if (part == "..") return std::nullopt;
+    return root / rel;
+}
+
+// The package's files as the phone's application assets: the streaming-assets folder.
+engine::NativeResult PackageFiles(const std::string& method, const engine::NativeArgs& args) {
+    using engine::NativeResult;
+    namespace fs = std::filesystem;
+    auto text = [&](size_t i) { return engine::NativeArgText(args, i).value_or(""); };
+    const fs::path assets = engine::Paths::StreamingAssetsDir();
+    std::error_code ec;
+    if (method == "getFreeStorage") {
+        auto space = fs::space(engine::Paths::PersistentDataDir(), ec);
+        return NativeResult::Ok(static_cast<std::int64_t>(ec ? 0 : space.available));
+    }
+    if (method == "FileExists") {
+        auto folder = Below(assets, text(0));
+        auto file = folder ? Below(*folder, text(1)) : std::nullopt;
+        return NativeResult::Ok(file && fs::is_regular_file(*file, ec));
+    }
+    if (method == "LoadFromAssets") {
+        auto file = Below(assets, text(0));
+        auto bytes = file ? engine::ReadFileBytes(*file) : std::nullopt;
+        if (!bytes) return NativeResult::Fail("no asset " + text(0));
+        return NativeResult::Ok(std::move(*bytes));
+    }
+    if (method == "GetFileList") {
+        auto folder = Below(assets, text(0));
+        engine::Json names = engine::Json::array();
+        if (folder && fs::is_directory(*folder, ec))
+            for (const auto& entry : fs::directory_iterator(*folder, ec))
+                if (entry.is_regular_file(ec)) names.push_back(entry.path().filename().string());
+        return NativeResult::Ok(engine::JsonText::Write(names));
+    }
+    if (method == "CopyAssetFilesToSDCard") {
+        // Only into the data folder, only from the package.
+        std::string dest = text(0);
+        fs::path data = engine::Paths::PersistentDataDir();
+        fs::path destPath(dest);
+        fs::path relative = destPath.is_absolute() ? destPath.lexically_relative(data) : destPath;
+        auto source = Below(assets, text(1));
+        auto target = Below(data, relative.string());
+        if (!source || !target || relative.empty() || *relative.begin() == "..")
+            return NativeResult::Fail("refused copy " + text(1) + " -> " + dest);
+        auto bytes = engine::ReadFileBytes(*source);
+        std::string why;
+        if (!bytes || !engine::WriteFileBeneath(data, relative, engine::ToString(*bytes), why))
+            return NativeResult::Fail("copy failed: " + (why.empty() ? text(1) : why));
+        return NativeResult::Ok();
+    }
+    return NativeResult::Fail("KTToolUtils has no method " + method);
 }
 
 engine::NativeResult Tool(const std::string& method, const engine::NativeArgs& args) {
@@ -135,7 +196,7 @@ engine::NativeResult Tool(const std::string& method, const engine::NativeArgs& a
     }
     if (method == "getVersionName") return NativeResult::Ok(d.versionName);
     if (method == "getVersionCode") return NativeResult::Ok(std::int32_t{d.versionCode});
-    return NativeResult::Fail("KTToolUtils has no method " + method);
+    return PackageFiles(method, args);
 }
 
 engine::NativeResult WebView(const std::string& method, const engine::NativeArgs& args) {

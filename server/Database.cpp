@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "engine/Log.h"
 
 namespace gameserver {
@@ -92,6 +94,10 @@ const char* const kMigrations[] = {
 
 }  // namespace
 
+Statement::~Statement() {
+    if (stmt_) sqlite3_reset(stmt_);
+}
+
 Statement& Statement::Bind(int index, int64_t value) {
     if (stmt_) sqlite3_bind_int64(stmt_, index, value);
     return *this;
@@ -108,7 +114,10 @@ Statement& Statement::Bind(int index, std::string_view value) {
 }
 
 bool Statement::Step() {
-    if (!stmt_) return false;
+    if (!stmt_) {
+        db_->failed_ = true;
+        return false;
+    }
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc != SQLITE_DONE) db_->LogError("step");
@@ -116,7 +125,10 @@ bool Statement::Step() {
 }
 
 bool Statement::Run() {
-    if (!stmt_) return false;
+    if (!stmt_) {
+        db_->failed_ = true;
+        return false;
+    }
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
     db_->LogError("run");
@@ -133,7 +145,8 @@ std::string Statement::Text(int column) const {
     return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
 }
 
-std::unique_ptr<Database> Database::Open(const std::filesystem::path& file, std::string* error) {
+std::unique_ptr<Database> Database::OpenConnection(const std::filesystem::path& file, std::string* error,
+                                                   DatabaseOptions options) {
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(file.string().c_str(), &raw,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -143,7 +156,7 @@ std::unique_ptr<Database> Database::Open(const std::filesystem::path& file, std:
         return nullptr;
     }
     std::unique_ptr<Database> db(new Database(raw));
-    sqlite3_busy_timeout(raw, 2000);
+    sqlite3_busy_timeout(raw, std::max(0, options.busyTimeoutMs));
     db->Exec("PRAGMA journal_mode=WAL");
     db->Exec("PRAGMA synchronous=NORMAL");
     db->Exec("PRAGMA foreign_keys=ON");
@@ -151,8 +164,19 @@ std::unique_ptr<Database> Database::Open(const std::filesystem::path& file, std:
         if (error) *error = std::string("not a readable database: ") + sqlite3_errmsg(raw);
         return nullptr;
     }
-    if (!db->Migrate(error)) return nullptr;
     return db;
+}
+
+std::unique_ptr<Database> Database::Open(const std::filesystem::path& file, std::string* error,
+                                         DatabaseOptions options) {
+    auto db = OpenConnection(file, error, options);
+    if (!db || !db->Migrate(error)) return nullptr;
+    return db;
+}
+
+std::unique_ptr<Database> Database::Connect(const std::filesystem::path& file, std::string* error,
+                                            DatabaseOptions options) {
+    return OpenConnection(file, error, options);
 }
 
 Database::~Database() {
@@ -161,12 +185,13 @@ Database::~Database() {
 }
 
 Statement Database::Prepare(const char* sql) {
-    auto it = cache_.find(std::string_view(sql));
+    auto it = cache_.find(sql);
     if (it == cache_.end()) {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-            // Only a damaged file gets here: the statement does nothing and reads no rows.
-            engine::Log::Error(std::string("[server] SQL prepare failed: ") + sqlite3_errmsg(db_) + " in " + sql);
+            // A damaged file, or a schema locked by another writer: the statement does nothing,
+            // reads no rows and fails the transaction.
+            LogError("prepare");
             sqlite3_finalize(stmt);
             return Statement(this, nullptr);
         }
@@ -182,6 +207,7 @@ bool Database::Exec(const char* sql) {
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
     engine::Log::Error(std::string("[server] SQL failed: ") + (message ? message : "?"));
     sqlite3_free(message);
+    failed_ = true;
     return false;
 }
 
@@ -204,28 +230,42 @@ bool Database::Migrate(std::string* error) {
     for (int v = version; v < LatestSchemaVersion(); ++v) {
         Transaction tx(*this);
         std::string bump = "PRAGMA user_version=" + std::to_string(v + 1);
-        if (!Exec(kMigrations[v]) || !Exec(bump.c_str())) {
+        if (!tx.Began() || !Exec(kMigrations[v]) || !Exec(bump.c_str()) || !tx.Commit()) {
             if (error) *error = "migration to schema version " + std::to_string(v + 1) + " failed";
             return false;
         }
-        tx.Commit();
     }
     return true;
 }
 
-void Database::LogError(const char* what) const {
+void Database::LogError(const char* what) {
+    failed_ = true;
     engine::Log::Error(std::string("[server] SQL ") + what + ": " + sqlite3_errmsg(db_));
 }
 
-Database::Transaction::Transaction(Database& db) : db_(db) { db_.Exec("BEGIN"); }
-
-Database::Transaction::~Transaction() {
-    if (!done_) db_.Exec("ROLLBACK");
+void Database::Rollback() {
+    // Also ends a transaction that a failed COMMIT left open; nothing to do when SQLite has
+    // already rolled it back by itself.
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-void Database::Transaction::Commit() {
-    if (!done_) db_.Exec("COMMIT");
+Database::Transaction::Transaction(Database& db, bool write) : db_(db) {
+    // A connection left inside a transaction (never expected) starts over clean.
+    db_.Rollback();
+    db_.failed_ = false;
+    began_ = db_.Prepare(write ? "BEGIN IMMEDIATE" : "BEGIN").Run();
+}
+
+Database::Transaction::~Transaction() {
+    if (!done_) db_.Rollback();
+}
+
+bool Database::Transaction::Commit() {
+    if (done_) return false;
     done_ = true;
+    if (began_ && !db_.failed_ && db_.Prepare("COMMIT").Run()) return true;
+    db_.Rollback();
+    return false;
 }
 
 }  // namespace gameserver

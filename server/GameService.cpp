@@ -12,6 +12,7 @@
 
 #include "CmdCode.pb.h"
 #include "engine/Log.h"
+#include "server/LoginToken.h"
 #include "server/Package.h"
 
 namespace gameserver {
@@ -19,6 +20,7 @@ namespace {
 
 const char kRelogin[] = "请重新登录";
 const char kBadRequest[] = "请求数据错误";
+const char kLoginRefused[] = "登录验证失败，请重新登录!";
 
 constexpr size_t kMaxNameBytes = 64;
 constexpr size_t kMaxUrlBytes = 512;
@@ -27,6 +29,18 @@ constexpr size_t kMaxValueBytes = 16 * 1024;
 constexpr size_t kMaxLoginIdBytes = 128;
 constexpr int64_t kMaxAmountChange = 10'000'000;
 constexpr int kMaxScore = 100'000'000;
+// A match report is held against what the server saw of the match. Its play time may run
+// past the time since GAME_START by this grace (the start's round trip, the client's clock).
+constexpr int64_t kPlayTimeGraceMs = 5000;
+// Scoring: a fused pair scores 0.5 × combo + 0.5, and the combo tops out at 20, so the best
+// pair is worth 10.5. Each pair takes two drags into the door; a player fuses no more than
+// three pairs a second. A run of t seconds therefore scores at most 31.5 × t; one best pair
+// more covers rounding.
+constexpr double kBestPairScore = 0.5 * 20 + 0.5;
+constexpr double kMaxPairsPerSecond = 3.0;
+// The per-player key-value store: the game keeps a few dozen short values there.
+constexpr int64_t kMaxStoreKeys = 512;
+constexpr int64_t kMaxStoreBytes = 1024 * 1024;
 constexpr int kRankPlaces = 35;
 constexpr int kGeneraldutyPlaces = 200;
 constexpr int kCampTopPlayers = 200;
@@ -65,7 +79,7 @@ std::optional<int64_t> ParseAmountReason(const std::string& text) {
     const char* begin = text.data();
     const char* mid = begin + sep;
     auto [p, ec] = std::from_chars(begin, mid, amount);
-    if (ec != std::errc() || p != mid || std::abs(amount) > kMaxAmountChange) return std::nullopt;
+    if (ec != std::errc() || p != mid || amount < -kMaxAmountChange || amount > kMaxAmountChange) return std::nullopt;
     std::string reason = text.substr(sep + 1);
     if (reason == "1" && amount >= 0) return amount;
     if (reason == "2" && amount <= 0) return amount;
@@ -113,6 +127,20 @@ std::string FormatUtc8(int64_t utcMs) {
     return buf;
 }
 
+// An award text "item=count[,item=count...]" whose every item is in the item table.
+bool AwardItemsKnown(const std::string& award, const ServerTables& tables) {
+    size_t start = 0;
+    while (start <= award.size()) {
+        size_t end = std::min(award.find(',', start), award.size());
+        std::string_view part(award.data() + start, end - start);
+        int item = 0;
+        auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), item);
+        if (ec != std::errc() || p == part.data() + part.size() || *p != '=' || !tables.IsItem(item)) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 int GiftCount(const std::string& goodsJson) {
     auto doc = nlohmann::json::parse(goodsJson, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return 0;
@@ -121,6 +149,16 @@ int GiftCount(const std::string& goodsJson) {
     auto list = mini->find("GoodsList");
     if (list == mini->end() || !list->is_array()) return 0;
     return static_cast<int>(list->size());
+}
+
+// C0 controls, DEL and the C1 controls (U+0080 to U+009F, C2 80 to C2 9F in UTF-8).
+bool HasControlCharacter(std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) return true;
+        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) return true;
+    }
+    return false;
 }
 
 int ToInt(int64_t v) {
@@ -134,10 +172,19 @@ struct GameService::Context {
     int64_t uid = 0;
     int64_t nowMs = 0;
     int64_t today = 0;
+    Store* store = nullptr;
+    Database* db = nullptr;
+    bool write = true;
+    bool needsSession = true;
+    std::string_view sessionId;
+    std::unique_lock<std::mutex> writeLock;     // held by a writer from Open() to the end
+    std::optional<Database::Transaction> tx;  // opened by Open(), after the request decoded
     std::optional<PlayerRow> player;  // loaded on first use
+    std::vector<PvpSettlement> settlements;  // duel outcomes to book with this request
+    bool rollback = false;  // the handler refused after writing: keep none of it
 
-    PlayerRow& Player(Store& store) {
-        if (!player) player = store.LoadPlayer(uid, today);
+    PlayerRow& Player() {
+        if (!player) player = store->LoadPlayer(uid, today);
         if (!player) {
             player.emplace();
             player->uid = uid;
@@ -211,25 +258,71 @@ PvpProfile ProfileOf(const PlayerRow& p) {
 
 }  // namespace
 
+namespace {
+
+const char kBusy[] = "服务器繁忙，请稍后再试";
+
+// Commands that only read: they run beside each other and beside one writer.
+bool IsReadOnly(int cmd) {
+    switch (cmd) {
+        case PBNS::COMMON_HEARTBEAT_AND_SERVER_TIME:
+        case PBNS::PLAYER_DATA_GET:
+        case PBNS::RANK_LIST:
+        case PBNS::RANK_INFO:
+        case PBNS::RANK_INFO_GENERALDUTY:
+        case PBNS::TOPIC_MAIN:
+        case PBNS::TOPIC_CAMP_MAIN:
+        case PBNS::SKIN_MY_LIST:
+        case PBNS::PVP_TEAM_SEARCH:
+        case PBNS::DELIVER_GOODS_NEW_LIST:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
 std::unique_ptr<GameService> GameService::Create(ServiceOptions options, std::string* error) {
     std::error_code ec;
     if (options.dbFile.has_parent_path()) std::filesystem::create_directories(options.dbFile.parent_path(), ec);
-    auto db = Database::Open(options.dbFile, error);
+    auto db = Database::Open(options.dbFile, error, DatabaseOptions{options.busyTimeoutMs});
     if (!db) return nullptr;
     return std::unique_ptr<GameService>(new GameService(std::move(options), std::move(db)));
 }
 
-GameService::GameService(ServiceOptions options, std::unique_ptr<Database> db)
-    : options_(std::move(options)), db_(std::move(db)), store_(*db_) {
+GameService::GameService(ServiceOptions options, std::unique_ptr<Database> db) : options_(std::move(options)) {
+    idle_.push_back(std::move(db));
     PvpConfig config;
     config.robotAfterMs = options_.robotAfterMs;
     config.silenceMs = options_.pvpSilenceMs;
     uint64_t seed = options_.seed ? options_.seed : RandomSeed();
-    pvp_ = std::make_unique<PvpHub>(options_.tables, config, seed, [this](const PvpSettlement& s) { Settle(s); });
+    pvp_ = std::make_unique<PvpHub>(options_.tables, config, seed,
+                                    [this](const PvpSettlement& s) { unbooked_.push_back(s); });
     BindCommands();
 }
 
 GameService::~GameService() = default;
+
+std::unique_ptr<Database> GameService::AcquireConnection() {
+    {
+        std::lock_guard lock(poolMutex_);
+        if (!idle_.empty()) {
+            auto db = std::move(idle_.back());
+            idle_.pop_back();
+            return db;
+        }
+    }
+    std::string error;
+    auto db = Database::Connect(options_.dbFile, &error, DatabaseOptions{options_.busyTimeoutMs});
+    if (!db) engine::Log::Error("[server] cannot open another database connection: " + error);
+    return db;
+}
+
+void GameService::ReleaseConnection(std::unique_ptr<Database> db) {
+    std::lock_guard lock(poolMutex_);
+    idle_.push_back(std::move(db));
+}
 
 template <class Req, class Resp>
 void GameService::Bind(int cmd, std::string (GameService::*fn)(Context&, const Req&, Resp&), bool needsSession) {
@@ -237,12 +330,15 @@ void GameService::Bind(int cmd, std::string (GameService::*fn)(Context&, const R
                                  Req req;
                                  if (!req.ParseFromArray(body.data(), static_cast<int>(body.size())))
                                      return Refusal(ctx.cmd, kBadRequest);
+                                 // Decoded outside the transaction, so writers hold the file
+                                 // only for the work on it.
+                                 if (std::string refused = self.Open(ctx); !refused.empty()) return refused;
                                  Resp reply;
                                  std::string refused = (self.*fn)(ctx, req, reply);
                                  if (!refused.empty()) return Refusal(ctx.cmd, refused);
                                  return Frame(ctx.cmd, reply);
                              },
-                             needsSession};
+                             needsSession, !IsReadOnly(cmd)};
 }
 
 void GameService::BindCommands() {
@@ -256,37 +352,111 @@ std::string GameService::Handle(std::string_view package, std::string_view sessi
     if (!head) return Refusal(0, kBadRequest);
     auto it = commands_.find(head->cmd);
     if (it == commands_.end()) return Refusal(head->cmd, "未知命令");
+    const Binding& binding = it->second;
 
-    std::lock_guard lock(mutex_);
-    Context ctx;
-    ctx.cmd = head->cmd;
-    ctx.nowMs = clock_.NowMs();
-    ctx.today = ServerClock::DayIndex(ctx.nowMs);
-    Database::Transaction tx(*db_);
-    if (it->second.needsSession) {
-        auto uid = sessionId.empty() ? std::nullopt : store_.SessionUid(std::string(sessionId));
-        if (!uid) return Refusal(head->cmd, kRelogin);
-        ctx.uid = *uid;
-    }
-    std::string reply = it->second.handler(*this, ctx, Body(package));
-    tx.Commit();
+    // One player's requests run one after another; other players' beside them.
+    PlayerTurn turn(*this, sessionId);
+    std::unique_ptr<Database> db = AcquireConnection();
+    if (!db) return Refusal(head->cmd, kBusy);
+    std::string reply = Run(*db, binding, *head, package, sessionId);
+    ReleaseConnection(std::move(db));
     return reply;
 }
 
-void GameService::WithStore(const std::function<void(Store&)>& fn) {
-    std::lock_guard lock(mutex_);
-    Database::Transaction tx(*db_);
-    fn(store_);
-    tx.Commit();
+GameService::PlayerTurn::PlayerTurn(GameService& service, std::string_view sessionId) : service_(service) {
+    if (sessionId.empty()) return;
+    key_ = std::string(sessionId);
+    {
+        std::lock_guard lock(service_.turnsMutex_);
+        auto& slot = service_.turns_[key_];
+        if (!slot) slot = std::make_unique<Turn>();
+        ++slot->users;
+        turn_ = slot.get();
+    }
+    turn_->mutex.lock();
 }
 
-void GameService::AddDelivery(int64_t uid, const std::string& id, const std::string& goodsJson) {
+GameService::PlayerTurn::~PlayerTurn() {
+    if (!turn_) return;
+    turn_->mutex.unlock();
+    std::lock_guard lock(service_.turnsMutex_);
+    if (--turn_->users == 0) service_.turns_.erase(key_);
+}
+
+std::string GameService::Run(Database& db, const Binding& binding, const PackageHead& head, std::string_view package,
+                             std::string_view sessionId) {
+    Store store(db, !binding.write);
+    Context ctx;
+    ctx.cmd = head.cmd;
+    ctx.nowMs = clock_.NowMs();
+    ctx.today = ServerClock::DayIndex(ctx.nowMs);
+    ctx.store = &store;
+    ctx.db = &db;
+    ctx.write = binding.write;
+    ctx.needsSession = binding.needsSession;
+    ctx.sessionId = sessionId;
+    std::string reply = binding.handler(*this, ctx, Body(package));
+    if (!ctx.tx) return reply;  // refused before the transaction
+    for (const auto& s : ctx.settlements) Settle(store, s);
+    if (ctx.rollback) return reply;  // only handlers that never touch the duel hub refuse so
+    if (!ctx.tx->Commit()) {
+        // Nothing of this request reached the file: answer so, and keep the duel outcomes for
+        // the next request to book.
+        if (!ctx.settlements.empty()) {
+            std::lock_guard lock(pvpMutex_);
+            unbooked_.insert(unbooked_.end(), ctx.settlements.begin(), ctx.settlements.end());
+        }
+        return Refusal(head.cmd, kBusy);
+    }
+    return reply;
+}
+
+std::string GameService::Open(Context& ctx) {
+    // In-process writers take turns here, so only an outside writer is ever waited for.
+    if (ctx.write) ctx.writeLock = std::unique_lock(writeMutex_);
+    ctx.tx.emplace(*ctx.db, ctx.write);
+    if (!ctx.tx->Began()) return Refusal(ctx.cmd, kBusy);
+    if (ctx.needsSession) {
+        auto uid = ctx.sessionId.empty() ? std::nullopt : ctx.store->SessionUid(std::string(ctx.sessionId));
+        if (!uid) return ctx.db->Failed() ? Refusal(ctx.cmd, kBusy) : Refusal(ctx.cmd, kRelogin);
+        ctx.uid = *uid;
+    }
+    return {};
+}
+
+bool GameService::WithStore(const std::function<void(Store&)>& fn) {
+    std::unique_ptr<Database> db = AcquireConnection();
+    if (!db) return false;
+    bool ok = false;
+    {
+        std::lock_guard lock(writeMutex_);
+        Store store(*db);
+        Database::Transaction tx(*db);
+        if (tx.Began()) {
+            fn(store);
+            ok = tx.Commit();
+        }
+    }
+    ReleaseConnection(std::move(db));
+    return ok;
+}
+
+bool GameService::AddDelivery(int64_t uid, const std::string& id, const std::string& goodsJson) {
     int gifts = GiftCount(goodsJson);
-    WithStore([&](Store& s) { s.AddDelivery(uid, id, goodsJson, gifts); });
+    return WithStore([&](Store& s) { s.AddDelivery(uid, id, goodsJson, gifts); });
 }
 
-void GameService::Settle(const PvpSettlement& s) {
-    auto p = store_.LoadPlayer(s.uid, clock_.Today());
+template <class F>
+auto GameService::WithPvp(Context& ctx, F&& fn) {
+    std::lock_guard lock(pvpMutex_);
+    auto result = fn(*pvp_);
+    ctx.settlements.insert(ctx.settlements.end(), unbooked_.begin(), unbooked_.end());
+    unbooked_.clear();
+    return result;
+}
+
+void GameService::Settle(Store& store, const PvpSettlement& s) {
+    auto p = store.LoadPlayer(s.uid, clock_.Today());
     if (!p) return;
     if (!s.friendRoom) p->pvpScore = s.scoreEnd;
     p->pvpPlay += 1;
@@ -295,7 +465,7 @@ void GameService::Settle(const PvpSettlement& s) {
         double sample = static_cast<double>(s.fightMs) / 1000.0 / s.clearedPairs;
         p->pvpSpeed = std::clamp(p->pvpSpeed > 0 ? (p->pvpSpeed + sample) / 2 : sample, 0.0, 60.0);
     }
-    store_.SavePlayer(*p);
+    store.SavePlayer(*p);
 }
 
 // ---- common ----
@@ -323,9 +493,9 @@ std::string GameService::Gm(Context& ctx, const PBNS::C2SGm& req, PBNS::S2CGm& r
     if (req.gmcode() == "changeAbilitySpeed") {
         auto speed = ParseSpeed(req.gmparameter());
         if (!speed) return "速度格式错误";
-        PlayerRow& p = ctx.Player(store_);
+        PlayerRow& p = ctx.Player();
         p.pvpSpeed = *speed;
-        store_.SavePlayer(p);
+        ctx.store->SavePlayer(p);
         reply.set_rsinfo("消除速度: " + req.gmparameter());
         return {};
     }
@@ -337,50 +507,62 @@ std::string GameService::Gm(Context& ctx, const PBNS::C2SGm& req, PBNS::S2CGm& r
 std::string GameService::UserLogin(Context& ctx, const PBNS::C2SUserLogin& req, PBNS::S2CUserLogin& reply) {
     reply.set_logintype(req.logintype());
     std::string key;
+    // Types 1-3 name the player by the publisher's open id and prove it with the publisher's
+    // signed token; type 0 (a bare user name) is for development servers only.
+    auto verified = [&](const std::string& openId, const std::string& token) {
+        if (VerifyLoginToken(options_.tokenSecret, token, openId)) return true;
+        engine::Log::Warning("[server] login refused: type " + std::to_string(req.logintype()) + ", open id " +
+                             (IsOpenId(openId) ? openId : std::string("(malformed)")) + ", token not valid");
+        return false;
+    };
     switch (req.logintype()) {
         case 0:
+            if (!options_.dev) return kLoginRefused;
             if (!req.username().empty() && req.username().size() <= kMaxLoginIdBytes) key = "0:" + req.username();
             break;
         case 1:
-            if (!req.platformuserid().empty() && req.platformuserid().size() <= kMaxLoginIdBytes)
-                key = "1:" + std::to_string(req.sdkgameid()) + ":" + std::to_string(req.sdkplatfromid()) + ":" +
-                      req.platformuserid();
+            if (!verified(req.platformuserid(), req.sdkloginkey())) return kLoginRefused;
+            key = "1:" + std::to_string(req.sdkgameid()) + ":" + std::to_string(req.sdkplatfromid()) + ":" +
+                  req.platformuserid();
             break;
         case 2:
-        case 3:
-            if (!req.minigame_openid().empty() && req.minigame_openid().size() <= kMaxLoginIdBytes)
-                key = std::to_string(req.logintype()) + ":" + req.minigame_openid();
+        case 3: {
+            const std::string& openId = req.minigame_openid().empty() ? req.platformuserid() : req.minigame_openid();
+            const std::string& token = req.minigame_token().empty() ? req.sdkloginkey() : req.minigame_token();
+            if (!verified(openId, token)) return kLoginRefused;
+            key = std::to_string(req.logintype()) + ":" + openId;
             break;
+        }
         default:
             break;
     }
     if (key.empty()) return {};  // an empty session id is the login's own refusal
-    auto uid = store_.FindOrCreateAccount(key, req.logintype(), ctx.nowMs);
+    auto uid = ctx.store->FindOrCreateAccount(key, req.logintype(), ctx.nowMs);
     if (!uid) return "账号创建失败";
     std::string session = RandomHex(24);
-    store_.SetSession(*uid, session);
+    ctx.store->SetSession(*uid, session);
     reply.set_sessionid(session);
     return {};
 }
 
 std::string GameService::PlayerLogin(Context& ctx, const PBNS::C2SPlayerLogin&, PBNS::S2CPlayerLogin& reply) {
-    FillBase(store_, ctx.Player(store_), ctx.today, reply.mutable_playerinfobase());
+    FillBase(*ctx.store, ctx.Player(), ctx.today, reply.mutable_playerinfobase());
     reply.set_istopicopen(true);
     reply.set_gamemainicontype(0);
     return {};
 }
 
 std::string GameService::PlayerInfo(Context& ctx, const PBNS::C2SPlayerInfo&, PBNS::S2CPlayerInfo& reply) {
-    FillInfo(store_, ctx.Player(store_), ctx.today, reply.mutable_playerinfo());
+    FillInfo(*ctx.store, ctx.Player(), ctx.today, reply.mutable_playerinfo());
     return {};
 }
 
 std::string GameService::PlayerEdit(Context& ctx, const PBNS::C2SPlayerEdit& req, PBNS::S2CPlayerEdit& reply) {
-    PlayerRow& p = ctx.Player(store_);
+    PlayerRow& p = ctx.Player();
     const std::string& text = req.valuestring();
     switch (req.edittype()) {
         case 1:
-            if (text.empty() || text.size() > kMaxNameBytes) return "昵称无效";
+            if (text.empty() || text.size() > kMaxNameBytes || HasControlCharacter(text)) return "昵称无效";
             p.name = text;
             break;
         case 2:
@@ -412,8 +594,8 @@ std::string GameService::PlayerEdit(Context& ctx, const PBNS::C2SPlayerEdit& req
         default:
             return "未知修改类型";
     }
-    store_.SavePlayer(p);
-    FillInfo(store_, p, ctx.today, reply.mutable_playerinfo());
+    ctx.store->SavePlayer(p);
+    FillInfo(*ctx.store, p, ctx.today, reply.mutable_playerinfo());
     return {};
 }
 
@@ -425,8 +607,30 @@ std::string GameService::PlayerDataSave(Context& ctx, const PBNS::C2SPlayerDataS
     if (!req.datakey().empty() && !valid(req.datakey(), req.datavalue())) return kBadRequest;
     for (const auto& e : req.keyvaluemap())
         if (!valid(e.key(), e.value())) return kBadRequest;
-    if (!req.datakey().empty()) store_.KvSet(ctx.uid, req.datakey(), req.datavalue());
-    for (const auto& e : req.keyvaluemap()) store_.KvSet(ctx.uid, e.key(), e.value());
+    if (!req.datakey().empty()) ctx.store->KvSet(ctx.uid, req.datakey(), req.datavalue());
+    for (const auto& e : req.keyvaluemap()) ctx.store->KvSet(ctx.uid, e.key(), e.value());
+    // The quota: the player's last measured use plus everything saved since bounds the use
+    // from above, so the store is measured again only when that bound reaches the quota.
+    KvUsage added;
+    if (!req.datakey().empty()) added = {1, static_cast<int64_t>(req.datakey().size() + req.datavalue().size())};
+    for (const auto& e : req.keyvaluemap()) {
+        added.keys += 1;
+        added.bytes += static_cast<int64_t>(e.key().size() + e.value().size());
+    }
+    auto bound = usageBound_.find(ctx.uid);
+    if (bound == usageBound_.end() || bound->second.keys + added.keys > kMaxStoreKeys ||
+        bound->second.bytes + added.bytes > kMaxStoreBytes) {
+        KvUsage usage = ctx.store->KvUsageOf(ctx.uid);
+        if (usage.keys > kMaxStoreKeys || usage.bytes > kMaxStoreBytes) {
+            usageBound_.erase(ctx.uid);
+            ctx.rollback = true;  // none of this request's values are kept
+            return "存储空间已满";
+        }
+        usageBound_[ctx.uid] = usage;
+    } else {
+        bound->second.keys += added.keys;
+        bound->second.bytes += added.bytes;
+    }
     reply.set_datakey(req.datakey());
     return {};
 }
@@ -435,23 +639,27 @@ std::string GameService::PlayerDataGet(Context& ctx, const PBNS::C2SPlayerDataGe
                                        PBNS::S2CPlayerDataGet& reply) {
     if (!req.datakey().empty()) {
         reply.set_datakey(req.datakey());
-        reply.set_datavalue(store_.KvGet(ctx.uid, req.datakey()));
+        reply.set_datavalue(ctx.store->KvGet(ctx.uid, req.datakey()));
     }
     std::set<std::string> seen;
     for (const auto& key : req.datakeys()) {
         if (!seen.insert(key).second) continue;
         auto* e = reply.add_keyvaluemap();
         e->set_key(key);
-        e->set_value(store_.KvGet(ctx.uid, key));
+        e->set_value(ctx.store->KvGet(ctx.uid, key));
     }
     return {};
 }
 
 std::string GameService::PlayerCdkUse(Context& ctx, const PBNS::C2SPlayerCdkUse& req, PBNS::S2CPlayerCdkUse& reply) {
     if (req.cdkcode().empty() || req.cdkcode().size() > kMaxKeyBytes) return "兑换码无效";
-    auto award = store_.CdkAward(req.cdkcode());
+    auto award = ctx.store->CdkAward(req.cdkcode());
     if (!award) return "兑换码无效";
-    if (!store_.MarkCdkUsed(ctx.uid, req.cdkcode(), ctx.nowMs)) return "兑换码已使用";
+    if (!AwardItemsKnown(*award, options_.tables)) {
+        engine::Log::Error("[server] gift code award names an item the item table lacks: " + *award);
+        return "兑换码无效";
+    }
+    if (!ctx.store->MarkCdkUsed(ctx.uid, req.cdkcode(), ctx.nowMs)) return "兑换码已使用";
     reply.set_cdkaward(*award);
     return {};
 }
@@ -461,28 +669,32 @@ std::string GameService::PlayerCdkUse(Context& ctx, const PBNS::C2SPlayerCdkUse&
 std::string GameService::GameStart(Context& ctx, const PBNS::C2SGameStart& req, PBNS::S2CGameStart& reply) {
     if (!IsPlayType(req.type())) return "玩法无效";
     std::string battleId = RandomHex(16);
-    store_.CreateBattle(battleId, ctx.uid, req.type(), ctx.nowMs);
-    store_.AddDay(ctx.uid, ctx.today, req.type(), 1, 0);
+    ctx.store->CreateBattle(battleId, ctx.uid, req.type(), ctx.nowMs);
+    ctx.store->AddDay(ctx.uid, ctx.today, req.type(), 1, 0);
     reply.set_battleid(battleId);
     return {};
 }
 
 std::string GameService::GamePass(Context& ctx, const PBNS::C2SGamePass& req, PBNS::S2CGamePass& reply) {
-    auto battle = store_.Battle(req.battleid());
+    auto battle = ctx.store->Battle(req.battleid());
     if (!battle || battle->uid != ctx.uid || battle->finished) return "对局无效";
     if (req.score() < 0 || req.score() > kMaxScore || req.usetimems() < 0) return kBadRequest;
-    store_.FinishBattle(req.battleid());
-    PlayerRow& p = ctx.Player(store_);
+    int64_t playedMs = std::max<int64_t>(0, ctx.nowMs - battle->startedMs) + kPlayTimeGraceMs;
+    if (req.usetimems() > playedMs) return kBadRequest;
+    double bestScore = static_cast<double>(playedMs) / 1000.0 * kMaxPairsPerSecond * kBestPairScore + kBestPairScore;
+    if (req.score() > bestScore) return kBadRequest;
+    ctx.store->FinishBattle(req.battleid());
+    PlayerRow& p = ctx.Player();
     if (req.iswin()) {
-        store_.AddDay(ctx.uid, ctx.today, battle->playType, 0, 1);
-        store_.AddTotalPass(ctx.uid, battle->playType);
+        ctx.store->AddDay(ctx.uid, ctx.today, battle->playType, 0, 1);
+        ctx.store->AddTotalPass(ctx.uid, battle->playType);
     }
     if (battle->playType == kPlayUnlimitedTime && req.score() > p.utMaxScore) {
         p.utMaxScore = req.score();
         p.utInRankCount += 1;
-        store_.SavePlayer(p);
+        ctx.store->SavePlayer(p);
     }
-    FillBase(store_, p, ctx.today, reply.mutable_playerinfobase());
+    FillBase(*ctx.store, p, ctx.today, reply.mutable_playerinfobase());
     return {};
 }
 
@@ -490,12 +702,12 @@ std::string GameService::GamePass(Context& ctx, const PBNS::C2SGamePass& req, PB
 
 std::string GameService::SkinNew(Context& ctx, const PBNS::C2SSkinNew& req, PBNS::S2CSkinNew&) {
     if (!options_.tables.IsSkin(req.skininfo().id())) return "皮肤无效";
-    store_.AddSkin(ctx.uid, req.skininfo().id(), req.skininfo().getway(), ctx.nowMs);
+    ctx.store->AddSkin(ctx.uid, req.skininfo().id(), req.skininfo().getway(), ctx.nowMs);
     return {};
 }
 
 std::string GameService::SkinList(Context& ctx, const PBNS::C2SSkinList&, PBNS::S2CSkinList& reply) {
-    for (int id : store_.Skins(ctx.uid)) reply.add_skininfos()->set_id(id);
+    for (int id : ctx.store->Skins(ctx.uid)) reply.add_skininfos()->set_id(id);
     return {};
 }
 
@@ -521,7 +733,7 @@ void FillRanked(const RankedPlayer& r, int index, PBNS::GeneraldutyRankInfo* out
 }  // namespace
 
 std::string GameService::RankList(Context& ctx, const PBNS::C2SRankList&, PBNS::S2CRankList& reply) {
-    auto order = RegionOrder(store_, ctx.today, std::min(options_.tables.regionCount, kRankPlaces));
+    auto order = RegionOrder(*ctx.store, ctx.today, std::min(options_.tables.regionCount, kRankPlaces));
     for (size_t i = 0; i < order.size(); ++i) {
         auto* e = reply.add_rankinfobases();
         e->set_rankindex(static_cast<int>(i) + 1);
@@ -532,7 +744,7 @@ std::string GameService::RankList(Context& ctx, const PBNS::C2SRankList&, PBNS::
 }
 
 std::string GameService::RankInfo(Context& ctx, const PBNS::C2SRankInfo& req, PBNS::S2CRankInfo& reply) {
-    auto order = RegionOrder(store_, ctx.today, std::min(options_.tables.regionCount, kRankPlaces));
+    auto order = RegionOrder(*ctx.store, ctx.today, std::min(options_.tables.regionCount, kRankPlaces));
     int places = static_cast<int>(order.size());
     if (places == 0) return {};
     int from = std::clamp(req.rankindexstart(), 1, places);
@@ -543,7 +755,7 @@ std::string GameService::RankInfo(Context& ctx, const PBNS::C2SRankInfo& req, PB
         base->set_rankindex(place);
         base->set_provinceorteamid(order[place - 1].first);
         base->set_passcount(order[place - 1].second);
-        for (auto [skin, count] : store_.RegionSkins(ctx.today, order[place - 1].first)) {
+        for (auto [skin, count] : ctx.store->RegionSkins(ctx.today, order[place - 1].first)) {
             auto* s = info->add_skininfos();
             s->set_id(skin);
             s->set_count(count);
@@ -557,11 +769,11 @@ std::string GameService::GeneraldutyRank(Context& ctx, const PBNS::C2SGeneraldut
     if (req.ranktype() != PBNS::UNLIMITED_TIME) return "排行榜类型无效";
     int from = std::clamp(req.rankindexstart(), 1, kGeneraldutyPlaces);
     int to = std::clamp(req.rankindexend(), 1, kGeneraldutyPlaces);
-    auto ranking = store_.UnlimitedTimeRanking(to);
+    auto ranking = ctx.store->UnlimitedTimeRanking(to);
     for (int place = from; place <= to && place <= static_cast<int>(ranking.size()); ++place)
         FillRanked(ranking[place - 1], place, reply.add_rankinfos());
-    const PlayerRow& me = ctx.Player(store_);
-    FillRanked(Card(me, me.utMaxScore), store_.UnlimitedTimeRankOf(me.uid), reply.mutable_myrankinfo());
+    const PlayerRow& me = ctx.Player();
+    FillRanked(Card(me, me.utMaxScore), ctx.store->UnlimitedTimeRankOf(me.uid), reply.mutable_myrankinfo());
     return {};
 }
 
@@ -569,14 +781,14 @@ std::string GameService::GeneraldutyRank(Context& ctx, const PBNS::C2SGeneraldut
 
 std::string GameService::TopicMain(Context& ctx, const PBNS::C2STopicMain&, PBNS::S2CTopicMain& reply) {
     reply.set_todayexcelid(options_.tables.TopicIdAt(ctx.nowMs));
-    reply.set_myteam(static_cast<PBNS::TopicTeam>(store_.TopicTeam(ctx.uid, ctx.today)));
+    reply.set_myteam(static_cast<PBNS::TopicTeam>(ctx.store->TopicTeam(ctx.uid, ctx.today)));
     return {};
 }
 
 std::string GameService::TopicJoin(Context& ctx, const PBNS::C2STopicJoin& req, PBNS::S2CTopicJoin& reply) {
     if (req.myteam() != PBNS::TEAM_A && req.myteam() != PBNS::TEAM_B) return "阵营无效";
-    store_.JoinTopic(ctx.uid, ctx.today, req.myteam());  // a second join today keeps the first camp
-    reply.set_myteam(static_cast<PBNS::TopicTeam>(store_.TopicTeam(ctx.uid, ctx.today)));
+    ctx.store->JoinTopic(ctx.uid, ctx.today, req.myteam());  // a second join today keeps the first camp
+    reply.set_myteam(static_cast<PBNS::TopicTeam>(ctx.store->TopicTeam(ctx.uid, ctx.today)));
     return {};
 }
 
@@ -585,7 +797,7 @@ std::string GameService::TopicCampMain(Context& ctx, const PBNS::C2STopicCampMai
     int from = std::clamp(req.showplayerindexstart(), 1, kCampTopPlayers);
     int to = std::clamp(req.rankplayerindexend(), 0, kCampTopPlayers);
     for (PBNS::TopicTeam team : {PBNS::TEAM_A, PBNS::TEAM_B}) {
-        CampStats stats = store_.Camp(ctx.today, team, from, to);
+        CampStats stats = ctx.store->Camp(ctx.today, team, from, to);
         auto* camp = reply.add_campinfo();
         camp->set_team(team);
         camp->set_playercount(stats.playerCount);
@@ -604,35 +816,41 @@ std::string GameService::TopicCampMain(Context& ctx, const PBNS::C2STopicCampMai
 // ---- duels ----
 
 std::string GameService::PvpApply(Context& ctx, const PBNS::C2SApply& req, PBNS::S2CApply& reply) {
-    reply.set_rs(pvp_->Apply(ProfileOf(ctx.Player(store_)), req.showdata(), ctx.nowMs, reply.mutable_mydata()));
+    PvpProfile me = ProfileOf(ctx.Player());
+    reply.set_rs(WithPvp(ctx, [&](PvpHub& hub) { return hub.Apply(me, req.showdata(), ctx.nowMs, reply.mutable_mydata()); }));
     if (reply.rs() != 0) reply.clear_mydata();
     return {};
 }
 
 std::string GameService::PvpApplyCancel(Context& ctx, const PBNS::C2SApplyCancel&, PBNS::S2CApplyCancel& reply) {
-    reply.set_rs(pvp_->ApplyCancel(ctx.uid));
+    reply.set_rs(WithPvp(ctx, [&](PvpHub& hub) { return hub.ApplyCancel(ctx.uid); }));
     return {};
 }
 
 std::string GameService::PvpUpdate(Context& ctx, const PBNS::C2SUpdateAndAction& req,
                                    PBNS::S2CUpdateAndAction& reply) {
-    if (req.uptype() == 1)
-        pvp_->Report(ctx.uid, req, ctx.nowMs, &reply);
-    else
-        pvp_->Poll(ctx.uid, ctx.nowMs, &reply);
+    WithPvp(ctx, [&](PvpHub& hub) {
+        if (req.uptype() == 1)
+            hub.Report(ctx.uid, req, ctx.nowMs, &reply);
+        else
+            hub.Poll(ctx.uid, ctx.nowMs, &reply);
+        return 0;
+    });
     return {};
 }
 
 std::string GameService::PvpFightExit(Context& ctx, const PBNS::C2SFightExit& req, PBNS::S2CFightExit& reply) {
     reply.set_rs(0);
-    reply.set_fightwithrobotpvpscoreend(pvp_->Exit(ctx.uid, req, ctx.nowMs));
+    reply.set_fightwithrobotpvpscoreend(WithPvp(ctx, [&](PvpHub& hub) { return hub.Exit(ctx.uid, req, ctx.nowMs); }));
     return {};
 }
 
 std::string GameService::TeamCreateOrJoin(Context& ctx, const PBNS::C2STeamCreateOrJoin& req,
                                           PBNS::S2CTeamCreateOrJoin& reply) {
-    int rs = pvp_->CreateOrJoin(ProfileOf(ctx.Player(store_)), req.roomowneruid(), req.showdata(), ctx.nowMs,
-                                reply.mutable_mydata());
+    PvpProfile me = ProfileOf(ctx.Player());
+    int rs = WithPvp(ctx, [&](PvpHub& hub) {
+        return hub.CreateOrJoin(me, req.roomowneruid(), req.showdata(), ctx.nowMs, reply.mutable_mydata());
+    });
     if (rs < 0) return "房间不存在或已满";
     reply.set_rs(rs);
     if (rs != 0) reply.clear_mydata();
@@ -640,24 +858,26 @@ std::string GameService::TeamCreateOrJoin(Context& ctx, const PBNS::C2STeamCreat
 }
 
 std::string GameService::TeamSearch(Context&, const PBNS::C2STeamSearch& req, PBNS::S2CTeamSearch& reply) {
+    // Only reads the hub (no clock step), so no duel outcome comes out to be booked.
+    std::lock_guard lock(pvpMutex_);
     pvp_->Search(req.roomowneruid(), &reply);
     return {};
 }
 
 std::string GameService::TeamCancel(Context& ctx, const PBNS::C2STeamCancel&, PBNS::S2CTeamCancel& reply) {
-    reply.set_rs(pvp_->TeamCancel(ctx.uid));
+    reply.set_rs(WithPvp(ctx, [&](PvpHub& hub) { return hub.TeamCancel(ctx.uid); }));
     return {};
 }
 
 std::string GameService::TeamStartFight(Context& ctx, const PBNS::C2STeamStartFight&,
                                         PBNS::S2CTeamStartFight& reply) {
-    reply.set_rs(pvp_->StartFight(ctx.uid, ctx.nowMs));
+    reply.set_rs(WithPvp(ctx, [&](PvpHub& hub) { return hub.StartFight(ctx.uid, ctx.nowMs); }));
     return {};
 }
 
 std::string GameService::TeamReadyJoin(Context& ctx, const PBNS::C2STeamReadyJoin& req,
                                        PBNS::S2CTeamReadyJoin& reply) {
-    reply.set_rs(pvp_->ReadyJoin(ctx.uid, req.roomowneruid()));
+    reply.set_rs(WithPvp(ctx, [&](PvpHub& hub) { return hub.ReadyJoin(ctx.uid, req.roomowneruid()); }));
     return {};
 }
 
@@ -665,7 +885,7 @@ std::string GameService::TeamReadyJoin(Context& ctx, const PBNS::C2STeamReadyJoi
 
 std::string GameService::GoodsList(Context& ctx, const PBNS::C2SNewDevliverGoodsList&,
                                    PBNS::S2CNewDevliverGoodsList& reply) {
-    for (const auto& d : store_.OpenDeliveries(ctx.uid)) {
+    for (const auto& d : ctx.store->OpenDeliveries(ctx.uid)) {
         auto* g = reply.add_goods();
         g->set_id(d.id);
         g->set_status(d.received);
@@ -676,7 +896,7 @@ std::string GameService::GoodsList(Context& ctx, const PBNS::C2SNewDevliverGoods
 
 std::string GameService::GoodsReceive(Context& ctx, const PBNS::C2SReceiveGoods& req, PBNS::S2CReceiveGoods& reply) {
     reply.set_id(req.id());
-    reply.set_rs(store_.ReceiveGift(ctx.uid, req.id()) ? 0 : 1);
+    reply.set_rs(ctx.store->ReceiveGift(ctx.uid, req.id()) ? 0 : 1);
     return {};
 }
 

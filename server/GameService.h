@@ -2,7 +2,11 @@
 // The game server's request path: one package in, one package out. Checks the session,
 // decodes the request under its command code, runs the command against the store and the
 // duel hub, and answers with the command's reply or a 501 refusal. Safe to call from many
-// threads: requests are handled one at a time, each in one database transaction.
+// threads: each request runs in one database transaction on a connection of its own (one per
+// thread that calls at once, kept for the next request); readers run beside each other and
+// beside one writer, writers take turns, and one player's requests run in order. A reply is
+// a success only when its transaction committed; a failed commit is rolled back and answered
+// with a 501 refusal.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -11,6 +15,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "Common.pb.h"
 #include "DeliverGoods.pb.h"
@@ -23,6 +29,7 @@
 #include "Topic.pb.h"
 #include "User.pb.h"
 #include "server/Database.h"
+#include "server/Package.h"
 #include "server/PvpHub.h"
 #include "server/ServerClock.h"
 #include "server/ServerTables.h"
@@ -32,11 +39,13 @@ namespace gameserver {
 
 struct ServiceOptions {
     std::filesystem::path dbFile;
-    bool dev = false;                 // enables the GM command
+    bool dev = false;                 // enables the GM command and the user-name login
+    std::string tokenSecret;          // the publisher's login token secret; empty: no token verifies
     int64_t robotAfterMs = 5000;
     int64_t pvpSilenceMs = 15000;
     uint64_t seed = 0;                // 0: seeded from the system's random source
-    ServerTables tables = ServerTables::Defaults();
+    int busyTimeoutMs = 2000;         // wait for another program's lock on the file, at most
+    ServerTables tables;              // the package's tables (ServerTables::FromPackage)
 };
 
 class GameService {
@@ -49,36 +58,72 @@ public:
 
     ServerClock& Clock() { return clock_; }
 
-    // Runs `fn` with the store under the request lock, in one transaction (tests, seeding).
-    void WithStore(const std::function<void(Store&)>& fn);
+    // Runs `fn` with the store in one write transaction (tests, seeding); true when it
+    // committed.
+    bool WithStore(const std::function<void(Store&)>& fn);
     // Books a goods delivery for a player; its gift count comes from the JSON text.
-    void AddDelivery(int64_t uid, const std::string& id, const std::string& goodsJson);
+    bool AddDelivery(int64_t uid, const std::string& id, const std::string& goodsJson);
 
     struct Context;
     using Handler = std::function<std::string(GameService&, Context&, std::string_view body)>;
 
 private:
+    struct Binding {
+        Handler handler;
+        bool needsSession = true;
+        bool write = true;
+    };
+    // The turn of one session's requests: held while a request of that session runs.
+    struct Turn {
+        std::mutex mutex;
+        int users = 0;  // requests running or waiting (under turnsMutex_)
+    };
+    using Turns = std::unordered_map<std::string, std::unique_ptr<Turn>>;
+    class PlayerTurn {
+    public:
+        PlayerTurn(GameService& service, std::string_view sessionId);
+        ~PlayerTurn();
+        PlayerTurn(const PlayerTurn&) = delete;
+        PlayerTurn& operator=(const PlayerTurn&) = delete;
+
+    private:
+        GameService& service_;
+        std::string key_;
+        Turn* turn_ = nullptr;
+    };
+
     GameService(ServiceOptions options, std::unique_ptr<Database> db);
     void BindCommands();
     template <class Req, class Resp>
     void Bind(int cmd, std::string (GameService::*fn)(Context&, const Req&, Resp&), bool needsSession = true);
-    void Settle(const PvpSettlement& s);
+    std::string Run(Database& db, const Binding& binding, const PackageHead& head, std::string_view package,
+                    std::string_view sessionId);
+    // Opens the request's transaction and checks its session; a refusal, or "" to go on.
+    std::string Open(Context& ctx);
+    std::unique_ptr<Database> AcquireConnection();
+    void ReleaseConnection(std::unique_ptr<Database> db);
+    // Runs `fn` on the duel hub under its lock and hands the request the outcomes to book.
+    template <class F>
+    auto WithPvp(Context& ctx, F&& fn);
+    void Settle(Store& store, const PvpSettlement& s);
 
 #define PAIRTABLE_SERVER_COMMAND(code, name, Req, Resp) std::string name(Context& ctx, const Req& req, Resp& reply);
 #include "server/Commands.inc"
 #undef PAIRTABLE_SERVER_COMMAND
 
     ServiceOptions options_;
-    std::unique_ptr<Database> db_;
-    Store store_;
     ServerClock clock_;
+    std::mutex poolMutex_;
+    std::vector<std::unique_ptr<Database>> idle_;  // connections between requests
+    std::mutex writeMutex_;
+    std::mutex turnsMutex_;
+    Turns turns_;
+    std::mutex pvpMutex_;
     std::unique_ptr<PvpHub> pvp_;
-    std::mutex mutex_;
-    struct Binding {
-        Handler handler;
-        bool needsSession = true;
-    };
+    std::vector<PvpSettlement> unbooked_;  // duel outcomes not yet booked (under pvpMutex_)
     std::map<int, Binding> commands_;
+    // Per player, an upper bound of the key-value store's use (under writeMutex_).
+    std::unordered_map<int64_t, KvUsage> usageBound_;
 };
 
 }  // namespace gameserver

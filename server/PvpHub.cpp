@@ -63,7 +63,8 @@ void PvpHub::PickLevel(Room& room) {
     const PvpLevelRow& level = tables_.PickPvpLevel(std::uniform_real_distribution<double>(0.0, 1.0)(rng_));
     room.levelId = level.level_id;
     room.modelNum = std::max(1, level.model_num);
-    room.gameTimeSec = std::max(1, level.game_time);
+    // The duel runs on the client's own clock, the tuning table's, not the level row's time.
+    room.gameTimeSec = std::max(1, tables_.pvpGameTimeSec);
 }
 
 void PvpHub::Start(Room& room, int64_t nowMs) {
@@ -317,6 +318,8 @@ int PvpHub::CreateOrJoin(const PvpProfile& me, int64_t roomOwnerUid, const std::
         if (it == rooms_.end()) return -1;
         Room& room = *it->second;
         if (!room.team || room.status != kRoomWaiting || room.sides.size() != 1 || roomOwnerUid == me.uid) return -1;
+        if (room.guestUid != 0 && room.guestUid != me.uid) return -1;  // the place is promised
+        room.guestUid = me.uid;
         ApplyCancel(me.uid);
         room.sides.push_back(MakeSide(me, showData));
         PickLevel(room);
@@ -338,7 +341,12 @@ int PvpHub::ReadyJoin(int64_t uid, int64_t roomOwnerUid) {
     auto it = rooms_.find(roomOwnerUid);
     if (it == rooms_.end()) return 1;
     Room& room = *it->second;
-    if (!room.team || room.status != kRoomWaiting || room.sides.size() != 1 || roomOwnerUid == uid) return 1;
+    if (!room.team || room.status != kRoomWaiting || roomOwnerUid == uid) return 1;
+    // The first player to get ready is the one the room waits for; nobody else may take the
+    // place while that player gets ready or sits in it.
+    if (room.guestUid != 0 && room.guestUid != uid) return 1;
+    if (room.sides.size() != 1 && room.guestUid != uid) return 1;
+    room.guestUid = uid;
     room.guestReady = true;
     return 0;
 }

@@ -43,7 +43,7 @@ struct PvpSettlement {
 struct PvpConfig {
     int64_t robotAfterMs = 5000;    // wait in the queue before a robot is assigned
     int64_t silenceMs = 15000;      // a fighting side with no report for this long loses
-    int64_t startGraceMs = 5000;    // added to the level's time limit for the hand-over
+    int64_t startGraceMs = 5000;    // added to the duel clock for the hand-over
     int maxTrophyChange = 200;      // bound of a client's proposed trophy change
 };
 
@@ -70,6 +70,8 @@ public:
     int CreateOrJoin(const PvpProfile& me, int64_t roomOwnerUid, const std::string& showData, int64_t nowMs,
                      PBNS::PvpPlayer* myData);
     void Search(int64_t roomOwnerUid, PBNS::S2CTeamSearch* reply) const;
+    // The invited friend gets ready before joining; 0 done, 1 refused (no such waiting room,
+    // or another player already holds the place).
     int ReadyJoin(int64_t uid, int64_t roomOwnerUid);
     int StartFight(int64_t uid, int64_t nowMs);
     int TeamCancel(int64_t uid);
@@ -106,6 +108,7 @@ private:
         int64_t startMs = 0;
         int64_t endLimitMs = 0;
         bool guestReady = false;
+        int64_t guestUid = 0;  // the friend the room waits for: the first to get ready or join
         std::vector<Side> sides;
         bool HasRobot() const;
     };

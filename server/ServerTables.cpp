@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <type_traits>
 
 #include "tables/CSVTables.h"
 
@@ -20,40 +21,52 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
 
 }  // namespace
 
-ServerTables ServerTables::Defaults() {
+std::optional<ServerTables> ServerTables::FromPackage(std::string* error) {
     ServerTables t;
-    t.pvpLevels = {
-        {1, 1, 20, 180, 30}, {2, 1, 25, 180, 25}, {3, 2, 20, 180, 20},
-        {4, 1, 30, 180, 15}, {5, 2, 25, 180, 10}, {10001, 1, 20, 180, 0},
+    std::vector<std::string> missing;
+    auto lacks = [&](const char* table, const char* why) {
+        missing.push_back(std::string(table) + " (Data/Table/" + table + ".bytes: " + why + ")");
     };
-    t.topics = {{1, "2020/1/1 00:00:00~2099/12/31 23:59:59"}};
-    for (int id = 20001; id <= 20014; ++id) t.skinIds.insert(id);
-    return t;
-}
-
-ServerTables ServerTables::FromPackage() {
-    ServerTables t = Defaults();
-    auto levels = CSVPvp_level::GetAllDic(false);
-    if (levels && levels->Size() > 0) {
-        t.pvpLevels.clear();
+    // A table's rows, or none (and the table named as missing) when it has none.
+    auto rows = [&]<class T>(std::type_identity<T>) {
+        auto all = T::GetAllDic(false);
+        if (!all || all->Size() == 0) {
+            lacks(T::tableName, "missing or empty");
+            all = nullptr;
+        }
+        return all;
+    };
+    if (auto levels = rows(std::type_identity<CSVPvp_level>{})) {
         for (const auto& [key, row] : *levels)
             t.pvpLevels.push_back({row->level_id(), row->model_type(), row->model_num(), row->game_time(), row->leve_weight()});
+        bool pickable = std::any_of(t.pvpLevels.begin(), t.pvpLevels.end(),
+                                    [](const PvpLevelRow& r) { return r.leve_weight > 0 && r.model_num > 0; });
+        if (!pickable) lacks(CSVPvp_level::tableName, "no level with a weight and pairs");
     }
-    auto topics = CSVTopic::GetAllDic(false);
-    if (topics && topics->Size() > 0) {
-        t.topics.clear();
+    if (auto topics = rows(std::type_identity<CSVTopic>{}))
         for (const auto& [key, row] : *topics) t.topics.push_back({row->id(), row->times()});
-    }
-    auto skins = CSVSkin::GetAllDic(false);
-    if (skins && skins->Size() > 0) {
-        t.skinIds.clear();
+    if (auto skins = rows(std::type_identity<CSVSkin>{}))
         for (const auto& [key, row] : *skins) t.skinIds.insert(row->id());
-    }
-    auto regions = CSVRegion::GetAllDic(false);
-    if (regions && regions->Size() > 0) {
+    if (auto regions = rows(std::type_identity<CSVRegion>{})) {
         int maxId = -1;
         for (const auto& [key, row] : *regions) maxId = std::max(maxId, row->id());
-        if (maxId >= 0) t.regionCount = maxId + 1;  // no usable id: keep the built-in regions
+        t.regionCount = maxId + 1;
+        if (maxId < 1) lacks(CSVRegion::tableName, "no region that can be chosen");
+    }
+    if (auto items = rows(std::type_identity<CSVItem>{}))
+        for (const auto& [key, row] : *items) t.itemIds.insert(row->itemId());
+    // The duel clock: like the client, the tuning row's value, or the default without the row.
+    if (auto config = CSVGame_config::GetAllDic(false)) {
+        for (const auto& [key, row] : *config)
+            if (row->id() == 1 && row->pvpMode_gameTime() > 0) t.pvpGameTimeSec = row->pvpMode_gameTime();
+    }
+    if (!missing.empty()) {
+        if (error) {
+            *error = "the package lacks the table";
+            *error += missing.size() > 1 ? "s " : " ";
+            for (size_t i = 0; i < missing.size(); ++i) *error += (i ? ", " : "") + missing[i];
+        }
+        return std::nullopt;
     }
     return t;
 }
@@ -65,7 +78,7 @@ const PvpLevelRow* ServerTables::PvpLevel(int levelId) const {
 }
 
 const PvpLevelRow& ServerTables::PickPvpLevel(double draw) const {
-    static const PvpLevelRow kFallback{1, 1, 30, 120, 1};
+    static const PvpLevelRow kFallback{};
     int64_t total = 0;
     for (const auto& row : pvpLevels) total += row.leve_weight > 0 ? row.leve_weight : 0;
     if (total <= 0) return pvpLevels.empty() ? kFallback : pvpLevels.front();

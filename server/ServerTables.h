@@ -1,7 +1,7 @@
 #pragma once
-// The game tables the server needs: duel levels, daily topics with their time windows,
-// skins and regions. Built-in rows (the same as the game's content) serve until the
-// package's tables are read.
+// The game tables the server needs, read from the package like the client reads them: duel
+// levels, daily topics with their time windows, skins, regions, items and the duel clock of
+// the game tuning table. The server holds no copy of content rows of its own.
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -25,20 +25,24 @@ struct TopicRow {
 
 class ServerTables {
 public:
-    // Built-in rows: enough for every command to answer sensibly.
-    static ServerTables Defaults();
-    // The package's tables ("Data/Table/<name>.bytes" in the package folder), each table
-    // that cannot be read or holds no row replaced by its built-in rows. Not thread-safe:
-    // call before serving.
-    static ServerTables FromPackage();
+    // The duel clock when the game tuning row is missing (the client's own default).
+    static constexpr int kDefaultPvpGameTimeSec = 900;
+
+    // The package's tables ("Data/Table/<name>.bytes" in the package folder). None, with
+    // `error` naming every table that cannot be read or holds no usable row, when the server
+    // cannot run on them. Not thread-safe: call before serving.
+    static std::optional<ServerTables> FromPackage(std::string* error);
 
     std::vector<PvpLevelRow> pvpLevels;
     std::vector<TopicRow> topics;
     std::set<int> skinIds;
-    int regionCount = 35;  // region ids 0 .. regionCount-1; ids 1 .. 34 can be chosen
+    std::set<int> itemIds;
+    int regionCount = 0;  // region ids 0 .. regionCount-1; ids 1 .. regionCount-1 can be chosen
+    // Seconds of a duel: `pvpMode_gameTime` of the game tuning row.
+    int pvpGameTimeSec = kDefaultPvpGameTimeSec;
 
     const PvpLevelRow* PvpLevel(int levelId) const;
-    // Picks a level by weight from `draw` in [0, 1).
+    // Picks a level by weight from `draw` in [0, 1); an empty row when no level has a weight.
     const PvpLevelRow& PickPvpLevel(double draw) const;
     // Today's topic: the last row whose window holds `utcMs` (both ends exclusive), else the
     // first row's id, else 1.
@@ -46,6 +50,7 @@ public:
     bool IsRegion(int id) const { return id >= 0 && id < regionCount; }
     bool IsChoosableRegion(int id) const { return id >= 1 && id < regionCount; }
     bool IsSkin(int id) const { return skinIds.count(id) != 0; }
+    bool IsItem(int id) const { return itemIds.count(id) != 0; }
 
     // Parses one end of a topic window ("2026/12/27 08:00:00", UTC+8) into UTC milliseconds.
     static std::optional<int64_t> ParseUtc8Time(const std::string& text);

@@ -60,7 +60,7 @@ std::optional<PlayerRow> Store::LoadPlayer(int64_t uid, int64_t today) {
     if (p.nextProvinceId >= 0 && today > p.provinceChangeDay) {
         p.provinceId = p.nextProvinceId;
         p.nextProvinceId = -1;
-        SavePlayer(p);
+        if (!readOnly_) SavePlayer(p);
     }
     return p;
 }
@@ -142,6 +142,15 @@ std::string Store::KvGet(int64_t uid, const std::string& key) {
     return s.Step() ? s.Text(0) : std::string();
 }
 
+KvUsage Store::KvUsageOf(int64_t uid) {
+    Statement s = db_.Prepare(
+        "SELECT COUNT(*), COALESCE(SUM(length(CAST(key AS BLOB)) + length(CAST(value AS BLOB))), 0)"
+        " FROM kv WHERE uid = ?1");
+    s.Bind(1, uid);
+    if (!s.Step()) return {};
+    return KvUsage{s.Int(0), s.Int(1)};
+}
+
 void Store::CreateBattle(const std::string& battleId, int64_t uid, int playType, int64_t nowMs) {
     db_.Prepare("INSERT INTO battles (battle_id, uid, play_type, started_ms) VALUES (?1, ?2, ?3, ?4)")
         .Bind(1, battleId)
@@ -152,10 +161,10 @@ void Store::CreateBattle(const std::string& battleId, int64_t uid, int playType,
 }
 
 std::optional<BattleRow> Store::Battle(const std::string& battleId) {
-    Statement s = db_.Prepare("SELECT uid, play_type, finished FROM battles WHERE battle_id = ?1");
+    Statement s = db_.Prepare("SELECT uid, play_type, finished, started_ms FROM battles WHERE battle_id = ?1");
     s.Bind(1, battleId);
     if (!s.Step()) return std::nullopt;
-    return BattleRow{s.Int(0), static_cast<int>(s.Int(1)), s.Int(2) != 0};
+    return BattleRow{s.Int(0), static_cast<int>(s.Int(1)), s.Int(2) != 0, s.Int(3)};
 }
 
 void Store::FinishBattle(const std::string& battleId) {

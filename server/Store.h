@@ -1,7 +1,7 @@
 #pragma once
-// Everything the game server keeps between runs, on top of one SQLite file. Not locked and
-// opens no transaction of its own: the caller (GameService) serialises every use and runs
-// each request in one transaction.
+// Everything the game server keeps between runs, on top of one SQLite connection. Not
+// locked and opens no transaction of its own: the caller (GameService) runs each request in
+// one transaction on a connection of its own.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -54,6 +54,12 @@ struct BattleRow {
     int64_t uid = 0;
     int playType = 0;
     bool finished = false;
+    int64_t startedMs = 0;
+};
+
+struct KvUsage {
+    int64_t keys = 0;
+    int64_t bytes = 0;  // keys and values, in bytes
 };
 
 struct DeliveryRow {
@@ -81,7 +87,8 @@ struct CampStats {
 
 class Store {
 public:
-    explicit Store(Database& db) : db_(db) {}
+    // A read-only store never writes, not even the region change that is due on load.
+    explicit Store(Database& db, bool readOnly = false) : db_(db), readOnly_(readOnly) {}
 
     // Accounts and sessions.
     std::optional<int64_t> FindOrCreateAccount(const std::string& loginKey, int loginType, int64_t nowMs);
@@ -100,6 +107,7 @@ public:
     // Per-player key-value store.
     void KvSet(int64_t uid, const std::string& key, const std::string& value);
     std::string KvGet(int64_t uid, const std::string& key);  // "" when missing
+    KvUsage KvUsageOf(int64_t uid);
 
     // Matches.
     void CreateBattle(const std::string& battleId, int64_t uid, int playType, int64_t nowMs);
@@ -134,6 +142,7 @@ public:
 
 private:
     Database& db_;
+    bool readOnly_ = false;
 };
 
 }  // namespace gameserver

@@ -9,6 +9,7 @@
 #include "engine/Paths.h"
 #include "server/GameService.h"
 #include "server/HttpServer.h"
+#include "server/LoginToken.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ const char kUsage[] =
     "usage: pairtable-server [options]\n"
     "  --port N             listen on 127.0.0.1:N (0: a free port, printed; default 0)\n"
     "  --db FILE            SQLite file (default: <data folder>/server.db)\n"
-    "  --dev                enable the GM command\n"
+    "  --dev                enable the GM command and the user-name login\n"
     "  --robot-after-ms N   wait before a lone duel applicant gets a robot (default 5000)\n"
     "  --help               this text\n";
 
@@ -70,7 +71,22 @@ int main(int argc, char** argv) {
         }
     }
     if (options.dbFile.empty()) options.dbFile = engine::Paths::PersistentDataDir() / "server.db";
-    options.tables = gameserver::ServerTables::FromPackage();
+    std::string tablesError;
+    auto tables = gameserver::ServerTables::FromPackage(&tablesError);
+    if (!tables) {
+        std::fprintf(stderr, "pairtable-server: cannot start: %s (package folder %s)\n", tablesError.c_str(),
+                     engine::Paths::PackageDir().string().c_str());
+        return 1;
+    }
+    options.tables = std::move(*tables);
+    std::string secretError;
+    if (auto secret = gameserver::LoadPublisherSecret(engine::Paths::PackageDir(), &secretError)) {
+        options.tokenSecret = *secret;
+    } else if (!options.dev) {
+        std::fprintf(stderr, "pairtable-server: no publisher token secret (%s; or set PAIRTABLE_PUBLISHER_SECRET)\n",
+                     secretError.c_str());
+        return 1;
+    }
 
     // Block the stop signals before any thread starts, then wait for them here.
     sigset_t stopSignals;

@@ -13,6 +13,50 @@ T LoadLE(const uint8_t* p) {
     return v;
 }
 
+// Whether the bytes are well-formed UTF-8 (what SanitizeUtf8 would keep as they are).
+bool ValidUtf8(const uint8_t* p, size_t n) {
+    size_t i = 0;
+    while (i < n) {
+        // Plain ASCII, eight bytes at a time.
+        while (i + 8 <= n) {
+            uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (word & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i >= n) break;
+        const uint8_t c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        const size_t len = (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (len == 0 || i + len > n) return false;
+        uint32_t cp = c & (0x7F >> len);
+        for (size_t k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        static const uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += len;
+    }
+    return true;
+}
+
+// Whether the text holds the two characters backslash and n (a line break as the tables write it).
+bool HasLineBreakEscape(const uint8_t* p, size_t n) {
+    for (const uint8_t* at = p; n > 1;) {
+        const void* hit = std::memchr(at, '\\', n - 1);
+        if (!hit) return false;
+        const uint8_t* q = static_cast<const uint8_t*>(hit);
+        if (q[1] == 'n') return true;
+        n -= static_cast<size_t>(q + 1 - at);
+        at = q + 1;
+    }
+    return false;
+}
+
 // Decodes UTF-8, putting U+FFFD in place of every invalid sequence.
 std::string SanitizeUtf8(const uint8_t* p, size_t n) {
     std::string out;
@@ -52,7 +96,15 @@ std::string SanitizeUtf8(const uint8_t* p, size_t n) {
 }  // namespace
 
 void CSVBytesData::Init(std::vector<uint8_t> data, std::shared_ptr<const TableFieldList> fields, std::string name) {
-    fieldData = std::move(data);
+    auto owned = std::make_shared<const std::vector<uint8_t>>(std::move(data));
+    InitView(*owned, std::move(fields), std::move(name));
+    owned_ = std::move(owned);
+}
+
+void CSVBytesData::InitView(std::span<const uint8_t> data, std::shared_ptr<const TableFieldList> fields,
+                            std::string name) {
+    owned_.reset();
+    fieldData = data;
     fieldList = std::move(fields);
     tableName = std::move(name);
     cursor = 0;
@@ -98,7 +150,10 @@ std::string CSVBytesData::ReadString() {
     int32_t n = ReadToInt32();
     if (n < 0) throw std::out_of_range(tableName + ": negative text length " + std::to_string(n));
     const uint8_t* p = Take(static_cast<size_t>(n));
-    return CSVHelper::ReplaceLineBreaks(SanitizeUtf8(p, static_cast<size_t>(n)));
+    const size_t len = static_cast<size_t>(n);
+    // Most texts are valid and hold no line-break escape: made straight from the bytes.
+    if (ValidUtf8(p, len) && !HasLineBreakEscape(p, len)) return std::string(reinterpret_cast<const char*>(p), len);
+    return CSVHelper::ReplaceLineBreaks(SanitizeUtf8(p, len));
 }
 
 int32_t CSVBytesData::ReadListLength() { return ReadToInt32(); }

@@ -1,7 +1,9 @@
 #pragma once
 // One row of a table file: the row's bytes, decoded on request. The sequential readers
 // move a cursor from the first cell to the last; the indexed readers jump to a column
-// through the start offsets of every cell, worked out once per row.
+// through the start offsets of every cell, worked out once per row. The bytes are a view
+// into the table file (the row keeps the file alive), so splitting a file into rows
+// copies and allocates nothing per cell.
 //
 // Decoding failures throw: CSVReadError ("数据读取出错了") for a tag the reader does not
 // accept, std::out_of_range for a read past the row's bytes or the column list. The table
@@ -9,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,13 +38,16 @@ public:
 
 class CSVBytesData {
 public:
-    std::vector<uint8_t> fieldData;
+    std::span<const uint8_t> fieldData;
     std::shared_ptr<const TableFieldList> fieldList;
     std::string tableName;
     int32_t cursor = 0;
     std::optional<std::vector<int32_t>> cursorIndex;
 
+    // A row of its own bytes.
     void Init(std::vector<uint8_t> data, std::shared_ptr<const TableFieldList> fields, std::string name);
+    // A row whose bytes lie in memory someone else keeps alive for as long as the row.
+    void InitView(std::span<const uint8_t> data, std::shared_ptr<const TableFieldList> fields, std::string name);
     void BeginLoad() { cursor = 0; }
 
     // Sequential readers.
@@ -90,4 +96,6 @@ private:
     size_t TaggedWidth(size_t offset, TableBaseType type) const;
     size_t CellWidth(size_t offset, TableBaseType type) const;
     int32_t RawInt32At(size_t offset) const;
+
+    std::shared_ptr<const std::vector<uint8_t>> owned_;  // the bytes of an Init row
 };

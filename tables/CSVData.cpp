@@ -8,10 +8,11 @@ void CSVData::UnLoadData(bool) {
 
 void CSVData::LoadCSVTable() {
     if (csvTable) return;
-    auto table = CSVManager::Instance().GetCSVTable(Name());
+    const std::string name = Name();
+    auto table = CSVManager::Instance().GetCSVTable(name);
     if (!table) return;
     csvTable = std::move(table);
-    CSVManager::Instance().AddCSVData(Name(), this);
+    CSVManager::Instance().AddCSVData(name, this);
 }
 
 std::shared_ptr<CSVBytesData> CSVData::GetCSVBytesData(uint64_t key) const {

@@ -112,6 +112,18 @@ public:
         if (!csvTable) return std::make_shared<RowMap>();
         const auto& rows = csvTable->GetAllCSVBytesData();
         if (cacheInFileOrder_ && Cache().Size() + failedKeys_.size() == rows.Size()) return csvDataDic;
+        if (Cache().Size() == 0 && failedKeys_.empty()) {
+            // Nothing decoded yet: the rows go straight into the cache, which is then in file order.
+            for (const auto& [key, row] : rows) {
+                if (auto obj = GetCSVData(row)) {
+                    Cache().Insert(key, std::move(obj));
+                } else {
+                    failedKeys_.insert(key);
+                }
+            }
+            cacheInFileOrder_ = true;
+            return isCache ? csvDataDic : std::make_shared<RowMap>(*csvDataDic);
+        }
         auto all = std::make_shared<RowMap>();
         for (const auto& [key, row] : rows) {
             if (auto obj = Get(key, true)) all->Insert(key, std::move(obj));

@@ -14,9 +14,14 @@ void CSVTable::Init(CSVBytesDataMap rows, std::shared_ptr<const TableFieldList> 
     unloaded_ = false;
 }
 
+const std::shared_ptr<const TableFieldList>& CSVTable::NoFields() {
+    static const auto* none = new std::shared_ptr<const TableFieldList>(std::make_shared<TableFieldList>());
+    return *none;
+}
+
 void CSVTable::UnLoad() {
     csvBytesDataDic.Clear();
-    fieldList = std::make_shared<TableFieldList>();
+    fieldList = NoFields();
     unloaded_ = true;
 }
 
@@ -58,11 +63,24 @@ private:
     size_t pos_ = 0;
 };
 
+// A table file's bytes and its rows, made at once; every row handed out shares the block,
+// so its bytes live as long as the row.
+struct RowBlock {
+    std::vector<uint8_t> bytes;
+    std::vector<CSVBytesData> rows;
+};
+
+// Smallest row: its key and its length.
+constexpr size_t kRowHeader = 12;
+
 }  // namespace
 
-std::shared_ptr<CSVTable> CSVManager::Parse(const std::string& tableName, const std::vector<uint8_t>& bytes) {
+std::shared_ptr<CSVTable> CSVManager::Parse(const std::string& tableName, std::vector<uint8_t> fileBytes) {
     auto table = std::make_shared<CSVTable>();
     auto fields = std::make_shared<TableFieldList>();
+    auto block = std::make_shared<RowBlock>();
+    block->bytes = std::move(fileBytes);
+    const std::vector<uint8_t>& bytes = block->bytes;
     CSVBytesDataMap rows;
     try {
         FileReader in(bytes);
@@ -77,15 +95,21 @@ std::shared_ptr<CSVTable> CSVManager::Parse(const std::string& tableName, const 
             field.fieldType = static_cast<TableBaseType>(d[3]);
             fields->push_back(std::move(field));
         }
+        // The count comes from the file: no more rows than the bytes can hold.
+        const size_t most = in.Remaining() / kRowHeader;
+        block->rows.reserve(rowCount > 0 ? std::min(static_cast<size_t>(rowCount), most) : 0);
         for (int32_t r = 0; r < rowCount; ++r) {
             uint64_t key = in.Read<uint64_t>();
             int32_t length = in.Read<int32_t>();
             if (length < 0) throw std::out_of_range("negative row length " + std::to_string(length) + " of row " + std::to_string(r));
             size_t n = std::min(static_cast<size_t>(length), in.Remaining());
             const uint8_t* p = in.Take(n);
-            auto row = std::make_shared<CSVBytesData>();
-            row->Init(std::vector<uint8_t>(p, p + n), fields, tableName);
-            if (!rows.Insert(key, std::move(row))) {
+            // Every row read took at least kRowHeader bytes, so the rows never outgrow the
+            // room reserved and a row's place stays put: each handle shares the block.
+            if (block->rows.size() == block->rows.capacity()) throw std::out_of_range("more rows than bytes");
+            CSVBytesData& row = block->rows.emplace_back();
+            row.InitView({p, n}, fields, tableName);
+            if (!rows.Insert(key, std::shared_ptr<CSVBytesData>(block, &row))) {
                 throw std::invalid_argument("duplicate key " + std::to_string(key) + " in row " + std::to_string(r));
             }
         }
@@ -109,7 +133,7 @@ std::shared_ptr<CSVTable> CSVManager::GetCSVTable(const std::string& tableName) 
         engine::Log::Error(engine::Format("{0}表 文件读取失败 {1}", tableName, path));
         return nullptr;
     }
-    auto table = Parse(tableName, *bytes);
+    auto table = Parse(tableName, std::move(*bytes));
     csvTableDic[tableName] = table;
     return table;
 }

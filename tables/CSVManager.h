@@ -20,10 +20,13 @@ using CSVBytesDataMap = engine::OrderedMap<uint64_t, std::shared_ptr<CSVBytesDat
 
 class CSVTable {
 public:
+    // The column list of an empty table, one for all of them.
+    static const std::shared_ptr<const TableFieldList>& NoFields();
+
     virtual ~CSVTable() = default;
 
     CSVBytesDataMap csvBytesDataDic;
-    std::shared_ptr<const TableFieldList> fieldList = std::make_shared<TableFieldList>();
+    std::shared_ptr<const TableFieldList> fieldList = NoFields();
 
     void Init(CSVBytesDataMap rows, std::shared_ptr<const TableFieldList> fields);
     // Empties the table. Rows handed out before keep their bytes and their column list.
@@ -59,6 +62,6 @@ public:
     void UnLoadALlTable();
 
     // Parses the bytes of a table file. A damaged file logs the failure and keeps the
-    // columns and rows before it.
-    static std::shared_ptr<CSVTable> Parse(const std::string& tableName, const std::vector<uint8_t>& bytes);
+    // columns and rows before it. The rows are views into the table's copy of the bytes.
+    static std::shared_ptr<CSVTable> Parse(const std::string& tableName, std::vector<uint8_t> bytes);
 };

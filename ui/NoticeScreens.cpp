@@ -270,29 +270,22 @@ bool UITwiceConfirm::TakeClick() {
     return true;
 }
 
-void UITwiceConfirm::ClickRightButton() {
-    if (!TakeClick()) return;
-    auto handler = std::move(confirm_info.right_handler);
-    confirm_info.right_handler = nullptr;
-    auto param = std::move(confirm_info.right_param_handler);
-    confirm_info.right_param_handler = nullptr;
-    if (handler)
-        handler();
-    else if (param)
-        param(confirm_info.right_param);
-    PlayUIAniEffect(false, [this] { CloseUI(); });
-}
+void UITwiceConfirm::ClickRightButton() { Answer(true); }
 
-void UITwiceConfirm::ClickLeftButton() {
+void UITwiceConfirm::ClickLeftButton() { Answer(false); }
+
+void UITwiceConfirm::Answer(bool right) {
     if (!TakeClick()) return;
-    auto handler = std::move(confirm_info.left_handler);
-    confirm_info.left_handler = nullptr;
-    auto param = std::move(confirm_info.left_param_handler);
-    confirm_info.left_param_handler = nullptr;
+    auto& handlerSlot = right ? confirm_info.right_handler : confirm_info.left_handler;
+    auto& paramSlot = right ? confirm_info.right_param_handler : confirm_info.left_param_handler;
+    auto handler = std::move(handlerSlot);
+    handlerSlot = nullptr;
+    auto param = std::move(paramSlot);
+    paramSlot = nullptr;
     if (handler)
         handler();
     else if (param)
-        param(confirm_info.left_param);
+        param(right ? confirm_info.right_param : confirm_info.left_param);
     PlayUIAniEffect(false, [this] { CloseUI(); });
 }
 

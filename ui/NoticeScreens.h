@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Singleton.h"
 #include "engine/Math.h"
 #include "engine/tween/Tween.h"
 #include "ui/MessageManager.h"
@@ -107,6 +108,8 @@ public:
 private:
     // The first click decides: both buttons stop answering.
     bool TakeClick();
+    // Runs the right or left handler once, then closes.
+    void Answer(bool right);
     engine::Text* Label(const char* name);
 
     ConfirmInfo confirm_info;
@@ -261,4 +264,11 @@ public:
     void OnRetryBtnClick();
     void OnQuitBtnClick();
     void VisitFields(engine::FieldVisitor& v) override;
+};
+
+// The scene-change transition hook; both steps do nothing.
+class TransitionManager : public KStore::Singleton<TransitionManager> {
+public:
+    void Init() {}
+    void Changetransition(engine::Image* /*_image*/) {}
 };

@@ -119,6 +119,10 @@ engine::Canvas* UIManager::GetCanvasByDepth() {
 
 void UIManager::Start() {
     if (!FindUIRoot() && !root) CreateUIRoot();
+}
+
+// Subscribed on creation, so a scene change before the first frame is not missed.
+void UIManager::Awake() {
     if (!subscribed_) {
         sceneUnloaded_ = engine::SceneManager::sceneUnloaded().Add([this](engine::Scene) {
             CloseAllUI(UICloseType::StateTransform, nullptr);
@@ -181,6 +185,7 @@ engine::SceneObject* UIManager::GetUITemplate(UIBase* ui) {
             engine::Log::Error(MissingTemplate(*ui));
             return nullptr;
         }
+        if (ui->dontDestroy) KStore::AssetLoading::KeepBundleAcrossScenes(static_cast<int>(ui->Type()));
     }
     if (!ui->noNeedCache) AddCacheUI(asset);
     return asset;
@@ -201,6 +206,7 @@ void UIManager::GetUITemplateAsync(const std::shared_ptr<UIBase>& ui,
                 callback(nullptr);
                 return;
             }
+            if (ui->dontDestroy) KStore::AssetLoading::KeepBundleAcrossScenes(static_cast<int>(ui->Type()));
             if (self && !ui->noNeedCache) self->AddCacheUI(asset);
             callback(asset);
         });

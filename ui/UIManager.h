@@ -117,6 +117,7 @@ public:
     bool FindUIRoot();
     void CreateUIRoot();
 
+    void Awake() override;
     void Start() override;
     void Update() override;
     void LateUpdate() override;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/AssetManager.h"
 #include "core/TweenManager.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -261,6 +262,15 @@ void UIUtility::SetObjActive(engine::Behaviour* b, bool flag) {
 }
 void UIUtility::SetObjActive(engine::Graphic* g, bool flag) {
     if (g) g->SetEnabled(flag);
+}
+
+void UIUtility::SetSpriteName(engine::Image* image, int assetID, const std::string& name) {
+    std::shared_ptr<engine::Sprite> sprite = KStore::AssetManager::Instance().LoadSprite(assetID, name);
+    if (!sprite) {
+        engine::Log::Error("_sprite is null!");
+        return;
+    }
+    if (image) image->SetSprite(sprite);
 }
 
 engine::Vector2 UIUtility::GetSpritePivotNormalize(const engine::Sprite& sprite) {

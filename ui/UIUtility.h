@@ -66,6 +66,9 @@ public:
     static void SetObjActive(engine::Transform* t, bool flag);
     static void SetObjActive(engine::Behaviour* b, bool flag);
     static void SetObjActive(engine::Graphic* g, bool flag);
+    // The sprite of that name in the sprite collection of the asset id; a missing one is
+    // logged ("_sprite is null!") and the image keeps its sprite.
+    static void SetSpriteName(engine::Image* image, int assetID, const std::string& name);
     static engine::Vector2 GetSpritePivotNormalize(const engine::Sprite& sprite);
     // "RRGGBBAA" without a leading '#'; a malformed text gives opaque magenta and logs.
     static engine::Color HexToColor(const std::string& hex);

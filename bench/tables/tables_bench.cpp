@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/Paths.h"
+#include "support/Ratio.h"
 #include "tables/CSVTables.h"
 
 namespace {
@@ -56,9 +57,7 @@ BENCHMARK(BM_CachedLookup);
 
 int main(int argc, char** argv) {
     if (!std::getenv("PAIRTABLE_PACKAGE_DIR")) engine::Paths::SetPackageDir(PAIRTABLE_PACKAGE_DIR);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWithRatios(argc, argv,
+                                {{"BM_LoadAllTables", "BM_ReadTableFiles", 0},
+                                 {"BM_LoadAndDecodeAllTables", "BM_ReadTableFiles", 2.0}});
 }

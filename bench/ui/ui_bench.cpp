@@ -2,9 +2,14 @@
 // with its image and a text label) on one canvas, under a second canvas with a header.
 // Measured: one raycast of a screen point, and one pointer frame with a full click (press
 // and release, enter/exit, click handler); the baselines run the same over an empty canvas.
+// A second baseline walks the same tree laid out in flat arrays with the same maths (each
+// rect and world matrix from its parent's, the corners tested against the point), as a
+// walk without any of the toolkit's bookkeeping would.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/Runtime.h"
 #include "engine/Transform.h"
@@ -12,6 +17,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "support/Ratio.h"
 
 using namespace engine;
 
@@ -73,6 +79,107 @@ void ClickFrame(benchmark::State& state, int widgets) {
     state.counters["widgets"] = widgets;
 }
 
+// The tree of a screen in flat arrays, parents before children.
+struct FlatTree {
+    struct Node {
+        int parent = -1;
+        Vector3 position, scale;
+        Quaternion rotation;
+        Vector2 anchorMin, anchorMax, pivot, sizeDelta;
+        bool rect = false, target = false;
+        int sortingOrder = 0;
+    };
+    std::vector<Node> nodes;
+    // Per walk.
+    std::vector<Matrix4x4> world;
+    std::vector<Rect> rects;
+
+    void Add(SceneObject* o, int parent, int sortingOrder) {
+        Node n;
+        n.parent = parent;
+        Transform* t = o->transform();
+        n.position = t->localPosition();
+        n.rotation = t->localRotation();
+        n.scale = t->localScale();
+        if (auto* rt = RectTransform::Of(t)) {
+            n.rect = true;
+            n.anchorMin = rt->anchorMin();
+            n.anchorMax = rt->anchorMax();
+            n.pivot = rt->pivot();
+            n.sizeDelta = rt->sizeDelta();
+        }
+        if (auto* g = o->GetComponent<Graphic>()) n.target = g->raycastTarget();
+        n.sortingOrder = sortingOrder;
+        nodes.push_back(n);
+        const int self = static_cast<int>(nodes.size()) - 1;
+        for (auto& child : o->children()) Add(child.get(), self, sortingOrder);
+    }
+
+    explicit FlatTree() {
+        for (Canvas* c : Canvas::allCanvases()) Add(c->sceneObject(), -1, c->sortingOrder());
+        world.resize(nodes.size());
+        rects.resize(nodes.size());
+    }
+
+    static bool Inside(const Vector2 (&q)[4], Vector2 p) {
+        bool pos = false, neg = false;
+        for (int i = 0; i < 4; ++i) {
+            Vector2 a = q[i], b = q[(i + 1) % 4];
+            float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+            if (cross > 0) pos = true;
+            if (cross < 0) neg = true;
+        }
+        return !(pos && neg);
+    }
+
+    // Indices of the nodes under the point, topmost first.
+    std::vector<int> Raycast(Vector2 point) {
+        struct Hit {
+            int node, sortingOrder, depth;
+        };
+        std::vector<Hit> hits;
+        int depth = 0;
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            const Node& n = nodes[i];
+            const Matrix4x4 local = Matrix4x4::TRS(n.position, n.rotation, n.scale);
+            const Vector2 parentSize = n.parent >= 0 ? rects[static_cast<size_t>(n.parent)].size() : Vector2();
+            world[i] = n.parent >= 0 ? world[static_cast<size_t>(n.parent)] * local : local;
+            const Vector2 size = Vector2::Scale(parentSize, n.anchorMax - n.anchorMin) + n.sizeDelta;
+            rects[i] = Rect(Vector2(-n.pivot.x * size.x, -n.pivot.y * size.y), size);
+            if (!n.rect || !n.target) continue;
+            const Rect& r = rects[i];
+            const Vector3 corners[4] = {{r.xMin(), r.yMin(), 0}, {r.xMin(), r.yMax(), 0}, {r.xMax(), r.yMax(), 0},
+                                        {r.xMax(), r.yMin(), 0}};
+            Vector2 quad[4];
+            for (int k = 0; k < 4; ++k) {
+                const Vector3 w = world[i].MultiplyPoint3x4(corners[k]);
+                quad[k] = {w.x, w.y};
+            }
+            const int d = depth++;
+            if (Inside(quad, point)) hits.push_back({static_cast<int>(i), n.sortingOrder, d});
+        }
+        std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+            return a.sortingOrder != b.sortingOrder ? a.sortingOrder > b.sortingOrder : a.depth > b.depth;
+        });
+        std::vector<int> out;
+        for (const Hit& h : hits) out.push_back(h.node);
+        return out;
+    }
+};
+
+void BM_RaycastFlatArrays(benchmark::State& state) {
+    Screen300 screen(300);
+    FlatTree tree;
+    size_t found = 0;
+    for (auto _ : state) {
+        auto hits = tree.Raycast(kPoint);
+        found = hits.size();
+        benchmark::DoNotOptimize(hits.data());
+    }
+    if (found != EventSystem::RaycastAll(kPoint).size()) state.SkipWithError("the flat walk finds other widgets");
+    state.counters["nodes"] = static_cast<double>(tree.nodes.size());
+}
+
 void BM_RaycastEmptyCanvas(benchmark::State& state) { Raycast(state, 0); }
 void BM_Raycast300Widgets(benchmark::State& state) { Raycast(state, 300); }
 void BM_ClickEmptyCanvas(benchmark::State& state) { ClickFrame(state, 0); }
@@ -80,9 +187,12 @@ void BM_Click300Widgets(benchmark::State& state) { ClickFrame(state, 300); }
 
 BENCHMARK(BM_RaycastEmptyCanvas);
 BENCHMARK(BM_Raycast300Widgets);
+BENCHMARK(BM_RaycastFlatArrays);
 BENCHMARK(BM_ClickEmptyCanvas);
 BENCHMARK(BM_Click300Widgets);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::RunWithRatios(argc, argv, {{"BM_Raycast300Widgets", "BM_RaycastFlatArrays", 1.3}});
+}

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "engine/Log.h"
+#include "engine/assets/FontFace.h"
 #include "engine/codec/Utf8.h"
 
 namespace engine {
@@ -124,8 +125,13 @@ std::shared_ptr<Sprite> SpriteAtlas::GetSprite(const std::string& name) const {
     return nullptr;
 }
 
+Font::Font(std::string name, std::shared_ptr<FontFace> face) : Asset(std::move(name)), face_(std::move(face)) {}
+
 std::shared_ptr<Font> Font::Default() {
-    static auto font = std::make_shared<Font>("Default");
+    static auto font = [] {
+        auto face = FontFace::System();
+        return face ? std::make_shared<Font>("Default", face) : std::make_shared<Font>("Default");
+    }();
     return font;
 }
 
@@ -137,12 +143,31 @@ bool Font::IsWide(char32_t c) {
 
 float Font::CharacterAdvance(char32_t c, int fontSize) const {
     if (c == U'\n' || c == U'\r') return 0;
+    if (face_) return face_->Advance(c, static_cast<float>(fontSize));
     return (IsWide(c) ? wide_ : narrow_) * static_cast<float>(fontSize);
+}
+
+float Font::Kerning(char32_t left, char32_t right, int fontSize) const {
+    return face_ ? face_->Kerning(left, right, static_cast<float>(fontSize)) : 0.0f;
+}
+
+float Font::LineHeight(int fontSize) const {
+    return face_ ? face_->LineHeight(static_cast<float>(fontSize)) : lineSpacing_ * static_cast<float>(fontSize);
+}
+
+float Font::Ascent(int fontSize) const {
+    // Fixed-fraction fonts put the baseline four fifths of the size down.
+    return face_ ? face_->Ascender(static_cast<float>(fontSize)) : 0.8f * static_cast<float>(fontSize);
 }
 
 float Font::MeasureWidth(std::string_view text, int fontSize) const {
     float w = 0;
-    for (char32_t c : Utf8::Decode(text)) w += CharacterAdvance(c, fontSize);
+    char32_t previous = 0;
+    for (char32_t c : Utf8::Decode(text)) {
+        if (previous) w += Kerning(previous, c, fontSize);
+        w += CharacterAdvance(c, fontSize);
+        previous = c;
+    }
     return w;
 }
 

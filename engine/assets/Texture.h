@@ -10,6 +10,8 @@
 
 namespace engine {
 
+class FontFace;
+
 class Texture2D : public Asset {
 public:
     // A new texture of the size, every pixel clear; readable.
@@ -91,25 +93,38 @@ private:
     std::vector<std::shared_ptr<Sprite>> sprites_;
 };
 
-// Text metrics for layout: advance widths of narrow (Latin) and wide (CJK, full-width)
-// characters as fractions of the font size, and the line spacing. ".font" files hold
+// Text metrics for layout. A font either reads them from a font file (advances, kerning
+// and line height of the face, scaled to the font size) or uses fixed fractions of the
+// font size: advance widths of narrow (Latin) and wide (CJK, full-width) characters and
+// the line spacing. ".font" files hold the fractions:
 // {"narrowAdvance": 0.55, "wideAdvance": 1.0, "lineSpacing": 1.15}.
+// The default font is the system's CJK font; without one it falls back to the fractions
+// (logged once).
 class Font : public Asset {
 public:
     Font(std::string name, float narrowAdvance = 0.55f, float wideAdvance = 1.0f, float lineSpacing = 1.15f)
         : Asset(std::move(name)), narrow_(narrowAdvance), wide_(wideAdvance), lineSpacing_(lineSpacing) {}
+    Font(std::string name, std::shared_ptr<FontFace> face);
     static std::shared_ptr<Font> Default();
 
+    // The face the metrics come from, or none for a font of fixed fractions.
+    const std::shared_ptr<FontFace>& face() const { return face_; }
+
     float CharacterAdvance(char32_t c, int fontSize) const;
-    float LineHeight(int fontSize) const { return lineSpacing_ * static_cast<float>(fontSize); }
+    // The adjustment between two neighbouring characters (0 where the font has none).
+    float Kerning(char32_t left, char32_t right, int fontSize) const;
+    float LineHeight(int fontSize) const;
+    // Height of the tallest glyphs above the baseline.
+    float Ascent(int fontSize) const;
     // Width of one line of UTF-8 text.
     float MeasureWidth(std::string_view text, int fontSize) const;
     static bool IsWide(char32_t c);
 
 private:
-    float narrow_;
-    float wide_;
-    float lineSpacing_;
+    float narrow_ = 0.55f;
+    float wide_ = 1.0f;
+    float lineSpacing_ = 1.15f;
+    std::shared_ptr<FontFace> face_;
 };
 
 }  // namespace engine

@@ -131,25 +131,21 @@ struct World::Filter : btOverlapFilterCallback {
 // ---------------------------------------------------------------------------------------
 ColliderProxy::ColliderProxy(World& world, uint64_t serial, ShapeDesc desc)
     : world_(world), serial_(serial), desc_(std::move(desc)) {
-    RebuildChild();
+    child_ = MakeShape(desc_, scale_);
 }
 
 ColliderProxy::~ColliderProxy() = default;
 
 void ColliderProxy::RebuildChild() {
-    auto fresh = MakeShape(desc_, scale_);
+    // The body's compound or the static holder still points at the old shape until the
+    // next flush puts the new one in its place.
+    world_.Retire(std::move(child_));
+    child_ = MakeShape(desc_, scale_);
     if (body_) {
-        // The body's compound still points at the old shape until it is rebuilt.
-        body_->retired_.push_back(std::move(child_));
-        child_ = std::move(fresh);
         world_.MarkDirty(body_);
-        return;
+    } else {
+        world_.QueueStatic(this);
     }
-    const bool present = object_ && enabled_;
-    if (present) world_.RemoveStatic(this);
-    child_ = std::move(fresh);
-    holder_.reset();
-    if (present) world_.AddStatic(this);
 }
 
 void ColliderProxy::SetEnabled(bool enabled) {
@@ -158,10 +154,8 @@ void ColliderProxy::SetEnabled(bool enabled) {
     world_.ForgetPairs(serial_);
     if (body_) {
         world_.MarkDirty(body_);
-    } else if (enabled) {
-        world_.AddStatic(this);
     } else {
-        world_.RemoveStatic(this);
+        world_.QueueStatic(this);
     }
 }
 
@@ -183,9 +177,8 @@ void ColliderProxy::SetLayer(int layer) {
     // Re-inserting lets the broadphase filter the object's pairs anew.
     if (body_) {
         world_.MarkDirty(body_);
-    } else if (object_ && enabled_) {
-        world_.RemoveStatic(this);
-        world_.AddStatic(this);
+    } else {
+        world_.QueueStatic(this);
     }
 }
 
@@ -231,15 +224,16 @@ Body::Body(World& world, uint64_t serial) : world_(world), serial_(serial) {
     rb_->setUserPointer(this);
     rb_->setFlags(rb_->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     rb_->setSleepingThresholds(0.1f, 0.1f);
-    Rebuild();
+    Configure();
+    // It enters the world at the next flush, with the colliders and pose it has by then.
+    world_.MarkDirty(this);
 }
 
 Body::~Body() {
     if (inWorld_) world_.world_->removeRigidBody(rb_.get());
 }
 
-void Body::Rebuild() {
-    if (inWorld_) world_.world_->removeRigidBody(rb_.get());
+void Body::Configure() {
     auto compound = std::make_unique<btCompoundShape>(false);
     children_.clear();
     bool allTriggers = true;
@@ -251,7 +245,6 @@ void Body::Rebuild() {
     }
     rb_->setCollisionShape(children_.empty() ? static_cast<btCollisionShape*>(placeholder_.get()) : compound.get());
     compound_ = std::move(compound);
-    retired_.clear();
 
     int flags = rb_->getCollisionFlags() & ~(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT);
     // A body whose colliders are all triggers is a trigger; with any solid collider it is solid.
@@ -263,6 +256,11 @@ void Body::Rebuild() {
         rb_->setRestitution(children_.front()->material_.bounciness);
     }
     ApplyMass();
+}
+
+void Body::Rebuild() {
+    if (inWorld_) world_.world_->removeRigidBody(rb_.get());
+    Configure();
     world_.world_->addRigidBody(rb_.get());
     inWorld_ = true;
     ApplyMass();  // adding to the world resets gravity and activation
@@ -432,7 +430,7 @@ World::World() {
 World::~World() {
     bodies_.clear();
     for (auto& c : colliders_)
-        if (c->object_ && !c->body_ && c->enabled_) world_->removeCollisionObject(c->object_.get());
+        if (c->InWorld()) world_->removeCollisionObject(c->object_.get());
     colliders_.clear();
     world_.reset();
 }
@@ -455,11 +453,8 @@ void World::IgnoreLayerCollision(int a, int b, bool ignore) {
     }
     // Every object goes through the broadphase filter again.
     for (auto& body : bodies_) MarkDirty(body.get());
-    for (auto& c : colliders_) {
-        if (c->body_ || !c->object_ || !c->enabled_) continue;
-        RemoveStatic(c.get());
-        AddStatic(c.get());
-    }
+    for (auto& c : colliders_)
+        if (!c->body_) QueueStatic(c.get());
 }
 
 bool World::GetIgnoreLayerCollision(int a, int b) const {
@@ -478,7 +473,7 @@ void World::DestroyBody(Body* body) {
     for (ColliderProxy* c : std::vector<ColliderProxy*>(body->colliders_)) {
         body->Detach(c);
         c->staticPose_ = pose;
-        if (c->enabled_) AddStatic(c);
+        QueueStatic(c);
     }
     dirty_.erase(std::remove(dirty_.begin(), dirty_.end(), body), dirty_.end());
     bodies_.erase(std::remove_if(bodies_.begin(), bodies_.end(), [&](auto& b) { return b.get() == body; }), bodies_.end());
@@ -487,7 +482,7 @@ void World::DestroyBody(Body* body) {
 ColliderProxy* World::CreateCollider(ShapeDesc desc) {
     colliders_.push_back(std::unique_ptr<ColliderProxy>(new ColliderProxy(*this, nextSerial_++, std::move(desc))));
     ColliderProxy* c = colliders_.back().get();
-    AddStatic(c);
+    QueueStatic(c);
     return c;
 }
 
@@ -495,11 +490,10 @@ void World::DestroyCollider(ColliderProxy* c) {
     if (!c) return;
     ForgetPairs(c->serial_);
     if (c->body_) {
-        c->body_->retired_.push_back(std::move(c->child_));
+        Retire(std::move(c->child_));
         c->body_->Detach(c);
-    } else if (c->enabled_) {
-        RemoveStatic(c);
     }
+    RemoveNow(c);
     colliders_.erase(std::remove_if(colliders_.begin(), colliders_.end(), [&](auto& p) { return p.get() == c; }),
                      colliders_.end());
 }
@@ -509,14 +503,9 @@ void World::Attach(ColliderProxy* c, Body* body) {
     if (c->body_) {
         c->staticPose_ = c->body_->Pose();
         c->body_->Detach(c);
-    } else if (c->enabled_) {
-        RemoveStatic(c);
     }
-    if (body) {
-        body->Attach(c);
-    } else if (c->enabled_) {
-        AddStatic(c);
-    }
+    if (body) body->Attach(c);
+    QueueStatic(c);  // leaves the broadphase as a static collider, or enters it as one
 }
 
 ColliderProxy* World::FindCollider(uint64_t serial) const {
@@ -525,8 +514,13 @@ ColliderProxy* World::FindCollider(uint64_t serial) const {
     return it != colliders_.end() && (*it)->serial_ == serial ? it->get() : nullptr;
 }
 
-void World::AddStatic(ColliderProxy* c) {
-    if (!c->enabled_ || c->body_) return;
+void World::QueueStatic(ColliderProxy* c) {
+    if (c->queued_) return;
+    c->queued_ = true;
+    queuedStatics_.push_back(c);
+}
+
+void World::InsertStatic(ColliderProxy* c) {
     if (!c->object_) {
         c->object_ = std::make_unique<btCollisionObject>();
         c->object_->setUserIndex(kStaticTag);
@@ -544,12 +538,22 @@ void World::AddStatic(ColliderProxy* c) {
     world_->addCollisionObject(c->object_.get(), btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
 }
 
-void World::RemoveStatic(ColliderProxy* c) {
-    if (c->object_ && c->object_->getBroadphaseHandle()) world_->removeCollisionObject(c->object_.get());
+void World::RemoveNow(ColliderProxy* c) {
+    if (c->InWorld()) world_->removeCollisionObject(c->object_.get());
+    if (c->queued_) {
+        queuedStatics_.erase(std::remove(queuedStatics_.begin(), queuedStatics_.end(), c), queuedStatics_.end());
+        c->queued_ = false;
+    }
+}
+
+void World::Retire(std::unique_ptr<btCollisionShape> shape) {
+    if (shape) retired_.push_back(std::move(shape));
 }
 
 void World::MarkDirty(Body* body) {
-    if (std::find(dirty_.begin(), dirty_.end(), body) == dirty_.end()) dirty_.push_back(body);
+    if (body->queued_) return;
+    body->queued_ = true;
+    dirty_.push_back(body);
 }
 
 void World::ForgetPairs(uint64_t serial) {
@@ -558,13 +562,28 @@ void World::ForgetPairs(uint64_t serial) {
 }
 
 void World::Flush() {
+    // Both in creation order, so that two runs of one scene build the same world. Static
+    // colliders first: one that joined a body leaves before the body comes in.
+    if (!queuedStatics_.empty()) {
+        std::sort(queuedStatics_.begin(), queuedStatics_.end(),
+                  [](const ColliderProxy* a, const ColliderProxy* b) { return a->serial_ < b->serial_; });
+        for (ColliderProxy* c : queuedStatics_) {
+            c->queued_ = false;
+            if (c->InWorld()) world_->removeCollisionObject(c->object_.get());
+            if (c->enabled_ && !c->body_) InsertStatic(c);
+        }
+        queuedStatics_.clear();
+    }
     if (!dirty_.empty()) {
-        // Rebuild in creation order so that two runs of one scene build the same world.
         std::sort(dirty_.begin(), dirty_.end(), [](Body* a, Body* b) { return a->serial_ < b->serial_; });
-        for (Body* b : dirty_) b->Rebuild();
+        for (Body* b : dirty_) {
+            b->queued_ = false;
+            b->Rebuild();
+        }
         dirty_.clear();
         aabbDirty_ = true;
     }
+    retired_.clear();
     if (aabbDirty_) {
         world_->updateAabbs();
         aabbDirty_ = false;

@@ -21,6 +21,10 @@
 //
 // Queries (raycasts, sphere overlaps) see triggers as well as solid colliders, filtered
 // by a layer mask; a disabled collider is invisible to them.
+//
+// Changes reach Bullet at the next step or query: a new body or static collider enters
+// the broadphase once, with its real shape and pose, and however many changes a collider
+// or body goes through in between, it leaves and re-enters at most once.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -94,6 +98,7 @@ private:
     friend class Body;
     ColliderProxy(World& world, uint64_t serial, ShapeDesc desc);
     void RebuildChild();
+    bool InWorld() const { return object_ && object_->getBroadphaseHandle(); }
 
     World& world_;
     uint64_t serial_;
@@ -108,6 +113,7 @@ private:
     std::unique_ptr<btCollisionShape> child_;  // the scaled shape, centre excluded
     std::unique_ptr<btCompoundShape> holder_;  // static colliders: centre offset
     std::unique_ptr<btCollisionObject> object_;  // static colliders only
+    bool queued_ = false;  // static: to be (re-)inserted or removed at the next flush
 };
 
 class Body {
@@ -152,6 +158,7 @@ private:
     friend class World;
     friend class ColliderProxy;
     Body(World& world, uint64_t serial);
+    void Configure();
     void Rebuild();
     void ApplyMass();
     void ApplyFactors();
@@ -172,10 +179,10 @@ private:
     std::vector<ColliderProxy*> colliders_;  // attached, in attach order
     std::vector<ColliderProxy*> children_;   // enabled ones, in compound order
     std::unique_ptr<btCompoundShape> compound_;
-    std::unique_ptr<btSphereShape> placeholder_;
+    std::unique_ptr<btSphereShape> placeholder_;  // the shape while no collider is enabled
     std::unique_ptr<btRigidBody> rb_;
-    std::vector<std::unique_ptr<btCollisionShape>> retired_;  // kept until the next rebuild
     bool inWorld_ = false;
+    bool queued_ = false;  // in the world's list of bodies to rebuild
 };
 
 enum class ContactKind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter };
@@ -252,8 +259,13 @@ private:
     bool Visible(const ColliderProxy* c, uint32_t layerMask) const;
     ColliderProxy* ColliderOf(const btCollisionObject* o, int childIndex) const;
     void MarkDirty(Body* body);
-    void AddStatic(ColliderProxy* c);
-    void RemoveStatic(ColliderProxy* c);
+    // Queues a static collider to leave and (if enabled and still static) re-enter the
+    // broadphase at the next flush.
+    void QueueStatic(ColliderProxy* c);
+    void InsertStatic(ColliderProxy* c);
+    void RemoveNow(ColliderProxy* c);
+    // Keeps a shape that Bullet may still point at until the next flush.
+    void Retire(std::unique_ptr<btCollisionShape> shape);
     void ForgetPairs(uint64_t serial);
     void Flush();
     void CollectEvents();
@@ -272,6 +284,8 @@ private:
     std::vector<std::unique_ptr<Body>> bodies_;  // creation order
     std::vector<std::unique_ptr<ColliderProxy>> colliders_;
     std::vector<Body*> dirty_;  // bodies whose shape must be rebuilt before the next step
+    std::vector<ColliderProxy*> queuedStatics_;  // static colliders to (re-)insert or remove
+    std::vector<std::unique_ptr<btCollisionShape>> retired_;  // released at the end of the next flush
     bool aabbDirty_ = false;
     std::vector<PairKey> pairs_;  // sorted, pairs in contact after the last step
     std::vector<ContactEvent> events_;

@@ -153,6 +153,8 @@ void TrailRenderer::VisitFields(FieldVisitor& v) {
     Renderer::VisitFields(v);
     v.Field("emitting", emitting_);
     v.Field("time", time_);
+    v.Field("startWidth", startWidth_);
+    v.Field("endWidth", endWidth_);
 }
 
 void SortingGroup::SetSortingLayerName(const std::string& name) { sortingLayer_ = SortingLayer::Known(name); }

@@ -121,9 +121,14 @@ private:
     bool flipY_ = false;
 };
 
-// A trail behind a moving object; the stand-in keeps its switches and lifetime.
+// A trail behind a moving object: a ribbon through the positions it passed in the last
+// `time` seconds while emitting, `startWidth` wide at the object and `endWidth` at its end.
 class TrailRenderer : public Renderer {
 public:
+    float startWidth() const { return startWidth_; }
+    void SetStartWidth(float w) { startWidth_ = w < 0 ? 0 : w; }
+    float endWidth() const { return endWidth_; }
+    void SetEndWidth(float w) { endWidth_ = w < 0 ? 0 : w; }
     bool emitting() const { return emitting_; }
     void SetEmitting(bool on) { emitting_ = on; }
     float time() const { return time_; }  // seconds a trail point lives
@@ -138,6 +143,8 @@ private:
     bool emitting_ = true;
     float time_ = 5;
     int clears_ = 0;
+    float startWidth_ = 1;
+    float endWidth_ = 1;
 };
 
 // Draws the particles of the ParticleSystem on the same object.

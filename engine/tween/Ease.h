@@ -23,4 +23,9 @@ inline constexpr Ease kDefaultEase = Ease::OutQuad;
 
 float Evaluate(Ease ease, float t);
 
+// The curve of an ease as a plain function, for callers that evaluate one ease often:
+// Evaluate(ease, t) == Curve(ease)(t) for t in [0, 1] (callers clamp).
+using EaseCurve = float (*)(float t);
+EaseCurve Curve(Ease ease);
+
 }  // namespace engine::tween

@@ -16,6 +16,7 @@ namespace {
 struct State {
     std::vector<TweenPtr> roots;
     bool updating = false;  // removals wait until the update ends
+    bool prune = false;     // one waits
     bool hooked = false;    // advanced by the frame loop
 };
 
@@ -43,6 +44,7 @@ void Call(const std::function<void()>& callback) {
 
 TweenPtr Tween::SetEase(Ease ease) {
     ease_ = ease;
+    curve_ = Curve(ease);
     return shared_from_this();
 }
 TweenPtr Tween::SetDelay(float seconds) {
@@ -52,19 +54,39 @@ TweenPtr Tween::SetDelay(float seconds) {
 TweenPtr Tween::SetLoops(int loops, LoopType type) {
     loops_ = loops < 0 ? -1 : std::max(loops, 1);
     loopType_ = type;
+    backward_ = pass_ >= 0 && loopType_ == LoopType::Yoyo && pass_ % 2 == 1;
     return shared_from_this();
 }
 TweenPtr Tween::SetUpdate(bool ignoreTimeScale) {
     ignoreTimeScale_ = ignoreTimeScale;
     return shared_from_this();
 }
+Tween::Extras& Tween::More() {
+    if (!extras_) extras_ = std::make_unique<Extras>();
+    return *extras_;
+}
+
+void Tween::Notify(std::function<void()> Extras::*which) {
+    if (extras_) Call((*extras_).*which);
+}
+
+const std::string& Tween::Id() const {
+    static const std::string kNone;
+    return extras_ ? extras_->id : kNone;
+}
+
+const void* Tween::Target() const {
+    if (!extras_ || (extras_->targetAlive && !extras_->targetAlive())) return nullptr;
+    return extras_->target;
+}
+
 TweenPtr Tween::SetId(std::string id) {
-    id_ = std::move(id);
+    More().id = std::move(id);
     return shared_from_this();
 }
 TweenPtr Tween::SetTarget(const void* target, std::function<bool()> alive) {
-    target_ = target;
-    targetAlive_ = std::move(alive);
+    More().target = target;
+    More().targetAlive = std::move(alive);
     return shared_from_this();
 }
 TweenPtr Tween::SetAutoKill(bool autoKill) {
@@ -72,15 +94,15 @@ TweenPtr Tween::SetAutoKill(bool autoKill) {
     return shared_from_this();
 }
 TweenPtr Tween::OnUpdate(std::function<void()> callback) {
-    onUpdate_ = std::move(callback);
+    More().onUpdate = std::move(callback);
     return shared_from_this();
 }
 TweenPtr Tween::OnComplete(std::function<void()> callback) {
-    onComplete_ = std::move(callback);
+    More().onComplete = std::move(callback);
     return shared_from_this();
 }
 TweenPtr Tween::OnKill(std::function<void()> callback) {
-    onKill_ = std::move(callback);
+    More().onKill = std::move(callback);
     return shared_from_this();
 }
 
@@ -97,8 +119,41 @@ float Tween::Duration(bool includeLoops) const {
     return delay_ + PassDuration() * static_cast<float>(PassCount());
 }
 
-bool Tween::Goto(double local, bool forceEnd) {
+namespace {
+// Frame times summed in float fall a hair short of exact ends: within kSlack of a pass
+// boundary counts as on it.
+constexpr double kSlack = 1e-5;
+// How near a boundary (relative to the pass) the quotient decides the pass: far beyond
+// the rounding of the quotient, far below a frame.
+constexpr double kGuard = 1e-9;
+}  // namespace
+
+bool Tween::InPass(double at, double pass) const {
+    const double guard = pass * kGuard;
+    return pass_ >= 0 && at >= passStart_ + guard && at < passStart_ + pass - guard;
+}
+
+inline bool Tween::Goto(double local, bool forceEnd) {
     if (killed_) return false;
+    if (started_ && !forceEnd && duration_ > 0) {
+        // Most updates stay in the pass of the last one (so short of the end): no divide,
+        // no boundary work. Same values as the full way below.
+        const double pass = duration_;
+        const double t = std::max(0.0, local - delay_);
+        if (InPass(t + kSlack, pass)) {
+            const double pos = std::max(0.0, t - passStart_);
+            apply_(*this, static_cast<float>(backward_ ? pass - pos : pos), false);
+            lastLocal_ = local;
+            if (killed_) return false;
+            Notify(&Extras::onUpdate);
+            complete_ = false;
+            return false;
+        }
+    }
+    return GotoAnyPass(local, forceEnd);
+}
+
+bool Tween::GotoAnyPass(double local, bool forceEnd) {
     if (local < delay_ && !started_ && !forceEnd) {
         lastLocal_ = local;
         return false;
@@ -117,38 +172,38 @@ bool Tween::Goto(double local, bool forceEnd) {
         index = passes < 0 ? 0 : passes - 1;
         end = true;
     } else {
-        // Frame times summed in float fall a hair short of exact ends: within kSlack
-        // of a pass boundary counts as on it.
-        constexpr double kSlack = 1e-5;
-        index = static_cast<int>(std::floor((t + kSlack) / pass));
-        if (forceEnd) index = std::max(pass_, 0);
+        index = forceEnd ? std::max(pass_, 0)
+                : InPass(t + kSlack, pass) ? pass_
+                                           : static_cast<int>(std::floor((t + kSlack) / pass));
         if (passes >= 0 && index >= passes) index = passes - 1, end = true;
         pos = end ? pass : std::max(0.0, t - index * pass);
     }
     if (pass_ >= 0 && index > pass_ && pass > 0) {
         // The pass that just ran out ends first (its values and callbacks at its end).
         bool wasBackward = loopType_ == LoopType::Yoyo && pass_ % 2 == 1;
-        ApplyAt(static_cast<float>(wasBackward ? 0 : pass), false);
+        apply_(*this, static_cast<float>(wasBackward ? 0 : pass), false);
         if (killed_) return false;
     }
     bool restarted = pass_ >= 0 && index != pass_ && loopType_ == LoopType::Restart;
     pass_ = index;
-    bool backward = loopType_ == LoopType::Yoyo && index % 2 == 1;
-    ApplyAt(static_cast<float>(backward ? pass - pos : pos), restarted);
+    passStart_ = index * pass;
+    backward_ = loopType_ == LoopType::Yoyo && index % 2 == 1;
+    const bool backward = backward_;
+    apply_(*this, static_cast<float>(backward ? pass - pos : pos), restarted);
     lastLocal_ = local;
     if (killed_) return false;
-    Call(onUpdate_);
+    Notify(&Extras::onUpdate);
     if (!end) {
         complete_ = false;  // moved back inside a sequence
         return false;
     }
     if (complete_ || killed_) return false;
     complete_ = true;
-    Call(onComplete_);
+    Notify(&Extras::onComplete);
     return true;
 }
 
-void Tween::Advance(float dt) {
+inline void Tween::Advance(float dt) {
     if (killed_ || !playing_ || complete_) return;
     elapsed_ += dt;
     if (Goto(elapsed_)) Finish();
@@ -160,6 +215,8 @@ void Tween::Finish() {
 
 void Tween::Complete() {
     if (killed_ || complete_ || parent_) return;
+    // Callbacks on the way may drop the last other hold on this tween (or its sequence).
+    const TweenPtr keep = shared_from_this();
     double full = Duration(true);
     if (full < 0) full = delay_ + PassDuration() * (std::max(pass_, 0) + 1);
     elapsed_ = full;
@@ -174,14 +231,14 @@ void Tween::Kill(bool complete) {
     playing_ = false;
     if (!parent_) Tweens::Remove(this);
     OnKilled();
-    Call(onKill_);
+    Notify(&Extras::onKill);
 }
 
 // ---- text ----
 
 TextTweener::TextTweener(std::function<std::string()> getter, std::function<void(std::string)> setter, std::string end,
                          float duration, bool richText, ScrambleMode scramble, std::string scrambleChars)
-    : Tween(kDefaultEase), getter_(std::move(getter)), setter_(std::move(setter)), richText_(richText),
+    : Tween(kDefaultEase, &TextTweener::Apply), getter_(std::move(getter)), setter_(std::move(setter)), richText_(richText),
       scramble_(scramble), scrambleChars_(Utf8::Decode(scrambleChars)) {
     duration_ = std::max(duration, 0.0f);
     std::u32string text = Utf8::Decode(end);
@@ -202,8 +259,12 @@ TextTweener::TextTweener(std::function<std::string()> getter, std::function<void
 
 void TextTweener::Startup() { start_ = Utf8::Decode(getter_ ? getter_() : std::string()); }
 
+void TextTweener::Apply(Tween& self, float position, bool restarted) {
+    static_cast<TextTweener&>(self).ApplyAt(position, restarted);
+}
+
 void TextTweener::ApplyAt(float position, bool) {
-    float t = duration_ > 0 ? Evaluate(ease_, position / duration_) : 1.0f;
+    float t = duration_ > 0 ? Eased(position) : 1.0f;
     int shown = std::clamp(static_cast<int>(std::lround(t * visibleCount_)), 0, visibleCount_);
     std::u32string out;
     int count = 0;
@@ -234,7 +295,8 @@ void TextTweener::ApplyAt(float position, bool) {
 
 PathTweener::PathTweener(std::function<Vector3()> getter, std::function<void(Vector3)> setter,
                          std::vector<Vector3> waypoints, float duration)
-    : Tween(kDefaultEase), getter_(std::move(getter)), setter_(std::move(setter)), waypoints_(std::move(waypoints)) {
+    : Tween(kDefaultEase, &PathTweener::Apply), getter_(std::move(getter)), setter_(std::move(setter)),
+      waypoints_(std::move(waypoints)) {
     duration_ = std::max(duration, 0.0f);
 }
 
@@ -247,9 +309,13 @@ void PathTweener::Startup() {
         lengths_.push_back(lengths_.back() + Vector3::Distance(points_[i - 1], points_[i]));
 }
 
+void PathTweener::Apply(Tween& self, float position, bool restarted) {
+    static_cast<PathTweener&>(self).ApplyAt(position, restarted);
+}
+
 void PathTweener::ApplyAt(float position, bool) {
     if (!setter_ || points_.empty()) return;
-    float t = duration_ > 0 ? Evaluate(ease_, position / duration_) : 1.0f;
+    float t = duration_ > 0 ? Eased(position) : 1.0f;
     float total = lengths_.back();
     if (total <= 0) return setter_(points_.back());
     float d = std::clamp(t, 0.0f, 1.0f) * total;
@@ -323,8 +389,12 @@ void Sequence::OnKilled() {
         }
 }
 
+void Sequence::Apply(Tween& self, float position, bool restarted) {
+    static_cast<Sequence&>(self).ApplyAt(position, restarted);
+}
+
 void Sequence::ApplyAt(float position, bool restarted) {
-    float pos = duration_ > 0 ? Evaluate(ease_, position / duration_) * duration_ : position;
+    float pos = duration_ > 0 ? Eased(position) * duration_ : position;
     if (restarted) {
         // A new pass: every nested tween back to its start, the callbacks armed again.
         for (auto it = items_.rbegin(); it != items_.rend(); ++it)
@@ -342,8 +412,8 @@ void Sequence::ApplyAt(float position, bool restarted) {
         if (local != t.lastLocal_) t.Goto(local);
     };
     // Items never change once the sequence runs; a callback that kills the sequence
-    // leaves them in place, and `keep` holds the sequence for the rest of this pass.
-    auto keep = shared_from_this();
+    // leaves them in place. The sequence itself outlives this pass: a root is held by the
+    // manager until its update ends (or by Complete), a nested one by its parent's items.
     const auto& items = items_;
     if (pos >= previous_) {
         for (const auto& item : items) {
@@ -380,7 +450,10 @@ void Tweens::Launch(const TweenPtr& tween) {
 }
 
 void Tweens::Remove(Tween* tween) {
-    if (state().updating) return;  // Update drops killed and nested tweens when it ends
+    if (state().updating) {
+        state().prune = true;  // Update drops killed and nested tweens when it ends
+        return;
+    }
     auto& roots = state().roots;
     roots.erase(std::remove_if(roots.begin(), roots.end(), [&](const TweenPtr& t) { return t.get() == tween; }),
                 roots.end());
@@ -419,6 +492,8 @@ void Tweens::Update(float scaledDeltaTime, float unscaledDeltaTime) {
         if (!t->parent_) t->Advance(t->ignoreTimeScale_ ? unscaledDeltaTime : scaledDeltaTime);
     }
     s.updating = false;
+    if (!s.prune) return;
+    s.prune = false;
     s.roots.erase(std::remove_if(s.roots.begin(), s.roots.end(),
                                  [](const TweenPtr& t) { return t->killed_ || t->parent_; }),
                   s.roots.end());

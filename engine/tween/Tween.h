@@ -62,53 +62,76 @@ public:
     // One pass, or every pass and the delay (-1 for endless loops).
     float Duration(bool includeLoops = true) const;
     float Elapsed() const { return static_cast<float>(elapsed_); }
-    const std::string& Id() const { return id_; }
-    const void* Target() const { return targetAlive_ && !targetAlive_() ? nullptr : target_; }
+    const std::string& Id() const;
+    const void* Target() const;
     bool IgnoresTimeScale() const { return ignoreTimeScale_; }
     Ease GetEase() const { return ease_; }
 
 protected:
-    explicit Tween(Ease ease) : ease_(ease) {}
+    // Writes the state at `position` seconds into the current pass (already mirrored on
+    // the backward passes of a yoyo). `restarted`: a new restart pass begins. Each kind of
+    // tween hands its own to the constructor: a plain call on every update, no lookup.
+    using ApplyFn = void (*)(Tween& self, float position, bool restarted);
+    Tween(Ease ease, ApplyFn apply) : apply_(apply), ease_(ease), curve_(Curve(ease)) {}
     // Captures start values, once, when the first pass begins.
     virtual void Startup() {}
-    // Writes the state at `position` seconds into the current pass (already mirrored on
-    // the backward passes of a yoyo). `restarted`: a new restart pass begins.
-    virtual void ApplyAt(float position, bool restarted) = 0;
-    virtual float PassDuration() const { return duration_; }
+    float PassDuration() const { return duration_; }
+    // The eased fraction at `position` seconds into a pass of a positive duration.
+    float Eased(float position) const { return curve_(std::clamp(position / duration_, 0.0f, 1.0f)); }
     // Runs when the tween is killed, before its kill callback.
     virtual void OnKilled() {}
-
-    float duration_ = 0;
-    Ease ease_;
 
 private:
     friend class Sequence;
     friend class Tweens;
     // Moves to `local` seconds since the tween's own start (delay included). True when
     // this call reached the end.
-    bool Goto(double local, bool forceEnd = false);
-    void Advance(float dt);
+    [[gnu::always_inline]] inline bool Goto(double local, bool forceEnd = false);
+    // The rest of Goto: starts, pass boundaries, the end. Kept apart so that the common
+    // update stays small.
+    [[gnu::noinline]] bool GotoAnyPass(double local, bool forceEnd);
+    // Whether `at` seconds past the delay lie well inside the pass of the last update.
+    bool InPass(double at, double pass) const;
+    [[gnu::always_inline]] inline void Advance(float dt);
     void Finish();
     int PassCount() const { return loops_ < 0 ? -1 : std::max(loops_, 1); }
 
-    float delay_ = 0;
+    // What most tweens never set, kept apart so that it does not stretch every tween.
+    struct Extras {
+        std::string id;
+        const void* target = nullptr;
+        std::function<bool()> targetAlive;
+        std::function<void()> onUpdate, onComplete, onKill;
+    };
+    Extras& More();
+    // Runs one of the callbacks, if set.
+    void Notify(std::function<void()> Extras::*which);
+
+    // What every update reads comes first, so that it shares the object's first lines.
+    ApplyFn apply_;
+    double elapsed_ = 0;
+    double lastLocal_ = -1;
+    Sequence* parent_ = nullptr;
+    std::unique_ptr<Extras> extras_;
+    double passStart_ = 0;  // pass_ * the pass duration
+    int pass_ = -1;
     int loops_ = 1;
+    float delay_ = 0;
+
+protected:
+    float duration_ = 0;
+    Ease ease_;
+    EaseCurve curve_;
+
+private:
     LoopType loopType_ = LoopType::Restart;
     bool ignoreTimeScale_ = false;
     bool autoKill_ = true;
-    std::string id_;
-    const void* target_ = nullptr;
-    std::function<bool()> targetAlive_;
-    std::function<void()> onUpdate_, onComplete_, onKill_;
-
-    Sequence* parent_ = nullptr;
     bool playing_ = true;
     bool started_ = false;
     bool complete_ = false;
     bool killed_ = false;
-    double elapsed_ = 0;
-    double lastLocal_ = -1;
-    int pass_ = -1;
+    bool backward_ = false;  // pass_ runs backward (yoyo)
 };
 
 // Per-component blending of the tweened types (unclamped, so overshooting eases overshoot).
@@ -133,7 +156,7 @@ public:
     using Getter = std::function<T()>;
     using Setter = std::function<void(T)>;
     Tweener(Getter getter, Setter setter, T end, float duration)
-        : Tween(kDefaultEase), getter_(std::move(getter)), setter_(std::move(setter)), end_(end) {
+        : Tween(kDefaultEase, &Tweener::Apply), setter_(std::move(setter)), end_(end), getter_(std::move(getter)) {
         duration_ = std::max(duration, 0.0f);
     }
 
@@ -149,8 +172,13 @@ public:
 
 protected:
     void Startup() override { start_ = getter_(); }
-    void ApplyAt(float position, bool) override {
-        float t = duration_ > 0 ? Evaluate(ease_, position / duration_) : 1.0f;
+
+private:
+    static void Apply(Tween& self, float position, bool restarted) {
+        static_cast<Tweener&>(self).ApplyAt(position, restarted);
+    }
+    void ApplyAt(float position, bool) {
+        float t = duration_ > 0 ? Eased(position) : 1.0f;
         T v = Blend(start_, end_, t);
         if constexpr (std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4>) {
             if (axes_ != AxisAll) {
@@ -170,13 +198,12 @@ protected:
         setter_(v);
     }
 
-private:
-    Getter getter_;
     Setter setter_;
     T start_{};
     T end_;
     unsigned axes_ = AxisAll;
     bool snapping_ = false;
+    Getter getter_;
 };
 
 // How the not yet revealed part of a text tween shows.
@@ -192,9 +219,10 @@ public:
 
 protected:
     void Startup() override;
-    void ApplyAt(float position, bool restarted) override;
 
 private:
+    static void Apply(Tween& self, float position, bool restarted);
+    void ApplyAt(float position, bool restarted);
     std::function<std::string()> getter_;
     std::function<void(std::string)> setter_;
     std::u32string start_;
@@ -215,9 +243,10 @@ public:
 
 protected:
     void Startup() override;
-    void ApplyAt(float position, bool restarted) override;
 
 private:
+    static void Apply(Tween& self, float position, bool restarted);
+    void ApplyAt(float position, bool restarted);
     std::function<Vector3()> getter_;
     std::function<void(Vector3)> setter_;
     std::vector<Vector3> waypoints_;
@@ -237,13 +266,14 @@ public:
     SequencePtr AppendCallback(std::function<void()> callback);
     SequencePtr InsertCallback(float at, std::function<void()> callback);
 
-    Sequence() : Tween(Ease::Linear) {}
+    Sequence() : Tween(Ease::Linear, &Sequence::Apply) {}
 
 protected:
-    void ApplyAt(float position, bool restarted) override;
     void OnKilled() override;
 
 private:
+    static void Apply(Tween& self, float position, bool restarted);
+    void ApplyAt(float position, bool restarted);
     struct Item {
         float start;
         TweenPtr tween;                  // or

@@ -68,6 +68,20 @@ bool InQuad(const Vector2 (&q)[4], Vector2 p) {
     return !(pos && neg);
 }
 
+// The UI components of an object; a rect transform keeps them until a registry changes.
+RectTransform::Parts PartsOf(const SceneObject* o, const RectTransform* rt) {
+    if (rt && rt->uiParts().epoch == detail::g_registryEpoch) return rt->uiParts();
+    RectTransform::Parts p;
+    p.epoch = detail::g_registryEpoch;
+    p.canvas = EnabledRegistry<Canvas>::Find(o);
+    p.disabledCanvas = !p.canvas && EnabledRegistry<Canvas, 1>::Find(o);
+    p.group = EnabledRegistry<CanvasGroup>::Find(o);
+    p.mask = EnabledRegistry<Mask>::Find(o);
+    p.graphic = EnabledRegistry<Graphic>::Find(o);
+    if (rt) rt->uiParts() = p;
+    return p;
+}
+
 struct Walk {
     Vector2 point;
     Projector projector;
@@ -83,13 +97,14 @@ struct Walk {
         bool clipped;  // outside an enclosing mask
     };
 
-    // The rect's screen quad, from its world matrix.
-    bool Quad(const RectTransform* rt, const Matrix4x4& world, Vector2 (&quad)[4]) const {
-        Rect r = rt->rect();
-        const Vector3 corners[4] = {{r.xMin(), r.yMin(), 0}, {r.xMin(), r.yMax(), 0}, {r.xMax(), r.yMax(), 0}, {r.xMax(), r.yMin(), 0}};
+    // Whether the point lies on the rect's screen quad, from its cached world box.
+    bool Contains(const RectTransform::WorldBox& box) const {
+        if (!projector.camera && (point.x < box.min.x || point.x > box.max.x || point.y < box.min.y || point.y > box.max.y))
+            return false;  // overlay: the screen is the world's x/y
+        Vector2 quad[4];
         for (int i = 0; i < 4; ++i)
-            if (!projector.ToScreen(world.MultiplyPoint3x4(corners[i]), quad[i])) return false;
-        return true;
+            if (!projector.ToScreen(box.corners[i], quad[i])) return false;
+        return InQuad(quad, point);
     }
 
     void Visit(SceneObject* o, Context ctx, const Matrix4x4& parentWorld) {
@@ -97,22 +112,24 @@ struct Walk {
         RectTransform* rt = RectTransform::Of(o->transform());
         if (rt) rt->SyncPosition();
         Transform* t = o->transform();
-        Matrix4x4 world = parentWorld * Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
+        const RectTransform::WorldBox* box = rt ? &rt->worldBox() : nullptr;
+        const Matrix4x4 world =
+            box ? box->matrix : parentWorld * Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
+        const RectTransform::Parts parts = PartsOf(o, rt);
         if (o != root->sceneObject()) {
-            if (auto* cv = EnabledRegistry<Canvas>::Find(o)) {
+            if (auto* cv = parts.canvas) {
                 if (cv->overrideSorting()) ctx.sorting = cv;
                 if (auto* gr = o->GetComponent<GraphicRaycaster>()) ctx.raycaster = gr->enabled();
-            } else if (EnabledRegistry<Canvas, 1>::Find(o)) {
+            } else if (parts.disabledCanvas) {
                 return;  // a disabled canvas draws nothing below it
             }
         }
-        if (auto* g = EnabledRegistry<CanvasGroup>::Find(o))
+        if (auto* g = parts.group)
             ctx.blocks = g->ignoreParentGroups() ? g->blocksRaycasts() : ctx.blocks && g->blocksRaycasts();
-        if (auto* m = EnabledRegistry<Mask>::Find(o); m && m->MaskEnabled() && !ctx.clipped) {
-            Vector2 quad[4];
-            ctx.clipped = !rt || !Quad(rt, world, quad) || !InQuad(quad, point);
+        if (auto* m = parts.mask; m && m->MaskEnabled() && !ctx.clipped) {
+            ctx.clipped = !box || !Contains(*box);
         }
-        auto* graphic = EnabledRegistry<Graphic>::Find(o);
+        auto* graphic = parts.graphic;
         if (graphic && rt) {
             int d = depth++;
             bool clipped = ctx.clipped;
@@ -120,17 +137,16 @@ struct Walk {
                 auto* m = dynamic_cast<MaskableGraphic*>(graphic);
                 if (m && !m->maskable()) clipped = false;  // not clipped by masks
             }
-            if (graphic->raycastTarget() && ctx.blocks && ctx.raycaster && !clipped) Test(o, rt, world, ctx, d);
+            if (graphic->raycastTarget() && ctx.blocks && ctx.raycaster && !clipped) Test(o, rt, *box, ctx, d);
         }
         for (auto& child : o->children()) Visit(child.get(), ctx, world);
     }
 
-    void Test(SceneObject* o, RectTransform* rt, const Matrix4x4& world, const Context& ctx, int d) {
+    void Test(SceneObject* o, RectTransform* rt, const RectTransform::WorldBox& box, const Context& ctx, int d) {
         const Camera* camera = projector.camera;
         Vector3 facing = camera ? camera->transform()->forward() : Vector3::forward();
-        if (ignoreReversed && Vector3::Dot(facing, world.MultiplyVector(Vector3::forward())) <= 0) return;
-        Vector2 quad[4];
-        if (!Quad(rt, world, quad) || !InQuad(quad, point)) return;
+        if (ignoreReversed && Vector3::Dot(facing, box.matrix.MultiplyVector(Vector3::forward())) <= 0) return;
+        if (!Contains(box)) return;
         Hit h;
         RectTransformUtility::ScreenPointToWorldPointInRectangle(rt, point, camera, h.result.worldPosition);
         h.result.gameObject = o;

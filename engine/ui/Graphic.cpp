@@ -1,7 +1,9 @@
 #include "engine/ui/Graphic.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/Reflection.h"
 #include "engine/Runtime.h"
@@ -161,9 +163,41 @@ void Text::SetHorizontalOverflow(HorizontalWrapMode m) {
 
 namespace {
 
-// A rich-text tag at text[i] ('<'): its length, and what it does to the size stack.
-// Unknown or malformed tags are ordinary text.
-size_t MatchTag(const std::u32string& text, size_t i, std::vector<int>& sizes) {
+// The colour of a rich-text colour value: "#RRGGBB", "#RRGGBBAA" or a colour name.
+bool ParseTagColor(const std::string& v, Color& out) {
+    static const std::pair<const char*, Color> kNames[] = {
+        {"black", Color::black()},  {"blue", Color::blue()},   {"green", Color(0, 0.5f, 0)}, {"grey", Color::gray()},
+        {"lime", Color::green()},   {"orange", Color(1, 0.647f, 0)}, {"purple", Color(0.5f, 0, 0.5f)},
+        {"red", Color::red()},      {"white", Color::white()}, {"yellow", Color(1, 1, 0)},   {"cyan", Color(0, 1, 1)}};
+    for (const auto& [name, c] : kNames)
+        if (v == name) {
+            out = c;
+            return true;
+        }
+    if (v.size() != 7 && v.size() != 9) return false;
+    if (v[0] != '#') return false;
+    uint8_t b[4] = {0, 0, 0, 255};
+    for (size_t i = 1; i < v.size(); i += 2) {
+        char* end = nullptr;
+        std::string pair = v.substr(i, 2);
+        long n = std::strtol(pair.c_str(), &end, 16);
+        if (!end || *end != '\0' || !std::isxdigit(static_cast<unsigned char>(pair[0]))) return false;
+        b[i / 2] = static_cast<uint8_t>(n);
+    }
+    out = Color::FromBytes(b[0], b[1], b[2], b[3]);
+    return true;
+}
+
+struct TagState {
+    std::vector<int> sizes;
+    std::vector<Color> colors;  // enclosing colour tags, innermost last
+    int bold = 0;               // enclosing <b> and <i> tags
+    int italic = 0;
+};
+
+// A rich-text tag at text[i] ('<'): its length, and what it does to the size and colour
+// stacks. Unknown or malformed tags are ordinary text.
+size_t MatchTag(const std::u32string& text, size_t i, TagState& tags) {
     size_t close = text.find(U'>', i);
     if (close == std::u32string::npos) return 0;
     std::u32string body = text.substr(i + 1, close - i - 1);
@@ -173,17 +207,31 @@ size_t MatchTag(const std::u32string& text, size_t i, std::vector<int>& sizes) {
     bool hasValue = body.find(U'=') != std::u32string::npos;
     if (name == U"b" || name == U"i") {
         if (hasValue) return 0;
-    } else if (name == U"color" || name == U"material") {
+        int& depth = name == U"b" ? tags.bold : tags.italic;
+        depth = closing ? std::max(0, depth - 1) : depth + 1;
+    } else if (name == U"material") {
         if (!closing && !hasValue) return 0;
+    } else if (name == U"color") {
+        if (closing) {
+            if (!tags.colors.empty()) tags.colors.pop_back();
+        } else {
+            if (!hasValue) return 0;
+            std::string value = Utf8::Encode(std::u32string_view(body).substr(6));
+            if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+                value = value.substr(1, value.size() - 2);
+            Color c;
+            // An unreadable colour still reads as a tag (it takes no room), drawn in white.
+            tags.colors.push_back(ParseTagColor(value, c) ? c : Color::white());
+        }
     } else if (name == U"size") {
         if (closing) {
-            if (sizes.size() > 1) sizes.pop_back();
+            if (tags.sizes.size() > 1) tags.sizes.pop_back();
         } else {
             std::string value = Utf8::Encode(std::u32string_view(body).substr(5));
             char* end = nullptr;
             long n = std::strtol(value.c_str(), &end, 10);
             if (value.empty() || (end && *end != '\0') || n < 0) return 0;
-            sizes.push_back(static_cast<int>(n));
+            tags.sizes.push_back(static_cast<int>(n));
         }
     } else {
         return 0;
@@ -191,16 +239,24 @@ size_t MatchTag(const std::u32string& text, size_t i, std::vector<int>& sizes) {
     return close - i + 1;
 }
 
+// The look of what the tags enclose, in a text of the style.
+Text::Run LookOf(const TagState& tags, FontStyle style) {
+    Text::Run r{{}, tags.sizes.back(), !tags.colors.empty(), tags.colors.empty() ? Color() : tags.colors.back(),
+                tags.bold > 0 || style == FontStyle::Bold || style == FontStyle::BoldAndItalic,
+                tags.italic > 0 || style == FontStyle::Italic || style == FontStyle::BoldAndItalic};
+    return r;
+}
+
 }  // namespace
 
 std::vector<std::vector<Text::Run>> Text::Lines() const {
     std::u32string all = Utf8::Decode(text_);
     std::vector<std::vector<Run>> lines(1);
-    std::vector<int> sizes{fontSize_};
+    TagState tags{{fontSize_}, {}};
     for (size_t i = 0; i < all.size(); ++i) {
         char32_t c = all[i];
         if (c == U'<' && richText_) {
-            if (size_t n = MatchTag(all, i, sizes)) {
+            if (size_t n = MatchTag(all, i, tags)) {
                 i += n - 1;
                 continue;
             }
@@ -211,7 +267,8 @@ std::vector<std::vector<Text::Run>> Text::Lines() const {
         }
         if (c == U'\r') continue;
         auto& line = lines.back();
-        if (line.empty() || line.back().size != sizes.back()) line.push_back({{}, sizes.back()});
+        Run look = LookOf(tags, fontStyle_);
+        if (line.empty() || !line.back().SameLook(look)) line.push_back(std::move(look));
         line.back().text.push_back(c);
     }
     return lines;
@@ -220,8 +277,13 @@ std::vector<std::vector<Text::Run>> Text::Lines() const {
 float Text::Width(const std::vector<Run>& line) const {
     auto f = font();
     float w = 0;
+    char32_t previous = 0;
     for (const auto& run : line)
-        for (char32_t c : run.text) w += f->CharacterAdvance(c, run.size);
+        for (char32_t c : run.text) {
+            if (previous) w += f->Kerning(previous, c, run.size);
+            w += f->CharacterAdvance(c, run.size);
+            previous = c;
+        }
     return w;
 }
 
@@ -229,13 +291,18 @@ std::vector<std::vector<Text::Run>> Text::Wrap(const std::vector<Run>& line, flo
     // Greedy: break after the last space that fits, else before the character that overflows.
     struct Glyph {
         char32_t c;
-        int size;
-        float advance;
+        const Run* run;
+        float advance;  // with the kerning after the character before it
     };
     auto f = font();
     std::vector<Glyph> glyphs;
+    char32_t previous = 0;
     for (const auto& run : line)
-        for (char32_t c : run.text) glyphs.push_back({c, run.size, f->CharacterAdvance(c, run.size)});
+        for (char32_t c : run.text) {
+            float kern = previous ? f->Kerning(previous, c, run.size) : 0.0f;
+            glyphs.push_back({c, &run, f->CharacterAdvance(c, run.size) + kern});
+            previous = c;
+        }
     std::vector<std::vector<Run>> out;
     size_t start = 0;
     while (start < glyphs.size() || out.empty()) {
@@ -249,12 +316,27 @@ std::vector<std::vector<Text::Run>> Text::Wrap(const std::vector<Run>& line, flo
         if (end < glyphs.size() && lastSpace != std::u32string::npos && lastSpace > start) end = lastSpace + 1;
         std::vector<Run> piece;
         for (size_t i = start; i < end; ++i) {
-            if (piece.empty() || piece.back().size != glyphs[i].size) piece.push_back({{}, glyphs[i].size});
+            const Run& from = *glyphs[i].run;
+            if (piece.empty() || !piece.back().SameLook(from)) piece.push_back(from.Look());
             piece.back().text.push_back(glyphs[i].c);
         }
         out.push_back(std::move(piece));
         start = end;
         if (glyphs.empty()) break;
+    }
+    return out;
+}
+
+std::vector<std::vector<Text::Run>> Text::DrawnLines() const {
+    float width = rectTransform() ? rectTransform()->rect().width : 0;
+    bool wrap = horizontalOverflow_ == HorizontalWrapMode::Wrap && width > 0;
+    std::vector<std::vector<Run>> out;
+    for (auto& line : Lines()) {
+        if (!wrap) {
+            out.push_back(std::move(line));
+            continue;
+        }
+        for (auto& piece : Wrap(line, width)) out.push_back(std::move(piece));
     }
     return out;
 }

@@ -155,15 +155,31 @@ public:
     // The text without its rich-text tags (as it reads on screen).
     std::string VisibleText() const;
 
-    void VisitFields(FieldVisitor& visitor) override;
-
-private:
+    // A piece of a line in one size and colour (rich-text size and colour tags).
     struct Run {
         std::u32string text;
         int size;
+        bool colored = false;  // a colour tag encloses it: `color` replaces the text's colour
+        Color color;
+        bool bold = false;  // the text's style, or a <b> tag
+        bool italic = false;
+        // The same size, colour and style, without the characters.
+        Run Look() const { return {{}, size, colored, color, bold, italic}; }
+        bool SameLook(const Run& o) const {
+            return size == o.size && colored == o.colored && (!colored || color == o.color) && bold == o.bold &&
+                   italic == o.italic;
+        }
     };
-    std::vector<std::vector<Run>> Lines() const;
+    // The lines as drawn: split at line breaks and, when horizontal overflow wraps, at
+    // the rect's width.
+    std::vector<std::vector<Run>> DrawnLines() const;
+    // The advance of one line's characters, kerning included.
     float Width(const std::vector<Run>& line) const;
+
+    void VisitFields(FieldVisitor& visitor) override;
+
+private:
+    std::vector<std::vector<Run>> Lines() const;
     std::vector<std::vector<Run>> Wrap(const std::vector<Run>& line, float width) const;
 
     std::string text_;

@@ -1,7 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
+#include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 #include "engine/Reflection.h"
 #include "engine/render/Camera.h"
@@ -9,32 +9,67 @@
 namespace engine {
 namespace {
 
-// Every live rect transform (they are made and destroyed on the main thread only).
-std::unordered_set<const Transform*>& rects() {
-    static auto* set = new std::unordered_set<const Transform*>();
-    return *set;
-}
-
 RectTransform* RectParent(const Transform* t) { return RectTransform::Of(t->parent()); }
 
 }  // namespace
 
-RectTransform::RectTransform() { rects().insert(this); }
-RectTransform::~RectTransform() { rects().erase(this); }
-
-RectTransform* RectTransform::Of(const Transform* t) {
-    return t && rects().count(t) ? static_cast<RectTransform*>(const_cast<Transform*>(t)) : nullptr;
-}
+RectTransform::RectTransform() { isRect_ = true; }
+RectTransform::~RectTransform() = default;
 
 Rect RectTransform::parentRect() const {
     RectTransform* p = RectParent(this);
     return p ? p->rect() : Rect();
 }
 
-Rect RectTransform::rect() const {
-    Vector2 parentSize = parentRect().size();
+Rect RectTransform::rect() const { return Current().rect; }
+
+const RectTransform::Cache& RectTransform::Current() const {
+    const uint64_t now = detail::g_transformClock;
+    const Transform* p = parent();
+    if (cache_.made != 0 && cache_.parent == p) {
+        if (cache_.checked == now) return cache_;  // nothing changed anywhere since
+        bool current = changed_ <= cache_.made;
+        for (const Transform* a = p; current && a; a = a->parent()) current = a->changed_ <= cache_.made;
+        if (current) {
+            cache_.checked = now;
+            return cache_;
+        }
+    }
+    Rebuild();
+    return cache_;
+}
+
+void RectTransform::Rebuild() const {
+    const Transform* p = parent();
+    if (cache_.made != 0 && cache_.parent != p) {
+        // Moved under another parent without a pose change (by the object tree itself):
+        // what was made below this rect is out of date as well.
+        const_cast<RectTransform*>(this)->Changed();
+    }
+    Matrix4x4 parentWorld = Matrix4x4::identity();
+    Vector2 parentSize;
+    if (const RectTransform* rp = Of(p)) {
+        const Cache& pc = rp->Current();
+        parentWorld = pc.box.matrix;
+        parentSize = pc.rect.size();
+    } else if (p) {
+        parentWorld = p->localToWorldMatrix();
+    }
     Vector2 size = Vector2::Scale(parentSize, anchorMax_ - anchorMin_) + sizeDelta_;
-    return Rect(Vector2(-pivot_.x * size.x, -pivot_.y * size.y), size);
+    cache_.rect = Rect(Vector2(-pivot_.x * size.x, -pivot_.y * size.y), size);
+    WorldBox& box = cache_.box;
+    box.matrix = parentWorld * Matrix4x4::TRS(localPosition(), localRotation(), localScale());
+    const Rect& r = cache_.rect;
+    const Vector3 local[4] = {{r.xMin(), r.yMin(), 0}, {r.xMin(), r.yMax(), 0}, {r.xMax(), r.yMax(), 0},
+                              {r.xMax(), r.yMin(), 0}};
+    for (int i = 0; i < 4; ++i) box.corners[i] = box.matrix.MultiplyPoint3x4(local[i]);
+    box.min = box.max = {box.corners[0].x, box.corners[0].y};
+    for (const Vector3& c : box.corners) {
+        box.min = {std::min(box.min.x, c.x), std::min(box.min.y, c.y)};
+        box.max = {std::max(box.max.x, c.x), std::max(box.max.y, c.y)};
+    }
+    cache_.parent = p;
+    cache_.made = cache_.checked = detail::g_transformClock;
 }
 
 Vector2 RectTransform::AnchorReference() const {
@@ -101,6 +136,7 @@ void RectTransform::SetAnchorMin(Vector2 v) {
     if (v.x == anchorMin_.x && v.y == anchorMin_.y) return;
     Sync();
     anchorMin_ = v;
+    RectFieldChanged();
     Place();
     RectChanged();
 }
@@ -109,6 +145,7 @@ void RectTransform::SetAnchorMax(Vector2 v) {
     if (v.x == anchorMax_.x && v.y == anchorMax_.y) return;
     Sync();
     anchorMax_ = v;
+    RectFieldChanged();
     Place();
     RectChanged();
 }
@@ -117,6 +154,7 @@ void RectTransform::SetPivot(Vector2 v) {
     if (v.x == pivot_.x && v.y == pivot_.y) return;
     Sync();
     pivot_ = v;
+    RectFieldChanged();
     Place();
     RectChanged();
 }
@@ -125,6 +163,7 @@ void RectTransform::SetSizeDelta(Vector2 v) {
     if (v.x == sizeDelta_.x && v.y == sizeDelta_.y) return;
     Sync();
     sizeDelta_ = v;
+    RectFieldChanged();
     Place();
     RectChanged();
 }
@@ -139,6 +178,7 @@ void RectTransform::SetOffsetMin(Vector2 v) {
     Vector2 offset = v - offsetMin();
     Vector2 ap = anchoredPosition();
     sizeDelta_ = sizeDelta_ - offset;
+    RectFieldChanged();
     SetAnchoredPosition(ap + Vector2::Scale(offset, Vector2::one() - pivot_));
     RectChanged();
 }
@@ -147,6 +187,7 @@ void RectTransform::SetOffsetMax(Vector2 v) {
     Vector2 offset = v - offsetMax();
     Vector2 ap = anchoredPosition();
     sizeDelta_ = sizeDelta_ + offset;
+    RectFieldChanged();
     SetAnchoredPosition(ap + Vector2::Scale(offset, pivot_));
     RectChanged();
 }
@@ -159,10 +200,7 @@ std::array<Vector3, 4> RectTransform::GetLocalCorners() const {
 
 std::array<Vector3, 4> RectTransform::GetWorldCorners() const {
     const_cast<RectTransform*>(this)->SyncHierarchy();
-    auto corners = GetLocalCorners();
-    Matrix4x4 m = localToWorldMatrix();
-    for (auto& c : corners) c = m.MultiplyPoint3x4(c);
-    return corners;
+    return worldBox().corners;
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
@@ -183,6 +221,7 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
     AxisOf(sizeDelta_, axis) = size;
     float p = AxisOf(pivot_, axis);
     AxisOf(anchored_, axis) = end ? -inset - size * (1 - p) : inset + size * p;
+    RectFieldChanged();
     Place();
     RectChanged();
 }
@@ -196,6 +235,7 @@ void RectTransform::VisitFields(FieldVisitor& v) {
     v.Field("sizeDelta", sizeDelta_);
     v.Field("anchoredPosition", ap);
     anchored_ = ap;
+    RectFieldChanged();
     Place();
 }
 

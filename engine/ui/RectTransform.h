@@ -10,7 +10,11 @@
 //                      + anchoredPosition
 // anchoredPosition is kept when the parent rect changes (the local position follows);
 // moving the object through the plain Transform setters moves the anchored position.
+//
+// The rect and its world-space box are cached and made again only once this rect or an
+// ancestor changed (pose, rect fields, parent), so reading them is cheap between changes.
 #include <array>
+#include <cstdint>
 #include <limits>
 
 #include "engine/Math.h"
@@ -19,6 +23,10 @@
 namespace engine {
 
 class Camera;
+class Canvas;
+class CanvasGroup;
+class Graphic;
+class Mask;
 
 // One axis of a 2D vector: 0 is x, 1 is y.
 inline float& AxisOf(Vector2& v, int axis) { return axis == 0 ? v.x : v.y; }
@@ -32,7 +40,9 @@ public:
     RectTransform();
     ~RectTransform() override;
     // The transform as a rect transform, or null (cheaper than a cast on hot paths).
-    static RectTransform* Of(const Transform* t);
+    static RectTransform* Of(const Transform* t) {
+        return t && t->isRect_ ? static_cast<RectTransform*>(const_cast<Transform*>(t)) : nullptr;
+    }
 
     Vector2 anchorMin() const { return anchorMin_; }
     void SetAnchorMin(Vector2 v);
@@ -69,12 +79,52 @@ public:
     // Brings the local positions of this rect and its ancestors up to date with their
     // anchored positions (changes made while the hierarchy was being built).
     void SyncHierarchy();
-    // The same for this rect alone (its parent already up to date).
-    void SyncPosition() { Sync(); }
+    // The same for this rect alone (its parent already up to date); nothing to do when no
+    // transform changed since the last time.
+    void SyncPosition() {
+        if (synced_ == detail::g_transformClock && syncedUnder_ == parent()) return;
+        Sync();
+        synced_ = detail::g_transformClock;
+        syncedUnder_ = parent();
+    }
 
     void VisitFields(FieldVisitor& visitor) override;
 
+    // The rect in world space: what GetWorldCorners gives (without bringing the anchored
+    // positions of the hierarchy up to date first), the local-to-world matrix and the x/y
+    // bounds of the corners. Raycasts over many widgets read it.
+    struct WorldBox {
+        Matrix4x4 matrix;
+        std::array<Vector3, 4> corners;
+        Vector2 min, max;
+    };
+    const WorldBox& worldBox() const { return Current().box; }
+
+    // The enabled UI components of the object, as the raycast walk last looked them up
+    // (it looks again when `epoch` is behind the registries' count of changes).
+    struct Parts {
+        uint64_t epoch = 0;
+        Canvas* canvas = nullptr;       // enabled
+        bool disabledCanvas = false;    // a canvas that is awake but disabled
+        CanvasGroup* group = nullptr;
+        Mask* mask = nullptr;
+        Graphic* graphic = nullptr;
+    };
+    Parts& uiParts() const { return parts_; }
+
 private:
+    struct Cache {
+        uint64_t made = 0;     // the transform clock when made; 0: never
+        uint64_t checked = 0;  // the clock when last found current
+        const Transform* parent = nullptr;
+        Rect rect;
+        WorldBox box;
+    };
+    const Cache& Current() const;
+    void Rebuild() const;
+    // A rect field changed: the caches of this rect and those below are out of date.
+    void RectFieldChanged() { Changed(); }
+
     Vector2 AnchorReference() const;
     // Writes the local position from the anchored position (after reading back a move
     // made through the Transform setters).
@@ -90,6 +140,10 @@ private:
     Vector2 anchored_;
     // The local x/y this rect last wrote; a different value was written by someone else.
     Vector2 written_{std::numeric_limits<float>::quiet_NaN(), 0};
+    mutable Cache cache_;
+    mutable Parts parts_;
+    uint64_t synced_ = 0;
+    const Transform* syncedUnder_ = nullptr;
 };
 
 // The rect transform of an object, made when it has only a plain transform.

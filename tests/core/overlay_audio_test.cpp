@@ -10,6 +10,7 @@
 #include "core/NativeTool.h"
 #include "core/VibrateManager.h"
 #include "engine/Application.h"
+#include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioClip.h"
@@ -114,6 +115,23 @@ TEST_F(OverlayTest, AWaitWithoutVideoOffersTheExitAfterTenSeconds) {
     exitBtn->onClick.Invoke();
     EXPECT_FALSE(overlay->IsPanelActive());
     EXPECT_EQ(exits, 1);
+}
+
+TEST_F(OverlayTest, LoadingTipsChangeWhenLoadingTakesLong) {
+    SceneObject* go = SceneObject::Create("Tip");
+    auto* text = go->AddComponent<engine::Text>();
+    SceneObject* clear = SceneObject::Create("Clear");
+    clear->SetActive(false);
+    auto* info = go->AddComponent<LoadingInfo>();
+    info->clearBufferBtn = clear->AddComponent<engine::Button>();
+    Frames(1);
+    EXPECT_EQ(text->text(), "首次进入游戏需要较长时间加载，请耐心等待");
+    Frames(400);  // 8 s
+    EXPECT_EQ(text->text(), "加载时间过长，可能是网速比较慢");
+    EXPECT_FALSE(clear->activeSelf());
+    Frames(751);  // 23 s
+    EXPECT_EQ(text->text(), "若无法进入游戏，请尝试重启启动");
+    EXPECT_TRUE(clear->activeSelf());
 }
 
 // ---- music and sound effects -----------------------------------------------------------
@@ -247,6 +265,41 @@ TEST_F(VibrationTest, PatternsPlayModesAndPausesAndSkipUnknownModes) {
     EXPECT_EQ(vibrations, (std::vector<int>{50}));
     Frames(30);
     EXPECT_EQ(vibrations, (std::vector<int>{50, 75}));
+}
+
+}  // namespace
+
+namespace {
+
+// The start scene carries the overlay and the player with their generated clips.
+class StartSceneTest : public engine::testing::RuntimeTest {};
+
+TEST_F(StartSceneTest, OverlayAndAudioPlayerComeWithTheStartScene) {
+    engine::SceneManager::LoadScene("Start");
+    Frames(1);
+    MainLoading* overlay = MainLoading::Instance();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->LoadingPanel && overlay->DialogBox && overlay->ExitBtn && overlay->LoadingTip);
+    overlay->ShowLoading("正在初始化 10%", false);
+    EXPECT_TRUE(overlay->IsPanelActive());
+    EXPECT_EQ(overlay->LoadingTip->text(), "正在初始化 10%");
+
+    AudioCtr* audio = AudioCtr::Instance();
+    ASSERT_NE(audio, nullptr);
+    ASSERT_EQ(audio->bgMusicPath.size(), 2u);
+    ASSERT_GE(audio->soundEffectsPath.size(), 31u);
+    engine::Audio::Recorder()->Clear();
+    audio->playerTargetSoundEffect(3);  // the first request: silent, starts the chain
+    audio->playerTargetBgMusic(0);
+    for (int i = 0; i < 100 && audio->LoadState != 2; ++i) Frames(1);
+    EXPECT_EQ(audio->LoadState, 2);
+    for (const auto& clip : audio->soundEffectsClip) EXPECT_NE(clip, nullptr);
+    EXPECT_EQ(audio->BgState, AudioCtr::MusicState::PLAYING);
+    audio->playerTargetSoundEffect(3);
+    int oneShots = 0;
+    for (const auto& r : engine::Audio::Recorder()->Records())
+        if (r.kind == engine::AudioRecord::Kind::Start && r.oneShot) ++oneShots;
+    EXPECT_EQ(oneShots, 1);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ protected:
         fs::remove_all(root);
         package = root / "package";
         fs::create_directories(package);
+        fs::remove(package / "setup.xml");  // the data folder is shared by the tests of one run
         engine::Paths::SetPackageDir(package);
         engine::Paths::SetPersistentDataDir(root / "data");
     }

@@ -41,7 +41,7 @@ protected:
     }
     void Put(int id, const std::string& json) { templates[id] = engine::Template::LoadFromText(json, std::to_string(id)); }
     void PutFile(int id, const std::string& name) {
-        auto text = engine::ReadFileText(std::string(PAIRTABLE_SOURCE_DIR) + "/content/templates/UI_Prefab/" + name + ".json");
+        auto text = engine::ReadFileText(std::string(PAIRTABLE_SOURCE_DIR) + "/content/templates/UI/Prefab/" + name + ".json");
         ASSERT_TRUE(text) << name;
         Put(id, *text);
     }

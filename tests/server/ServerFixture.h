@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "engine/Paths.h"
 #include "server/GameService.h"
 #include "server/HttpServer.h"
+#include "server/LoginToken.h"
 #include "server/Package.h"
 
 namespace gameserver::testing {
@@ -20,6 +22,7 @@ namespace gameserver::testing {
 // Tests start at noon UTC+8 and step across midnight at will.
 constexpr int64_t kMidnightUtc8 = 1'798'300'800'000;  // 2026-12-27 00:00:00 UTC+8
 constexpr int64_t kNoonUtc8 = kMidnightUtc8 + 12 * 3'600'000;
+constexpr char kTestSecret[] = "test-publisher-secret";
 
 struct Reply {
     int32_t cmd = 0;
@@ -34,9 +37,23 @@ struct Reply {
     std::string RefusalText() const { return As<PBNS::S2CCommonMsgPush>().resultinfo(); }
 };
 
+// The package's tables, read once per test program.
+inline const ServerTables& PackageTables() {
+    static const ServerTables tables = [] {
+        std::string error;
+        auto t = ServerTables::FromPackage(&error);
+        EXPECT_TRUE(t) << error;
+        return t ? *t : ServerTables();
+    }();
+    return tables;
+}
+
 class ServerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A client that sends past the point where the server stopped reading gets an error,
+        // not the signal.
+        std::signal(SIGPIPE, SIG_IGN);
         dbFile_ = engine::Paths::PersistentDataDir() /
                   (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".db");
         std::filesystem::remove(dbFile_);
@@ -46,18 +63,23 @@ protected:
     void TearDown() override { StopServer(); }
 
     virtual void Configure(ServiceOptions& options) { (void)options; }
+    virtual void ConfigureHttp(HttpOptions& options) { (void)options; }
 
     void StartServer() {
         ServiceOptions options;
         options.dbFile = dbFile_;
         options.seed = 7;
         options.robotAfterMs = 3000;
+        options.tokenSecret = kTestSecret;
+        options.tables = PackageTables();
         Configure(options);
         std::string error;
         service_ = GameService::Create(options, &error);
         ASSERT_TRUE(service_) << error;
         service_->Clock().SetFixedNow(kNoonUtc8);
-        http_ = std::make_unique<HttpServer>(*service_);
+        HttpOptions httpOptions;
+        ConfigureHttp(httpOptions);
+        http_ = std::make_unique<HttpServer>(*service_, httpOptions);
         ASSERT_TRUE(http_->Start(0));
         client_ = std::make_unique<httplib::Client>("127.0.0.1", http_->Port());
         client_->set_keep_alive(true);
@@ -101,24 +123,34 @@ protected:
         return r.As<Resp>();
     }
 
-    // A fresh login of the named account (login type 0).
-    std::string Login(const std::string& name) {
+    // The publisher's login of `openId` (login type 1 with a token signed by the test secret).
+    static PBNS::C2SUserLogin SignedLogin(const std::string& openId) {
         PBNS::C2SUserLogin req;
-        req.set_username(name);
-        req.set_password("123");
-        auto reply = Expect<PBNS::S2CUserLogin>(PBNS::USER_LOGIN, req, "2");
+        req.set_logintype(1);
+        req.set_platformuserid(openId);
+        req.set_sdkloginkey(SignLoginToken(kTestSecret, openId, kNoonUtc8));
+        req.set_sdkgameid(7);
+        req.set_sdkplatfromid(9);
+        return req;
+    }
+
+    // A fresh login of the named account.
+    std::string Login(const std::string& name) {
+        auto reply = Expect<PBNS::S2CUserLogin>(PBNS::USER_LOGIN, SignedLogin(name), "2");
         EXPECT_FALSE(reply.sessionid().empty());
         return reply.sessionid();
     }
 
-    // One match from start to result report; the reply's base record.
+    // One match of a minute from start to result report; the reply's base record.
     PBNS::PlayerInfoBase PlayMatch(const std::string& session, int playType, bool win, int score = 0) {
         PBNS::C2SGameStart start;
         start.set_type(playType);
         PBNS::C2SGamePass pass;
         pass.set_battleid(Expect<PBNS::S2CGameStart>(PBNS::GAME_START, start, session).battleid());
+        service_->Clock().Advance(60'000);
         pass.set_iswin(win);
         pass.set_score(score);
+        pass.set_usetimems(60'000);
         return Expect<PBNS::S2CGamePass>(PBNS::GAME_PASS, pass, session).playerinfobase();
     }
 

@@ -35,8 +35,7 @@ protected:
         return players[0].uid() == uid ? players[0] : players[1];
     }
     int Pairs(const PBNS::S2CUpdateAndAction& r) {
-        static const ServerTables tables = ServerTables::Defaults();
-        const PvpLevelRow* level = tables.PvpLevel(r.pvproom().excelid());
+        const PvpLevelRow* level = PackageTables().PvpLevel(r.pvproom().excelid());
         EXPECT_NE(level, nullptr);
         return level ? level->model_num : 0;
     }
@@ -244,6 +243,81 @@ TEST_F(PvpTest, FriendRoomIsCreatedSearchedJoinedReadiedStartedAndLeft) {
     EXPECT_EQ(Exit(owner), 0);
     EXPECT_EQ(search(third), 0);
     EXPECT_EQ(Poll(owner).pvpstatus(), PBNS::UNKNOWN_PVP_STATUS);
+}
+
+// The first to get ready holds the place: a stranger can neither get ready nor join while
+// the invited friend gets ready or sits in the room, and the invite flow goes on.
+TEST_F(PvpTest, OnlyTheFirstReadyFriendMayJoinAFriendRoom) {
+    std::string owner = Login("host"), friend_ = Login("friend"), stranger = Login("stranger");
+    int64_t room = Uid(owner);
+    auto readyJoin = [&](const std::string& s) {
+        PBNS::C2STeamReadyJoin req;
+        req.set_roomowneruid(room);
+        return Expect<PBNS::S2CTeamReadyJoin>(PBNS::PVP_TEAM_READY_JOIN, req, s).rs();
+    };
+    auto join = [&](const std::string& s) {
+        PBNS::C2STeamCreateOrJoin req;
+        req.set_roomowneruid(room);
+        return Call(PBNS::PVP_TEAM_CREATE_OR_JOIN, req, s).cmd;
+    };
+    PBNS::C2STeamCreateOrJoin create;
+    ASSERT_EQ(Expect<PBNS::S2CTeamCreateOrJoin>(PBNS::PVP_TEAM_CREATE_OR_JOIN, create, owner).rs(), 0);
+    EXPECT_EQ(readyJoin(friend_), 0);
+    EXPECT_NE(readyJoin(stranger), 0);
+    EXPECT_EQ(join(stranger), kCommonResultCmd);
+    EXPECT_EQ(readyJoin(friend_), 0);  // getting ready again is harmless
+    EXPECT_EQ(join(friend_), PBNS::PVP_TEAM_CREATE_OR_JOIN);
+    EXPECT_NE(readyJoin(stranger), 0);
+    EXPECT_EQ(join(stranger), kCommonResultCmd);
+    EXPECT_EQ(Expect<PBNS::S2CTeamStartFight>(PBNS::PVP_TEAM_START_FIGHT, PBNS::C2STeamStartFight(), owner).rs(), 0);
+    auto started = Poll(friend_);
+    EXPECT_EQ(started.pvproom().roomstatus(), 1);
+    ASSERT_EQ(started.pvproom().players_size(), 2);
+    EXPECT_EQ(Side(started, Uid(friend_)).uid(), Uid(friend_));
+}
+
+// The duel ends at the client's own clock (the tuning table's duel time, 900 s without its
+// row) plus the hand-over grace, whatever time the level row names.
+class PvpClockTest : public PvpTest {
+protected:
+    void Configure(ServiceOptions& options) override {
+        if (gameTimeSec_ > 0) {
+            options.tables.pvpGameTimeSec = gameTimeSec_;
+        } else {
+            options.tables.pvpGameTimeSec = ServerTables::kDefaultPvpGameTimeSec;
+        }
+        for (auto& level : options.tables.pvpLevels) level.game_time = 77;
+    }
+    int gameTimeSec_ = 0;
+};
+
+TEST_F(PvpClockTest, DuelEndsAtTheTuningClockPlusTheGrace) {
+    for (int seconds : {42, 0}) {
+        SCOPED_TRACE(seconds);
+        gameTimeSec_ = seconds;
+        RestartServer();
+        int64_t limitMs = int64_t{seconds > 0 ? seconds : 900} * 1000 + 5000;
+        std::string a = Login("ca" + std::to_string(seconds)), b = Login("cb" + std::to_string(seconds));
+        Apply(a);
+        Apply(b);
+        auto room = Poll(a);
+        EXPECT_EQ(room.pvproom().endtimelimitms() - room.pvproom().starttimems(), limitMs);
+        // Both sides keep reporting, so only the clock can end the duel.
+        for (int64_t t = 0; t + 10'000 < limitMs; t += 10'000) {
+            Advance(10'000);
+            Report(a, 2);
+            Report(b, 1);
+        }
+        Advance(limitMs % 10'000 == 0 ? 9'999 : limitMs % 10'000 - 1);
+        Report(b, 1);
+        EXPECT_EQ(Report(a, 2).pvproom().roomstatus(), 1);
+        Advance(1);
+        auto over = Poll(a);
+        EXPECT_EQ(over.pvproom().roomstatus(), 2);
+        EXPECT_EQ(Side(over, Uid(a)).fightresult(), PBNS::WIN);
+        Exit(a);
+        Exit(b);
+    }
 }
 
 }  // namespace

@@ -33,26 +33,64 @@ TEST_F(ServerTest, LoginTypesFindTheirOwnAccounts) {
     auto login = [&](const PBNS::C2SUserLogin& req) {
         return Expect<PBNS::S2CUserLogin>(PBNS::USER_LOGIN, req, "2").sessionid();
     };
-    PBNS::C2SUserLogin sdk;
-    sdk.set_logintype(1);
-    sdk.set_platformuserid("u-1");
-    sdk.set_sdkgameid(7);
-    sdk.set_sdkplatfromid(9);
+    PBNS::C2SUserLogin sdk = SignedLogin("u-1");
     PBNS::C2SUserLogin mini;
     mini.set_logintype(2);
     mini.set_minigame_openid("u-1");
+    mini.set_minigame_token(SignLoginToken(kTestSecret, "u-1", 1));
     int64_t a = Uid(login(sdk)), b = Uid(login(mini));
     EXPECT_NE(a, b);
     EXPECT_EQ(Uid(login(sdk)), a);
     EXPECT_GT(a, 0);
     EXPECT_LT(a, int64_t{1} << 31);
 
-    PBNS::C2SUserLogin empty;  // type 0 without a user name
-    EXPECT_TRUE(login(empty).empty());
     PBNS::C2SUserLogin unknown;
     unknown.set_logintype(5);
     unknown.set_username("x");
     EXPECT_TRUE(login(unknown).empty());
+}
+
+// Only a token the publisher signed for that very player logs in; a refusal is a 501 with
+// the player-facing text, and the user-name login is closed outside development servers.
+TEST_F(ServerTest, LoginTokensAreVerified) {
+    std::string victim = Login("victim");
+    const std::string good = SignLoginToken(kTestSecret, "victim", kNoonUtc8);
+    std::string tampered = good;
+    tampered.back() = tampered.back() == '0' ? '1' : '0';
+    struct Case {
+        const char* what;
+        int type;
+        std::string openId, token;
+    };
+    const Case cases[] = {
+        {"made up", 1, "victim", "v1.victim.1798340400000.0123456789abcdef"},
+        {"another player's", 1, "victim", SignLoginToken(kTestSecret, "someone", kNoonUtc8)},
+        {"tampered", 1, "victim", tampered},
+        {"other secret", 1, "victim", SignLoginToken("not-the-secret", "victim", kNoonUtc8)},
+        {"empty", 1, "victim", ""},
+        {"no version", 1, "victim", good.substr(3)},
+        {"bad open id", 1, "vic tim", SignLoginToken(kTestSecret, "vic tim", kNoonUtc8)},
+        {"mini game, made up", 2, "victim", "v1.victim.1.00"},
+        {"user name, not a dev server", 0, "", ""},
+    };
+    for (const auto& c : cases) {
+        PBNS::C2SUserLogin req;
+        req.set_logintype(c.type);
+        req.set_username("victim");
+        req.set_platformuserid(c.openId);
+        req.set_sdkloginkey(c.token);
+        req.set_minigame_openid(c.type == 2 ? c.openId : "");
+        req.set_sdkgameid(7);
+        req.set_sdkplatfromid(9);
+        Reply r = Call(PBNS::USER_LOGIN, req, "2");
+        ASSERT_TRUE(r.ok) << c.what;
+        EXPECT_EQ(r.cmd, kCommonResultCmd) << c.what;
+        if (r.cmd == kCommonResultCmd) {
+            EXPECT_EQ(r.RefusalText(), "登录验证失败，请重新登录!") << c.what;
+        }
+    }
+    // None of them took the victim's session away.
+    EXPECT_EQ(Call(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), victim).cmd, PBNS::PLAYER_INFO);
 }
 
 TEST_F(ServerTest, PlayerInfoAlwaysCarriesItsRecords) {
@@ -92,6 +130,12 @@ TEST_F(ServerTest, PlayerEdits) {
         {1, "", 0, false, 50},          {3, "", 20002, true, 50},    {3, "", 123, false, 50},
         {8, "3", 0, true, 50},          {5, "", 0, false, 50},       {6, "", 0, false, 50},
         {4, "", 35, false, 50},         {4, "", 12, true, 50},       {4, "", 13, false, 50},
+        // The extremes of a 64-bit amount are refused, not negated.
+        {7, "-9223372036854775808_2", 0, false, 50}, {9, "-9223372036854775808_2", 0, false, 50},
+        {7, "9223372036854775807_1", 0, false, 50},  {7, "-9223372036854775809_2", 0, false, 50},
+        // Names with control characters (C0, DEL, C1) are refused.
+        {1, "a\x01" "b", 0, false, 50}, {1, "tab\there", 0, false, 50}, {1, "a\x7f", 0, false, 50},
+        {1, "a\xc2\x85" "b", 0, false, 50},
     };
     for (const auto& c : cases) {
         Reply r = edit(c.type, c.text, c.value);
@@ -202,6 +246,7 @@ TEST_F(ServerTest, GamePassNeedsTheOwnUnfinishedBattle) {
     pass.set_battleid(battle);
     pass.set_iswin(true);
     pass.set_usetimems(30000);
+    service_->Clock().Advance(30000);
     EXPECT_EQ(Call(PBNS::GAME_PASS, pass, b).cmd, kCommonResultCmd);  // foreign
     auto base = Expect<PBNS::S2CGamePass>(PBNS::GAME_PASS, pass, a).playerinfobase();
     EXPECT_EQ(base.todayplaycountcommon(), 1);
@@ -211,6 +256,71 @@ TEST_F(ServerTest, GamePassNeedsTheOwnUnfinishedBattle) {
     EXPECT_EQ(Call(PBNS::GAME_PASS, pass, a).cmd, kCommonResultCmd);
     start.set_type(8);  // never a play type
     EXPECT_EQ(Call(PBNS::GAME_START, start, a).cmd, kCommonResultCmd);
+}
+
+// A match report cannot claim more play time than passed since its start (plus a grace), nor
+// more score than that time allows at the best combo.
+TEST_F(ServerTest, MatchReportsAreHeldToWhatTheServerSaw) {
+    std::string s = Login("honest");
+    struct Case {
+        int64_t playedMs;
+        int useTimeMs;
+        int score;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {10'000, 10'000, 300, true},   {10'000, 15'000, 0, true},   {10'000, 15'001, 0, false},
+        {10'000, 10'000, 483, true},   {10'000, 10'000, 484, false}, {0, 0, 5000, false},
+        {600'000, 600'000, 5000, true}, {0, 60'000, 0, false},
+    };
+    for (const auto& c : cases) {
+        PBNS::C2SGameStart start;
+        start.set_type(kPlayUnlimitedTime);
+        PBNS::C2SGamePass pass;
+        pass.set_battleid(Expect<PBNS::S2CGameStart>(PBNS::GAME_START, start, s).battleid());
+        service_->Clock().Advance(c.playedMs);
+        pass.set_usetimems(c.useTimeMs);
+        pass.set_score(c.score);
+        Reply r = Call(PBNS::GAME_PASS, pass, s);
+        EXPECT_EQ(r.cmd == PBNS::GAME_PASS, c.accepted) << c.playedMs << " " << c.useTimeMs << " " << c.score;
+    }
+    EXPECT_EQ(Expect<PBNS::S2CPlayerInfo>(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), s).playerinfo().unlimitedtimemaxscore(),
+              5000);
+}
+
+// The store holds a bounded number of keys and bytes per player; a save beyond either is
+// refused whole, and replacing a value counts only the difference.
+TEST_F(ServerTest, StoreQuotaPerPlayer) {
+    auto save = [&](const std::string& s, const std::string& prefix, int from, int to, size_t bytes) {
+        PBNS::C2SPlayerDataSave req;
+        for (int i = from; i < to; ++i) {
+            auto* e = req.add_keyvaluemap();
+            e->set_key(prefix + std::to_string(i));
+            e->set_value(std::string(bytes, 'v'));
+        }
+        return Call(PBNS::PLAYER_DATA_SAVE, req, s);
+    };
+    auto get = [&](const std::string& s, const std::string& key) {
+        PBNS::C2SPlayerDataGet req;
+        req.set_datakey(key);
+        return Expect<PBNS::S2CPlayerDataGet>(PBNS::PLAYER_DATA_GET, req, s).datavalue();
+    };
+    std::string keys = Login("many-keys");
+    for (int from = 0; from < 512; from += 128) ASSERT_EQ(save(keys, "k", from, from + 128, 1).cmd, PBNS::PLAYER_DATA_SAVE);
+    Reply full = save(keys, "k", 511, 513, 2);
+    EXPECT_EQ(full.cmd, kCommonResultCmd);
+    EXPECT_EQ(full.RefusalText(), "存储空间已满");
+    EXPECT_EQ(get(keys, "k512"), "");
+    EXPECT_EQ(get(keys, "k511"), "v");  // the refused save kept nothing
+    EXPECT_EQ(save(keys, "k", 0, 1, 3).cmd, PBNS::PLAYER_DATA_SAVE);
+
+    std::string bytes = Login("big-values");
+    for (int from = 0; from < 63; from += 9) ASSERT_EQ(save(bytes, "b", from, from + 9, 16 * 1024).cmd, PBNS::PLAYER_DATA_SAVE);
+    EXPECT_EQ(save(bytes, "b", 63, 64, 16 * 1024).cmd, kCommonResultCmd);
+    EXPECT_EQ(save(bytes, "b", 0, 1, 1).cmd, PBNS::PLAYER_DATA_SAVE);
+    EXPECT_EQ(save(bytes, "b", 63, 64, 16 * 1024).cmd, PBNS::PLAYER_DATA_SAVE);
+    // Another player's store is untouched by this one's quota.
+    EXPECT_EQ(save(Login("fresh"), "b", 0, 9, 16 * 1024).cmd, PBNS::PLAYER_DATA_SAVE);
 }
 
 TEST_F(ServerTest, PassesAreBookedPerPlayTypeAndTodayResetsAtMidnightUtc8) {
@@ -259,6 +369,17 @@ TEST_F(ServerTest, ServerTimeFollowsTheClock) {
 class DevServerTest : public ServerFixture {
     void Configure(ServiceOptions& options) override { options.dev = true; }
 };
+
+TEST_F(DevServerTest, UserNameLoginOpensOnlyOnADevelopmentServer) {
+    PBNS::C2SUserLogin req;
+    req.set_username("dev-user");
+    std::string first = Expect<PBNS::S2CUserLogin>(PBNS::USER_LOGIN, req, "2").sessionid();
+    ASSERT_FALSE(first.empty());
+    int64_t uid = Uid(first);
+    EXPECT_EQ(Uid(Expect<PBNS::S2CUserLogin>(PBNS::USER_LOGIN, req, "2").sessionid()), uid);
+    PBNS::C2SUserLogin empty;  // no user name
+    EXPECT_TRUE(Expect<PBNS::S2CUserLogin>(PBNS::USER_LOGIN, empty, "2").sessionid().empty());
+}
 
 TEST_F(DevServerTest, GmMovesServerTimeAndAbilitySpeed) {
     std::string s = Login("jay");
@@ -397,7 +518,7 @@ TEST_F(ServerTest, TopicCampsAreJoinedOncePerDay) {
 }
 
 TEST_F(ServerTest, TopicOfTheDayComesFromTheTimeWindows) {
-    ServerTables t = ServerTables::Defaults();
+    ServerTables t;
     t.topics = {{1, "2026/12/26 00:00:00~2026/12/27 00:00:00"},
                 {2, "2026/12/27 00:00:00~2026/12/28 00:00:00"},
                 {3, "2026/12/27 12:00:00~2026/12/27 18:00:00"}};
@@ -409,13 +530,15 @@ TEST_F(ServerTest, TopicOfTheDayComesFromTheTimeWindows) {
 }
 
 TEST_F(ServerTest, PackageTablesAreReadLikeTheClientReadsThem) {
-    ServerTables t = ServerTables::FromPackage();
+    const ServerTables& t = PackageTables();
     const PvpLevelRow* robotLevel = t.PvpLevel(10001);
     ASSERT_NE(robotLevel, nullptr);
     EXPECT_GT(robotLevel->model_num, 0);
     EXPECT_EQ(robotLevel->leve_weight, 0);
     EXPECT_EQ(t.regionCount, 35);
     EXPECT_TRUE(t.IsSkin(20001));
+    EXPECT_TRUE(t.IsItem(10001));
+    EXPECT_EQ(t.pvpGameTimeSec, 180);  // pvpMode_gameTime of the tuning row
     for (int i = 0; i < 50; ++i) EXPECT_NE(t.PickPvpLevel(i / 50.0).level_id, 10001);  // weight 0: never picked
     EXPECT_EQ(t.TopicIdAt(kNoonUtc8), 1);
     EXPECT_EQ(t.TopicIdAt(kNoonUtc8 + 20 * ServerClock::kDayMs), 2);

@@ -184,3 +184,21 @@ TEST_F(Registry, UnloadOneTableAndRegisterAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows are views into their table file: a row held after its table was dropped still
+// reads its own cells.
+TEST_F(Registry, RowHeldAfterItsTableIsDroppedStillReadsItsBytes) {
+    mem.PutTsv("text", "id:int:key\tID:string\ttext:string\tinterface_panel:string\tdescription:string\n"
+                       "40001\t\t好\t\t\n40002\t\tsecond\t\t\n");
+    auto row = mgr().GetBytesData("text", {40002});
+    ASSERT_TRUE(row);
+    mgr().UnLoadALlTable();
+    mem.PutTsv("text", "id:int:key\tID:string\ttext:string\tinterface_panel:string\tdescription:string\n40002\t\tnew\t\t\n");
+    ASSERT_TRUE(CSVText::GetText(40002));  // the file read again into fresh bytes
+    EXPECT_EQ(row->ReadString(2), "second");
+    EXPECT_EQ(row->ReadInt(0), 40002);
+}
+
+}  // namespace

@@ -75,6 +75,17 @@ TEST_F(LocalisationTest, StoredLanguageIsRestoredAndAnUnknownOneFallsBack) {
     }
 }
 
+TEST_F(LocalisationTest, LanguageSpritesTakeTheLanguageSuffix) {
+    SceneObject* go = SceneObject::Create("Logo");
+    go->SetActive(false);
+    auto* tool = go->AddComponent<ImageLanguage>();
+    tool->imageName = "btn_start";
+    EXPECT_EQ(tool->SpritePath(), "UI/Texture/btn_start");
+    mem.PutTsv("client_translation_English", "id:int:key\ttable:string\tsource:string\ttext:string\n");
+    LanguageManager::Instance().SetLanguage(ELanguageType::English);
+    EXPECT_EQ(tool->SpritePath(), "UI/Texture/btn_startEnglish");
+}
+
 TEST_F(LocalisationTest, TextsByIdAreFormatted) {
     mem.PutTsv("text", "id:int:key\tID:string\ttext:string\tinterface_panel:string\tdescription:string\n"
                        "5\ta\t得到{0}金币\t\t\n"
@@ -155,6 +166,26 @@ TEST_F(AdaptationTest, RateAnswersFollowThePanelKindAndScreenLength) {
     r = UIScreenAdaptive::GetUIAgainstRetract();
     EXPECT_NEAR(r.left, -0.0555556f, 1e-5);
     EXPECT_NEAR(r.right, 1.0555556f, 1e-5);
+}
+
+TEST_F(AdaptationTest, BackgroundsCoverOrFitTheCanvas) {
+    struct Case {
+        const char* type;
+        float scale;
+    };
+    for (const Case& c : {Case{"UIBgAdaptive", 1624.0f / 1334.0f}, Case{"UIBgHeightAdaptive", 1624.0f / 1334.0f},
+                          Case{"UIBgWidthAdaptive", 1.0f}}) {
+        SceneObject* tpl = engine::Template::LoadFromText(
+            std::string(R"({"name": "Canvas", "transform": {"type": "RectTransform", "fields": {"sizeDelta": [750, 1624]}},
+                "components": [{"type": "CanvasScaler"}],
+                "children": [{"name": "Bg", "transform": {"type": "RectTransform", "fields": {"sizeDelta": [750, 1334]}},
+                              "components": [{"type": ")") + c.type + R"("}]}]})",
+            "bg");
+        SceneObject* canvas = engine::Instantiate(tpl);
+        Frames(1);
+        EXPECT_NEAR(canvas->transform()->Find("Bg")->localScale().x, c.scale, 1e-4) << c.type;
+        engine::DestroyImmediate(canvas);
+    }
 }
 
 TEST_F(AdaptationTest, CameraViewportNarrowsWideScreens) {

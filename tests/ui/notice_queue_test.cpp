@@ -39,7 +39,8 @@ TEST_F(NoticeQueueTest, EveryNoticeTemplatePassesItsBindsCheck) {
     EXPECT_NE(m->OpenUI<UITransitionsFade>(), nullptr);
     EXPECT_NE(m->OpenUI<UIReward>(), nullptr);
     EXPECT_NE(m->OpenUI<UINotice>(), nullptr);
-    EXPECT_TRUE(log.Lines(engine::LogLevel::Error).empty());
+    for (const std::string& line : log.Lines(engine::LogLevel::Error))
+        EXPECT_EQ(line.rfind("==bundle log:", 0), 0u) << line;  // the asset system's own notes only
     EXPECT_EQ(m->Root()->sceneObject()->name(), "[UIRoot]");
     // Layers and bands: two Notice screens, three Message screens, three Default screens.
     EXPECT_EQ(UITips::Instance()->mCanvas()->sortingOrder(), 9000);
@@ -171,7 +172,7 @@ TEST_F(NoticeQueueTest, AConfirmClosedByASceneUnloadLetsTheNextOneShow) {
     mm().AddTwiceConfirm("second", nullptr, nullptr, "", false, "");
     Frames(1);
     ASSERT_NE(UITwiceConfirm::Instance(), nullptr);
-    UIManager::Instance()->CloseAllUI(UIManager::UICloseType::StateTransform);
+    engine::SceneManager::LoadScene("Start");  // the scene change closes what is not kept
     EXPECT_EQ(UITwiceConfirm::Instance(), nullptr);
     EXPECT_FALSE(mm().IsShowConfirm());
     Frames(1);
@@ -213,6 +214,24 @@ TEST_F(NoticeQueueTest, NetworkWaitingDimsAfterHalfASecondAndOffersCancelAfterTe
     EXPECT_TRUE(b->btn_cancel->sceneObject()->activeSelf());
     b->btn_cancel->onClick.Invoke();
     EXPECT_EQ(UINetworkWaiting::Instance(), nullptr);
+}
+
+TEST_F(NoticeQueueTest, OverlayToastsShowOnePerFrameAndRecycleTheirItems) {
+    TipsManager::Instance()->AddTipsOverlay("one");
+    TipsManager::Instance()->AddTipsOverlay("two");
+    Frames(1);
+    UIOverlayTips* overlay = UIOverlayTips::Instance();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->ActiveTipsNum(), 1);
+    Frames(1);
+    EXPECT_EQ(overlay->ActiveTipsNum(), 2);  // both on screen together
+    Frames(62);                              // 1.2 s later both are recycled
+    EXPECT_EQ(overlay->ActiveTipsNum(), 0);
+    EXPECT_FALSE(overlay->IsActive());
+    TipsManager::Instance()->AddTipsOverlay("three");
+    Frames(1);
+    EXPECT_EQ(overlay->ActiveTipsNum(), 1);
+    EXPECT_TRUE(overlay->IsActive());
 }
 
 }  // namespace

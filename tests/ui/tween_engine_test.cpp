@@ -5,6 +5,7 @@
 #include "engine/Time.h"
 #include "engine/ui/Graphic.h"
 #include "tests/engine/ui/UiFixture.h"
+#include "core/PoolManager.h"
 #include "ui/ComponentTweens.h"
 #include "ui/TweenAni.h"
 
@@ -269,4 +270,25 @@ TEST_F(TweenEngineTest, AlphaKindPrefersTheCanvasGroup) {
     t->SetValue(0.25f);
     EXPECT_FLOAT_EQ(group->alpha(), 0.25f);
     EXPECT_EQ(image->color(), Color::red()) << "the graphics keep their colour";
+}
+
+TEST_F(TweenEngineTest, PooledObjectsRestartTheirTweens) {
+    KStore::PoolManager pool;
+    pool.Init();
+    auto* go = SceneObject::Create("Spark");
+    auto* replay = go->AddComponent<RecordingTween>();
+    auto* keep = go->AddComponent<RecordingTween>();
+    keep->do_when_recycle_init = Tweener::DoWhenRecycleInit::Nothing;
+    for (auto* t : {replay, keep}) {
+        t->duration = 0.1f;
+        t->SetTweenFactor(1);
+        t->SetEnabled(false);
+    }
+    pool.ReturnToPool(go);
+    ASSERT_EQ(pool.GetFromPool("Spark"), go);
+    EXPECT_TRUE(replay->enabled()) << "handed out: reset and played";
+    EXPECT_EQ(replay->TweenFactor(), 0);
+    EXPECT_FALSE(keep->enabled());
+    EXPECT_EQ(keep->TweenFactor(), 1);
+    pool.DoDestroy();
 }

@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/Template.h"
+#include "engine/assets/Texture.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Selectable.h"
 #include "tests/engine/ui/UiFixture.h"
@@ -30,7 +31,12 @@ TEST_F(SampleScreenTest, TemplateInstantiatesAndAScriptedClickFiresItsHandler) {
     auto* title = screen->transform()->Find("Title")->GetComponent<Text>();
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), "示例界面");
-    EXPECT_FLOAT_EQ(title->preferredWidth(), 4 * 48.0f * 1.0f);  // four wide characters, default font
+    // Four characters at size 48 in the default font (the system font's advances, or the
+    // fixed fractions where there is none).
+    float advances = 0;
+    for (char32_t c : std::u32string(U"示例界面")) advances += title->font()->CharacterAdvance(c, 48);
+    EXPECT_FLOAT_EQ(title->preferredWidth(), advances);
+    EXPECT_GT(advances, 4 * 48.0f * 0.5f);
 
     auto* button = screen->transform()->Find("OkButton")->GetComponent<Button>();
     ASSERT_NE(button, nullptr);

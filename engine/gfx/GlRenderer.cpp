@@ -1,0 +1,725 @@
+#include "engine/gfx/GlRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Ref.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/assets/FontFace.h"
+#include "engine/assets/Texture.h"
+#include "engine/gfx/GlyphAtlas.h"
+#include "engine/gfx/UiGeometry.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
+
+namespace engine::gfx {
+namespace {
+
+constexpr const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uMvp;
+uniform mat3 uNormalMatrix;
+uniform vec4 uTexST;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    gl_Position = uMvp * vec4(aPos, 1.0);
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv * uTexST.xy + uTexST.zw;
+    vColor = aColor;
+}
+)";
+
+// Lit: ambient plus the directional light's share, so a face turned to a white light of
+// intensity 1 shows the material's own colour and the far side the ambient part of it.
+// "_ElementalIntensity" mixes the frost colour in.
+constexpr const char* kMeshFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform vec4 uColor;
+uniform int uLit;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform float uAmbient;
+uniform float uFrost;
+out vec4 fragColor;
+void main() {
+    vec4 c = texture(uTex, vUv) * uColor * vColor;
+    c.rgb = mix(c.rgb, vec3(0.78, 0.9, 1.0), clamp(uFrost, 0.0, 1.0));
+    if (uLit == 1) {
+        float d = max(dot(normalize(vNormal), uToLight), 0.0);
+        c.rgb *= vec3(uAmbient) + uLightColor * d * (1.0 - uAmbient);
+    }
+    fragColor = c;
+}
+)";
+
+constexpr const char* kUiVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    gl_Position = uViewProjection * vec4(aPos, 1.0);
+    vUv = aUv;
+    vColor = aColor;
+}
+)";
+
+constexpr const char* kUiFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() { fragColor = texture(uTex, vUv) * vColor; }
+)";
+
+constexpr float kAmbient = 0.35f;
+
+GLuint Compile(GLenum type, const char* source) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        Log::Error(std::string("GlRenderer: shader did not compile: ") + log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const char* vs, const char* fs) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
+    if (!v || !f) return 0;
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        Log::Error("GlRenderer: shader program did not link");
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+struct GpuMesh {
+    std::weak_ptr<const Mesh> owner;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    int indexCount = 0;
+    std::size_t signature = 0;
+};
+
+// The positions a trail passed, oldest first, with the time it passed them.
+struct TrailPoints {
+    Ref<TrailRenderer> owner;
+    int clears = 0;
+    int frame = -1;
+    std::deque<std::pair<Vector3, float>> points;
+};
+
+struct GpuTexture {
+    std::weak_ptr<const Texture2D> owner;
+    GLuint id = 0;
+    int applied = -1;
+};
+
+// What identifies a mesh's contents cheaply: its sizes and a few sampled values, so a
+// mesh changed in place (recoloured, reshaped) is uploaded again.
+std::size_t Signature(const Mesh& m) {
+    std::size_t h = m.vertices.size() * 1000003u ^ m.triangles.size() * 7919u ^ m.colors.size() * 31u;
+    auto mix = [&h](float f) { h = h * 1099511628211ull ^ std::hash<float>()(f); };
+    if (!m.vertices.empty()) {
+        for (std::size_t i : {std::size_t{0}, m.vertices.size() / 2, m.vertices.size() - 1}) {
+            mix(m.vertices[i].x);
+            mix(m.vertices[i].y);
+            mix(m.vertices[i].z);
+            if (i < m.colors.size()) {
+                mix(m.colors[i].r);
+                mix(m.colors[i].g);
+                mix(m.colors[i].b);
+                mix(m.colors[i].a);
+            }
+        }
+    }
+    return h;
+}
+
+bool IsLit(const std::string& shader) {
+    return !(shader.starts_with("Unlit/") || shader.starts_with("UI/") || shader.starts_with("Sprites/") ||
+             shader.starts_with("Particles/"));
+}
+
+// The upper 3 x 3 of the inverse transpose: normals stay perpendicular under non-uniform scale.
+void NormalMatrix(const Matrix4x4& model, float out[9]) {
+    Matrix4x4 inv = model.inverse();
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) out[c * 3 + r] = inv(c, r);
+}
+
+Matrix4x4 ScreenOrtho(int w, int h) {
+    return Matrix4x4::Ortho(0, static_cast<float>(w), 0, static_cast<float>(h), -100000.0f, 100000.0f);
+}
+
+}  // namespace
+
+struct GlRenderer::Impl {
+    GLuint meshProgram = 0, uiProgram = 0;
+    GLint uMvp = -1, uNormalMatrix = -1, uTexST = -1, uColor = -1, uLit = -1, uToLight = -1, uLightColor = -1,
+          uAmbient = -1, uFrost = -1, uMeshTex = -1, uViewProjection = -1, uUiTex = -1;
+    GLuint white = 0, atlasTexture = 0;
+    GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
+    GLuint trailVao = 0, trailVbo = 0;
+    std::unordered_map<const TrailRenderer*, TrailPoints> trails;
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<const Texture2D*, GpuTexture> textures;
+    std::shared_ptr<Mesh> spriteQuad;
+    GlyphAtlas atlas{FontFace::System()};
+    UiGeometry ui{atlas};
+    FrameStats stats;
+    int frames = 0;
+
+    // Light of the frame.
+    Vector3 toLight{0, 0, -1};
+    Color lightColor = Color::black();
+
+    bool ok() const { return meshProgram && uiProgram; }
+
+    void Init() {
+        meshProgram = Link(kMeshVertex, kMeshFragment);
+        uiProgram = Link(kUiVertex, kUiFragment);
+        if (!ok()) return;
+        auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
+        uMvp = loc(meshProgram, "uMvp");
+        uNormalMatrix = loc(meshProgram, "uNormalMatrix");
+        uTexST = loc(meshProgram, "uTexST");
+        uColor = loc(meshProgram, "uColor");
+        uLit = loc(meshProgram, "uLit");
+        uToLight = loc(meshProgram, "uToLight");
+        uLightColor = loc(meshProgram, "uLightColor");
+        uAmbient = loc(meshProgram, "uAmbient");
+        uFrost = loc(meshProgram, "uFrost");
+        uMeshTex = loc(meshProgram, "uTex");
+        uViewProjection = loc(uiProgram, "uViewProjection");
+        uUiTex = loc(uiProgram, "uTex");
+
+        const unsigned char px[4] = {255, 255, 255, 255};
+        white = NewTexture(1, 1, px);
+        atlasTexture = NewTexture(GlyphAtlas::kSize, GlyphAtlas::kSize, nullptr);
+
+        glGenVertexArrays(1, &uiVao);
+        glGenBuffers(1, &uiVbo);
+        glGenBuffers(1, &uiIbo);
+        glBindVertexArray(uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
+        static_assert(sizeof(UiVertex) == 9 * sizeof(float));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(3 * sizeof(float)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(5 * sizeof(float)));
+        glBindVertexArray(0);
+
+        glGenVertexArrays(1, &trailVao);
+        glGenBuffers(1, &trailVbo);
+        glBindVertexArray(trailVao);
+        glBindBuffer(GL_ARRAY_BUFFER, trailVbo);
+        MeshAttributes();
+        glBindVertexArray(0);
+
+        // The sprite quad: the unit square in x/y, scaled and placed per sprite.
+        spriteQuad = std::make_shared<Mesh>("SpriteQuad");
+        spriteQuad->vertices = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
+        spriteQuad->normals.assign(4, Vector3::back());
+        spriteQuad->uv = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        spriteQuad->SetColor(Color::white());
+        spriteQuad->triangles = {0, 1, 2, 0, 2, 3};
+    }
+
+    ~Impl() {
+        for (auto& [k, m] : meshes) Free(m);
+        for (auto& [k, t] : textures) glDeleteTextures(1, &t.id);
+        GLuint tex[2] = {white, atlasTexture};
+        glDeleteTextures(2, tex);
+        glDeleteBuffers(1, &uiVbo);
+        glDeleteBuffers(1, &uiIbo);
+        glDeleteVertexArrays(1, &uiVao);
+        glDeleteBuffers(1, &trailVbo);
+        glDeleteVertexArrays(1, &trailVao);
+        if (meshProgram) glDeleteProgram(meshProgram);
+        if (uiProgram) glDeleteProgram(uiProgram);
+    }
+
+    // Textures repeat (uv offsets and scales tile them); the atlas and white clamp.
+    static GLuint NewTexture(int w, int h, const void* pixels, GLint wrap = GL_CLAMP_TO_EDGE) {
+        GLuint t = 0;
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        return t;
+    }
+
+    static void Free(GpuMesh& m) {
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+        glDeleteVertexArrays(1, &m.vao);
+        m = GpuMesh();
+    }
+
+    // ---- uploads -------------------------------------------------------------------
+
+    GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh) {
+        if (!mesh || mesh->vertices.empty() || mesh->triangles.empty()) return nullptr;
+        GpuMesh& g = meshes[mesh.get()];
+        std::size_t sig = Signature(*mesh);
+        if (g.vao && !g.owner.expired() && g.signature == sig) return &g;
+        if (!g.vao) {
+            glGenVertexArrays(1, &g.vao);
+            glGenBuffers(1, &g.vbo);
+            glGenBuffers(1, &g.ibo);
+        }
+        g.owner = mesh;
+        g.signature = sig;
+        const Mesh& m = *mesh;
+        std::size_t n = m.vertices.size();
+        std::vector<float> data;
+        data.reserve(n * 12);
+        for (std::size_t i = 0; i < n; ++i) {
+            Vector3 p = m.vertices[i];
+            Vector3 nr = i < m.normals.size() ? m.normals[i] : Vector3::up();
+            Vector2 uv = i < m.uv.size() ? m.uv[i] : Vector2();
+            Color c = i < m.colors.size() ? m.colors[i] : Color::white();
+            data.insert(data.end(), {p.x, p.y, p.z, nr.x, nr.y, nr.z, uv.x, uv.y, c.r, c.g, c.b, c.a});
+        }
+        // Indices outside the vertices are dropped with their triangle.
+        std::vector<std::uint32_t> idx;
+        idx.reserve(m.triangles.size());
+        for (std::size_t t = 0; t + 2 < m.triangles.size(); t += 3) {
+            bool inside = true;
+            for (std::size_t k = 0; k < 3; ++k)
+                inside = inside && m.triangles[t + k] >= 0 && static_cast<std::size_t>(m.triangles[t + k]) < n;
+            if (!inside) continue;
+            for (std::size_t k = 0; k < 3; ++k) idx.push_back(static_cast<std::uint32_t>(m.triangles[t + k]));
+        }
+        g.indexCount = static_cast<int>(idx.size());
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)), idx.data(),
+                     GL_STATIC_DRAW);
+        MeshAttributes();
+        glBindVertexArray(0);
+        return g.indexCount ? &g : nullptr;
+    }
+
+    // Position, normal, uv and colour, interleaved as 12 floats.
+    static void MeshAttributes() {
+        const GLsizei stride = 12 * sizeof(float);
+        const int sizes[4] = {3, 3, 2, 4};
+        std::size_t offset = 0;
+        for (GLuint a = 0; a < 4; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+            offset += static_cast<std::size_t>(sizes[a]) * sizeof(float);
+        }
+    }
+
+    GLuint Texture(const std::shared_ptr<Texture2D>& tex) {
+        if (!tex || tex->IsDestroyed() || tex->Width() < 1 || tex->Height() < 1 ||
+            tex->RawData().size() != static_cast<std::size_t>(tex->Width()) * tex->Height() * 4)
+            return white;
+        GpuTexture& g = textures[tex.get()];
+        if (g.id && !g.owner.expired() && g.applied == tex->ApplyCount()) return g.id;
+        if (g.id) glDeleteTextures(1, &g.id);
+        g.id = NewTexture(tex->Width(), tex->Height(), tex->RawData().data(), GL_REPEAT);
+        g.owner = tex;
+        g.applied = tex->ApplyCount();
+        return g.id;
+    }
+
+    void UploadAtlas() {
+        int first = 0, end = 0;
+        atlas.TakeDirtyRows(first, end);
+        if (end <= first) return;
+        glBindTexture(GL_TEXTURE_2D, atlasTexture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, GlyphAtlas::kSize, end - first, GL_RGBA, GL_UNSIGNED_BYTE,
+                        atlas.pixels().data() + static_cast<std::size_t>(first) * GlyphAtlas::kSize * 4);
+    }
+
+    // Drops what belongs to meshes and textures that are gone.
+    void Purge() {
+        for (auto it = meshes.begin(); it != meshes.end();)
+            if (it->second.owner.expired()) {
+                Free(it->second);
+                it = meshes.erase(it);
+            } else {
+                ++it;
+            }
+        std::erase_if(trails, [](const auto& t) { return t.second.owner.get() != t.first; });
+        for (auto it = textures.begin(); it != textures.end();)
+            if (it->second.owner.expired()) {
+                glDeleteTextures(1, &it->second.id);
+                it = textures.erase(it);
+            } else {
+                ++it;
+            }
+    }
+
+    // ---- drawing -------------------------------------------------------------------
+
+    void FindLight() {
+        lightColor = Color::black();
+        for (Light* l : FindObjectsOfType<Light>())
+            if (l->isActiveAndEnabled() && l->type() == LightType::Directional) {
+                toLight = (l->transform()->forward() * -1.0f).normalized();
+                lightColor = l->color() * l->intensity();
+                return;
+            }
+    }
+
+    void SetMaterialUniforms(const Material* material, Color color, bool lit) {
+        glUniform4f(uColor, color.r, color.g, color.b, color.a);
+        glUniform1i(uLit, lit ? 1 : 0);
+        glUniform3f(uToLight, toLight.x, toLight.y, toLight.z);
+        glUniform3f(uLightColor, lightColor.r, lightColor.g, lightColor.b);
+        glUniform1f(uAmbient, kAmbient);
+        glUniform1f(uFrost, material ? material->GetFloat("_ElementalIntensity") : 0.0f);
+    }
+
+    static void SetBlending(bool transparent) {
+        if (transparent) {
+            glEnable(GL_BLEND);
+            glDepthMask(GL_FALSE);
+        } else {
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+        }
+    }
+
+    // Takes the trail's position of this frame, then draws the ribbon through its points
+    // turned towards the camera.
+    void DrawTrail(TrailRenderer* t, const Matrix4x4& viewProjection, Vector3 eye, bool transparent) {
+        TrailPoints& s = trails[t];
+        if (s.owner.get() != t) s = TrailPoints{t, t->clearCount(), -1, {}};
+        float now = Time::time();
+        if (s.frame != frames) {
+            s.frame = frames;
+            if (s.clears != t->clearCount()) {
+                s.clears = t->clearCount();
+                s.points.clear();
+            }
+            Vector3 p = t->transform()->position();
+            if (t->emitting() && (s.points.empty() || (s.points.back().first - p).sqrMagnitude() > 1e-8f))
+                s.points.emplace_back(p, now);
+            while (!s.points.empty() && now - s.points.front().second > t->time()) s.points.pop_front();
+        }
+        if (s.points.size() < 2) return;
+        std::vector<float> data;
+        data.reserve(s.points.size() * 24);
+        auto material = t->sharedMaterial();
+        Color c = Color::white();
+        for (std::size_t i = 0; i < s.points.size(); ++i) {
+            Vector3 p = s.points[i].first;
+            Vector3 along = s.points[std::min(i + 1, s.points.size() - 1)].first - s.points[i > 0 ? i - 1 : 0].first;
+            Vector3 facing = (eye - p).normalized();
+            Vector3 side = Vector3::Cross(along, facing).normalized();
+            float age = t->time() > 0 ? std::clamp((now - s.points[i].second) / t->time(), 0.0f, 1.0f) : 0.0f;
+            float w = (t->startWidth() + (t->endWidth() - t->startWidth()) * age) * 0.5f;
+            for (float k : {-1.0f, 1.0f}) {
+                Vector3 v = p + side * (w * k);
+                data.insert(data.end(), {v.x, v.y, v.z, facing.x, facing.y, facing.z, age, k > 0 ? 1.0f : 0.0f,
+                                         c.r, c.g, c.b, c.a});
+            }
+        }
+        glUseProgram(meshProgram);
+        glUniformMatrix4fv(uMvp, 1, GL_FALSE, viewProjection.m);
+        const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, identity);
+        Vector2 scale = material ? material->GetTextureScale("_MainTex") : Vector2::one();
+        Vector2 offset = material ? material->mainTextureOffset() : Vector2();
+        glUniform4f(uTexST, scale.x, scale.y, offset.x, offset.y);
+        SetMaterialUniforms(material.get(), material ? material->color() : Color::white(), false);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, Texture(material ? material->mainTexture() : nullptr));
+        glUniform1i(uMeshTex, 0);
+        SetBlending(transparent);
+        glBindVertexArray(trailVao);
+        glBindBuffer(GL_ARRAY_BUFFER, trailVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(data.size() / 12));
+        ++stats.drawCalls;
+        ++stats.meshDraws;
+    }
+
+    void DrawRenderer(Renderer* r, const Matrix4x4& viewProjection, Vector3 eye, bool transparent) {
+        if (auto* trail = dynamic_cast<TrailRenderer*>(r)) return DrawTrail(trail, viewProjection, eye, transparent);
+        auto material = r->sharedMaterial();
+        Color color = material ? material->color() : Color::white();
+        std::shared_ptr<Texture2D> texture = material ? material->mainTexture() : nullptr;
+        Vector2 scale = material ? material->GetTextureScale("_MainTex") : Vector2::one();
+        Vector2 offset = material ? material->mainTextureOffset() : Vector2();
+        bool lit = material ? IsLit(material->shaderName()) : true;
+        Matrix4x4 model = r->transform()->localToWorldMatrix();
+        GpuMesh* mesh = nullptr;
+        if (auto* sr = dynamic_cast<SpriteRenderer*>(r)) {
+            auto sprite = sr->sprite();
+            if (!sprite || sprite->IsDestroyed() || !sprite->GetTexture()) return;
+            texture = sprite->GetTexture();
+            Rect rc = sprite->GetRect();
+            float ppu = sprite->PixelsPerUnit();
+            float w = static_cast<float>(texture->Width()), h = static_cast<float>(texture->Height());
+            scale = {rc.width / w, rc.height / h};
+            offset = {rc.x / w, rc.y / h};
+            color = color * sr->color();
+            lit = false;
+            Vector2 pivot = sprite->Pivot() / ppu;
+            model = model * Matrix4x4::Scale({sr->flipX() ? -1.0f : 1.0f, sr->flipY() ? -1.0f : 1.0f, 1}) *
+                    Matrix4x4::Translate({-pivot.x, -pivot.y, 0}) * Matrix4x4::Scale({rc.width / ppu, rc.height / ppu, 1});
+            mesh = Upload(spriteQuad);
+            transparent = true;
+        } else if (dynamic_cast<MeshRenderer*>(r)) {
+            auto* filter = r->GetComponent<MeshFilter>();
+            mesh = filter ? Upload(filter->sharedMesh()) : nullptr;
+        }
+        if (!mesh) return;
+        glUseProgram(meshProgram);
+        Matrix4x4 mvp = viewProjection * model;
+        glUniformMatrix4fv(uMvp, 1, GL_FALSE, mvp.m);
+        float nm[9];
+        NormalMatrix(model, nm);
+        glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, nm);
+        glUniform4f(uTexST, scale.x, scale.y, offset.x, offset.y);
+        SetMaterialUniforms(material.get(), color, lit);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, Texture(texture));
+        glUniform1i(uMeshTex, 0);
+        SetBlending(transparent);
+        glBindVertexArray(mesh->vao);
+        glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+        ++stats.meshDraws;
+    }
+
+    struct UiRange {
+        std::size_t vertexBase = 0;
+        std::size_t indexBase = 0;
+    };
+    std::vector<UiRange> uiRanges;
+
+    // All lists of the frame in one vertex and one index buffer.
+    void UploadUi(std::vector<CanvasDrawList>& lists) {
+        std::vector<UiVertex> vertices;
+        std::vector<std::uint32_t> indices;
+        uiRanges.clear();
+        for (auto& l : lists) {
+            uiRanges.push_back({vertices.size(), indices.size()});
+            auto base = static_cast<std::uint32_t>(vertices.size());
+            vertices.insert(vertices.end(), l.vertices.begin(), l.vertices.end());
+            for (auto i : l.indices) indices.push_back(base + i);
+        }
+        glBindVertexArray(uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(UiVertex)), vertices.data(),
+                     GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                     indices.data(), GL_STREAM_DRAW);
+        glBindVertexArray(0);
+    }
+
+    void DrawUi(const CanvasDrawList& l, std::size_t index, const Matrix4x4& viewProjection) {
+        glUseProgram(uiProgram);
+        glUniformMatrix4fv(uViewProjection, 1, GL_FALSE, viewProjection.m);
+        glUniform1i(uUiTex, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(uiVao);
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_STENCIL_TEST);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        std::size_t indexBase = uiRanges[index].indexBase;
+        for (const UiDraw& d : l.draws) {
+            if (d.indexCount == 0) continue;
+            glBindTexture(GL_TEXTURE_2D, d.texture ? Texture(d.texture) : atlasTexture);
+            glStencilFunc(d.test == UiDraw::Stencil::Equal ? GL_EQUAL : GL_ALWAYS, d.ref, 0xFF);
+            GLenum op = d.op == UiDraw::Op::Increment ? GL_INCR : d.op == UiDraw::Op::Decrement ? GL_DECR : GL_KEEP;
+            glStencilOp(GL_KEEP, GL_KEEP, op);
+            GLboolean write = d.colorWrite ? GL_TRUE : GL_FALSE;
+            glColorMask(write, write, write, write);
+            glDrawElements(GL_TRIANGLES, d.indexCount, GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>((indexBase + static_cast<std::size_t>(d.firstIndex)) * sizeof(std::uint32_t)));
+            ++stats.drawCalls;
+            ++stats.uiDraws;
+        }
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDisable(GL_STENCIL_TEST);
+        ++stats.uiLists;
+    }
+
+    void Clear(const Camera& cam) {
+        GLbitfield bits = 0;
+        switch (cam.clearFlags()) {
+            case CameraClearFlags::Skybox:
+            case CameraClearFlags::SolidColor: {
+                Color c = cam.backgroundColor();
+                glClearColor(c.r, c.g, c.b, 1);
+                bits = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+                break;
+            }
+            case CameraClearFlags::Depth: bits = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT; break;
+            case CameraClearFlags::Nothing: break;
+        }
+        if (bits) {
+            glDepthMask(GL_TRUE);
+            glClear(bits);
+        }
+    }
+
+    static int QueueOf(Renderer* r) {
+        auto m = r->sharedMaterial();
+        return m ? m->renderQueue() : 2000;
+    }
+
+    void DrawView(const CameraView& view, const std::vector<CanvasDrawList>& lists, int width, int height) {
+        Camera& cam = *view.camera;
+        Rect px = cam.pixelRect();
+        int x0 = static_cast<int>(std::lround(px.xMin())), y0 = static_cast<int>(std::lround(px.yMin()));
+        int x1 = static_cast<int>(std::lround(px.xMax())), y1 = static_cast<int>(std::lround(px.yMax()));
+        x0 = std::clamp(x0, 0, width);
+        x1 = std::clamp(x1, x0, width);
+        y0 = std::clamp(y0, 0, height);
+        y1 = std::clamp(y1, y0, height);
+        if (x1 <= x0 || y1 <= y0) return;
+        glViewport(x0, y0, x1 - x0, y1 - y0);
+        glScissor(x0, y0, x1 - x0, y1 - y0);
+        glEnable(GL_SCISSOR_TEST);
+        Clear(cam);
+        Matrix4x4 vp = cam.projectionMatrix() * cam.worldToCameraMatrix();
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+
+        // Opaque queues in the gathered order.
+        struct Item {
+            Renderer* renderer;
+            std::size_t list;
+            int queue, layerValue, order;
+            float distance;
+        };
+        std::vector<Item> later;
+        Vector3 eye = cam.transform()->position();
+        for (Renderer* r : view.renderers) {
+            int q = QueueOf(r);
+            bool sprite = dynamic_cast<SpriteRenderer*>(r) != nullptr;
+            if (q <= 2500 && !sprite) {
+                DrawRenderer(r, vp, eye, false);
+                continue;
+            }
+            later.push_back({r, 0, q, SortingLayer::GetLayerValueFromName(r->sortingLayerName()), r->sortingOrder(),
+                             (r->bounds().center - eye).magnitude()});
+        }
+        for (std::size_t i = 0; i < lists.size(); ++i) {
+            // Camera canvases draw with their camera, world-space ones with every camera;
+            // both only where the camera's culling mask takes the canvas's layer.
+            const Canvas& root = *lists[i].root;
+            bool byThisCamera = root.renderMode() == RenderMode::WorldSpace ||
+                                (root.renderMode() == RenderMode::ScreenSpaceCamera && root.worldCamera() == &cam);
+            if (!byThisCamera || !(cam.cullingMask() & (1 << lists[i].layer))) continue;
+            float distance = root.renderMode() == RenderMode::ScreenSpaceCamera
+                                 ? root.planeDistance()
+                                 : (root.transform()->position() - eye).magnitude();
+            later.push_back({nullptr, i, 3000, lists[i].layerValue, lists[i].order, distance});
+        }
+        std::stable_sort(later.begin(), later.end(), [](const Item& a, const Item& b) {
+            if (a.queue != b.queue) return a.queue < b.queue;
+            if (a.layerValue != b.layerValue) return a.layerValue < b.layerValue;
+            if (a.order != b.order) return a.order < b.order;
+            return a.distance > b.distance;  // far first
+        });
+        for (const Item& it : later) {
+            if (it.renderer)
+                DrawRenderer(it.renderer, vp, eye, true);
+            else
+                DrawUi(lists[it.list], it.list, vp);
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    void Draw(const RenderFrame& frame, int width, int height) {
+        stats = FrameStats();
+        if (!ok() || width < 1 || height < 1) return;
+        if (++frames % 120 == 0) Purge();
+        FindLight();
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDisable(GL_CULL_FACE);
+        glViewport(0, 0, width, height);
+        glDepthMask(GL_TRUE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClearDepth(1);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+        auto lists = ui.Build();
+        UploadAtlas();
+        UploadUi(lists);
+        for (const CameraView& view : frame.views)
+            if (view.camera) DrawView(view, lists, width, height);
+
+        // Overlay canvases (and camera canvases without a camera) over every camera.
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        Matrix4x4 ortho = ScreenOrtho(width, height);
+        for (std::size_t i = 0; i < lists.size(); ++i) {
+            const Canvas& root = *lists[i].root;
+            bool overlay = root.renderMode() == RenderMode::ScreenSpaceOverlay ||
+                           (root.renderMode() == RenderMode::ScreenSpaceCamera && !root.worldCamera());
+            if (overlay) DrawUi(lists[i], i, ortho);
+        }
+        glBindVertexArray(0);
+        glUseProgram(0);
+    }
+};
+
+GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) { impl_->Init(); }
+GlRenderer::~GlRenderer() = default;
+bool GlRenderer::ok() const { return impl_->ok(); }
+void GlRenderer::Draw(const RenderFrame& frame, int width, int height) { impl_->Draw(frame, width, height); }
+const FrameStats& GlRenderer::stats() const { return impl_->stats; }
+
+}  // namespace engine::gfx

@@ -1,0 +1,40 @@
+#pragma once
+// Draws a gathered frame with OpenGL 3.3 core into the framebuffer bound when Draw is
+// called (the window's or an offscreen one). Cameras draw in depth order into their
+// viewport rects, cleared as their clear flags say, with the renderers their culling
+// masks let through: opaque queues in order, then transparent renderers blended back to
+// front together with the canvases drawn by that camera (by sorting layer and order);
+// overlay canvases come last, over everything. Meshes are uploaded once per `Mesh` and
+// textures once per change; UI is drawn in the batches the UI geometry makes.
+#include <memory>
+
+#include "engine/render/RenderBackend.h"
+
+namespace engine::gfx {
+
+struct FrameStats {
+    int drawCalls = 0;  // every draw issued in the frame
+    int meshDraws = 0;
+    int uiDraws = 0;
+    int uiLists = 0;  // canvases (and sorting-overriding sub-canvases) drawn
+};
+
+class GlRenderer {
+public:
+    // Needs a current OpenGL 3.3 core context; ok() tells whether the shaders built.
+    GlRenderer();
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    bool ok() const;
+    // `width` x `height`: the framebuffer in pixels (the screen's size).
+    void Draw(const RenderFrame& frame, int width, int height);
+    const FrameStats& stats() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine::gfx

@@ -1,0 +1,54 @@
+#include "engine/gfx/Play.h"
+
+#include <algorithm>
+
+#include "engine/Application.h"
+#include "engine/FileIO.h"
+#include "engine/Log.h"
+#include "engine/assets/Texture.h"
+#include "engine/audio/SdlAudioBackend.h"
+#include "engine/gfx/Offscreen.h"
+
+namespace engine::gfx {
+
+bool RunForScreenshot(const std::string& path, int frames, float step) {
+    std::string why;
+    auto backend = OffscreenBackend::Create(&why);
+    if (!backend) {
+        Log::Error("screenshot: no offscreen OpenGL context: " + why);
+        return false;
+    }
+    Application::UseFixedStep(step);
+    Application::RunFrames(std::max(0, frames - 1));
+    OffscreenBackend* offscreen = backend.get();
+    Rendering::SetBackend(std::move(backend));
+    Rendering::EnsureStage();  // a scene without cameras or canvases still gives a (black) picture
+    Application::RunFrames(1);
+    auto picture = offscreen->ReadPixels();
+    Rendering::SetBackend(nullptr);
+    if (!picture) {
+        Log::Error("screenshot: nothing was drawn (the application quit before its last frame)");
+        return false;
+    }
+    Bytes png = picture->EncodeToPng();
+    if (!WriteFileAtomically(path, ToString(png), why)) {
+        Log::Error("screenshot: " + path + " was not written: " + why);
+        return false;
+    }
+    Log::Info("screenshot: wrote " + path + " (" + std::to_string(picture->Width()) + "x" +
+              std::to_string(picture->Height()) + ")");
+    return true;
+}
+
+bool RunInWindow(const WindowOptions& options) {
+    auto window = WindowBackend::Open(options);
+    if (!window) return false;
+    Rendering::SetBackend(std::move(window));
+    if (auto audio = SdlAudioBackend::Open()) Audio::SetBackend(std::move(audio));
+    Application::UseRealTime();
+    Application::Run();
+    Rendering::SetBackend(nullptr);
+    return true;
+}
+
+}  // namespace engine::gfx

@@ -1,0 +1,232 @@
+#pragma once
+// The match controller: the whole state of one match on the scene object "Controller" of
+// the match scene, its set-up, pair generation, the door's fusion, scoring and combos, the
+// frame update and the countdown, and the end of the match per mode.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Object.h"
+#include "engine/Reflection.h"
+#include "engine/Routine.h"
+#include "engine/render/Material.h"
+#include "match/GameType.h"
+
+namespace engine {
+class Animator;
+class Light;
+}  // namespace engine
+class MatchLevelManager;
+class SelectObject;
+class DragObject;
+class MatchHud;
+
+class MatchGameController : public engine::Behaviour {
+public:
+    using ObjRef = engine::Ref<engine::SceneObject>;
+    static constexpr int openForceGuideTime = 300;
+
+    // The live controller (set at creation, cleared at destruction) and the mode.
+    static MatchGameController* Instance() { return ms_instance.get(); }
+    static inline GameType gameType = GameType::None;
+
+    // ---- scene references ------------------------------------------------------------
+    engine::Ref<engine::Light> light;
+    engine::Ref<MatchLevelManager> lman;
+    engine::Ref<engine::Transform> generatorArea, doorPos, flyInPos, selectObjpos1, selectObjpos2, objectsParent;
+    ObjRef lid;
+    engine::Ref<engine::Animator> boorAnimator;
+    ObjRef liBao1, liBao2, Flash, bigFlash, BaoZhu;
+    ObjRef ground, FX_xiaoshi, bingdong_VFX, FX_shuibo_lan, xingxinglan_VFX, VFX_yanhua;
+    std::vector<ObjRef> comboLights;
+
+    // ---- core state ------------------------------------------------------------------
+    std::vector<ObjRef> objects;
+    std::vector<ObjRef> activeObjectsList, liBaoObjectsList, baoZhuObjectsList, baoZhuObjs;
+    engine::Ref<SelectObject> selectedObj, selectedObj2, haveobj2;
+    engine::Ref<DragObject> targetDragObject;
+    engine::Ref<DragObject> autoFlyInObj1, autoFlyInObj2;
+    int levelScore = 0;
+    int pairGenNumber = 0;
+    int currentTime = 0;
+    int levelTime = 0;
+    int allTime = 0;
+    int additionalTime = 0;
+    int gameDurationTime = 0;
+    bool noNeedToGen = false;
+    bool isTutorial = false;
+    bool isTimerOn = true;
+    bool isGameWin = false, isGameFailure = false;
+    bool isStop = false;
+    bool isStopcaroming = false;
+    bool isCanTouch = true;
+    engine::RoutineHandle countDown;
+    float overtime = 0;
+    std::string timeText;
+    bool inZhuanChang = false;
+    bool resurrectionUsed = false;
+    bool AdvSeen = false;
+    bool haveBaoZhuProp = false;
+    bool pingbi = false;
+    float pingbiTime = 5;
+    bool pingbi2 = false;
+    float pingbiTime2 = 5;
+    bool inlidTime = false;
+    float lidTime = 2;
+    std::vector<std::shared_ptr<engine::Material>> sharedMaterials;
+    std::map<const engine::Material*, std::vector<std::shared_ptr<engine::Material>>> iceMaterials;
+    std::shared_ptr<engine::Material> grayMaterial;
+    std::vector<ObjRef> grayObjs;
+    std::vector<std::shared_ptr<engine::Material>> grayBackMaterials;
+
+    // Countdown, tips and gifts.
+    bool isPath2 = false;
+    bool XiaoChuOne = false, XiaoChuTip = false;
+    float XiaoChuTime = 0;
+    bool countdownTriggered = false, giftBagDropped = false;
+    int randomNum = 0;
+    bool inLv2 = false;
+    float Lv2Time = 0;
+    bool isOpenCountTime = false, isOpenCheckForceGuide = false;
+    float forceGuideMaxTime = 10, forceGuideTime = 0;
+    int curFindCount = 0;
+    int usePropType = 0;
+
+    // Door and fusion.
+    bool kaishibianxiao = false;
+    int animatornum = 0;
+    float reductionMultiple = 1.3f;
+    engine::Vector3 Objsize, Obj2size;
+
+    // Scoring and combos.
+    int currentCancellationNum = 0;
+    float countDownContinuity = 9999;
+    float allCountDown = 9999;
+    bool caroming = false;
+    int player1lianjiMax = 0;
+    int ten_combosGetPropNum = 0, fifteen_combosGetPropNum = 0, twenty_combosGetPropNum = 0;
+    float unlimitedTimeTotalScore = 0;
+    float curUnlimitedTimeAddScore = 1;
+    float curMaxCharging = 10.5f;
+    float UnlimitTimeTargetScore = 500;
+    int UnlimitTimeTarget_ExcelScore = 600;
+
+    // The robot opponent's counts (its simulation sets them) and the end of a robot duel.
+    int robotAllModelCount = 0, robotLevelScore = 0;
+    int robotModelTime = 0;
+    int useBoosterInvalidPropNum = 0, useImmuneInterferencePropNum = 0;
+    bool VSRobotgameOver = false;
+
+    // Match video.
+    bool startRecorder = false;
+    float recorderTime = 0, highlightTime = 0;
+    int highlightTimeNum = 0;
+
+    // Flags of the props and gifts read here (their effects live with the props).
+    bool freezing = false, autoFlyIning = false, glowing = false;
+    bool baoZhuInForce = false, baoZhuTriggered = false;
+    float baoZhuTime = 0;
+    std::vector<ObjRef> glowItems;
+    int removeBaoZhuNum = 0;
+    bool isUsedGlowProp = false, isUsedJumpProp = false, isUsedFrozenProp = false, isUsedAutoFlyProp = false;
+    int frozenItemNum = 0, jumpItemNum = 0, autoFlyInItemNum = 0, glowPropItemNum = 0, henshinItemNum = 0;
+    // Durations and counts of the props, from the tuning row (PVP has its own).
+    float freezingDuration = 0, autoFlyInTime = 0;
+    int glowPropNum = 0;
+    void PropInit();
+    // Props granted by the combo rewards (1 freeze, 2 jump, 3 auto fly-in, 4 glow, 5 henshin).
+    std::vector<int> grantedProps;
+
+    // ---- set-up ----------------------------------------------------------------------
+    static MatchHud& Hud();
+    // The controller on the scene object "Controller", as the table pieces find it at start.
+    static MatchGameController* FindInScene();
+    // A vibration of `ms` when the player's vibration setting is on (logged "震动").
+    static void VibrateIfOn(int ms);
+    void StageInitialization();
+    void InitializeProperties();
+    void StartLevel();
+    void StartLevel_Num(int num);
+    void GeneratePairs(int numberOfPairs);
+    void DeletePairs();
+    void SetTime(int time) { currentTime = time; }
+    void AddTime(int time);
+    bool isShowCoin() const;
+    void SetCountDownContinuity();
+    void InitSharedMaterials();
+    std::shared_ptr<engine::Material> GetIceMaterial(const std::shared_ptr<engine::Material>& material,
+                                                     float ElementalIntensity) const;
+    // Grants prop p of the five assist props (the props' own code counts and shows it).
+    void GetTargetProp(int target, std::function<void()> callback);
+
+    // ---- frame and countdown ---------------------------------------------------------
+    engine::Routine Countdown();
+    void ZhuanChang();
+    // The HUD's stage change: combo reset, banner 1.8 s, then ZhuanChang().
+    engine::Routine HudZhuanChang();
+    static std::string ClockText(int seconds);
+    void CheckIsFirstOpenForceGuide();
+
+    // ---- door, fusion and removal ----------------------------------------------------
+    void FusionDisappearance();
+    engine::Routine XiaoShi();
+    void Delete(engine::SceneObject* object);
+    static engine::Routine YanChiDestroy(ObjRef object);
+    void SelfDestruction(engine::SceneObject* object);
+    void Vibrate();
+
+    // ---- scoring and combos ----------------------------------------------------------
+    void AddScore(int liBaoType);
+    void LianXiao();
+    void LianJiShow(int n);
+    void RestLianjiCount();
+    float ResetCurLevelMaxLianji();
+
+    // ---- end of the match ------------------------------------------------------------
+    void GameWin();
+    void JieShuLuPing();
+    // The result of the match once it is decided: 0 open, 1 won, 2 failed.
+    int outcome() const { return outcome_; }
+    // The duration reported with the result: (additionalTime + allTime - currentTime) x 1000.
+    int UseTimeMs() const;
+
+    // A first start as the starting screens run it: StageInitialization, the HUD's first
+    // stage mark, InitializeProperties, the firecracker switch, the clock, StartLevel and
+    // the combo reset.
+    void SetUpMatch();
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    void VisitFields(engine::FieldVisitor& v) override;
+
+private:
+    void StartCountdown();
+    // Steps 4 to 6 of a stage start: the clock, the tutorial objects, the countdown.
+    void StartStageClock();
+    void StopCountdown();
+    void DropGiftPair(const ObjRef& gift);
+    void ComboStep(bool fromScore);
+    void ComboSoundAndRewards(int combo, bool allowReward);
+    void ComboPop(int combo);
+    void DisplayLianjiTips();
+    void AllPairsEnd();
+    void WinOutcome();
+    void FailureOutcome();
+    void TimeOut();
+    // A robot duel's result screen ("UIMatchPVPVictory" or "UIMatchPVPFailure") and the fight exit.
+    void PvpResult(bool won);
+    void NoHelpCount();
+    void SaveModeCounter(int& counter, const char* key);
+    void EndOfStageChecks();
+    // The jump or glow tip by which of the two props were used; false when both were.
+    bool JumpGlowTip(const std::string& marker, const std::string& routine);
+    engine::Routine StartGiftAfterStageOneFrame();
+
+    static inline engine::Ref<MatchGameController> ms_instance;
+    int outcome_ = 0;
+    std::vector<float> lianjiTipsBusyUntil_;
+};

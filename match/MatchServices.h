@@ -1,0 +1,139 @@
+#pragma once
+// What the match asks of the services around it: sounds and vibration, the player record,
+// server reports, analytics, the screen recorder, result screens and the in-match HUD.
+// Each entry is a small seam with a harmless default, replaced by the real service when the
+// match is wired to it (the start-up does that); tests replace them to watch the match.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Singleton.h"
+#include "engine/Math.h"
+
+class MatchGameController;
+
+// The fields of the player record that the match reads and writes.
+struct MatchPlayerRecord {
+    bool VibrationIsOn = true;
+    bool SoundIsOn = true;
+    int HaveBaoZhuProp = 0;
+    bool CompleteTheNoviceGuide = false;
+    bool usePropNoviceGuide = false;
+    int No_ad_pass_num = 0;
+    int PassCountCommon = 0;
+    int TodayPlayCountCommon = 0;
+    int TodayPlayCountTopic = 0;
+    int fruitsModePassCount = 0;
+    int shoesModePassCount = 0;
+    int lipstickModePassCount = 0;
+    int WFoodModePassCount = 0;
+};
+
+// The in-match HUD as the controller uses it. The default keeps the few values the match
+// reads back and runs the stage-change routine, so a match plays without the screen.
+class MatchHud {
+public:
+    virtual ~MatchHud() = default;
+    virtual bool IsOpen() const { return true; }
+    virtual void RefreshLevel(int /*stage*/) {}
+    virtual void RefreshAllPropNum() {}
+    virtual void RefreshUpUIByUnlimitedTime() {}
+    virtual void SetTimeText(const std::string& text) { timeText = text; }
+    virtual void SetComboText(const std::string& text) { comboText = text; }
+    // The combo window's bar, 0..1.
+    virtual void SetJinDuTiao(float fraction) { comboBar = fraction; }
+    // Gold earned by a combo, shown rising from the door.
+    virtual void GetGoldShow(int n) { localGoldNum += n; }
+    virtual void DianZan(int /*combo*/) {}
+    virtual void ShowTextBubble(const std::string& text, engine::Vector2 size) {
+        bubbleText = text;
+        bubbleSize = size;
+    }
+    // A combo tip rising from the door, with its value in the scoring modes (else empty).
+    virtual void ShowComboTip(const std::string& /*value*/) {}
+    virtual void SetUnlimitedScore(const std::string& text) { unlimitedScore = text; }
+    // Opens the gift popup for the gift kind.
+    virtual void OpenGift(int kind) { giftsOpened.push_back(kind); }
+    virtual bool IsShaking() const { return false; }
+    // The HUD's stage change: the controller runs the timing (banner 1.8 s) itself.
+    virtual void ShowStageBanner(bool /*shown*/) {}
+    virtual bool isPlayByGM() const { return false; }
+    // The firecracker counter of the firecracker mode, its time bar (0..1) and the bar's end.
+    virtual void SetRemoveBaoZhuNum(int /*n*/) {}
+    virtual void BaoZhuTimeRemaining(float fraction) { baoZhuBar = fraction; }
+    virtual void BaoZhuImageBGXiaoShi() { baoZhuBar = -1; }
+    float baoZhuBar = 0;
+    // A prop tip: its marker, the button it points at (1 freeze, 2 jump, 3 auto fly-in,
+    // 4 glow; the finger stays 10 s) and the HUD routine that shows it.
+    virtual void ShowPropTip(const std::string& marker, int button, const std::string& routine) {
+        propTips.push_back(marker + ":" + std::to_string(button) + ":" + routine);
+    }
+    // The real stage's first prop guide (the finger points at the glow button for 5 s).
+    virtual void UsePropNoviceGuide() { ++propGuides; }
+    std::vector<std::string> propTips;
+    int propGuides = 0;
+
+    std::string timeText, comboText, bubbleText, unlimitedScore;
+    engine::Vector2 bubbleSize;
+    float comboBar = 0;
+    int localGoldNum = 0;
+    std::vector<int> giftsOpened;
+};
+
+class MatchServices : public KStore::Singleton<MatchServices> {
+public:
+    MatchServices();
+
+    MatchPlayerRecord record;
+    std::shared_ptr<MatchHud> hud = std::make_shared<MatchHud>();
+
+    // AudioCtr.playerTargetSoundEffect (wired by default).
+    std::function<void(int id)> playSoundEffect;
+    // VibrateManager: VibrateTimes = ms, then Vibrate() (wired by default).
+    std::function<void(int ms)> vibrate;
+    // PlayerSystem.SendMessage_PlayerDataSave.
+    std::function<void(const std::string& key, const std::string& value)> savePlayerData =
+        [](const std::string&, const std::string&) {};
+    // PlayerSystem.SendMessage_PlayerInfo.
+    std::function<void()> refreshPlayerInfo = [] {};
+    // GameSystem.SendMessage_GamePass (sent without a callback).
+    std::function<void(bool isWin, int useTimeMs, int score)> sendGamePass = [](bool, int, int) {};
+    // OVSDKManager events with their one count ("No_ad_pass", "Hell_condition", ...).
+    std::function<void(const std::string& eventName, int n)> sendAnalytics = [](const std::string&, int) {};
+    // RankSystem.SendMessage_RankList / TopicSystem.SendMessage_TeamPass: answer the callback
+    // (true on a reply); the default answers at once.
+    std::function<void(std::function<void(bool)>)> requestRankList = [](std::function<void(bool)> cb) { cb(true); };
+    std::function<void(std::function<void(bool)>)> requestTeamPass = [](std::function<void(bool)> cb) { cb(true); };
+    // UIManager.OpenUIAsync of a screen by class name ("UIMatchVictory", ...).
+    std::function<void(const std::string& screen)> openUI = [](const std::string&) {};
+    // SkinSystem: whether skin 20001 is owned; reporting it (way 0).
+    std::function<bool()> hasSkin20001 = [] { return false; };
+    std::function<void(int skinId, int way)> sendSkinNew = [](int, int) {};
+    // GameRecorderManager.Start / Stop with one clip (ms from the start of the recording).
+    std::function<void()> recorderStart = [] {};
+    std::function<void(int beginMs, int endMs)> recorderStop = [](int, int) {};
+    // PlayerSystem.SendMessage_PlayerDataGetUseProp: answers whether the prop guide was shown.
+    std::function<void(std::function<void(bool shown)>)> fetchUsePropNoviceGuide =
+        [](std::function<void(bool)> cb) { cb(false); };
+    // PlayerSystem.GetServerPassForceGuide (its continuation does nothing).
+    std::function<void()> checkForceGuide = [] {};
+    // Parts of the match still to come: the firecracker mode's start (a first firecracker pair)
+    // and the little flashes' strike (with LittleFlash_DestroyNum).
+    std::function<void()> triggerBaoZhu = [] {};
+    std::function<void(int count)> flashShow = [](int) {};
+    // The firecracker mode's end (the table objects come back) and the glow's end (the
+    // materials come back).
+    std::function<void()> modelRestore = [] {};
+    std::function<void()> recoveryTexture = [] {};
+    // The duel's per-frame work, and the PVP header's charge by a pair and its combo display.
+    std::function<void()> pvpUpdate = [] {};
+    std::function<void(int combo)> pvpCharge = [](int) {};
+    std::function<void(int combo)> pvpUpLianji = [](int) {};
+    // PVPSystem.levelExcelId, robotType and isGmRobot.
+    int pvpLevelExcelId = 0;
+    int pvpRobotType = 0;
+    bool pvpIsGmRobot = false;
+    // PVPSystem.SendMessage_FightExit: result 1 win, 2 loss or draw; pairs cleared; seconds played.
+    std::function<void(int result, int levelScore, int seconds)> sendFightExit = [](int, int, int) {};
+};

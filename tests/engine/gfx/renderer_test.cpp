@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include "engine/assets/FontFace.h"
+#include "tests/engine/gfx/GlFixture.h"
+
+using namespace engine;
+
+namespace {
+
+class RendererTest : public engine::testing::GlTest {};
+
+constexpr int kCx = RendererTest::kWidth / 2, kCy = RendererTest::kHeight / 2;
+
+TEST_F(RendererTest, LitCubeShowsItsMaterialColourFacingTheLightAndIsDarkerAway) {
+    MakeCamera();
+    Light* light = MakeLight({0, 0, 0});  // shining along +z, onto the face the camera sees
+    const Color orange{0.9f, 0.5f, 0.2f};
+    SceneObject* cube = MakeCube(orange);
+    Render();
+    EXPECT_TRUE(Near(Pixel(kCx, kCy), orange));
+    EXPECT_TRUE(Near(Pixel(2, 2), Color::black()));  // the clear colour around it
+
+    // Turned by 45 degrees, lit from the left: the left face is lit, the right one only by ambient light.
+    cube->transform()->SetRotation(Quaternion::Euler(0, 45, 0));
+    light->transform()->SetRotation(Quaternion::Euler(0, 90, 0));
+    Render();
+    Color left = Pixel(kCx - 8, kCy), right = Pixel(kCx + 8, kCy);
+    EXPECT_GT(left.r, right.r + 0.2f);
+    EXPECT_LT(right.r, orange.r * 0.5f);
+    EXPECT_GT(right.r, 0.05f);  // ambient light keeps the far side visible
+}
+
+TEST_F(RendererTest, MaterialTextureWithOffsetAndTransparentQueueBlends) {
+    MakeCamera();
+    MakeLight({0, 0, 0});
+    // A texture whose left half is red, right half blue, shifted by half its width.
+    auto tex = std::make_shared<Texture2D>(2, 1, "halves");
+    tex->SetPixel(0, 0, Color::red());
+    tex->SetPixel(1, 0, Color::blue());
+    SceneObject* cube = MakeCube(Color::white());
+    auto material = cube->GetComponent<MeshRenderer>()->material();
+    material->SetMainTexture(tex);
+    Render();
+    Color plain = Pixel(kCx - 15, kCy);
+    material->SetMainTextureOffset({0.5f, 0});
+    Render();
+    Color shifted = Pixel(kCx - 15, kCy);
+    EXPECT_GT(std::abs(plain.r - shifted.r), 0.5f) << "the offset moves the texture";
+
+    // A half-transparent white quad in front blends over the cube.
+    SceneObject* glass = CreatePrimitive(PrimitiveType::Quad);
+    glass->transform()->SetPosition({0, 0, -2});
+    glass->transform()->SetLocalScale({3, 3, 1});
+    auto glassMaterial = std::make_shared<Material>("Unlit/Transparent");
+    glassMaterial->SetColor({1, 1, 1, 0.5f});
+    glass->GetComponent<MeshRenderer>()->SetSharedMaterial(glassMaterial);
+    Render();
+    Color blended = Pixel(kCx - 15, kCy);
+    EXPECT_TRUE(Near(blended, shifted * 0.5f + Color(0.5f, 0.5f, 0.5f), 4.0f / 255));
+}
+
+TEST_F(RendererTest, TransparentRenderersBlendBackToFrontAndSpritesShowTheirRect) {
+    MakeCamera();
+    auto quad = [](float z, Color c) {
+        SceneObject* q = CreatePrimitive(PrimitiveType::Quad);
+        q->transform()->SetPosition({0, 0, z});
+        auto m = std::make_shared<Material>("Unlit/Transparent");
+        m->SetColor(c);
+        q->GetComponent<MeshRenderer>()->SetSharedMaterial(m);
+    };
+    quad(-2, {0, 0, 1, 0.5f});  // the near one first: drawing order must not decide
+    quad(0, {1, 0, 0, 0.5f});
+    auto tex = std::make_shared<Texture2D>(4, 4, "square");
+    tex->SetPixels(std::vector<Color>(16, Color::green()));
+    auto* sprite = SceneObject::Create("Sprite")->AddComponent<SpriteRenderer>();
+    sprite->SetSprite(Sprite::Create(tex, {0, 0, 4, 4}, {0.5f, 0.5f}, 4));  // one unit wide
+    sprite->transform()->SetPosition({2, 0, 0});
+    Render();
+    EXPECT_TRUE(Near(Pixel(kCx, kCy), Color(0.25f, 0, 0.5f)));
+    EXPECT_TRUE(Near(Pixel(kCx + 41, kCy), Color::green()));
+    EXPECT_TRUE(Near(Pixel(kCx + 60, kCy), Color::black()));
+}
+
+TEST_F(RendererTest, TrailRibbonFollowsThePositionsItPassed) {
+    MakeCamera();
+    auto* trail = SceneObject::Create("Trail")->AddComponent<TrailRenderer>();
+    trail->SetStartWidth(0.5f);
+    trail->SetEndWidth(0.5f);
+    trail->transform()->SetPosition({-1, 0, 0});
+    Render();
+    EXPECT_TRUE(Near(Pixel(kCx, kCy), Color::black())) << "one point is no ribbon yet";
+    trail->transform()->SetPosition({1, 0, 0});
+    Render();
+    EXPECT_TRUE(Near(Pixel(kCx, kCy), Color::white())) << "the ribbon from -1 to 1";
+    EXPECT_TRUE(Near(Pixel(kCx, kCy + 15), Color::black())) << "half a unit wide";
+    trail->Clear();
+    Render();
+    EXPECT_TRUE(Near(Pixel(kCx, kCy), Color::black())) << "cleared";
+    trail->transform()->SetPosition({-1, 0, 0});
+    trail->SetTime(0.05f);
+    Render();
+    EXPECT_TRUE(Near(Pixel(kCx, kCy), Color::white()));
+    Frames(3);  // the points age past the trail's time
+    Render();
+    EXPECT_TRUE(Near(Pixel(kCx, kCy), Color::black())) << "expired";
+}
+
+TEST_F(RendererTest, LaterCanvasWinsOverTheEarlierAndBothOverThe3DView) {
+    MakeCamera();
+    MakeLight({0, 0, 0});
+    MakeCube(Color::green(), {}, 3);
+    Canvas* high = MakeCanvas(5);
+    Canvas* low = MakeCanvas(2);
+    Make<Image>(high, {0, 0}, {20, 20}, Color::blue());
+    Make<Image>(low, {-10, 0}, {40, 20}, Color::red());
+    Render();
+    EXPECT_TRUE(Near(Pixel(kCx, kCy), Color::blue()));
+    EXPECT_TRUE(Near(Pixel(kCx - 25, kCy), Color::red()));
+    EXPECT_TRUE(Near(Pixel(kCx + 30, kCy), Color::green()));
+}
+
+TEST_F(RendererTest, CameraCanvasStandsAtItsPlaneDistanceAmongTheObjects) {
+    Camera* cam = MakeCamera();
+    MakeLight({0, 0, 0});
+    MakeCube(Color::green(), {0, 0, 5}, 4);       // behind the canvas' plane
+    MakeCube(Color::blue(), {1.2f, 0, -3}, 0.5f);  // in front of it, right of the centre
+    Canvas* canvas = MakeCanvas();
+    canvas->SetRenderMode(RenderMode::ScreenSpaceCamera);
+    canvas->SetWorldCamera(cam);
+    canvas->SetPlaneDistance(4);
+    Make<Image>(canvas, {0, 0}, {160, 20}, Color::red());
+    Render();
+    EXPECT_TRUE(Near(Pixel(kCx - 30, kCy), Color::red())) << "over the far cube";
+    EXPECT_TRUE(Near(Pixel(kCx - 15, kCy + 20), Color::green()));
+    Vector3 near = cam->WorldToScreenPoint({1.2f, 0, -3});
+    EXPECT_TRUE(Near(Pixel(static_cast<int>(near.x), static_cast<int>(near.y)), Color::blue())) << "the near cube hides it";
+}
+
+TEST_F(RendererTest, MaskClipsItsChildren) {
+    Canvas* canvas = MakeCanvas();
+    struct Case {
+        bool showMaskGraphic;
+        Color insideWhereOnlyTheMaskIs;
+    };
+    for (Case c : {Case{false, Color::black()}, Case{true, Color::white()}}) {
+        SceneObject* root = SceneObject::Create("Root", canvas->transform());
+        EnsureRectTransform(root);
+        auto* maskImage = Make<Image>(root->GetComponent<RectTransform>(), {0, 0}, {40, 40}, Color::white());
+        maskImage->sceneObject()->AddComponent<Mask>()->showMaskGraphic = c.showMaskGraphic;
+        Make<Image>(maskImage, {0, 0}, {120, 10}, Color::red());
+        auto* unclipped = Make<Image>(maskImage, {0, 30}, {120, 6}, Color::blue());
+        unclipped->SetMaskable(false);
+        Render();
+        EXPECT_TRUE(Near(Pixel(kCx + 10, kCy), Color::red())) << "inside the mask";
+        EXPECT_TRUE(Near(Pixel(kCx + 40, kCy), Color::black())) << "outside the mask";
+        EXPECT_TRUE(Near(Pixel(kCx, kCy + 15), c.insideWhereOnlyTheMaskIs));
+        EXPECT_TRUE(Near(Pixel(kCx + 50, kCy + 30), Color::blue())) << "a graphic that is not maskable";
+        DestroyImmediate(root);
+    }
+}
+
+TEST_F(RendererTest, CanvasGroupAlphaScalesTheImage) {
+    Canvas* canvas = MakeCanvas();
+    auto* group = canvas->sceneObject()->AddComponent<CanvasGroup>();
+    Make<Image>(canvas, {0, 0}, {40, 40}, Color::white());
+    for (float alpha : {1.0f, 0.5f, 0.0f}) {
+        group->SetAlpha(alpha);
+        Render();
+        EXPECT_TRUE(Near(Pixel(kCx, kCy), Color(alpha, alpha, alpha))) << alpha;
+    }
+}
+
+TEST_F(RendererTest, OutlineSurroundsItsGraphic) {
+    Canvas* canvas = MakeCanvas();
+    auto* image = Make<Image>(canvas, {0, 0}, {20, 20}, Color::white());
+    auto* outline = image->sceneObject()->AddComponent<Outline>();
+    outline->effectColor = Color::green();
+    outline->effectDistance = {3, -3};
+    Render();
+    EXPECT_TRUE(Near(Pixel(kCx, kCy), Color::white()));
+    EXPECT_TRUE(Near(Pixel(kCx + 11, kCy), Color::green()));
+    EXPECT_TRUE(Near(Pixel(kCx - 12, kCy + 12), Color::green()));
+    EXPECT_TRUE(Near(Pixel(kCx + 15, kCy), Color::black()));
+}
+
+TEST_F(RendererTest, ImageFillAmountAndSpriteAndRawImage) {
+    Canvas* canvas = MakeCanvas();
+    auto* bar = Make<Image>(canvas, {0, 30}, {100, 10}, Color::white());
+    bar->SetType(Image::Type::Filled);
+    bar->SetFillMethod(Image::FillMethod::Horizontal);
+    bar->SetFillAmount(0.25f);
+    auto* dial = Make<Image>(canvas, {0, -20}, {40, 40}, Color::green());
+    dial->SetType(Image::Type::Filled);
+    dial->SetFillAmount(0.5f);  // radial from the bottom, clockwise: the left half
+    auto tex = std::make_shared<Texture2D>(4, 4, "checker");
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) tex->SetPixel(x, y, x < 2 ? Color::red() : Color::blue());
+    auto* raw = Make<RawImage>(canvas, {-60, 0}, {20, 20});
+    raw->SetTexture(tex);
+    raw->SetUvRect({0.5f, 0, 0.5f, 1});  // the blue half only
+    auto* sprite = Make<Image>(canvas, {60, 0}, {20, 20});
+    sprite->SetSprite(Sprite::Create(tex, {0, 0, 2, 4}, {0.5f, 0.5f}));  // the red half
+    Render();
+    EXPECT_TRUE(Near(Pixel(kCx - 40, kCy + 30), Color::white()));
+    EXPECT_TRUE(Near(Pixel(kCx + 10, kCy + 30), Color::black()));
+    EXPECT_TRUE(Near(Pixel(kCx - 10, kCy - 20), Color::green()));
+    EXPECT_TRUE(Near(Pixel(kCx + 10, kCy - 20), Color::black()));
+    EXPECT_TRUE(Near(Pixel(kCx - 60, kCy), Color::blue()));
+    EXPECT_TRUE(Near(Pixel(kCx + 60, kCy), Color::red()));
+
+    // Tiled: the 4 x 4 picture (100 pixels per unit: 4 canvas units) repeats across the rect.
+    sprite->SetSprite(Sprite::Create(tex, {0, 0, 4, 4}, {0.5f, 0.5f}));
+    sprite->SetType(Image::Type::Tiled);
+    Render();
+    for (int x = kCx + 50; x < kCx + 70; x += 4) {
+        EXPECT_TRUE(Near(Pixel(x, kCy), Color::red())) << x;  // the left half of each tile
+        EXPECT_TRUE(Near(Pixel(x + 3, kCy), Color::blue())) << x;
+    }
+
+    // Pixels written to a texture show once they are applied.
+    tex->SetPixel(3, 2, Color::green());
+    tex->SetPixel(2, 2, Color::green());
+    tex->SetPixel(3, 1, Color::green());
+    tex->SetPixel(2, 1, Color::green());
+    Render();
+    EXPECT_TRUE(Near(Pixel(kCx - 60, kCy), Color::blue()));
+    tex->Apply();
+    Render();
+    EXPECT_TRUE(Near(Pixel(kCx - 60, kCy), Color::green()));
+}
+
+TEST_F(RendererTest, CamerasDrawSideBySideInTheirViewportsWithTheirCullingMasks) {
+    Camera* left = MakeCamera({0, 0, 0.5f, 1}, Color::red());
+    Camera* right = MakeCamera({0.5f, 0, 0.5f, 1}, Color::blue());
+    MakeLight({0, 0, 0});
+    SceneObject* cube = MakeCube(Color::white(), {}, 1);
+    cube->SetLayer(8);
+    left->SetCullingMask(1 << 8);
+    right->SetCullingMask(~(1 << 8));
+    Render();
+    EXPECT_TRUE(Near(Pixel(5, kCy), Color::red()));
+    EXPECT_TRUE(Near(Pixel(kWidth - 5, kCy), Color::blue()));
+    EXPECT_TRUE(Near(Pixel(kWidth / 4, kCy), Color::white())) << "the cube in the left view";
+    EXPECT_TRUE(Near(Pixel(kWidth * 3 / 4, kCy), Color::blue())) << "culled from the right view";
+}
+
+TEST_F(RendererTest, OneCanvasOfManyWidgetsIsOneDraw) {
+    Canvas* canvas = MakeCanvas();
+    for (int i = 0; i < 150; ++i) {
+        Make<Image>(canvas, {static_cast<float>(i % 15 * 10 - 70), static_cast<float>(i / 15 * 10 - 50)}, {8, 8});
+        auto* label = Make<Text>(canvas, {static_cast<float>(i % 15 * 10 - 70), 0}, {40, 20});
+        label->SetText("a" + std::to_string(i));
+        label->SetFontSize(10);
+    }
+    Render();
+    EXPECT_EQ(gl->stats().uiLists, 1);
+    EXPECT_EQ(gl->stats().uiDraws, 1);
+}
+
+// Needs the system font: its metrics and glyphs.
+TEST_F(RendererTest, TextDrawsInkInsideItsRectAndMeasuresTheFontsAdvances) {
+    auto face = FontFace::System();
+    if (!face) GTEST_SKIP() << "needs a CJK system font (Debian: fonts-wqy-microhei)";
+    Canvas* canvas = MakeCanvas();
+    auto* text = Make<Text>(canvas, {0, 0}, {100, 40}, Color::white());
+    text->SetText("确定");
+    text->SetFontSize(24);
+    text->SetAlignment(TextAnchor::MiddleCenter);
+    EXPECT_FLOAT_EQ(text->preferredWidth(), face->Advance(U'确', 24) + face->Advance(U'定', 24));
+    EXPECT_GT(text->preferredWidth(), 30.0f);
+    Render();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            if (Pixel(x, y).r < 0.5f) continue;
+            bool in = x >= kCx - 50 && x < kCx + 50 && y >= kCy - 20 && y < kCy + 20;
+            (in ? inside : outside)++;
+        }
+    EXPECT_GT(inside, 40);
+    EXPECT_EQ(outside, 0);
+
+    // A colour tag colours its characters only.
+    text->SetText("<color=#FF0000>确</color>定");
+    Render();
+    int red = 0, white = 0;
+    for (int y = kCy - 20; y < kCy + 20; ++y)
+        for (int x = kCx - 50; x < kCx + 50; ++x) {
+            Color c = Pixel(x, y);
+            if (c.r > 0.8f && c.g < 0.2f) ++red;
+            if (c.r > 0.8f && c.g > 0.8f) ++white;
+        }
+    EXPECT_GT(red, 20);
+    EXPECT_GT(white, 20);
+
+    // Bold (the style or a tag) thickens the strokes; the advances stay.
+    auto ink = [&] {
+        float sum = 0;
+        for (int y = kCy - 20; y < kCy + 20; ++y)
+            for (int x = kCx - 50; x < kCx + 50; ++x) sum += Pixel(x, y).g;
+        return sum;
+    };
+    text->SetText("确定");
+    Render();
+    float regular = ink();
+    float width = text->preferredWidth();
+    text->SetFontStyle(FontStyle::Bold);
+    Render();
+    EXPECT_GT(ink(), regular * 1.1f);
+    EXPECT_FLOAT_EQ(text->preferredWidth(), width);
+    text->SetFontStyle(FontStyle::Normal);
+    text->SetText("<b>确定</b>");
+    Render();
+    EXPECT_GT(ink(), regular * 1.1f);
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+// The HTTP layer: thousands of idle connections beside a client that is answered at once,
+// time limits on a connection's every phase, the connection cap, requests whose length can
+// be read two ways, players served beside each other, and an orderly stop.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "ServerFixture.h"
+
+namespace gameserver::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int64_t MsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// Raises this process's open-file limit to at least `files` (within the hard limit).
+bool EnsureFiles(rlim_t files) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+    if (limit.rlim_cur >= files) return true;
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < files) return false;
+    limit.rlim_cur = files;
+    return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+// A raw loopback connection; reads are bounded so a broken server fails the test, not hangs it.
+int Connect(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    timeval wait{5, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void Send(int fd, const std::string& text) { send(fd, text.data(), text.size(), MSG_NOSIGNAL); }
+
+// What the server sends until it closes the connection (or the read bound runs out).
+std::string ReadToClose(int fd, bool* closed = nullptr) {
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = recv(fd, buf, sizeof buf, 0)) > 0) text.append(buf, static_cast<size_t>(n));
+    if (closed) *closed = n == 0 || (n < 0 && errno == ECONNRESET);
+    return text;
+}
+
+class HttpTest : public ServerFixture {};
+
+TEST_F(HttpTest, ThousandIdleConnectionsDoNotDelayANewClient) {
+    constexpr int kIdle = 1000, kTrickling = 200;
+    ASSERT_TRUE(EnsureFiles(2 * (kIdle + kTrickling) + 256)) << "needs more open files than the hard limit allows";
+    std::vector<int> fds;
+    for (int i = 0; i < kIdle + kTrickling; ++i) {
+        int fd = Connect(http_->Port());
+        ASSERT_GE(fd, 0) << i;
+        if (i >= kIdle) Send(fd, "P");  // a header begun and never finished
+        fds.push_back(fd);
+    }
+    std::string s = Login("newcomer");
+    auto start = Clock::now();
+    Reply r = Call(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), s);
+    EXPECT_LT(MsSince(start), 100);
+    EXPECT_EQ(r.cmd, PBNS::PLAYER_INFO);
+    // A new connection too.
+    httplib::Client fresh("127.0.0.1", http_->Port());
+    start = Clock::now();
+    auto res = fresh.Post("/food", {{"sessionId", s}}, Frame(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo()),
+                          "application/x-www-form-urlencoded");
+    EXPECT_LT(MsSince(start), 100);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    for (int fd : fds) close(fd);
+}
+
+class HttpTimeoutTest : public ServerFixture {
+    void ConfigureHttp(HttpOptions& options) override {
+        options.idleTimeoutMs = 150;
+        options.headerTimeoutMs = 150;
+        options.bodyTimeoutMs = 150;
+        options.maxConnections = 20;
+    }
+};
+
+// A connection that stays silent, stops inside its header or inside its body is closed at
+// the phase's time limit; a whole request on it still gets its answer first.
+TEST_F(HttpTimeoutTest, EveryPhaseHasATimeLimit) {
+    std::string s = Login("patient");
+    std::string body = Frame(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo());
+    std::string whole = "POST /food HTTP/1.1\r\nHost: x\r\nsessionId: " + s +
+                        "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    struct Case {
+        const char* what;
+        std::string sent;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"silent", "", false},
+        {"header cut short", "POST /food HTTP/1.1\r\nHost: x\r\n", false},
+        {"body cut short", "POST /food HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\nabc", false},
+        {"idle after an answer", whole, true},
+    };
+    for (const auto& c : cases) {
+        int fd = Connect(http_->Port());
+        ASSERT_GE(fd, 0);
+        auto start = Clock::now();
+        Send(fd, c.sent);
+        bool closed = false;
+        std::string got = ReadToClose(fd, &closed);
+        close(fd);
+        EXPECT_TRUE(closed) << c.what;
+        EXPECT_LT(MsSince(start), 3000) << c.what;
+        EXPECT_EQ(got.starts_with("HTTP/1.1 200"), c.answered) << c.what << ": " << got;
+    }
+}
+
+TEST_F(HttpTimeoutTest, ConnectionsBeyondTheCapAreClosedAtOnce) {
+    std::vector<int> held;
+    for (int i = 0; i < 20; ++i) held.push_back(Connect(http_->Port()));
+    int extra = Connect(http_->Port());
+    ASSERT_GE(extra, 0);
+    bool closed = false;
+    auto start = Clock::now();
+    EXPECT_EQ(ReadToClose(extra, &closed), "");
+    EXPECT_TRUE(closed);
+    EXPECT_LT(MsSince(start), 100);  // not left to its idle time-out
+    close(extra);
+    for (int fd : held) close(fd);
+}
+
+// A body length that two readers could take two ways is refused before any body is read.
+TEST_F(HttpTest, AmbiguousContentLengthIsRefused) {
+    const char* cases[] = {
+        "Content-Length: 5\r\nContent-Length: 5\r\n",
+        "Content-Length: 5\r\nContent-Length: 6\r\n",
+        "Content-Length: 5, 5\r\n",
+        "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n",
+        "Transfer-Encoding: chunked\r\nContent-Length: 5\r\n",
+        "Content-Length: -5\r\n",
+    };
+    for (const char* lengths : cases) {
+        int fd = Connect(http_->Port());
+        ASSERT_GE(fd, 0);
+        Send(fd, std::string("POST /food HTTP/1.1\r\nHost: x\r\n") + lengths + "\r\nhello");
+        std::string got = ReadToClose(fd);
+        close(fd);
+        EXPECT_TRUE(got.starts_with("HTTP/1.1 400")) << lengths << ": " << got;
+    }
+    EXPECT_EQ(Call(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), Login("after")).cmd, PBNS::PLAYER_INFO);
+}
+
+class HttpParallelTest : public ServerFixture {
+    void Configure(ServiceOptions& options) override { options.busyTimeoutMs = 10'000; }
+};
+
+// While one player's save waits for another program's lock on the file, another player is
+// answered; once the lock is gone the save lands.
+TEST_F(HttpParallelTest, PlayersAreServedBesideEachOther) {
+    std::string waiting = Login("waiting"), other = Login("other");
+    sqlite3* outside = nullptr;
+    ASSERT_EQ(sqlite3_open(dbFile_.c_str(), &outside), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(outside, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::atomic<bool> saved{false};
+    int savedCmd = 0;
+    std::thread saver([&] {
+        httplib::Client client("127.0.0.1", http_->Port());
+        client.set_read_timeout(30, 0);
+        PBNS::C2SPlayerDataSave req;
+        req.set_datakey("k");
+        req.set_datavalue("v");
+        auto res = client.Post("/food", {{"sessionId", waiting}}, Frame(PBNS::PLAYER_DATA_SAVE, req),
+                               "application/x-www-form-urlencoded");
+        if (res) savedCmd = ReadHead(res->body) ? ReadHead(res->body)->cmd : 0;
+        saved = true;
+    });
+    PBNS::C2SPlayerDataGet get;
+    get.set_datakey("k");
+    for (int i = 0; i < 5; ++i) {
+        auto start = Clock::now();
+        EXPECT_EQ(Call(PBNS::PLAYER_DATA_GET, get, other).cmd, PBNS::PLAYER_DATA_GET);
+        EXPECT_LT(MsSince(start), 100);
+    }
+    EXPECT_FALSE(saved.load());
+    ASSERT_EQ(sqlite3_exec(outside, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    saver.join();
+    sqlite3_close(outside);
+    EXPECT_EQ(savedCmd, PBNS::PLAYER_DATA_SAVE);
+    EXPECT_EQ(Expect<PBNS::S2CPlayerDataGet>(PBNS::PLAYER_DATA_GET, get, waiting).datavalue(), "v");
+}
+
+TEST_F(HttpTest, StopsWithinASecondWhileClientsHoldIdleConnections) {
+    std::string s = Login("lingering");
+    ASSERT_EQ(Call(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), s).cmd, PBNS::PLAYER_INFO);  // a kept-alive connection
+    std::vector<int> idle;
+    for (int i = 0; i < 50; ++i) idle.push_back(Connect(http_->Port()));
+    auto start = Clock::now();
+    http_->Stop();
+    EXPECT_LT(MsSince(start), 1000);
+    for (int fd : idle) {
+        bool closed = false;
+        ReadToClose(fd, &closed);
+        EXPECT_TRUE(closed);
+        close(fd);
+    }
+}
+
+}  // namespace
+}  // namespace gameserver::testing
