@@ -203,6 +203,8 @@ public:
     static std::optional<int> ParseInt(const std::string& text);
     static std::optional<int> ParseFloatTruncated(const std::string& text);
     static std::optional<double> ParseDouble(const std::string& text);
+    // The region and today's counters of a base record (with the unlimited-time ones).
+    static void CopyBaseCounters(const PBNS::PlayerInfoBase& base, bool unlimitedTime);
 
 private:
     friend class KStore::Singleton<PlayerSystem>;

@@ -73,6 +73,7 @@ TEST_F(Messages, MatchReportsNeedABattleId) {
     EXPECT_FALSE(games.battleId.has_value()) << "cleared at once";
     ASSERT_TRUE(PumpUntil([&] { return started; }));
     passed.reset();
+    service_->Clock().Advance(30'000);
     games.SendMessage_GamePass(true, 30'000, 0, [&](bool ok) { passed = ok; });
     ASSERT_TRUE(PumpUntil([&] { return passed.has_value(); }));
     EXPECT_TRUE(*passed);

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <queue>
 #include <string>
 #include <vector>
 
@@ -207,6 +209,31 @@ TEST_F(SaveTest, AKillDuringASaveKeepsThePreviousRecord) {
     SaveGameController::Instance().LoadGame();
     EXPECT_FALSE(SaveGameController::Instance().IsInitThisTime());
     EXPECT_EQ(PlayeData::Instance().apprise, 7);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SaveContainers, DictionariesSetsAndQueuesTravelAsLists) {
+    std::vector<std::string> keys = {"a", "b", "a"};
+    std::vector<int> values = {1, 2};
+    std::map<std::string, int> dic{{"stale", 9}};
+    SaveDataGame::LoadDictionary(dic, keys, values);
+    EXPECT_EQ(dic, (std::map<std::string, int>{{"a", 1}, {"b", 2}}));
+    keys.push_back("c");
+    values = {1, 2, 3, 4};
+    SaveDataGame::LoadDictionary(dic, keys, values);
+    EXPECT_EQ(dic, (std::map<std::string, int>{{"a", 3}, {"b", 2}, {"c", 4}})) << "a repeated key keeps the last";
+    std::vector<std::string> outKeys;
+    std::vector<int> outValues;
+    SaveDataGame::SaveDictionary(dic, outKeys, outValues);
+    EXPECT_EQ(outKeys, (std::vector<std::string>{"a", "b", "c"}));
+    std::queue<int> q;
+    SaveDataGame::LoadQueue(q, std::vector<int>{5, 6});
+    std::vector<int> back;
+    SaveDataGame::SaveQueue(q, back);
+    EXPECT_EQ(back, (std::vector<int>{5, 6}));
 }
 
 }  // namespace
