@@ -69,7 +69,11 @@ TEST_F(SaveTest, FreshRecordIsStoredUnderTheRecordPathWithItsMembersInOrder) {
     EXPECT_EQ(p.nextDayProvinceId, 100);
     EXPECT_EQ(engine::Prefs::GetString("dirtyRecord"), "-1");
 
+    engine::Prefs::SetString("openId", "player-open-id");
+    engine::LogCapture log;
     save.SaveGame(true);
+    EXPECT_TRUE(log.HasSubstring("playerData的openId=pl********, 保存记录时间戳 "));
+    EXPECT_FALSE(log.HasSubstring("player-open-id")) << "the open id is masked";
     EXPECT_EQ(engine::Prefs::GetString("simpleRecord"), "Value");
     EXPECT_FALSE(engine::Prefs::GetString("recordUpdateTime").empty());
     auto doc = StoredRecord();
