@@ -262,3 +262,49 @@ TEST_F(Messages, SkinListMarksOwnedAndVideoCountsAreReadPerSkin) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Messages, StoredTextsAreReadTolerantly) {
+    Login();
+    auto& ps = PlayerSystem::Instance();
+    auto& p = PlayeData::Instance();
+    Store("unlimitTime_targetScore", "150.9");
+    std::optional<bool> positive;
+    ps.GetUnLimitTargetScore([&](bool ok) { positive = ok; });
+    ASSERT_TRUE(PumpUntil([&] { return positive.has_value(); }));
+    EXPECT_TRUE(*positive);
+    EXPECT_EQ(p.UnlimitedTimeTargetScore, 150.0f) << "read as a float and truncated";
+
+    Store("PVPModePlayCount", "abc");
+    p.PVPModePlayCount = 12;
+    engine::LogCapture log;
+    ps.SendMessage_GetPVPModePlayCount();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(p.PVPModePlayCount, 12) << "a bad count keeps the field";
+    EXPECT_TRUE(log.Has("key:PVPModePlayCount,valueabc  错误！！！"));
+
+    // Missing keys: the default is set and written back before the callback.
+    int called = 0;
+    ps.GetShareveryDayCount2([&] { ++called; });
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(called, 1);
+    EXPECT_EQ(p.wx_canShareInGameCount2, 1);
+    EXPECT_EQ(Stored("wx_canShareInGameCount2"), "1");
+    Store("strongGuidance", "1");
+    ps.GetServerPassForceGuide([&] { ++called; });
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(called, 1) << "a shown forced guide runs no callback";
+
+    struct Case {
+        std::string text;
+        std::optional<int> asInt, asFloatInt;
+    };
+    for (const Case& c : {Case{"12", 12, 12}, Case{"-3", -3, -3}, Case{"1.9", std::nullopt, 1}, Case{"", {}, {}},
+                          Case{" 5", {}, {}}, Case{"1e3", {}, 1000}, Case{"nan", {}, {}}, Case{"99999999999", {}, {}}}) {
+        EXPECT_EQ(PlayerSystem::ParseInt(c.text), c.asInt) << c.text;
+        EXPECT_EQ(PlayerSystem::ParseFloatTruncated(c.text), c.asFloatInt) << c.text;
+    }
+}
+
+}  // namespace
