@@ -15,6 +15,7 @@
 #include "player/PlayeData.h"
 #include "player/PlayerSystem.h"
 #include "player/SkinSystem.h"
+#include "sdk/LoginData.h"
 #include "tests/player/PlayerServerFixture.h"
 
 namespace {
@@ -305,6 +306,28 @@ TEST_F(Messages, StoredTextsAreReadTolerantly) {
         EXPECT_EQ(PlayerSystem::ParseInt(c.text), c.asInt) << c.text;
         EXPECT_EQ(PlayerSystem::ParseFloatTruncated(c.text), c.asFloatInt) << c.text;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Messages, SignInAgainRunsTheAccountLoginAndBothLoginSteps) {
+    auto& ps = PlayerSystem::Instance();
+    int inits = 0;
+    ps.hooks.loginInit = [&] { ++inits; };
+    ps.hooks.runLogin = [](std::function<void(const LoginData*)> done) {
+        LoginData data("again-open-id");
+        data.loginType = 0;
+        data.token = "token";
+        done(&data);
+    };
+    ps.SignInAgain();
+    EXPECT_EQ(inits, 1);
+    EXPECT_EQ(AppManager::loadOnceCounter, 13) << "the boot sequence waits for both flags";
+    ASSERT_TRUE(PumpUntil([] { return AppManager::playerLoginSuccess; }));
+    EXPECT_TRUE(AppManager::isloginSucceeded);
+    EXPECT_NE(HttpService::Instance().sessionId(), "2");
 }
 
 }  // namespace
