@@ -124,6 +124,7 @@ void BM_PlainBootRoundTrips(benchmark::State& state) {
     }
     httplib::Client client("127.0.0.1", server.port);
     client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
     auto post = [&client](int cmd, const google::protobuf::MessageLite& msg, const std::string& session) {
         auto res = client.Post("/food", {{"sessionId", session}}, gameserver::Frame(cmd, msg),
                                "application/x-www-form-urlencoded");
