@@ -2,6 +2,7 @@
 // scene-loaded notice of a change that was overtaken.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,26 +24,21 @@ class GameStatesTest : public engine::testing::RuntimeTest {
 protected:
     void SetUp() override {
         RuntimeTest::SetUp();
-        sink = engine::Log::AddSink([this](engine::LogLevel, const std::string& l) { lines.push_back(l); });
+        log.emplace();
         // The state manager runs inside the frame, as the start-up object runs it.
         engine::Application::AddFrameHook(engine::FrameStage::Render,
                                           [](float) { StateManager::Instance().Update(20); });
     }
     void TearDown() override {
-        engine::Log::RemoveSink(sink);
+        log.reset();
         RuntimeTest::TearDown();
     }
-    bool Logged(const std::string& part) const {
-        for (const auto& l : lines)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
+    bool Logged(const std::string& part) const { return log->HasSubstring(part); }
     // Frames until no change runs.
     static void Settle(int max = 200) {
         for (int i = 0; i < max && StateTransform::IsTransform(); ++i) Frames(1);
     }
-    int sink = 0;
-    std::vector<std::string> lines;
+    std::optional<engine::LogCapture> log;
 };
 
 TEST_F(GameStatesTest, EachModeLoadsItsObjectSetAndUnknownPvpLevelsFallBackToTheCommonSet) {

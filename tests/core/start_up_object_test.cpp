@@ -2,6 +2,7 @@
 // clipboard check and a second start-up object.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,19 +19,14 @@ class StartUpObjectTest : public engine::testing::RuntimeTest {
 protected:
     void SetUp() override {
         RuntimeTest::SetUp();
-        sink = engine::Log::AddSink([this](engine::LogLevel, const std::string& l) { lines.push_back(l); });
+        log.emplace();
     }
     void TearDown() override {
-        engine::Log::RemoveSink(sink);
+        log.reset();
         RuntimeTest::TearDown();
     }
-    bool Logged(const std::string& part) const {
-        for (const auto& l : lines)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-    int sink = 0;
-    std::vector<std::string> lines;
+    bool Logged(const std::string& part) const { return log->HasSubstring(part); }
+    std::optional<engine::LogCapture> log;
 };
 
 TEST_F(StartUpObjectTest, ClientVersionWeighsThePartsByPowersOfTen) {

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,14 +63,11 @@ protected:
         ASSERT_TRUE(http_->Start(0));
         SettingManager::serverURLOverride = "http://127.0.0.1:" + std::to_string(http_->Port());
         SaveGameController::monotonicTicks = [this] { return ticks; };
-        sink_ = engine::Log::AddSink([this](engine::LogLevel, const std::string& line) {
-            std::lock_guard lock(logMutex_);
-            log_.push_back(line);
-        });
+        log.emplace();
     }
 
     void TearDown() override {
-        engine::Log::RemoveSink(sink_);
+        log.reset();
         engine::Application::Quit();
         engine::Runtime::Reset();
         SaveGameController::monotonicTicks = nullptr;
@@ -108,17 +105,10 @@ protected:
                KStore::StateManager::Instance().GetStateType() == KStore::StateDefine::MAIN_STATE &&
                !KStore::StateTransform::IsTransform();
     }
-    bool Logged(const std::string& part) {
-        std::lock_guard lock(logMutex_);
-        for (const auto& l : log_)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-    int CountLogged(const std::string& part) {
-        std::lock_guard lock(logMutex_);
+    bool Logged(const std::string& part) const { return log->HasSubstring(part); }
+    int CountLogged(const std::string& part) const {
         int n = 0;
-        for (const auto& l : log_)
-            if (l.find(part) != std::string::npos) ++n;
+        for (const auto& e : log->Entries()) n += e.text.find(part) != std::string::npos;
         return n;
     }
 
@@ -145,9 +135,7 @@ protected:
     std::filesystem::path root_;
     std::unique_ptr<gameserver::GameService> service_;
     std::unique_ptr<gameserver::HttpServer> http_;
-    int sink_ = 0;
-    std::mutex logMutex_;
-    std::vector<std::string> log_;
+    std::optional<engine::LogCapture> log;
 };
 
 }  // namespace e2e

@@ -28,8 +28,8 @@ TEST_F(BootTest, BootsThroughBothCountersToTheMainMenu) {
     // Creation and the start routine, in order, on the loading overlay.
     std::vector<std::string> tips = {"10%", "20%", "30%", "40%", "70%", "80%", "90%", "99%"};
     size_t at = 0;
-    for (const auto& line : log_)
-        if (at < tips.size() && line == "启动提示: 正在初始化 " + tips[at]) ++at;
+    for (const auto& e : log->Entries())
+        if (at < tips.size() && e.text == "启动提示: 正在初始化 " + tips[at]) ++at;
     EXPECT_EQ(at, tips.size()) << "creation tips stopped before " << (at < tips.size() ? tips[at] : "");
 
     EXPECT_EQ(first, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));

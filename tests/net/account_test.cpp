@@ -3,6 +3,7 @@
 // and the server tasks.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,20 +22,18 @@ class AccountTest : public engine::testing::RuntimeTest {
 protected:
     void SetUp() override {
         RuntimeTest::SetUp();
-        sink = engine::Log::AddSink([this](engine::LogLevel, const std::string& l) { lines.push_back(l); });
+        log.emplace();
     }
     void TearDown() override {
-        engine::Log::RemoveSink(sink);
+        log.reset();
         RuntimeTest::TearDown();
     }
     int Count(const std::string& part) const {
         int n = 0;
-        for (const auto& l : lines)
-            if (l.find(part) != std::string::npos) ++n;
+        for (const auto& e : log->Entries()) n += e.text.find(part) != std::string::npos;
         return n;
     }
-    int sink = 0;
-    std::vector<std::string> lines;
+    std::optional<engine::LogCapture> log;
 };
 
 TEST_F(AccountTest, EachLoginTypeFillsItsOwnFieldsOfTheUserLogin) {
