@@ -11,7 +11,7 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
-#include "tests/support/RuntimeTest.h"
+#include "tests/support/LogTest.h"
 
 namespace {
 
@@ -20,25 +20,18 @@ using KStore::StateDefine;
 using KStore::StateManager;
 using KStore::StateTransform;
 
-class GameStatesTest : public engine::testing::RuntimeTest {
+class GameStatesTest : public engine::testing::LogTest {
 protected:
     void SetUp() override {
-        RuntimeTest::SetUp();
-        log.emplace();
+        LogTest::SetUp();
         // The state manager runs inside the frame, as the start-up object runs it.
         engine::Application::AddFrameHook(engine::FrameStage::Render,
                                           [](float) { StateManager::Instance().Update(20); });
     }
-    void TearDown() override {
-        log.reset();
-        RuntimeTest::TearDown();
-    }
-    bool Logged(const std::string& part) const { return log->HasSubstring(part); }
     // Frames until no change runs.
     static void Settle(int max = 200) {
         for (int i = 0; i < max && StateTransform::IsTransform(); ++i) Frames(1);
     }
-    std::optional<engine::LogCapture> log;
 };
 
 TEST_F(GameStatesTest, EachModeLoadsItsObjectSetAndUnknownPvpLevelsFallBackToTheCommonSet) {

@@ -11,23 +11,11 @@
 #include "engine/Object.h"
 #include "platform/Device.h"
 #include "platform/Platform.h"
-#include "tests/support/RuntimeTest.h"
+#include "tests/support/LogTest.h"
 
 namespace {
 
-class StartUpObjectTest : public engine::testing::RuntimeTest {
-protected:
-    void SetUp() override {
-        RuntimeTest::SetUp();
-        log.emplace();
-    }
-    void TearDown() override {
-        log.reset();
-        RuntimeTest::TearDown();
-    }
-    bool Logged(const std::string& part) const { return log->HasSubstring(part); }
-    std::optional<engine::LogCapture> log;
-};
+using StartUpObjectTest = engine::testing::LogTest;
 
 TEST_F(StartUpObjectTest, ClientVersionWeighsThePartsByPowersOfTen) {
     struct Case {

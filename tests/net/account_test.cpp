@@ -14,27 +14,11 @@
 #include "net/account/ServerCtrl.h"
 #include "net/account/ServerTasks.h"
 #include "sdk/DOVODAZIZuvurod.h"
-#include "tests/support/RuntimeTest.h"
+#include "tests/support/LogTest.h"
 
 namespace {
 
-class AccountTest : public engine::testing::RuntimeTest {
-protected:
-    void SetUp() override {
-        RuntimeTest::SetUp();
-        log.emplace();
-    }
-    void TearDown() override {
-        log.reset();
-        RuntimeTest::TearDown();
-    }
-    int Count(const std::string& part) const {
-        int n = 0;
-        for (const auto& e : log->Entries()) n += e.text.find(part) != std::string::npos;
-        return n;
-    }
-    std::optional<engine::LogCapture> log;
-};
+using AccountTest = engine::testing::LogTest;
 
 TEST_F(AccountTest, EachLoginTypeFillsItsOwnFieldsOfTheUserLogin) {
     LoginData platformAccount(1, "tok", "uid-1", "name-1", 7, 8);
