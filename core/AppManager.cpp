@@ -249,7 +249,7 @@ bool AppManager::SetPingShenInfo(const std::string& info) {
     std::string version = info.substr(0, cut);
     std::string flag = info.substr(cut + 1);
     if (size_t more = flag.find('_'); more != std::string::npos) flag = flag.substr(0, more);
-    std::optional<int> v = ParseChannel(version).has_value() ? std::nullopt : std::nullopt;
+    std::optional<int> v;
     {
         int n = 0;
         bool ok = !version.empty() && version.size() <= 9;
