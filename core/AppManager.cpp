@@ -5,6 +5,8 @@
 
 #include "core/AppInfo.h"
 #include "core/AssetManager.h"
+#include "core/AudioCtr.h"
+#include "engine/audio/AudioSource.h"
 #include "core/CodePatchManager.h"
 #include "core/EventDefine.h"
 #include "core/EventManager.h"
@@ -30,6 +32,9 @@
 #include "engine/Runtime.h"
 #include "engine/Time.h"
 #include "engine/ui/Graphic.h"
+#include "match/GameModelCtr.h"
+#include "match/MatchGameController.h"
+#include "match/MatchLevelManager.h"
 #include "net/HttpService.h"
 #include "net/account/Login.h"
 #include "net/account/ServerCtrl.h"
@@ -47,6 +52,9 @@
 #include "sdk/KTToolPlatform.h"
 #include "sdk/KeltoPentaroChina.h"
 #include "sdk/LocalNotification.h"
+#include "sdk/SDKLinks.h"
+#include "sdk/SDKSettings.h"
+#include "player/RecordDataTools.h"
 #include "sdk/SDKManager.h"
 #include "sdk/VeskSDKBase.h"
 #include "tables/CSVTables.h"
@@ -117,6 +125,56 @@ public:
 private:
     bool registered_ = false;
 };
+
+// Points the seams of the other subsystems at the start-up's own services: the player
+// messages' re-sign-in, the save repository's record standing and open id, the server's
+// record decoder, the JSON channel's request values and the SDK's view of the game.
+void ConnectSubsystems() {
+    PlayerSystem& players = PlayerSystem::Instance();
+    players.hooks.loginInit = [] { Login::Instance().Init(); };
+    players.hooks.runLogin = [](std::function<void(const LoginData*)> cb) { ServerCtrl::Instance().RunLogin(cb); };
+    players.hooks.resourceVersion = [] { return static_cast<int64_t>(AppInfo::res_version()); };
+    players.sdkGameId = SDKSettings::Get().sdkGameId;
+    players.sdkPlatfromId = SDKSettings::Get().sdkPlatformId;
+    SaveRepository::markRecordDirty = [] { ServerCtrl::Instance().SetLocalRecordState(ERecordState::dirty); };
+    SaveRepository::saveOpenIdPrefs = [] { LoginCtrl::Instance().SaveOpenIdPrefs(); };
+    Server::RecordData::DecompressData() = [](const std::string& packed, std::string& error) -> std::optional<std::string> {
+        std::string text;
+        if (!RecordDataTools::DecompressData(packed, text)) {
+            error = "the record is not Base64 of GZip";
+            return std::nullopt;
+        }
+        return text;
+    };
+    ServerManager::Context& context = ServerManager::Instance().context;
+    context.uid = [] { return PlayeData::Instance().playerId; };
+    context.openId = [] { return PlayeData::Instance().OpenId(); };
+    context.channelId = [] { return AppManager::channelID; };
+    context.clientVersion = [] { return AppManager::clientVersion; };
+    context.languageId = [] { return 0; };
+    context.deviceId = [] { return SDKManager::Instance().KTGetDeviceID(); };
+    SDKLinks& links = SDKLinks::Get();
+    links.isEnterGame = [] {
+        AppManager* app = AppManager::Instance();
+        return app && app->IsEnterGame;
+    };
+    links.isLoginSucceeded = [] { return AppManager::isloginSucceeded; };
+    GameStateLinks& match = GameStateLinks::Get();
+    match.matchGameType = [] { return static_cast<int>(MatchGameController::gameType); };
+    match.resetToWarmUp = [] {
+        MatchGameController* controller = MatchGameController::Instance();
+        if (controller && controller->lman) controller->lman->SetLevel(0);
+    };
+    match.takeObjectSet = [](engine::SceneObject* objectSet) {
+        MatchGameController* controller = MatchGameController::Instance();
+        GameModelCtr* models = objectSet ? objectSet->GetComponent<GameModelCtr>() : nullptr;
+        if (!controller || !models) {
+            engine::Log::Error("模型组没有 GameModelCtr 或没有对局控制器");
+            return;
+        }
+        controller->objects = models->objects;
+    };
+}
 
 }  // namespace
 
@@ -191,7 +249,7 @@ bool AppManager::SetPingShenInfo(const std::string& info) {
     std::string version = info.substr(0, cut);
     std::string flag = info.substr(cut + 1);
     if (size_t more = flag.find('_'); more != std::string::npos) flag = flag.substr(0, more);
-    std::optional<int> v = ParseChannel(version).has_value() ? std::nullopt : std::nullopt;
+    std::optional<int> v;
     {
         int n = 0;
         bool ok = !version.empty() && version.size() <= 9;
@@ -290,9 +348,12 @@ void AppManager::Awake() {
     registered() = engine::Ref<AppManager>(this);
     firstOfItsKind_ = true;
     engine::DontDestroyOnLoad(sceneObject());
+    ConnectSubsystems();
     Tip("正在初始化 20%");
     SettingManager::loadBytes = [](const std::string& name) -> std::optional<std::string> {
-        auto bytes = AssetManager::Instance().LoadBytes(name);
+        // The settings file is a packaged file, never one of the downloaded bundles.
+        std::string path = name.substr(0, name.rfind('.'));
+        auto bytes = AssetManager::Instance().resourceManager().LoadFileData(path);
         if (!bytes) return std::nullopt;
         return std::string(bytes->begin(), bytes->end());
     };
@@ -439,6 +500,7 @@ void AppManager::RunFirstCounter() {
         case 14:
             if (!isloginSucceeded || !playerLoginSuccess) break;
             if (loadOnceCounter == 13) {
+                engine::Log::Info("两个登录完成，同步昵称和头像");
                 VeskSDKBase& sdk = SDKManager::Instance().CurrentVeskSDK();
                 sdk.GetNickName([](const std::string& name) {
                     if (!name.empty()) PlayerSystem::Instance().SendMessage_PlayerEdit(1, name, 0, nullptr);
@@ -447,9 +509,10 @@ void AppManager::RunFirstCounter() {
                     if (!url.empty()) PlayerSystem::Instance().SendMessage_PlayerEdit(2, url, 0, nullptr);
                 });
                 loadCounter = 0;
-            } else if (loadCounter < 0) {
-                loadCounter = 0;
+                loadOnceCounter = 14;
+                break;
             }
+            if (loadCounter < 0) loadCounter = 0;
             loadOnceCounter = 15;
             break;
         default: break;
@@ -470,10 +533,10 @@ void AppManager::OnLoginData(const LoginData* data) {
         if (ok) ServerCtrl::SendPlayerLogin();
         else ServerCtrl::ShowLoginModal("登陆游戏失败，请检查网络后重试!", retry, quit);
     });
-    // The step the callback leaves the counter on: the callback inside RunLogin ends the
-    // frame on 13 (profile edits sent); a later one moves on to 14, past the edits. Both
-    // login flags are waited for on either step.
-    loadOnceCounter = loadOnceCounter <= 12 ? 13 : 14;
+    // On to the wait for both logins, where the profile edits go out: from the login step
+    // whether the SDK answered inside RunLogin or frames later. A value another login path
+    // wrote (11 for a retry, 13 after its own request) stays.
+    if (loadOnceCounter == 12) loadOnceCounter = 13;
 }
 
 void AppManager::RunSecondCounter() {
@@ -510,6 +573,7 @@ void AppManager::RunSecondCounter() {
         case 3: {
             if (!playerLoginSuccess) break;
             engine::Ref<AppManager> self(this);
+            bootChainOpen = true;
             CommonSystem::Instance().Recv_GetServerTime([self] {
                 PlayeData::Instance().SetDayOfTheWeek();
                 PlayerSystem::Instance().SendMessage_PlayerInfo(
@@ -517,6 +581,7 @@ void AppManager::RunSecondCounter() {
                         SkinSystem::Instance().SendMessage_SkinList([self](bool) {
                             SkinSystem::Instance().ShuaXinAdvSkin();
                             AppManager* app = self.get();
+                            if (app) app->bootChainOpen = false;
                             if (app && app->matchMain && UIMatchMain::Instance() == app->matchMain)
                                 app->matchMain->RefreshButton();
                             if (joinRoomNumber != 0)
@@ -635,6 +700,7 @@ void AppManager::OnApplicationQuit() {
     engine::Log::Info("OnApplicationQuit");
     try {
         if (IsEnterGame) {
+            if (AudioCtr* audio = AudioCtr::Instance(); audio && audio->bgMusicSource) audio->bgMusicSource->Stop();
             SaveGameController::Instance().DoOnApplicationQuit();
         }
     } catch (const std::exception& e) {

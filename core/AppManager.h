@@ -60,6 +60,8 @@ public:
     UIMatchMain* matchMain = nullptr;
     int64_t curBackTime = 0;
     std::string ClipboardText;
+    // The boot's reply chain (server time, player info, skin list) has not reached its end.
+    bool bootChainOpen = false;
 
     int LoadCounter() const { return loadCounter; }
     void SetLoadCounter(int v) { loadCounter = v; }

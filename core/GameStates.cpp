@@ -84,6 +84,13 @@ void MainState::DoUpdate(int) {
     if (isSceneLoaded && start->IsLogoFinish() && progress >= 1.0f) {
         UIMatchMain* menu = UIMatchMain::Instance();
         if (matchMainLoaded && menu) {
+            // The overlay key the boot took at creation is released by the chain's last
+            // reply; a chain that stopped early never sends it, so it goes here, before
+            // the start-up screen allows the overlay again over the menu.
+            if (app->bootChainOpen) {
+                app->bootChainOpen = false;
+                if (MainLoading* loading = MainLoading::Instance()) loading->HideLoading("");
+            }
             start->CloseUI();
             menu->SetActive(true);
             menu->RefreshButton();

@@ -4,6 +4,7 @@
 #include "engine/Log.h"
 #include "player/PlayeData.h"
 #include "player/PlayerNet.h"
+#include "player/PlayerSystem.h"
 
 std::string GameSystem::httpServerUrl() { return PlayerNet::ServerUrl(); }
 
@@ -43,13 +44,8 @@ void GameSystem::SendMessage_GamePass(bool isWin, int useTimeMs, int score, std:
         const auto* ok = PlayerNet::As<PBNS::S2CGamePass>(reply);
         if (ok) {
             const auto& base = ok->playerinfobase();
-            auto& player = PlayeData::Instance();
-            player.playerId = static_cast<int>(static_cast<uint32_t>(base.uid()));
-            player.provinceId = base.provinceid();
-            player.TodayPlayCountCommon = base.todayplaycountcommon();
-            player.TodayPassCountCommon = base.todaypasscountcommon();
-            player.TodayPlayCountTopic = base.todayplaycounttopic();
-            player.TodayPassCountTopic = base.todaypasscounttopic();
+            PlayeData::Instance().playerId = static_cast<int>(static_cast<uint32_t>(base.uid()));
+            PlayerSystem::CopyBaseCounters(base, false);
         }
         if (action) action(ok != nullptr);
     });

@@ -162,14 +162,7 @@ void PlayerSystem::SendMessage_login() {
             return;
         }
         auto& p = PlayeData::Instance();
-        const auto& base = ok->playerinfobase();
-        p.provinceId = base.provinceid();
-        p.TodayPlayCountCommon = base.todayplaycountcommon();
-        p.TodayPassCountCommon = base.todaypasscountcommon();
-        p.TodayPlayCountTopic = base.todayplaycounttopic();
-        p.TodayPassCountTopic = base.todaypasscounttopic();
-        p.todayPlayCountUnlimitedTime = base.todayplaycountunlimitedtime();
-        p.todayPassCountUnlimitedTime = base.todaypasscountunlimitedtime();
+        CopyBaseCounters(ok->playerinfobase(), true);
         p.gameMainIconType = ok->gamemainicontype();
         p.isMustCleanCache = ok->ismustcleancache();
         p.IOSClientStatus = ok->clientstatus();
@@ -219,18 +212,24 @@ void PlayerSystem::SignInAgain() {
 
 // ---- player info and edits -----------------------------------------------------------
 
-void PlayerSystem::CopyPlayerInfo(const PBNS::PlayerInfo& info) {
+void PlayerSystem::CopyBaseCounters(const PBNS::PlayerInfoBase& base, bool unlimitedTime) {
     auto& p = PlayeData::Instance();
-    const auto& base = info.playerinfobase();
-    p.playerId = static_cast<int>(static_cast<uint32_t>(base.uid()));
-    p.settingID = base.uid();
     p.provinceId = base.provinceid();
     p.TodayPlayCountCommon = base.todayplaycountcommon();
     p.TodayPassCountCommon = base.todaypasscountcommon();
     p.TodayPlayCountTopic = base.todayplaycounttopic();
     p.TodayPassCountTopic = base.todaypasscounttopic();
+    if (!unlimitedTime) return;
     p.todayPlayCountUnlimitedTime = base.todayplaycountunlimitedtime();
     p.todayPassCountUnlimitedTime = base.todaypasscountunlimitedtime();
+}
+
+void PlayerSystem::CopyPlayerInfo(const PBNS::PlayerInfo& info) {
+    auto& p = PlayeData::Instance();
+    const auto& base = info.playerinfobase();
+    p.playerId = static_cast<int>(static_cast<uint32_t>(base.uid()));
+    p.settingID = base.uid();
+    CopyBaseCounters(base, true);
     p.playerSkinId = info.showinfo().skinid();
     p.canChangeProvince = info.canchangeprovince();
     p.nickName = info.showinfo().showname();

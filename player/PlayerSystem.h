@@ -203,6 +203,10 @@ public:
     static std::optional<int> ParseInt(const std::string& text);
     static std::optional<int> ParseFloatTruncated(const std::string& text);
     static std::optional<double> ParseDouble(const std::string& text);
+    // An account id as logs may show it: its first two characters, the rest starred.
+    static std::string Mask(const std::string& id);
+    // The region and today's counters of a base record (with the unlimited-time ones).
+    static void CopyBaseCounters(const PBNS::PlayerInfoBase& base, bool unlimitedTime);
 
 private:
     friend class KStore::Singleton<PlayerSystem>;
@@ -221,6 +225,5 @@ private:
                          std::function<bool(int)> callOn, Action callBack);
     void ShowLoginDialog(const std::string& text, Action retry);
     void ExitGame();
-    static std::string Mask(const std::string& id);
     void CopyPlayerInfo(const PBNS::PlayerInfo& info);
 };

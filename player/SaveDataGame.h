@@ -2,7 +2,11 @@
 // The local save record: one JSON object of 16 members in a fixed order, kept as Base64 of
 // gzip under one preference key. Its systems (the player record, then the skins) copy their
 // state into it and out of it through the passes below.
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <queue>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +53,44 @@ public:
     void LoadData() override;
     std::string SaveData() override;
     void ClearModelData();
+
+    // Containers kept in the record as plain lists.
+    template <typename K, typename V, typename Map>
+    static void SaveDictionary(const Map& dic, std::vector<K>& keyList, std::vector<V>& valueList) {
+        keyList.clear();
+        valueList.clear();
+        for (const auto& [k, v] : dic) {
+            keyList.push_back(k);
+            valueList.push_back(v);
+        }
+    }
+    // The i-th value under the i-th key, for i below the shorter list's length; a repeated
+    // key keeps the last value.
+    template <typename K, typename V, typename Map>
+    static void LoadDictionary(Map& dic, const std::vector<K>& keyList, const std::vector<V>& valueList) {
+        dic.clear();
+        size_t n = std::min(keyList.size(), valueList.size());
+        for (size_t i = 0; i < n; ++i) dic[keyList[i]] = valueList[i];
+    }
+    template <typename T, typename Container>
+    static void SaveHashSet(const Container& set, std::vector<T>& list) {
+        list.assign(set.begin(), set.end());
+    }
+    template <typename T>
+    static void LoadHashSet(std::set<T>& set, const std::vector<T>& list) {
+        set.clear();
+        set.insert(list.begin(), list.end());
+    }
+    template <typename T>
+    static void SaveQueue(std::queue<T> queue, std::vector<T>& list) {
+        list.clear();
+        for (; !queue.empty(); queue.pop()) list.push_back(queue.front());
+    }
+    template <typename T>
+    static void LoadQueue(std::queue<T>& queue, const std::vector<T>& list) {
+        queue = std::queue<T>();
+        for (const auto& v : list) queue.push(v);
+    }
 
     std::string ToJson() const;
     // Reads the members of JSON text into `into`: matched by name, unknown ones ignored, a

@@ -15,6 +15,7 @@
 #include "engine/Runtime.h"
 #include "player/LocalPrefsData.h"
 #include "player/PlayeData.h"
+#include "player/PlayerSystem.h"
 #include "player/RecordDataTools.h"
 #include "player/SkinSystem.h"
 
@@ -329,7 +330,7 @@ void SaveGameController::SaveSimpleRecord() { engine::Prefs::SetString(SaveRepos
 void SaveGameController::SaveLocalRecordUpdateTime() {
     std::string time = engine::Format("{0:f0}", PlayeData::CurTimeWithRecordFormat());
     engine::Prefs::SetString(SaveRepository::localRecordUpdateTime, time);
-    engine::Log::Info(engine::Format("playerData的openId={0}, 保存记录时间戳 {1}", PlayeData::Instance().OpenId(), time));
+    engine::Log::Info(engine::Format("playerData的openId={0}, 保存记录时间戳 {1}", PlayerSystem::Mask(PlayeData::Instance().OpenId()), time));
 }
 
 void SaveGameController::PrefsSetInt(const std::string& key, int value) { LocalPrefsData::Instance().SetprefsInt(key, value); }

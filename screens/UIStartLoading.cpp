@@ -130,6 +130,7 @@ void UIStartLoading::StartLogoAni() {
             SetAlpha(s->SplashBG.get(), a);
         }
         if (UIStartLoading* s = self()) {
+            if (s->Splash) s->Splash->SetActive(false);
             s->isLogoFinish = true;
             s->logoRoutine_ = {};
         }

@@ -22,6 +22,7 @@
 #include "player/PlayerSystem.h"
 #include "server/GameService.h"
 #include "server/HttpServer.h"
+#include "server/ServerTables.h"
 
 namespace playertest {
 
@@ -42,6 +43,9 @@ protected:
         options.dev = true;
         options.seed = 7;
         std::string error;
+        auto tables = gameserver::ServerTables::FromPackage(&error);
+        ASSERT_TRUE(tables) << error;
+        options.tables = std::move(*tables);
         service_ = gameserver::GameService::Create(options, &error);
         ASSERT_TRUE(service_) << error;
         service_->Clock().SetFixedNow(kNoonUtc8);
