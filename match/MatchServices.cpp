@@ -2,6 +2,7 @@
 
 #include "core/AudioCtr.h"
 #include "core/VibrateManager.h"
+#include "match/MatchGameController.h"
 
 MatchServices::MatchServices() {
     playSoundEffect = [](int id) {
@@ -10,5 +11,25 @@ MatchServices::MatchServices() {
     vibrate = [](int ms) {
         VibrateManager::VibrateTimes = ms;
         VibrateManager::Vibrate();
+    };
+    playSoundEffectLoop = [](int id) {
+        if (AudioCtr* audio = AudioCtr::Instance()) audio->playerTargetSoundEffectLoop(id);
+    };
+    stopSoundEffectLoop = [] {
+        if (AudioCtr* audio = AudioCtr::Instance()) audio->StopSoundEffecctLoop();
+    };
+    openGetProp = [this](int) { openUI("UIMatchGetProp"); };
+    // The firecracker mode, the flashes and the glow's end run on the live controller.
+    triggerBaoZhu = [] {
+        if (auto* g = MatchGameController::Instance()) g->TriggerBaoZhu();
+    };
+    flashShow = [](int count) {
+        if (auto* g = MatchGameController::Instance()) g->StartRoutine(g->FlashShow(count));
+    };
+    modelRestore = [] {
+        if (auto* g = MatchGameController::Instance()) g->ModelRestore();
+    };
+    recoveryTexture = [] {
+        if (auto* g = MatchGameController::Instance()) g->RecoveryTexture();
     };
 }
