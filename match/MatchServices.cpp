@@ -3,6 +3,9 @@
 #include "core/AudioCtr.h"
 #include "core/VibrateManager.h"
 #include "match/MatchGameController.h"
+#include "match/MatchPopups.h"
+#include "sdk/SDKManager.h"
+#include "ui/UIManager.h"
 
 MatchServices::MatchServices() {
     playSoundEffect = [](int id) {
@@ -18,7 +21,16 @@ MatchServices::MatchServices() {
     stopSoundEffectLoop = [] {
         if (AudioCtr* audio = AudioCtr::Instance()) audio->StopSoundEffecctLoop();
     };
-    openGetProp = [this](int) { openUI("UIMatchGetProp"); };
+    openGetProp = [](int propType) {
+        if (UIManager* ui = UIManager::Instance())
+            ui->OpenUIAsync<UIMatchGetProp>([propType](UIMatchGetProp* popup) {
+                if (popup) popup->RefreshInterface(propType);
+            });
+    };
+    showRewardVideo = [](std::function<void()> reward) {
+        SDKManager::Instance().ShowADVideo(QmrAnalytics::eAdvType::ResurrectionAdv, std::move(reward), false);
+    };
+    leaveMatch = [this](const std::string& menuScreen) { openUI(menuScreen); };
     // The firecracker mode, the flashes and the glow's end run on the live controller.
     triggerBaoZhu = [] {
         if (auto* g = MatchGameController::Instance()) g->TriggerBaoZhu();

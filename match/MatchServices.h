@@ -190,4 +190,17 @@ public:
     std::function<int()> pvpEliminationNumIn10s = [] { return 0; };
     std::function<void(int left, int cleared)> pvpSendUpdateAndAction = [](int, int) {};
     std::function<void(int pvpProp)> pvpCaughtPropNotice = [](int) {};
+
+    // Popups. A rewarded video (SDKManager.ShowADVideo, revive type; wired by default) with
+    // its analytics tap (type and explanation); leaving the match for a menu screen (the
+    // state change to the menu scene that opens `menuScreen` there); TopicSystem's camp
+    // request (true on a reply); the local save written at once; a player setting switched
+    // ("SoundIsOn", "MusicIsOn", "VibrationIsOn").
+    std::function<void(std::function<void()> reward)> showRewardVideo;
+    std::function<void(int type, const std::string& explain)> tapRewardVideo = [](int, const std::string&) {};
+    std::function<void(const std::string& menuScreen)> leaveMatch;
+    std::function<void(std::function<void(bool)>)> requestTopicCampMain = [](std::function<void(bool)> cb) { cb(true); };
+    std::function<void()> saveGameNow = [] {};
+    std::function<void(const std::string& setting, bool on)> setSetting = [](const std::string&, bool) {};
+    bool MusicIsOn = true;
 };
