@@ -3,7 +3,11 @@
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Camera.h"
+#include "engine/tween/TransformTweens.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "match/MatchGameController.h"
@@ -13,6 +17,7 @@
 #include "ui/AyncSpriteLoader.h"
 #include "ui/LanguageManager.h"
 #include "ui/UIManager.h"
+#include "ui/UIScreenAdaptive.h"
 
 using engine::Log;
 
@@ -466,4 +471,191 @@ void UIMatchGetProp::GetReward() {
 void UIMatchGetProp::CloseBtnClick() {
     Click();
     Close();
+}
+
+// ---- in-play gift offer ------------------------------------------------------------------------
+
+namespace {
+
+struct OfferedGift {
+    int type;
+    const char* image;
+    int nameText, descriptionText, analyticsType;
+    const char* explain;
+};
+
+const OfferedGift kGifts[] = {
+    {1, "UI/Texture/Match/GiftAndLoading/ms_icon_libao_2", 40057, 40058, 10, "消除道具（龙卷风）"},
+    {2, "UI/Texture/Match/GiftAndLoading/ms_icon_libao_1", 40059, 40060, 9, "加时道具（闹钟）"},
+    {4, "UI/Texture/Match/GiftAndLoading/ms_icon_libao_shandian", 40123, 40122, 23, "大闪电广告"},
+};
+
+const OfferedGift* Gift(int type) {
+    for (const auto& g : kGifts)
+        if (g.type == type) return &g;
+    return nullptr;
+}
+
+// The big flash 0.2 s after its reward, on the controller so it ends with the match.
+engine::Routine BigFlashAfterReward(MatchGameController* g) {
+    co_await engine::WaitForSeconds{0.2f};
+    auto config = CSVGame_config::GetGame_config(1);
+    g->StartRoutine(g->FlashShow(config ? config->BigFlash_DestroyNum() : 0));
+    g->ReleaseMatch("gift");
+}
+
+}  // namespace
+
+UIMatchGift::UIMatchGift() {
+    type = EUIType::UIMatchGift;
+    asset_name = "UI_MatchGift";
+}
+
+void UIMatchGift::DoStart() {
+    UIWidgetBinds* b = GetWidgetBinds();
+    if (!b) return;
+    closeBtn = b->Widget<engine::Button>("CloseBtn");
+    advBtn = b->Widget<engine::Button>("AdvBtn");
+    cancelBtn = b->Widget<engine::Button>("CancelBtn");
+    propName = b->Widget<engine::Text>("PropName");
+    descriptionOfProp = b->Widget<engine::Text>("DescriptionOfProp");
+    advText = b->Widget<engine::Text>("AdvText");
+    tips = b->Widget<engine::Text>("Tips");
+    giftImage = b->Widget<engine::Image>("GiftImage");
+    if (tips) tips->SetText(Text(40017));
+}
+
+void UIMatchGift::OnEventListen() {
+    if (closeBtn) ListenWidgetEvent(closeBtn->onClick, [this] { CloseBtnClick(); });
+    if (cancelBtn) ListenWidgetEvent(cancelBtn->onClick, [this] { CloseBtnClick(); });
+    if (advBtn) ListenWidgetEvent(advBtn->onClick, [this] { AdvBtnClick(); });
+}
+
+void UIMatchGift::DoOpen(const UIArgs&) {
+    if (auto* g = Game(); g && g->stopHolds.Count("gift") == 0) g->HoldMatch("gift");
+}
+
+void UIMatchGift::Refresh(int type) {
+    liBaoType = type;
+    const OfferedGift* o = Gift(type);
+    if (!o) return;
+    if (giftImage) AyncSpriteLoader::LoadHide(giftImage.get(), AyncSpriteLoader::FromPath(o->image, ".png"));
+    if (propName) propName->SetText(Text(o->nameText));
+    if (descriptionOfProp) descriptionOfProp->SetText(Text(o->descriptionText));
+}
+
+void UIMatchGift::AdvBtnClick() {
+    const OfferedGift* o = Gift(liBaoType);
+    Click();
+    if (o) Services().tapRewardVideo(o->analyticsType, o->explain);
+    const int type = liBaoType;
+    Services().showRewardVideo([type] {
+        // The gift's effect holds the match itself; the popup's hold goes as it starts.
+        if (MatchGameController* g = Game()) {
+            if (type == 4) {
+                g->StartRoutine(BigFlashAfterReward(g));
+            } else {
+                if (type == 2) g->NaoZhongPropClick();
+                else if (type == 1) g->LongJuanPropClick();
+                g->ReleaseMatch("gift");
+            }
+        }
+        if (auto* popup = UIMatchGift::Instance()) popup->Close();
+    });
+}
+
+void UIMatchGift::CloseBtnClick() {
+    Click();
+    if (auto* g = Game()) g->ReleaseMatch("gift");
+    Close();
+}
+
+// ---- forced guide --------------------------------------------------------------------------
+
+UIMatchGuide::UIMatchGuide() {
+    type = EUIType::UIMatchGuide;
+    asset_name = "UI_MatchGuide";
+}
+
+void UIMatchGuide::DoStart() {
+    if (UIWidgetBinds* b = GetWidgetBinds()) {
+        ngLightBtn = b->Widget<engine::Button>("ngLight");
+        clickTipsBtn = b->Widget<engine::SceneObject>("clickTipsBtn");
+    }
+}
+
+void UIMatchGuide::OnEventListen() {
+    if (ngLightBtn) ListenWidgetEvent(ngLightBtn->onClick, [this] { OnNgLightClick(); });
+}
+
+void UIMatchGuide::UseLightMash(engine::Vector3 targetPos, engine::Vector2 pixelSize, bool useBtn,
+                                std::function<void()> pressAction, std::function<void()> callBack,
+                                engine::Vector3 offset) {
+    if (!ngLightBtn) return;
+    ngLightBtn->SetEnabled(useBtn);
+    if (ngLightTweener) ngLightTweener->Kill();
+    if (auto* image = ngLightBtn->sceneObject()->GetComponent<engine::Image>()) image->SetRaycastTarget(useBtn);
+    if (useBtn) btnCallBack = std::move(pressAction);
+    engine::Transform* t = ngLightBtn->transform();
+    t->SetLocalScale(engine::Vector3(30, 30, 30));
+    t->SetPosition(targetPos + offset);
+    ngLightTweener = engine::tween::Scale(t, engine::Vector3(pixelSize.x / 100, pixelSize.y / 100, 0.8f), 0.65f);
+    ngLightTweener->SetEase(engine::tween::Ease::OutCubic);
+    if (callBack) ngLightTweener->OnComplete(std::move(callBack));
+}
+
+engine::Vector3 UIMatchGuide::SwitchPos(TipsPosType tipsPosType, engine::Vector3 targetPos, engine::Vector3 offset) const {
+    switch (tipsPosType) {
+        case TipsPosType::FromUI:
+            return targetPos + offset;
+        case TipsPosType::FromScene: {
+            engine::Camera* main = engine::Camera::main();
+            const engine::Vector3 screen = main ? main->WorldToScreenPoint(targetPos + offset) : targetPos + offset;
+            auto* viewport = UICameraViewport::Instance();
+            engine::Camera* ui = viewport ? viewport->p_Camera() : nullptr;
+            return ui ? ui->ScreenToWorldPoint(screen) : screen;
+        }
+    }
+    Log::Info("UIMatchGuide: unknown position kind");
+    return engine::Vector3::zero();
+}
+
+void UIMatchGuide::UseGuideHand(TipsPosType tipsPosType, engine::Vector3 targetPos, engine::Vector3 offset,
+                                bool useFingerAni) {
+    if (!clickTipsBtn) return;
+    clickTipsBtn->transform()->SetPosition(SwitchPos(tipsPosType, targetPos, offset));
+    clickTipsBtn->SetActive(true);
+    if (!useFingerAni) return;
+    if (engine::Transform* hand = clickTipsBtn->transform()->GetChild(0))
+        if (auto* a = hand->sceneObject()->GetComponent<engine::Animation>()) a->SetEnabled(true);
+}
+
+void UIMatchGuide::OnNgLightClick() {
+    if (btnCallBack) {
+        auto action = btnCallBack;
+        action();
+    }
+    Close();
+}
+
+void UIMatchGuide::DoUpdate(int) {
+    if (!isAutoDelayClose) return;
+    if (liftTime < LiftMaxTime) {
+        liftTime += engine::Time::unscaledDeltaTime();
+        return;
+    }
+    Services().savePlayerData("strongGuidance", "1");
+    if (auto* g = MatchGameController::Instance()) {
+        g->ReleaseMatch("guide");
+        g->ReleaseTouch("guide");
+    }
+    isAutoDelayClose = false;
+    Close();
+}
+
+void UIMatchGuide::DoClose() {
+    if (ngLightTweener) ngLightTweener->Kill();
+    if (fingerTweener) fingerTweener->Kill();
+    ngLightTweener.reset();
+    fingerTweener.reset();
 }

@@ -4,7 +4,9 @@
 #include <functional>
 #include <string>
 
+#include "engine/Math.h"
 #include "engine/Ref.h"
+#include "engine/tween/Tween.h"
 #include "ui/UIBase.h"
 
 namespace engine {
@@ -96,6 +98,54 @@ public:
     void OnEventListen() override;
     void DoOpen(const UIArgs& args) override;
     void DoUpdate(int) override {}
+    void DoLateUpdate() override {}
+    void DoClose() override;
+};
+
+class UIMatchGift : public SingletonUI<UIMatchGift> {
+public:
+    UIMatchGift();
+    engine::Ref<engine::Button> closeBtn, advBtn, cancelBtn;
+    engine::Ref<engine::Text> propName, descriptionOfProp, advText, tips;
+    engine::Ref<engine::Image> giftImage;
+    int liBaoType = 0;
+
+    void Refresh(int type);
+    void AdvBtnClick();
+    void CloseBtnClick();
+
+    void DoStart() override;
+    void OnEventListen() override;
+    void DoOpen(const UIArgs& args) override;
+    void DoUpdate(int) override {}
+    void DoLateUpdate() override {}
+    void DoClose() override {}
+};
+
+// A forced guide: the screen darkened but for a light hole closing in on one target, and
+// a guide hand on it.
+class UIMatchGuide : public SingletonUI<UIMatchGuide> {
+public:
+    enum class TipsPosType { FromScene = 0, FromUI = 1 };
+    UIMatchGuide();
+    engine::Ref<engine::Button> ngLightBtn;
+    engine::Ref<engine::SceneObject> clickTipsBtn;
+    std::function<void()> btnCallBack;
+    engine::tween::TweenPtr ngLightTweener, fingerTweener;
+    bool isAutoDelayClose = false;
+    float liftTime = 0;
+    float LiftMaxTime = 20;
+
+    void UseLightMash(engine::Vector3 targetPos, engine::Vector2 pixelSize, bool useBtn, std::function<void()> btnCallBack,
+                      std::function<void()> callBack, engine::Vector3 offset);
+    void UseGuideHand(TipsPosType tipsPosType, engine::Vector3 targetPos, engine::Vector3 offset, bool useFingerAni);
+    engine::Vector3 SwitchPos(TipsPosType tipsPosType, engine::Vector3 targetPos, engine::Vector3 offset) const;
+    void OnNgLightClick();
+
+    void DoStart() override;
+    void OnEventListen() override;
+    void DoOpen(const UIArgs&) override {}
+    void DoUpdate(int ms) override;
     void DoLateUpdate() override {}
     void DoClose() override;
 };

@@ -45,3 +45,11 @@ MatchServices::MatchServices() {
         if (auto* g = MatchGameController::Instance()) g->RecoveryTexture();
     };
 }
+
+void MatchHud::OpenGift(int kind) {
+    giftsOpened.push_back(kind);
+    if (UIManager* ui = UIManager::Instance())
+        ui->OpenUIAsync<UIMatchGift>([kind](UIMatchGift* popup) {
+            if (popup) popup->Refresh(kind);
+        });
+}

@@ -55,8 +55,8 @@ public:
     // A combo tip rising from the door, with its value in the scoring modes (else empty).
     virtual void ShowComboTip(const std::string& /*value*/) {}
     virtual void SetUnlimitedScore(const std::string& text) { unlimitedScore = text; }
-    // Opens the gift popup for the gift kind.
-    virtual void OpenGift(int kind) { giftsOpened.push_back(kind); }
+    // Opens the gift popup for the gift kind (UIMatchGift by default).
+    virtual void OpenGift(int kind);
     virtual bool IsShaking() const { return false; }
     // The HUD's stage change: the controller runs the timing (banner 1.8 s) itself.
     virtual void ShowStageBanner(bool /*shown*/) {}

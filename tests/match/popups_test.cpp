@@ -26,7 +26,9 @@ protected:
         PutFile(100033, "UI_MatchGetProp");
         PutFile(100034, "UI_MatchResurrection");
         PutFile(100035, "UI_MatchPause");
+        PutFile(100053, "UI_MatchGift");
         PutFile(100054, "UI_MatchResurrectionTip");
+        PutFile(100061, "UI_MatchGuide");
         KStore::AssetLoading::Hooks hooks;
         hooks.loadTemplate = [this](int id) -> engine::SceneObject* {
             auto it = templates.find(id);
@@ -47,6 +49,7 @@ protected:
         s.setSetting = [this](const std::string& k, bool on) { settings[k] = on; };
         s.saveGameNow = [this] { ++saves; };
         s.sendFightExit = [this](int r, int score, int seconds) { exits.push_back({r, score, seconds}); };
+        s.tapRewardVideo = [this](int type, const std::string& explain) { taps.emplace_back(type, explain); };
     }
     void TearDown() override {
         MatchGameController::gameType = GameType::None;
@@ -72,6 +75,7 @@ protected:
     std::vector<std::string> left;
     std::map<std::string, bool> settings;
     std::vector<std::vector<int>> exits;
+    std::vector<std::pair<int, std::string>> taps;
 };
 
 TEST_F(PopupsTest, PauseHoldsTheMatchAndItsSwitchesPersist) {
@@ -216,6 +220,78 @@ TEST_F(PopupsTest, GetPropOfferGrantsOneAfterTheVideo) {
     EXPECT_EQ(game->isAdvGetGlowProp, 1);
     EXPECT_EQ(game->glowPropItemNum, 1);
     EXPECT_EQ(UIMatchGetProp::Instance(), nullptr);
+    EXPECT_FALSE(game->isStop);
+}
+
+TEST_F(PopupsTest, GiftPopupGrantsAfterItsVideoOrResumesOnClose) {
+    for (bool cancel : {false, true}) {
+        MatchGameController::Hud().OpenGift(2);
+        auto* gift = UIMatchGift::Instance();
+        ASSERT_NE(gift, nullptr);
+        EXPECT_TRUE(game->isStop && game->isStopcaroming);
+        (cancel ? gift->cancelBtn : gift->closeBtn)->onClick.Invoke();
+        Frames(2);
+        EXPECT_FALSE(game->isStop || game->isStopcaroming);
+        EXPECT_EQ(videos, 0);
+    }
+    MatchGameController::Hud().OpenGift(2);
+    UIMatchGift::Instance()->advBtn->onClick.Invoke();
+    EXPECT_EQ(taps.back(), (std::pair<int, std::string>{9, "加时道具（闹钟）"}));
+    EXPECT_EQ(game->stopHolds.Count("alarm"), 1);
+    EXPECT_EQ(game->stopHolds.Count("gift"), 0);
+    Frames(250);
+    EXPECT_FALSE(game->isStop);
+    // The big flash strikes 0.2 s after the reward; the match stays held in between.
+    for (int i = 0; i < 6; ++i) Spawn(static_cast<size_t>(i / 2), engine::Vector3(i * 0.5f - 1.5f, 1, 0));
+    MatchGameController::Hud().OpenGift(4);
+    UIMatchGift::Instance()->advBtn->onClick.Invoke();
+    Frames(2);
+    EXPECT_EQ(UIMatchGift::Instance(), nullptr);
+    EXPECT_TRUE(game->isStop);
+    EXPECT_EQ(game->activeObjectsList.size(), 6u);
+    Frames(9);
+    EXPECT_LT(game->activeObjectsList.size(), 6u);
+    EXPECT_EQ(game->stopHolds.Count("flash"), 1);
+}
+
+TEST_F(PopupsTest, ForcedGuideClosesInOnItsTargetAndClosesItselfAfterTwentySeconds) {
+    auto* guide = Open<UIMatchGuide>();
+    ASSERT_NE(guide, nullptr);
+    ASSERT_TRUE(guide->ngLightBtn && guide->clickTipsBtn);
+    int arrived = 0, pressed = 0;
+    guide->UseLightMash(engine::Vector3(10, 20, 0), engine::Vector2(200, 80), false, [&] { ++pressed; },
+                        [&] { ++arrived; }, engine::Vector3::zero());
+    EXPECT_FALSE(guide->btnCallBack);
+    auto* image = guide->ngLightBtn->sceneObject()->GetComponent<engine::Image>();
+    EXPECT_FALSE(image->raycastTarget());
+    Frames(34);
+    EXPECT_EQ(arrived, 1);
+    const engine::Vector3 scale = guide->ngLightBtn->transform()->localScale();
+    EXPECT_NEAR(scale.x, 2, 1e-3);
+    EXPECT_NEAR(scale.y, 0.8, 1e-3);
+    guide->UseLightMash(engine::Vector3::zero(), engine::Vector2(100, 100), true, [&] { ++pressed; }, nullptr,
+                        engine::Vector3::zero());
+    guide->UseGuideHand(UIMatchGuide::TipsPosType::FromUI, engine::Vector3(5, 5, 0), engine::Vector3(1, 0, 0), true);
+    EXPECT_TRUE(guide->clickTipsBtn->activeSelf());
+    guide->ngLightBtn->onClick.Invoke();
+    Frames(2);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(UIMatchGuide::Instance(), nullptr);
+
+    // With the automatic close it saves the guide's key and releases the guide's holds only.
+    game->HoldMatch("guide");
+    game->HoldTouch("guide");
+    game->HoldMatch("pause");
+    guide = Open<UIMatchGuide>();
+    guide->isAutoDelayClose = true;
+    Frames(50 * 19);
+    EXPECT_NE(UIMatchGuide::Instance(), nullptr);
+    Frames(60);
+    EXPECT_EQ(UIMatchGuide::Instance(), nullptr);
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "strongGuidance=1"), saved.end());
+    EXPECT_TRUE(game->isCanTouch);
+    EXPECT_TRUE(game->isStop);  // the pause still holds
+    game->ReleaseMatch("pause");
     EXPECT_FALSE(game->isStop);
 }
 
