@@ -11,6 +11,7 @@
 
 #include "core/Singleton.h"
 #include "engine/Math.h"
+#include "match/PhoneShake.h"
 
 class MatchGameController;
 
@@ -57,7 +58,10 @@ public:
     virtual void SetUnlimitedScore(const std::string& text) { unlimitedScore = text; }
     // Opens the gift popup for the gift kind (UIMatchGift by default).
     virtual void OpenGift(int kind);
-    virtual bool IsShaking() const { return false; }
+    // The shake prop: a new accelerometer reading (in g) while the HUD is open.
+    virtual bool IsShaking() const { return shake.isShaking; }
+    virtual void Shake(double x, double y, double z) { shake.Shake(x, y, z); }
+    PhoneShake shake;
     // The HUD's stage change: the controller runs the timing (banner 1.8 s) itself.
     virtual void ShowStageBanner(bool /*shown*/) {}
     virtual bool isPlayByGM() const { return false; }
