@@ -53,3 +53,16 @@ void MatchHud::OpenGift(int kind) {
             if (popup) popup->Refresh(kind);
         });
 }
+
+void MatchHud::ClickPropButton(int grant) {
+    MatchGameController* g = MatchGameController::Instance();
+    if (!g) return;
+    switch (grant) {
+        case 1: g->FrozenPropClick(); break;
+        case 2: g->JumpPropClick(); break;
+        case 3: g->AutoFlyInPropClick(); break;
+        case 4: g->GlowPropClick(); break;
+        case 5: g->HenshinPropClick(); break;
+        default: break;
+    }
+}

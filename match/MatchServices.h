@@ -110,6 +110,16 @@ public:
     virtual void DianZan2At(engine::Vector3 /*hudPoint*/) {}
     // The alarm clock's pulse of the time text's parent.
     virtual void ScaleTimeText(float /*scale*/, float /*duration*/) {}
+    // The guides. One pass of the first-match guide's finger between two points of the
+    // front canvas; whether a touch or key has been seen in this match. A prop button's
+    // world position and size in UI pixels, and a click on it as a real one would be (the
+    // default uses the prop).
+    virtual void GuideFingerPass(engine::Vector3 /*from*/, engine::Vector3 /*to*/) { ++guidePasses; }
+    bool dianji = false;
+    int guidePasses = 0;
+    virtual engine::Vector3 PropButtonPosition(int /*grant*/) { return {}; }
+    virtual engine::Vector2 PropButtonSize(int /*grant*/) { return {100, 100}; }
+    virtual void ClickPropButton(int grant);
     std::map<std::string, bool> widgets;
     std::vector<std::string> clips, tipTexts;
     std::vector<int> refreshedButtons;

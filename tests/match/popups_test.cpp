@@ -8,6 +8,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Graphic.h"
 #include "match/MatchPopups.h"
+#include "match/PropGuides.h"
 #include "match/PropType.h"
 #include "tables/CSVTables.h"
 #include "ui/UIManager.h"
@@ -293,6 +294,31 @@ TEST_F(PopupsTest, ForcedGuideClosesInOnItsTargetAndClosesItselfAfterTwentySecon
     EXPECT_TRUE(game->isStop);  // the pause still holds
     game->ReleaseMatch("pause");
     EXPECT_FALSE(game->isStop);
+}
+
+TEST_F(PopupsTest, ForcedPropGuideHoldsTheMatchUntilItsButtonIsPressed) {
+    for (int none : {0, 5}) {
+        UsePropGuide(none);
+        EXPECT_TRUE(game->grantedProps.empty());
+    }
+    Spawn(0, engine::Vector3(0, 1, 0));
+    Spawn(0, engine::Vector3(1, 1, 0));
+    game->freezingDuration = 3;
+    UsePropGuide(1);
+    EXPECT_EQ(game->frozenItemNum, 1);
+    auto* guide = UIMatchGuide::Instance();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_TRUE(guide->isAutoDelayClose);
+    EXPECT_TRUE(game->isStop && game->isStopcaroming);
+    Frames(40);
+    EXPECT_TRUE(guide->clickTipsBtn->activeSelf());
+    guide->ngLightBtn->onClick.Invoke();
+    Frames(2);
+    EXPECT_EQ(UIMatchGuide::Instance(), nullptr);
+    EXPECT_TRUE(game->freezing);
+    EXPECT_EQ(game->frozenItemNum, 0);
+    EXPECT_FALSE(game->isStop);
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "strongGuidance=1"), saved.end());
 }
 
 }  // namespace
