@@ -160,7 +160,7 @@ public:
     bool boosterInvaliding = false, boosterInvaliding2 = false, stopRefresh = false;
     bool jumping = false, henshining = false;
     float remainingFreezingDuration = 0, remainingAutoFlyInTime = 0;
-    engine::RoutineHandle autoFlyInRoutine;
+    engine::RoutineHandle autoFlyInRoutine, glowRoutine;
     int jumpPropNum = 0, remainningJumpNum = 0, remainningGlowNum = 0, remainningGlowTime = 0;
     int henshinPropNum = 0, remainningHenshinNum = 0, longJuanPropNum = 0, remainningLongJuanNum = 0;
     std::vector<ObjRef> jumpItems, henshinItems, longJuanItems;

@@ -430,7 +430,9 @@ void MatchGameController::GlowPropClick() {
     auto config = CSVGame_config::GetGame_config(1);
     remainningGlowTime =
         config ? static_cast<int>(InPvp() ? config->pvpprop_glow_time() : config->prop_glow_time()) : 0;
-    StartRoutine(GlowPropUpdata());
+    // A grey-out ended early by the frame update leaves its tick behind; one tick runs.
+    if (glowRoutine) StopRoutine(glowRoutine);
+    glowRoutine = StartRoutine(GlowPropUpdata());
 }
 
 void MatchGameController::ItemGray() {
@@ -477,10 +479,11 @@ engine::Routine MatchGameController::GlowPropUpdata() {
         if (!isStop) --remainningGlowTime;
         std::erase_if(glowItems, [](const ObjRef& r) { return !r; });
         if (!glowItems.empty()) {
-            StartRoutine(GlowPropUpdata());
+            glowRoutine = StartRoutine(GlowPropUpdata());
             co_return;
         }
     }
+    glowRoutine = {};
     RecoveryTexture();
     glowing = false;
     glowItems.clear();
