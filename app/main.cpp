@@ -3,9 +3,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/BootProgress.h"
+#include "core/SettingManager.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
@@ -31,6 +34,11 @@ void PrintHelp() {
         "  --window        play in a window (720x1280 scaled to fit the desktop)\n"
         "  --screenshot FILE.png  draw the last of the frames (--frames N, default 1) offscreen\n"
         "                  and write it as a PNG, then quit\n"
+        "  --until STATE   quit as soon as the game state STATE (MAIN_STATE, GAME_STATE,\n"
+        "                  GAMEOUT_STATE) is reached; the exit status is 0 only when it was\n"
+        "                  (with --frames N, at most N frames)\n"
+        "  --server URL    game-server address in place of the one of setup.xml\n"
+        "  --quiet         no boot progress lines on stdout\n"
         "  --package DIR   package folder (default: the build's package folder)\n"
         "  --data DIR      persistent data folder\n"
         "  --help          show this text\n");
@@ -43,6 +51,8 @@ int main(int argc, char** argv) {
     bool packageGiven = false;
     bool window = false;
     std::string screenshot;
+    std::optional<KStore::StateDefine> until;
+    bool quiet = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto value = [&]() -> const char* {
@@ -67,6 +77,23 @@ int main(int argc, char** argv) {
             window = true;
         } else if (arg == "--screenshot") {
             screenshot = value();
+        } else if (arg == "--until") {
+            const char* v = value();
+            until = app::BootProgress::ParseState(v);
+            if (!until) {
+                std::fprintf(stderr, "pairtable: unknown state '%s'\n", v);
+                return 2;
+            }
+        } else if (arg == "--server") {
+            std::string url = value();
+            bool http = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+            if (!http || url.size() > 2048 || url.find_first_of(" \t\r\n") != std::string::npos) {
+                std::fprintf(stderr, "pairtable: --server needs an http:// or https:// address\n");
+                return 2;
+            }
+            SettingManager::serverURLOverride = url;
+        } else if (arg == "--quiet") {
+            quiet = true;
         } else if (arg == "--package") {
             engine::Paths::SetPackageDir(value());
             packageGiven = true;
@@ -91,8 +118,16 @@ int main(int argc, char** argv) {
     // Ctrl-C quits through the engine, so every object is shut down in order.
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
-    engine::Application::AddFrameHook(engine::FrameStage::Render, [](float) {
+    app::BootProgress progress(
+        [quiet](const std::string& line) {
+            if (quiet) return;
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        },
+        until);
+    engine::Application::AddFrameHook(engine::FrameStage::Render, [&progress](float) {
         if (g_interrupted) engine::Application::Quit();
+        if (progress.Observe()) engine::Application::Quit();
     });
 
     bool ok = true;
@@ -100,9 +135,10 @@ int main(int argc, char** argv) {
         ok = engine::gfx::RunForScreenshot(screenshot, frames >= 0 ? static_cast<int>(frames) : 1, kHeadlessStep);
     } else if (window) {
         ok = engine::gfx::RunInWindow({});
-    } else if (frames >= 0) {
+    } else if (frames >= 0 || (until && !window)) {
         engine::Application::UseFixedStep(kHeadlessStep);
-        engine::Application::RunFrames(static_cast<int>(frames));
+        if (frames >= 0) engine::Application::RunFrames(static_cast<int>(frames));
+        else engine::Application::Run();
     } else {
         engine::Application::UseRealTime();
         engine::Application::Run();
@@ -111,5 +147,10 @@ int main(int argc, char** argv) {
     int ran = engine::Time::frameCount();
     engine::Runtime::Reset();
     engine::Log::Info("pairtable: quit after " + std::to_string(ran) + " frames");
+    if (until) {
+        std::printf("%s %s after %d frames\n", progress.reached() ? "reached" : "did not reach",
+                    KStore::StateName(*until), ran);
+        return ok && progress.reached() ? 0 : 1;
+    }
     return ok ? 0 : 1;
 }

@@ -18,6 +18,7 @@ namespace {
 
 // The bytes of a package file. The asset manager's LoadBytes serves this once it exists.
 std::optional<std::string> LoadPackageBytes(const std::string& name) {
+    if (SettingManager::loadBytes) return SettingManager::loadBytes(name);
     return engine::ReadFileText(engine::Paths::PackageDir() / name);
 }
 
@@ -90,7 +91,7 @@ bool SettingManager::LoadSetup() {
     const ServerInfo& first = v.ServerList.front();
     v.LoginServerIp = first.ip;
     v.LoginServerPort = first.port;
-    v.ServerURL = first.serverURL;
+    v.ServerURL = serverURLOverride.empty() ? first.serverURL : serverURLOverride;
     v.res_version = first.res_version;
     v.hot_update_config_id = first.hot_update_config_id;
     v.GameServerIp = v.LoginServerIp;

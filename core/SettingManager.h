@@ -1,6 +1,8 @@
 #pragma once
 // The package settings file setup.xml: publish flags, package versions and the game-server
 // address. Values are empty, 0 or false until Init has run.
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,12 @@ public:
     static bool isEncrypt() { return s().isEncrypt; }
 
     static inline int network_type = 0;
+    // Where the settings file is read from (the start-up points it at the asset manager);
+    // without it, the package folder.
+    static inline std::function<std::optional<std::string>(const std::string& name)> loadBytes;
+    // A game-server address that replaces the file's (the client's --server option, tests
+    // with a server on a free port); empty for none.
+    static inline std::string serverURLOverride;
 
 private:
     struct Values {

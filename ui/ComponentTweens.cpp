@@ -74,6 +74,21 @@ std::vector<engine::Ref<engine::Graphic>> CollectGraphics(engine::SceneObject* g
     return {found.begin(), found.end()};
 }
 
+// The curve and path kinds move a target transform in world or local space.
+void Place(engine::Transform& target, Vector3 p, bool isWorld) {
+    if (isWorld)
+        target.SetPosition(p);
+    else
+        target.SetLocalPosition(p);
+}
+
+void VisitTargetPath(engine::FieldVisitor& v, engine::Ref<engine::Transform>& target, std::vector<Vector3>& path,
+                     bool& isWorld) {
+    v.Field("target", target);
+    v.Field("path", path);
+    v.Field("isWorld", isWorld);
+}
+
 void VisitPadding(engine::FieldVisitor& v, std::string_view name, engine::RectOffset& p) {
     Vector4 packed(static_cast<float>(p.left), static_cast<float>(p.right), static_cast<float>(p.top),
                    static_cast<float>(p.bottom));
@@ -507,18 +522,12 @@ void TweenBezierPosition::StartStep() {
 void TweenBezierPosition::OnUpdate(float f, bool) {
     mValue = std::clamp(f, 0.0f, 1.0f);
     if (!target || path.size() < 4) return;
-    Vector3 p = GetBezierPoint(mValue);
-    if (isWorld)
-        target->SetPosition(p);
-    else
-        target->SetLocalPosition(p);
+    Place(*target, GetBezierPoint(mValue), isWorld);
 }
 
 void TweenBezierPosition::VisitFields(engine::FieldVisitor& v) {
     Tweener::VisitFields(v);
-    v.Field("target", target);
-    v.Field("path", path);
-    v.Field("isWorld", isWorld);
+    VisitTargetPath(v, target, path, isWorld);
 }
 
 void TweenPathPosition::BuildCRSplinePath(const std::vector<Vector3>& pts, std::vector<Vector3>& out_list) {
@@ -558,18 +567,12 @@ void TweenPathPosition::StartStep() {
 void TweenPathPosition::OnUpdate(float f, bool) {
     mValue = std::clamp(from + (to - from) * f, 0.0f, 1.0f);
     if (!target || pathPoints.size() < 4) return;
-    Vector3 p = GetCRSPoint(mValue);
-    if (isWorld)
-        target->SetPosition(p);
-    else
-        target->SetLocalPosition(p);
+    Place(*target, GetCRSPoint(mValue), isWorld);
 }
 
 void TweenPathPosition::VisitFields(engine::FieldVisitor& v) {
     Tweener::VisitFields(v);
-    v.Field("target", target);
-    v.Field("path", path);
-    v.Field("isWorld", isWorld);
+    VisitTargetPath(v, target, path, isWorld);
 }
 
 // ---- mesh kinds ----------------------------------------------------------------------

@@ -1,0 +1,122 @@
+#pragma once
+// The start-up object: a component of the start scene that survives scene loads. On
+// creation it reads the package settings, loads the code patch and computes the client
+// version; one frame later it installs the table loaders, reads the distribution channel
+// and marks itself initialised. From then on it drives the game each frame (replies, the
+// state manager, the account controller, the online clocks, the boot sequencer, the back
+// key) and reacts to focus, pause and quit. It also holds the process-wide values other
+// subsystems read and write (channel, client version, login flags, current play mode).
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/Object.h"
+
+class UIStartLoading;
+class UIMatchMain;
+
+// The distribution channel sent to the server.
+enum class channelEnum : int {
+    ios = -1, none = 0, android = 1, qvbn = 2, oppo = 3, vivo = 4, xiaomi = 5, huawei = 6,
+};
+const char* ChannelName(int channel);
+// A channel text by member name (exact case) or as a decimal number of a known channel.
+std::optional<int> ParseChannel(const std::string& text);
+
+class AppManager : public engine::Behaviour {
+public:
+    // ---- process-wide values ----
+    static inline bool isloginSucceeded = false;
+    static inline bool playerLoginSuccess = false;
+    static inline int loadOnceCounter = 0;
+    static inline int channelID = 2;
+    // Unix milliseconds of the server, seeded by the first server-time reply; 0 until then.
+    static inline int64_t TemporaryServerTimestamp = 0;
+    static inline double TemporaryServerTimeIncrement = 0;
+    static inline bool CalculatedTemporaryServerTime = false;
+    static inline int clientVersion = 0;
+    static inline int curGameType = 0;   // GameType of the current or next match
+    static inline int AdvGameType = 0;   // GameType a rewarded video is asked for
+    static inline bool isOpenSkahe = false;
+    static inline bool isRefreshSegment = false;
+    static inline int joinRoomNumber = 0;
+    static inline bool isPingShen = false;
+    static inline int pingShenVersion = 0;
+    static inline bool isQuit = false;
+    static inline std::string appWebsite = "https://pairtable.invalid/invite?{0}&{1}&{2}";
+
+    // Back to the values of a fresh process (tests; the runtime reset calls it).
+    static void ResetStatics();
+
+    // ---- the start-up object ----
+    static AppManager* Instance();
+
+    bool Initialized = false;
+    int loadCounter = -1;
+    bool isResetLoading = false;
+    bool IsEnterGame = false;
+    UIStartLoading* startLoading = nullptr;
+    UIMatchMain* matchMain = nullptr;
+    int64_t curBackTime = 0;
+    std::string ClipboardText;
+    // The boot's reply chain (server time, player info, skin list) has not reached its end.
+    bool bootChainOpen = false;
+
+    int LoadCounter() const { return loadCounter; }
+    void SetLoadCounter(int v) { loadCounter = v; }
+
+    // Reruns the second boot counter from step 0 (account switch, data reset).
+    static void ResetLoading();
+
+    // "<version>_<True|False>": the store-review switch; false (logged) when a part does not
+    // parse, nothing changes then; fewer than two parts change nothing either.
+    static bool SetPingShenInfo(const std::string& info);
+    static bool IsVersionInPingShen() { return isPingShen && clientVersion >= pingShenVersion; }
+    static void SetDontDestruy(engine::SceneObject* obj);
+    // The skin table's way of obtaining skin `_csvId`; 0 (logged) for an unknown id.
+    static int GetSkinCSV(int _csvId);
+    static void EditorDebug(const std::string&, const std::string&, const std::string&) {}
+    static std::string GetInvitationCode(const std::string& format, const std::string& code);
+    static std::string GetCodePrefix() { return "DEMO"; }
+    // Reads the clipboard for an invitation code.
+    void KTGetTextFromClipboard();
+    void ParseInvitationCode_Android() { KTGetTextFromClipboard(); }
+    // The client version of a version text: parts weighted by powers of ten from the last.
+    static int ComputeClientVersion(const std::string& version);
+
+    // The boot sequencer: one step of each counter.
+    void DoUpdate();
+
+    // Where the start-up reaches the hot update (its own subsystem) and the phone's home
+    // screen. Without a hot update the update step finishes at once.
+    struct Links {
+        std::function<void(int channelId)> hotUpdateInit;
+        std::function<bool()> hotUpdateStep;  // KUManager.UpdateStateMachine
+        std::function<void()> hotUpdateDestroy;
+        std::function<void()> showHomeScreen;  // default: the platform's home intent
+        static Links& Get();
+    };
+    // Counts of what the boot did that tests and the client's progress lines read.
+    static inline int homeScreenShows = 0;
+    static inline bool fatalSetup = false;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
+    void OnApplicationFocus(bool focus) override;
+    void OnApplicationPause(bool pauseStatus) override;
+    void OnApplicationQuit() override;
+    void OnDestroy() override;
+
+private:
+    void RunFirstCounter();
+    void RunSecondCounter();
+    void OnLoginData(const class LoginData* data);
+    void BackKey();
+    void ShowPauseViewFor(bool away);
+    void StartFailed(const std::string& why);
+    void SetChannelID_DoAwake();
+    bool firstOfItsKind_ = false;
+};

@@ -1,0 +1,24 @@
+#pragma once
+// Match start (answers the battle id) and match result report.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/Singleton.h"
+
+class GameSystem : public KStore::Singleton<GameSystem> {
+public:
+    // The battle id of the last start reply; none while a start is asked for or after a
+    // failed start.
+    std::optional<std::string> battleId;
+
+    static std::string httpServerUrl();
+    // The callback gets the battle id, or none after a failure.
+    void SendMessage_GameStart(int type, std::function<void(const std::optional<std::string>&)> callback);
+    // Without a battle id nothing is sent: the failure is logged and `action(false)` runs.
+    void SendMessage_GamePass(bool isWin, int useTimeMs, int score, std::function<void(bool)> action);
+
+private:
+    friend class KStore::Singleton<GameSystem>;
+    GameSystem() = default;
+};

@@ -1,0 +1,28 @@
+#include "player/PlayerNet.h"
+
+#include "core/MainLoading.h"
+#include "core/SettingManager.h"
+#include "net/NetworkManager.h"
+#include "ui/MessageManager.h"
+
+namespace PlayerNet {
+
+std::string ServerUrl() { return (serverOverride.empty() ? SettingManager::ServerURL() : serverOverride) + "/food"; }
+
+void Post(const Message& request, std::function<void(Reply)> onReply) {
+    NetworkManager::Instance().HttpPost(ServerUrl(), &request, std::move(onReply), 10);
+}
+
+void Toast(const std::string& text) {
+    if (auto* messages = MessageManager::Instance()) messages->AddTips(text);
+}
+
+void ShowLoading() {
+    if (auto* loading = MainLoading::Instance()) loading->ShowLoading("", "", false);
+}
+
+void HideLoading() {
+    if (auto* loading = MainLoading::Instance()) loading->HideLoading("");
+}
+
+}  // namespace PlayerNet
