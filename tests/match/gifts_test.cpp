@@ -16,13 +16,6 @@ protected:
         MatchGameController::gameType = GameType::None;
         MatchTest::TearDown();
     }
-    void Table(int pairs) {
-        for (int i = 0; i < pairs; ++i)
-            for (int k = 0; k < 2; ++k)
-                Spawn(static_cast<size_t>(i), Vector3(-3.0f + 0.6f * static_cast<float>(i), 1, k == 0 ? -1.5f : 1.5f));
-    }
-    static void Seconds(float s) { Frames(static_cast<int>(s * 50 + 0.5f)); }
-    SelectObject* At(size_t i) { return game->activeObjectsList[i]->GetComponent<SelectObject>(); }
 };
 
 TEST_F(GiftsTest, AlarmClockAddsTheModesSecondsOverThreeSeconds) {

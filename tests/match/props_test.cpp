@@ -35,13 +35,6 @@ protected:
         MatchGameController::gameType = GameType::None;
         MatchTest::TearDown();
     }
-    // `pairs` pairs of distinct models spread over the table.
-    void Table(int pairs) {
-        for (int i = 0; i < pairs; ++i)
-            for (int k = 0; k < 2; ++k)
-                Spawn(static_cast<size_t>(i), Vector3(-3.0f + 0.6f * static_cast<float>(i), 1, k == 0 ? -1.5f : 1.5f));
-    }
-    static void Seconds(float s) { Frames(static_cast<int>(s * 50 + 0.5f)); }
     void Use(int grant) {
         switch (grant) {
             case 1: game->FrozenPropClick(); break;
@@ -51,7 +44,6 @@ protected:
             default: game->HenshinPropClick(); break;
         }
     }
-    SelectObject* At(size_t i) { return game->activeObjectsList[i]->GetComponent<SelectObject>(); }
 
     std::shared_ptr<PropHud> propHud;
     std::vector<int> getPropOpened;
