@@ -4,6 +4,7 @@
 #include "core/VibrateManager.h"
 #include "match/MatchGameController.h"
 #include "match/MatchPopups.h"
+#include "player/SaveGameController.h"
 #include "sdk/SDKManager.h"
 #include "ui/UIManager.h"
 
@@ -31,6 +32,7 @@ MatchServices::MatchServices() {
         SDKManager::Instance().ShowADVideo(QmrAnalytics::eAdvType::ResurrectionAdv, std::move(reward), false);
     };
     leaveMatch = [this](const std::string& menuScreen) { openUI(menuScreen); };
+    saveGameNow = [] { SaveGameController::Instance().SaveGame(true); };
     // The firecracker mode, the flashes and the glow's end run on the live controller.
     triggerBaoZhu = [] {
         if (auto* g = MatchGameController::Instance()) g->TriggerBaoZhu();

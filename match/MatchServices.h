@@ -214,7 +214,7 @@ public:
     std::function<void(int type, const std::string& explain)> tapRewardVideo = [](int, const std::string&) {};
     std::function<void(const std::string& menuScreen)> leaveMatch;
     std::function<void(std::function<void(bool)>)> requestTopicCampMain = [](std::function<void(bool)> cb) { cb(true); };
-    std::function<void()> saveGameNow = [] {};
+    std::function<void()> saveGameNow;
     std::function<void(const std::string& setting, bool on)> setSetting = [](const std::string&, bool) {};
     bool MusicIsOn = true;
 };
