@@ -144,6 +144,11 @@ void MatchGameController::StageInitialization() {
     countdownTriggered = false;
     AdvSeen = false;
     isUsedGlowProp = isUsedFrozenProp = isUsedJumpProp = isUsedAutoFlyProp = false;
+    isAdvGetFrozenProp = isAdvGetJumpProp = isAdvGetAutoFlyProp = isAdvGetGlowProp = isAdvGetHenshinProp = 0;
+    useNum_zhuxiao = successUseNum_zhuxiao = successfullyInterceptedNum2 = player2UseNum_zhuxiao =
+        successfullyInterceptedNum = 0;
+    remainingFreezingDuration = remainingAutoFlyInTime = 0;
+    getProp = false;
     ten_combosGetPropNum = fifteen_combosGetPropNum = twenty_combosGetPropNum = 0;
     // Revive seconds belong to the match they were bought in.
     additionalTime = 0;
@@ -151,8 +156,7 @@ void MatchGameController::StageInitialization() {
 
 void MatchGameController::InitializeProperties() {
     frozenItemNum = jumpItemNum = autoFlyInItemNum = glowPropItemNum = henshinItemNum = 0;
-    isStop = false;
-    isStopcaroming = false;
+    ClearHolds();
     Hud().RefreshAllPropNum();
 }
 
@@ -206,7 +210,8 @@ void MatchGameController::StartLevel_Num(int num) {
     }
     currentTime = 0;
     levels->SetLevel(num);
-    isGameWin = isGameFailure = isStop = isStopcaroming = false;
+    isGameWin = isGameFailure = false;
+    ClearHolds();
     outcome_ = 0;
     levelScore = 0;
     gameDurationTime = 0;
@@ -335,11 +340,6 @@ std::shared_ptr<engine::Material> MatchGameController::GetIceMaterial(const std:
     auto copy = engine::Material::Instantiate(*material);
     copy->SetFloat("_ElementalIntensity", ElementalIntensity);
     return copy;
-}
-
-void MatchGameController::GetTargetProp(int target, std::function<void()> callback) {
-    grantedProps.push_back(target);
-    if (callback) callback();
 }
 
 // ---- frame update ----------------------------------------------------------------------------
@@ -1098,8 +1098,7 @@ void MatchGameController::TimeOut() {
     }
     if (!resurrectionUsed) {
         resurrectionUsed = true;
-        isStop = true;
-        isStopcaroming = true;
+        HoldMatch("revive");
         Services().openUI("UIMatchResurrection");
         return;
     }

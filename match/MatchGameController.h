@@ -13,6 +13,7 @@
 #include "engine/Routine.h"
 #include "engine/render/Material.h"
 #include "match/GameType.h"
+#include "match/MatchHolds.h"
 
 namespace engine {
 class Animator;
@@ -138,6 +139,80 @@ public:
     void PropInit();
     // Props granted by the combo rewards (1 freeze, 2 jump, 3 auto fly-in, 4 glow, 5 henshin).
     std::vector<int> grantedProps;
+
+    // ---- props and gifts (MatchProps.cpp, MatchGifts.cpp) -------------------------------
+    // The holds behind isStop (clock and effect timers), isStopcaroming (combo window) and
+    // isCanTouch; each holder releases only its own reason.
+    MatchHolds stopHolds, caromingHolds, touchHolds;
+    void HoldMatch(const std::string& reason, bool stopCombo = true);
+    void ReleaseMatch(const std::string& reason);
+    void HoldTouch(const std::string& reason);
+    void ReleaseTouch(const std::string& reason);
+    void ClearHolds();
+
+    // Video grants per prop in this match, the pending grant and the PVP tallies.
+    int isAdvGetFrozenProp = 0, isAdvGetJumpProp = 0, isAdvGetAutoFlyProp = 0, isAdvGetGlowProp = 0,
+        isAdvGetHenshinProp = 0;
+    bool getProp = false;
+    int getPropType = 0;
+    int useNum_zhuxiao = 0, successUseNum_zhuxiao = 0, successfullyInterceptedNum2 = 0, player2UseNum_zhuxiao = 0,
+        successfullyInterceptedNum = 0;
+    bool boosterInvaliding = false, boosterInvaliding2 = false, stopRefresh = false;
+    bool jumping = false, henshining = false;
+    float remainingFreezingDuration = 0, remainingAutoFlyInTime = 0;
+    engine::RoutineHandle autoFlyInRoutine, glowRoutine;
+    int jumpPropNum = 0, remainningJumpNum = 0, remainningGlowNum = 0, remainningGlowTime = 0;
+    int henshinPropNum = 0, remainningHenshinNum = 0, longJuanPropNum = 0, remainningLongJuanNum = 0;
+    std::vector<ObjRef> jumpItems, henshinItems, longJuanItems;
+    engine::Vector3 left{-1, 2, 0}, right{1, 2, 0};
+    engine::Vector3 longJuanDown{0, -1, -3}, longJuanUp{0, 2, -0.85f};
+    ObjRef FX_xuanwo, FX_shuibo, naoZhong, FX_longJuan, longJuanShow, longJuanTingliu, longJuanEnd, VF_Flash;
+    std::shared_ptr<engine::Material> touMingMat1, touMingMat2;
+
+    void FrozenPropClick();
+    void JumpPropClick();
+    void AutoFlyInPropClick();
+    void GlowPropClick();
+    void HenshinPropClick();
+    void UsePropC2S(int propType);
+    void Player2UseJumpProp();
+    void Player2UseAutoFlyInProp();
+    void Player2UseGlowProp();
+    void Player2UseHenshinProp();
+    void GetJumpObj();
+    void GetGlowObj();
+    void GetHenshinObj();
+    void GetLongJuanObj();
+    // Fills `items` with up to `remaining` pairs of free table objects, two entries a pair.
+    void PickPairs(std::vector<ObjRef>& items, int& remaining, int margin);
+    engine::Routine FrozenPropUpdata();
+    engine::Routine AutoFlyInPropUpdata();
+    void CloseLight();
+    engine::Routine ItemJump();
+    engine::Routine ItemGlow(ObjRef obj, float time);
+    void ItemGray();
+    void RecoveryTexture();
+    engine::Routine GlowPropUpdata();
+    void Modelhenshin();
+    engine::Routine yanchiBian(float time, int modelId, ObjRef object);
+    engine::Routine bianShenWan();
+    int GetModelAccordingToId(int modelID) const;
+
+    void NaoZhongPropClick();
+    void LongJuanPropClick();
+    void GMLongJuanPropClick();
+    void LongJuanShow();
+    engine::Routine ItemLongJuan();
+    void LongJuanXiaoShi();
+    void LongJuanEnd();
+    void TriggerBaoZhu();
+    void InstantiateBaoZhu();
+    void ModelRestore();
+    void YanHuaShow();
+    engine::Routine YanHua();
+    engine::Routine FlashShow(int num);
+    engine::Routine TouMing(std::shared_ptr<engine::Material> mat, float time);
+    void CreateShanDianItem();
 
     // ---- set-up ----------------------------------------------------------------------
     static MatchHud& Hud();

@@ -4,12 +4,14 @@
 // Each entry is a small seam with a harmless default, replaced by the real service when the
 // match is wired to it (the start-up does that); tests replace them to watch the match.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Singleton.h"
 #include "engine/Math.h"
+#include "match/PhoneShake.h"
 
 class MatchGameController;
 
@@ -18,6 +20,7 @@ struct MatchPlayerRecord {
     bool VibrationIsOn = true;
     bool SoundIsOn = true;
     int HaveBaoZhuProp = 0;
+    int autoFlyInTipNum = 0;
     bool CompleteTheNoviceGuide = false;
     bool usePropNoviceGuide = false;
     int No_ad_pass_num = 0;
@@ -53,9 +56,12 @@ public:
     // A combo tip rising from the door, with its value in the scoring modes (else empty).
     virtual void ShowComboTip(const std::string& /*value*/) {}
     virtual void SetUnlimitedScore(const std::string& text) { unlimitedScore = text; }
-    // Opens the gift popup for the gift kind.
-    virtual void OpenGift(int kind) { giftsOpened.push_back(kind); }
-    virtual bool IsShaking() const { return false; }
+    // Opens the gift popup for the gift kind (UIMatchGift by default).
+    virtual void OpenGift(int kind);
+    // The shake prop: a new accelerometer reading (in g) while the HUD is open.
+    virtual bool IsShaking() const { return shake.isShaking; }
+    virtual void Shake(double x, double y, double z) { shake.Shake(x, y, z); }
+    PhoneShake shake;
     // The HUD's stage change: the controller runs the timing (banner 1.8 s) itself.
     virtual void ShowStageBanner(bool /*shown*/) {}
     virtual bool isPlayByGM() const { return false; }
@@ -73,6 +79,50 @@ public:
     virtual void UsePropNoviceGuide() { ++propGuides; }
     std::vector<std::string> propTips;
     int propGuides = 0;
+
+    // Props and gifts. A named widget shown or hidden (fingerDianJi, getPropTipQiPao,
+    // useJumpGlowPropTip, FX_bing, autoFlyInTip, BaoZhuShow, BaoZhuPanel, ...), a clip played
+    // on a widget's animation, a widget placed at a local point of the front canvas.
+    virtual void ShowWidget(const std::string& name, bool shown) { widgets[name] = shown; }
+    virtual void PlayWidgetClip(const std::string& name, const std::string& clip) {
+        clips.push_back(name + ":" + clip);
+    }
+    virtual void PlaceWidget(const std::string& /*name*/, engine::Vector3 /*localPosition*/) {}
+    bool WidgetShown(const std::string& name) const {
+        auto it = widgets.find(name);
+        return it != widgets.end() && it->second;
+    }
+    // The button of an assist prop (1 freeze, 2 jump, 3 auto fly-in, 4 glow, 5 henshin).
+    virtual void RefreshPropButton(int grant) { refreshedButtons.push_back(grant); }
+    // A granted prop's tip rises towards its button; `done` runs when it has risen.
+    virtual void GetPropTipShow(const std::string& /*text*/, int /*grant*/, std::function<void()> done) {
+        if (done) done();
+    }
+    // (Re)starts the tip that invites the use of a granted prop.
+    virtual void GetPropUseTip() {}
+    virtual void TipTextShow(const std::string& text) { tipTexts.push_back(text); }
+    // The cracked prop image of a prop caught by the opponent's booster block.
+    virtual void ZhuXiaoShiXiao() {}
+    // A point of the match scene on the front canvas.
+    virtual engine::Vector3 WorldPointToUILocalPoint(engine::Vector3 point) { return point; }
+    // A flash's lightning and a tornado pair's praise icon at a point of the front canvas.
+    virtual void FlashAt(engine::Vector3 /*hudPoint*/) {}
+    virtual void DianZan2At(engine::Vector3 /*hudPoint*/) {}
+    // The alarm clock's pulse of the time text's parent.
+    virtual void ScaleTimeText(float /*scale*/, float /*duration*/) {}
+    // The guides. One pass of the first-match guide's finger between two points of the
+    // front canvas; whether a touch or key has been seen in this match. A prop button's
+    // world position and size in UI pixels, and a click on it as a real one would be (the
+    // default uses the prop).
+    virtual void GuideFingerPass(engine::Vector3 /*from*/, engine::Vector3 /*to*/) { ++guidePasses; }
+    bool dianji = false;
+    int guidePasses = 0;
+    virtual engine::Vector3 PropButtonPosition(int /*grant*/) { return {}; }
+    virtual engine::Vector2 PropButtonSize(int /*grant*/) { return {100, 100}; }
+    virtual void ClickPropButton(int grant);
+    std::map<std::string, bool> widgets;
+    std::vector<std::string> clips, tipTexts;
+    std::vector<int> refreshedButtons;
 
     std::string timeText, comboText, bubbleText, unlimitedScore;
     engine::Vector2 bubbleSize;
@@ -136,4 +186,35 @@ public:
     bool pvpIsGmRobot = false;
     // PVPSystem.SendMessage_FightExit: result 1 win, 2 loss or draw; pairs cleared; seconds played.
     std::function<void(int result, int levelScore, int seconds)> sendFightExit = [](int, int, int) {};
+
+    // Props and gifts. The get-prop popup for a PropType (opens "UIMatchGetProp" by default).
+    std::function<void(int propType)> openGetProp;
+    // PlayerSystem.SendMessage_PlayerDataGetAutoFlyInTipNum: answers the stored count, or
+    // nothing when the read failed.
+    std::function<void(std::function<void(int count)>)> fetchAutoFlyInTipNum = [](std::function<void(int)> cb) {
+        cb(0);
+    };
+    // AudioCtr.playerTargetSoundEffectLoop / StopSoundEffecctLoop (wired by default).
+    std::function<void(int id)> playSoundEffectLoop;
+    std::function<void()> stopSoundEffectLoop;
+    // The duel's record of prop uses (PVPSystem.usePropData), the player's combo as sent with
+    // it, the pairs of the last 10 s (from the PVP header), SendMessage_UpdateAndAction
+    // (pairs left, pairs cleared) and the PVP header's caught-prop notice (PVP prop id).
+    std::string pvpUsePropData, pvpPlayerlianji, pvpPlayerEliminationNumIn10s;
+    std::function<int()> pvpEliminationNumIn10s = [] { return 0; };
+    std::function<void(int left, int cleared)> pvpSendUpdateAndAction = [](int, int) {};
+    std::function<void(int pvpProp)> pvpCaughtPropNotice = [](int) {};
+
+    // Popups. A rewarded video (SDKManager.ShowADVideo, revive type; wired by default) with
+    // its analytics tap (type and explanation); leaving the match for a menu screen (the
+    // state change to the menu scene that opens `menuScreen` there); TopicSystem's camp
+    // request (true on a reply); the local save written at once; a player setting switched
+    // ("SoundIsOn", "MusicIsOn", "VibrationIsOn").
+    std::function<void(std::function<void()> reward)> showRewardVideo;
+    std::function<void(int type, const std::string& explain)> tapRewardVideo = [](int, const std::string&) {};
+    std::function<void(const std::string& menuScreen)> leaveMatch;
+    std::function<void(std::function<void(bool)>)> requestTopicCampMain = [](std::function<void(bool)> cb) { cb(true); };
+    std::function<void()> saveGameNow;
+    std::function<void(const std::string& setting, bool on)> setSetting = [](const std::string&, bool) {};
+    bool MusicIsOn = true;
 };

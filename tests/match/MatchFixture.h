@@ -83,6 +83,16 @@ public:
         return o->GetComponent<SelectObject>();
     }
 
+    // `pairs` pairs of distinct models spread over the table.
+    void Table(int pairs) {
+        for (int i = 0; i < pairs; ++i)
+            for (int k = 0; k < 2; ++k)
+                Spawn(static_cast<size_t>(i), engine::Vector3(-3.0f + 0.6f * static_cast<float>(i), 1, k == 0 ? -1.5f : 1.5f));
+    }
+    // Seconds of game time on the fixed step of 0.02 s.
+    static void Seconds(float s) { Frames(static_cast<int>(s * 50 + 0.5f)); }
+    SelectObject* At(size_t i) { return game->activeObjectsList[i]->GetComponent<SelectObject>(); }
+
     // Frames until the predicate holds (at most `limit`); the number of frames run.
     template <typename Pred>
     int RunUntil(Pred pred, int limit = 500) {

@@ -1,0 +1,325 @@
+// The popups over a match: pause with its switches and give-up, revive, the give-up
+// confirmation and the get-prop offer, opened from their packaged templates.
+#include <map>
+
+#include "MatchFixture.h"
+#include "core/AssetLoading.h"
+#include "engine/FileIO.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Graphic.h"
+#include "match/MatchPopups.h"
+#include "match/PropGuides.h"
+#include "match/PropType.h"
+#include "tables/CSVTables.h"
+#include "ui/UIManager.h"
+
+namespace matchtest {
+namespace {
+
+class PopupsTest : public MatchTest {
+protected:
+    void SetUp() override {
+        MatchTest::SetUp();
+        Put(101, R"({"name": "UIRoot", "components": [{"type": "UIRoot", "fields": {
+              "ui_canvas_main_front": {"ref": 2}, "canvas_main_front": {"ref": 3}}}],
+            "children": [{"name": "Front", "id": 2, "transform": {"type": "RectTransform"},
+                          "components": [{"type": "Canvas", "id": 3}]}]})");
+        PutFile(100033, "UI_MatchGetProp");
+        PutFile(100034, "UI_MatchResurrection");
+        PutFile(100035, "UI_MatchPause");
+        PutFile(100053, "UI_MatchGift");
+        PutFile(100054, "UI_MatchResurrectionTip");
+        PutFile(100061, "UI_MatchGuide");
+        KStore::AssetLoading::Hooks hooks;
+        hooks.loadTemplate = [this](int id) -> engine::SceneObject* {
+            auto it = templates.find(id);
+            return it == templates.end() ? nullptr : it->second;
+        };
+        hooks.loadTemplateAsync = [this](int id, KStore::AssetLoading::TemplateCallback cb) {
+            cb(templates.count(id) ? templates[id] : nullptr);
+        };
+        hooks.loadAssetAsync = [](const std::string&, const std::string&, std::type_index,
+                                  KStore::AssetLoading::AssetCallback cb) { cb(nullptr); };
+        KStore::AssetLoading::SetHooks(hooks);
+        auto& s = MatchServices::Instance();
+        s.showRewardVideo = [this](std::function<void()> reward) {
+            ++videos;
+            if (videoPays) reward();
+        };
+        s.leaveMatch = [this](const std::string& screen) { left.push_back(screen); };
+        s.setSetting = [this](const std::string& k, bool on) { settings[k] = on; };
+        s.saveGameNow = [this] { ++saves; };
+        s.sendFightExit = [this](int r, int score, int seconds) { exits.push_back({r, score, seconds}); };
+        s.tapRewardVideo = [this](int type, const std::string& explain) { taps.emplace_back(type, explain); };
+    }
+    void TearDown() override {
+        MatchGameController::gameType = GameType::None;
+        MatchTest::TearDown();
+    }
+    void Put(int id, const std::string& json) { templates[id] = engine::Template::LoadFromText(json, std::to_string(id)); }
+    void PutFile(int id, const std::string& name) {
+        auto text = engine::ReadFileText(std::string(PAIRTABLE_SOURCE_DIR) + "/content/templates/UI/Prefab/" + name + ".json");
+        ASSERT_TRUE(text) << name;
+        Put(id, *text);
+    }
+    template <typename T>
+    T* Open() {
+        return UIManager::Instance()->OpenUI<T>();
+    }
+    static bool OnChildShown(engine::Toggle* t) {
+        return t->transform()->GetChild(0)->GetChild(0)->GetChild(0)->sceneObject()->activeSelf();
+    }
+
+    std::map<int, engine::SceneObject*> templates;
+    int videos = 0, saves = 0;
+    bool videoPays = true;
+    std::vector<std::string> left;
+    std::map<std::string, bool> settings;
+    std::vector<std::vector<int>> exits;
+    std::vector<std::pair<int, std::string>> taps;
+};
+
+TEST_F(PopupsTest, PauseHoldsTheMatchAndItsSwitchesPersist) {
+    auto* pause = Open<UIMatchPause>();
+    ASSERT_NE(pause, nullptr);
+    ASSERT_TRUE(pause->SoundEffectToggle && pause->MusicToggle && pause->VibrationToggle);
+    EXPECT_TRUE(game->isStop && game->isStopcaroming);
+    EXPECT_TRUE(OnChildShown(pause->SoundEffectToggle.get()));
+    pause->SoundEffectToggle->SetIsOn(false);
+    pause->VibrationToggle->SetIsOn(false);
+    EXPECT_FALSE(OnChildShown(pause->SoundEffectToggle.get()));
+    EXPECT_EQ(settings, (std::map<std::string, bool>{{"SoundIsOn", false}, {"VibrationIsOn", false}}));
+    pause->CloseBtn->onClick.Invoke();
+    Frames(2);
+    EXPECT_EQ(UIMatchPause::Instance(), nullptr);
+    EXPECT_FALSE(game->isStop || game->isStopcaroming);
+    EXPECT_EQ(saves, 1);
+    pause = Open<UIMatchPause>();
+    ASSERT_NE(pause, nullptr);
+    EXPECT_FALSE(pause->SoundEffectToggle->isOn());
+    EXPECT_TRUE(pause->MusicToggle->isOn());
+    EXPECT_FALSE(OnChildShown(pause->VibrationToggle.get()));
+}
+
+TEST_F(PopupsTest, GiveUpAsksFirstThenLeavesToTheModesMenu) {
+    // Before the revive only the confirmation opens; the match stays paused.
+    Open<UIMatchPause>()->GiveUpBtn->onClick.Invoke();
+    ASSERT_NE(UIMatchResurrectionTip::Instance(), nullptr);
+    EXPECT_TRUE(left.empty());
+    EXPECT_TRUE(game->isStop);
+    UIMatchResurrectionTip::Instance()->TryAgainBtn->onClick.Invoke();
+    Frames(2);
+    EXPECT_EQ(UIMatchPause::Instance(), nullptr);
+    EXPECT_FALSE(game->isStop);
+
+    const struct {
+        GameType mode;
+        const char* screen;
+        bool reported;
+    } cases[] = {{GameType::Main, "UIMatchMain", true},
+                 {GameType::HellMode, "UIMatchMoreMode", true},
+                 {GameType::FruitsMode, "UIMatchMoreMode", true},
+                 {GameType::UnlimitedTime, "UIMatchMoreMode", false},
+                 {GameType::PVPMode, "UIMatchMoreMode", false}};
+    for (const auto& c : cases) {
+        MatchGameController::gameType = c.mode;
+        game->resurrectionUsed = true;
+        passes.clear();
+        left.clear();
+        Spawn(0, engine::Vector3(0, 1, 0));
+        Open<UIMatchPause>()->GiveUpBtn->onClick.Invoke();
+        Frames(2);
+        EXPECT_EQ(left, std::vector<std::string>{c.screen});
+        EXPECT_EQ(passes.size(), c.reported ? 1u : 0u);
+        EXPECT_TRUE(exits.empty());
+        EXPECT_TRUE(game->activeObjectsList.empty());
+    }
+}
+
+TEST_F(PopupsTest, PvpGiveUpReportsWhatWasPlayedBeforeTheTableIsCleared) {
+    MatchGameController::gameType = GameType::PVPMode;
+    game->levelScore = 7;
+    game->allTime = 180;
+    game->currentTime = 100;
+    auto* tip = Open<UIMatchResurrectionTip>();
+    ASSERT_NE(tip, nullptr);
+    int after = 0;
+    tip->SetMiddleTips("?", true, "放弃比赛", "继续游戏", [&] { ++after; });
+    EXPECT_TRUE(tip->PVPImageRoot->activeSelf());
+    EXPECT_EQ(tip->giveUpText->text(), "放弃比赛");
+    tip->GiveUpBtn->onClick.Invoke();
+    EXPECT_EQ(exits, (std::vector<std::vector<int>>{{2, 7, 80}}));
+    EXPECT_EQ(left, std::vector<std::string>{"UIMatchPVPPlay"});
+    EXPECT_EQ(after, 1);
+    // Against a robot of the debug panel nothing is sent.
+    MatchServices::Instance().pvpIsGmRobot = true;
+    Frames(2);
+    Open<UIMatchResurrectionTip>()->GiveUpBtn->onClick.Invoke();
+    EXPECT_EQ(exits.size(), 1u);
+}
+
+TEST_F(PopupsTest, ReviveAddsWholeSecondsAfterAVideoAndDeclineFails) {
+    auto config = CSVGame_config::GetGame_config(1);
+    const struct {
+        GameType mode;
+        int added;
+    } cases[] = {{GameType::Main, static_cast<int>(config->increase_time())},
+                 {GameType::HellMode, static_cast<int>(config->hell_mode_increase_time())},
+                 {GameType::ShoesMode, static_cast<int>(config->increase_time())},
+                 {GameType::UnlimitedTime, 0}};
+    for (const auto& c : cases) {
+        MatchGameController::gameType = c.mode;
+        game->currentTime = 0;
+        game->additionalTime = 0;
+        game->AdvSeen = false;
+        auto* revive = Open<UIMatchResurrection>();
+        ASSERT_NE(revive, nullptr);
+        EXPECT_TRUE(game->isStop);
+        revive->AdvBtn->onClick.Invoke();
+        Frames(2);
+        EXPECT_TRUE(game->AdvSeen);
+        EXPECT_EQ(game->currentTime, c.added);
+        EXPECT_EQ(game->additionalTime, c.added);
+        EXPECT_FALSE(game->isStop);
+        EXPECT_EQ(UIMatchResurrection::Instance(), nullptr);
+    }
+    // A declined revive in a main level fails once the ranking request has answered.
+    MatchGameController::gameType = GameType::Main;
+    std::function<void(bool)> rankReply;
+    MatchServices::Instance().requestRankList = [&](std::function<void(bool)> cb) { rankReply = cb; };
+    screens.clear();
+    Open<UIMatchResurrection>()->CancelBtn->onClick.Invoke();
+    EXPECT_TRUE(game->isGameFailure);
+    EXPECT_TRUE(screens.empty());
+    ASSERT_TRUE(rankReply);
+    rankReply(false);
+    EXPECT_EQ(screens, std::vector<std::string>{"UIMatchFailure"});
+    EXPECT_EQ(MatchServices::Instance().record.TodayPlayCountCommon, 1);
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_FALSE(passes[0].isWin);
+}
+
+TEST_F(PopupsTest, GetPropOfferGrantsOneAfterTheVideo) {
+    MatchServices::Instance().openGetProp = [](int propType) {
+        if (auto* p = UIManager::Instance()->OpenUI<UIMatchGetProp>()) p->RefreshInterface(propType);
+    };
+    Spawn(0, engine::Vector3(0, 1, 0));
+    Spawn(0, engine::Vector3(1, 1, 0));
+    game->GlowPropClick();
+    auto* offer = UIMatchGetProp::Instance();
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(offer->thisPropType, static_cast<int>(PropType::GlowProp));
+    EXPECT_TRUE(game->isStop);
+    EXPECT_FALSE(game->isStopcaroming);  // only the clock outside unlimited time
+    videoPays = false;
+    offer->AdvBtn->onClick.Invoke();
+    EXPECT_EQ(game->isAdvGetGlowProp, 0);
+    EXPECT_NE(UIMatchGetProp::Instance(), nullptr);
+    videoPays = true;
+    offer->AdvBtn->onClick.Invoke();
+    Frames(2);
+    EXPECT_EQ(game->isAdvGetGlowProp, 1);
+    EXPECT_EQ(game->glowPropItemNum, 1);
+    EXPECT_EQ(UIMatchGetProp::Instance(), nullptr);
+    EXPECT_FALSE(game->isStop);
+}
+
+TEST_F(PopupsTest, GiftPopupGrantsAfterItsVideoOrResumesOnClose) {
+    for (bool cancel : {false, true}) {
+        MatchGameController::Hud().OpenGift(2);
+        auto* gift = UIMatchGift::Instance();
+        ASSERT_NE(gift, nullptr);
+        EXPECT_TRUE(game->isStop && game->isStopcaroming);
+        (cancel ? gift->cancelBtn : gift->closeBtn)->onClick.Invoke();
+        Frames(2);
+        EXPECT_FALSE(game->isStop || game->isStopcaroming);
+        EXPECT_EQ(videos, 0);
+    }
+    MatchGameController::Hud().OpenGift(2);
+    UIMatchGift::Instance()->advBtn->onClick.Invoke();
+    EXPECT_EQ(taps.back(), (std::pair<int, std::string>{9, "加时道具（闹钟）"}));
+    EXPECT_EQ(game->stopHolds.Count("alarm"), 1);
+    EXPECT_EQ(game->stopHolds.Count("gift"), 0);
+    Frames(250);
+    EXPECT_FALSE(game->isStop);
+    // The big flash strikes 0.2 s after the reward; the match stays held in between.
+    for (int i = 0; i < 6; ++i) Spawn(static_cast<size_t>(i / 2), engine::Vector3(i * 0.5f - 1.5f, 1, 0));
+    MatchGameController::Hud().OpenGift(4);
+    UIMatchGift::Instance()->advBtn->onClick.Invoke();
+    Frames(2);
+    EXPECT_EQ(UIMatchGift::Instance(), nullptr);
+    EXPECT_TRUE(game->isStop);
+    EXPECT_EQ(game->activeObjectsList.size(), 6u);
+    Frames(9);
+    EXPECT_LT(game->activeObjectsList.size(), 6u);
+    EXPECT_EQ(game->stopHolds.Count("flash"), 1);
+}
+
+TEST_F(PopupsTest, ForcedGuideClosesInOnItsTargetAndClosesItselfAfterTwentySeconds) {
+    auto* guide = Open<UIMatchGuide>();
+    ASSERT_NE(guide, nullptr);
+    ASSERT_TRUE(guide->ngLightBtn && guide->clickTipsBtn);
+    int arrived = 0, pressed = 0;
+    guide->UseLightMash(engine::Vector3(10, 20, 0), engine::Vector2(200, 80), false, [&] { ++pressed; },
+                        [&] { ++arrived; }, engine::Vector3::zero());
+    EXPECT_FALSE(guide->btnCallBack);
+    auto* image = guide->ngLightBtn->sceneObject()->GetComponent<engine::Image>();
+    EXPECT_FALSE(image->raycastTarget());
+    Frames(34);
+    EXPECT_EQ(arrived, 1);
+    const engine::Vector3 scale = guide->ngLightBtn->transform()->localScale();
+    EXPECT_NEAR(scale.x, 2, 1e-3);
+    EXPECT_NEAR(scale.y, 0.8, 1e-3);
+    guide->UseLightMash(engine::Vector3::zero(), engine::Vector2(100, 100), true, [&] { ++pressed; }, nullptr,
+                        engine::Vector3::zero());
+    guide->UseGuideHand(UIMatchGuide::TipsPosType::FromUI, engine::Vector3(5, 5, 0), engine::Vector3(1, 0, 0), true);
+    EXPECT_TRUE(guide->clickTipsBtn->activeSelf());
+    guide->ngLightBtn->onClick.Invoke();
+    Frames(2);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(UIMatchGuide::Instance(), nullptr);
+
+    // With the automatic close it saves the guide's key and releases the guide's holds only.
+    game->HoldMatch("guide");
+    game->HoldTouch("guide");
+    game->HoldMatch("pause");
+    guide = Open<UIMatchGuide>();
+    guide->isAutoDelayClose = true;
+    Frames(50 * 19);
+    EXPECT_NE(UIMatchGuide::Instance(), nullptr);
+    Frames(60);
+    EXPECT_EQ(UIMatchGuide::Instance(), nullptr);
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "strongGuidance=1"), saved.end());
+    EXPECT_TRUE(game->isCanTouch);
+    EXPECT_TRUE(game->isStop);  // the pause still holds
+    game->ReleaseMatch("pause");
+    EXPECT_FALSE(game->isStop);
+}
+
+TEST_F(PopupsTest, ForcedPropGuideHoldsTheMatchUntilItsButtonIsPressed) {
+    for (int none : {0, 5}) {
+        UsePropGuide(none);
+        EXPECT_TRUE(game->grantedProps.empty());
+    }
+    Spawn(0, engine::Vector3(0, 1, 0));
+    Spawn(0, engine::Vector3(1, 1, 0));
+    game->freezingDuration = 3;
+    UsePropGuide(1);
+    EXPECT_EQ(game->frozenItemNum, 1);
+    auto* guide = UIMatchGuide::Instance();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_TRUE(guide->isAutoDelayClose);
+    EXPECT_TRUE(game->isStop && game->isStopcaroming);
+    Frames(40);
+    EXPECT_TRUE(guide->clickTipsBtn->activeSelf());
+    guide->ngLightBtn->onClick.Invoke();
+    Frames(2);
+    EXPECT_EQ(UIMatchGuide::Instance(), nullptr);
+    EXPECT_TRUE(game->freezing);
+    EXPECT_EQ(game->frozenItemNum, 0);
+    EXPECT_FALSE(game->isStop);
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "strongGuidance=1"), saved.end());
+}
+
+}  // namespace
+}  // namespace matchtest
