@@ -1,5 +1,7 @@
 #include "match/UIMatchGame.h"
 
+#include <cctype>
+
 #include <cmath>
 
 #include "core/RoutineRunner.h"
@@ -154,8 +156,44 @@ public:
         MatchHud::UsePropNoviceGuide();
         if (auto ui = Ui()) ui->ShowHint(ui->usePropTip.get(), 5, 4);
     }
+    // The props' calls: bound widgets by name, the prop buttons and the canvas point.
+    void ShowWidget(const std::string& name, bool shown) override {
+        MatchHud::ShowWidget(name, shown);
+        if (engine::SceneObject* go = Widget(name)) go->SetActive(shown);
+    }
+    void PlaceWidget(const std::string& name, engine::Vector3 localPosition) override {
+        if (engine::SceneObject* go = Widget(name)) go->transform()->SetLocalPosition(localPosition);
+    }
+    void RefreshPropButton(int grant) override {
+        MatchHud::RefreshPropButton(grant);
+        if (auto ui = Ui()) ui->RefreshAllPropNum();
+    }
+    engine::Vector3 WorldPointToUILocalPoint(engine::Vector3 point) override {
+        auto ui = Ui();
+        return ui ? ui->WorldPointToUILocalPoint(point) : point;
+    }
+    engine::Vector3 PropButtonPosition(int grant) override {
+        auto ui = Ui();
+        auto btn = ui ? ui->PropButton(grant) : UIMatchGame::ButtonRef();
+        return btn ? btn->transform()->position() : engine::Vector3();
+    }
 
 private:
+    engine::SceneObject* Widget(const std::string& name) const {
+        auto ui = Ui();
+        UIWidgetBinds* binds = ui ? ui->GetWidgetBinds() : nullptr;
+        if (!binds || name.empty()) return nullptr;
+        // The props name a widget by the HUD's field (fingerDianJi); the template binds it under
+        // its widget name (FingerDianJi).
+        auto find = [binds](const std::string& n) -> engine::SceneObject* {
+            if (auto* c = binds->Widget<engine::Component>(n)) return c->sceneObject();
+            return binds->Widget<engine::SceneObject>(n);
+        };
+        if (auto* go = find(name)) return go;
+        std::string widgetName = name;
+        widgetName[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(widgetName[0])));
+        return find(widgetName);
+    }
     std::shared_ptr<UIMatchGame> Ui() const {
         auto ui = ui_.lock();
         return ui && !ui->is_close ? ui : nullptr;
@@ -273,7 +311,12 @@ void UIMatchGame::OnEventListen() {
         if (!btn) continue;
         ListenWidgetEvent(btn->onClick, [this, t] {
             MatchGameController* g = game.get();
-            if (g && propClick) propClick(*g, t);
+            if (!g) return;
+            // The props' own use flow unless a caller set its own.
+            if (propClick)
+                propClick(*g, t);
+            else
+                MatchServices::Instance().hud->ClickPropButton(t);
         });
     }
 }

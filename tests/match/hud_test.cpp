@@ -187,6 +187,27 @@ TEST_F(HudTest, PropButtonsShowCountsOrThePlusBadge) {
     EXPECT_TRUE(ui->frozenPropBtn->interactable());
 }
 
+TEST_F(HudTest, PropsReachTheScreenThroughTheSeamAndItsButtonsUseTheProps) {
+    UIMatchGame* ui = Open();
+    ASSERT_NE(ui, nullptr);
+    MatchHud& hud = *MatchServices::Instance().hud;
+    engine::Component* fingerImage = ui->GetWidgetBinds()->Widget<engine::Component>("FingerDianJi");
+    ASSERT_NE(fingerImage, nullptr);
+    engine::SceneObject* finger = fingerImage->sceneObject();
+    hud.ShowWidget("fingerDianJi", true);
+    EXPECT_TRUE(finger->activeSelf()) << "the field name finds the widget";
+    hud.ShowWidget("fingerDianJi", false);
+    EXPECT_FALSE(finger->activeSelf());
+    Vector3 p(1, 2, 3);
+    EXPECT_EQ(hud.WorldPointToUILocalPoint(p), ui->WorldPointToUILocalPoint(p));
+
+    int clicked = 0;
+    UIMatchGame::propClick = [&](MatchGameController&, int prop) { clicked = prop; };
+    ui->glowPropBtn->onClick.Invoke();
+    EXPECT_EQ(clicked, 4);
+    UIMatchGame::propClick = nullptr;
+}
+
 TEST_F(HudTest, GoldLabelRisesFromTheDoorAndTheCounterAddsUp) {
     UIMatchGame* ui = Open();
     ASSERT_NE(ui, nullptr);
