@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "MatchFixture.h"
-#include "core/AssetLoading.h"
+#include "tests/support/TemplateHooks.h"
 #include "engine/FileIO.h"
 #include "engine/Input.h"
 #include "engine/ui/Graphic.h"
@@ -25,22 +25,9 @@ protected:
         PutFile(101, "UIRoot");
         PutFile(102, "UIMask");
         PutFile(100050, "UI_MatchGame");
-        KStore::AssetLoading::Hooks hooks;
-        hooks.loadTemplate = [this](int id) -> engine::SceneObject* {
-            auto it = templates.find(id);
-            return it == templates.end() ? nullptr : it->second;
-        };
-        hooks.loadTemplateAsync = [this](int id, KStore::AssetLoading::TemplateCallback cb) {
-            cb(templates.count(id) ? templates[id] : nullptr);
-        };
-        KStore::AssetLoading::SetHooks(hooks);
+        prefabs.Install(false);
     }
-    void PutFile(int id, const std::string& name) {
-        auto text = engine::ReadFileText(std::string(PAIRTABLE_SOURCE_DIR) + "/content/templates/UI/Prefab/" + name +
-                                         ".json");
-        ASSERT_TRUE(text) << name;
-        templates[id] = engine::Template::LoadFromText(*text, name);
-    }
+    void PutFile(int id, const std::string& name) { prefabs.PutFile(id, name); }
     UIMatchGame* Open() {
         UIMatchGame* ui = UIManager::Instance()->OpenUI<UIMatchGame>();
         EXPECT_NE(ui, nullptr);
@@ -56,7 +43,7 @@ protected:
         return n;
     }
 
-    std::map<int, engine::SceneObject*> templates;
+    engine::testing::TemplateHooks prefabs;
 };
 
 TEST_F(HudTest, TheTemplateBindsEveryWidgetTheHudNamesAndTheHudFindsTheController) {

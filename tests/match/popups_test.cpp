@@ -3,7 +3,7 @@
 #include <map>
 
 #include "MatchFixture.h"
-#include "core/AssetLoading.h"
+#include "tests/support/TemplateHooks.h"
 #include "engine/FileIO.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Graphic.h"
@@ -30,17 +30,7 @@ protected:
         PutFile(100053, "UI_MatchGift");
         PutFile(100054, "UI_MatchResurrectionTip");
         PutFile(100061, "UI_MatchGuide");
-        KStore::AssetLoading::Hooks hooks;
-        hooks.loadTemplate = [this](int id) -> engine::SceneObject* {
-            auto it = templates.find(id);
-            return it == templates.end() ? nullptr : it->second;
-        };
-        hooks.loadTemplateAsync = [this](int id, KStore::AssetLoading::TemplateCallback cb) {
-            cb(templates.count(id) ? templates[id] : nullptr);
-        };
-        hooks.loadAssetAsync = [](const std::string&, const std::string&, std::type_index,
-                                  KStore::AssetLoading::AssetCallback cb) { cb(nullptr); };
-        KStore::AssetLoading::SetHooks(hooks);
+        prefabs.Install();
         auto& s = MatchServices::Instance();
         s.showRewardVideo = [this](std::function<void()> reward) {
             ++videos;
@@ -56,12 +46,8 @@ protected:
         MatchGameController::gameType = GameType::None;
         MatchTest::TearDown();
     }
-    void Put(int id, const std::string& json) { templates[id] = engine::Template::LoadFromText(json, std::to_string(id)); }
-    void PutFile(int id, const std::string& name) {
-        auto text = engine::ReadFileText(std::string(PAIRTABLE_SOURCE_DIR) + "/content/templates/UI/Prefab/" + name + ".json");
-        ASSERT_TRUE(text) << name;
-        Put(id, *text);
-    }
+    void Put(int id, const std::string& json) { prefabs.Put(id, json); }
+    void PutFile(int id, const std::string& name) { prefabs.PutFile(id, name); }
     template <typename T>
     T* Open() {
         return UIManager::Instance()->OpenUI<T>();
@@ -70,7 +56,7 @@ protected:
         return t->transform()->GetChild(0)->GetChild(0)->GetChild(0)->sceneObject()->activeSelf();
     }
 
-    std::map<int, engine::SceneObject*> templates;
+    engine::testing::TemplateHooks prefabs;
     int videos = 0, saves = 0;
     bool videoPays = true;
     std::vector<std::string> left;

@@ -1,7 +1,7 @@
 // The video screens: the waiting panel, the stamina offer, the level-start prop offer.
 #include <map>
 
-#include "core/AssetLoading.h"
+#include "tests/support/TemplateHooks.h"
 #include "engine/FileIO.h"
 #include "engine/Template.h"
 #include "engine/ui/Graphic.h"
@@ -27,25 +27,11 @@ protected:
         PutFile(100009, "UI_PausePanel");
         PutFile(100014, "UI_AdvTV");
         PutFile(100059, "UI_MatchPlayADV");
-        KStore::AssetLoading::Hooks hooks;
-        hooks.loadTemplate = [this](int id) -> engine::SceneObject* {
-            auto it = templates.find(id);
-            return it == templates.end() ? nullptr : it->second;
-        };
-        hooks.loadTemplateAsync = [this](int id, KStore::AssetLoading::TemplateCallback cb) {
-            cb(templates.count(id) ? templates[id] : nullptr);
-        };
-        hooks.loadAssetAsync = [](const std::string&, const std::string&, std::type_index,
-                                  KStore::AssetLoading::AssetCallback cb) { cb(nullptr); };
-        KStore::AssetLoading::SetHooks(hooks);
+        prefabs.Install();
     }
-    void Put(int id, const std::string& json) { templates[id] = engine::Template::LoadFromText(json, std::to_string(id)); }
-    void PutFile(int id, const std::string& name) {
-        auto text = engine::ReadFileText(std::string(PAIRTABLE_SOURCE_DIR) + "/content/templates/UI/Prefab/" + name + ".json");
-        ASSERT_TRUE(text) << name;
-        Put(id, *text);
-    }
-    std::map<int, engine::SceneObject*> templates;
+    void Put(int id, const std::string& json) { prefabs.Put(id, json); }
+    void PutFile(int id, const std::string& name) { prefabs.PutFile(id, name); }
+    engine::testing::TemplateHooks prefabs;
 };
 
 TEST_F(AdScreensTest, TheWaitingPanelShowsTheVideoOrGivesUpAfterTenSeconds) {
