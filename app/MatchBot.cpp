@@ -6,12 +6,19 @@
 #include "engine/Application.h"
 #include "engine/Format.h"
 #include "engine/Input.h"
+#include "engine/Transform.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
-#include "engine/Transform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "match/DragObject.h"
 #include "match/MatchGameController.h"
+#include "match/MatchLevelManager.h"
+#include "match/MatchPopups.h"
+#include "match/MatchServices.h"
 #include "match/SelectObject.h"
+#include "match/UIMatchGame.h"
 
 namespace app {
 
@@ -46,27 +53,87 @@ bool Free(const MatchGameController& game, SelectObject* so) {
     return so && !so->isSelected && so != game.selectedObj.get() && so != game.haveobj2.get();
 }
 
-// The next move. With slot 1 empty: an object whose partner a finger can also reach (else
-// any reachable one) goes to the door. With slot 1 filled: its partner goes to the door
-// when reachable; otherwise a reachable object is moved aside (`toDoor` false) to dig.
-SelectObject* NextObject(MatchGameController& game, bool& toDoor) {
+// Table objects a finger can take now: the ordinary ones and, with props on, the gifts
+// (the firecrackers standing in for hidden objects during the firecracker mode included).
+std::vector<SelectObject*> Reachable(MatchGameController& game, bool gifts) {
     std::vector<SelectObject*> reachable;
-    for (auto& o : game.activeObjectsList) {
-        if (!o || !o->activeInHierarchy()) continue;
-        auto* so = o->GetComponent<SelectObject>();
-        if (Free(game, so) && Touchable(so)) reachable.push_back(so);
+    auto take = [&](const std::vector<MatchGameController::ObjRef>& list) {
+        for (auto& o : list) {
+            if (!o || !o->activeInHierarchy()) continue;
+            auto* so = o->GetComponent<SelectObject>();
+            if (Free(game, so) && Touchable(so)) reachable.push_back(so);
+        }
+    };
+    take(game.activeObjectsList);
+    if (gifts) {
+        take(game.liBaoObjectsList);
+        take(game.baoZhuObjectsList);
+        take(game.baoZhuObjs);
     }
-    toDoor = true;
-    if (SelectObject* first = game.selectedObj.get()) {
-        for (SelectObject* so : reachable)
-            if (so->objectId == first->objectId) return so;
-        toDoor = false;
-        return reachable.empty() ? nullptr : reachable[reachable.size() / 2];
+    return reachable;
+}
+
+bool IsGift(const MatchGameController& game, const SelectObject* so) {
+    if (!so) return false;
+    for (const auto* list : {&game.liBaoObjectsList, &game.baoZhuObjectsList})
+        for (auto& o : *list)
+            if (o.get() == so->sceneObject()) return true;
+    return false;
+}
+
+// True when another object of the same model is on the table (in any list, reachable or not).
+bool HasPartner(const MatchGameController& game, const SelectObject* so) {
+    for (const auto* list :
+         {&game.activeObjectsList, &game.liBaoObjectsList, &game.baoZhuObjectsList, &game.baoZhuObjs})
+        for (auto& o : *list) {
+            if (!o || o.get() == so->sceneObject() || !o->activeInHierarchy()) continue;
+            auto* other = o->GetComponent<SelectObject>();
+            if (other && other->objectId == so->objectId) return true;
+        }
+    return false;
+}
+
+// A prop's count, its busy flag and whether its effect runs, by grant number (1..5).
+int PropCount(const MatchGameController& g, int grant) {
+    switch (grant) {
+        case 1: return g.frozenItemNum;
+        case 2: return g.jumpItemNum;
+        case 3: return g.autoFlyInItemNum;
+        case 4: return g.glowPropItemNum;
+        case 5: return g.henshinItemNum;
+        default: return 0;
     }
-    for (SelectObject* a : reachable)
-        for (SelectObject* b : reachable)
-            if (a != b && a->objectId == b->objectId) return a;
-    return reachable.empty() ? nullptr : reachable.front();
+}
+bool PropBusy(const MatchGameController& g, int grant) {
+    return (grant == 1 && g.freezing) || (grant == 2 && g.jumping) || (grant == 4 && g.glowing) ||
+           (grant == 5 && g.henshining);
+}
+bool PropRunning(const MatchGameController& g, int grant) {
+    return PropBusy(g, grant) || (grant == 3 && g.autoFlyIning);
+}
+
+// Ordinary pairs in the real stage before the bot uses each prop (freeze ... henshin).
+constexpr int kPropAfterPairs[MatchBot::kProps] = {1, 3, 5, 7, 9};
+// Ordinary objects the bot leaves on the table while a gift is still to come.
+constexpr size_t kKeepOnTable = 10;
+// Frames a popup is left to open before its button is pressed, frames between two presses
+// when no video came, and the presses of one prop button before the bot gives it up.
+constexpr int kPopupSettle = 25;
+constexpr int kPopupRetry = 250;
+constexpr int kPropPressLimit = 8;
+
+// The point of the screen over a widget's centre, through its canvas's camera.
+std::optional<engine::Vector2> ScreenPointOfWidget(engine::Component* widget) {
+    if (!widget || !widget->sceneObject()->activeInHierarchy()) return std::nullopt;
+    auto* rect = dynamic_cast<engine::RectTransform*>(widget->transform());
+    if (!rect) return std::nullopt;
+    const auto corners = rect->GetWorldCorners();
+    const engine::Vector3 centre = (corners[0] + corners[2]) * 0.5f;
+    auto* canvas = widget->sceneObject()->GetComponentInParent<engine::Canvas>();
+    engine::Canvas* root = canvas ? canvas->rootCanvas() : nullptr;
+    engine::Camera* camera =
+        root && root->renderMode() != engine::RenderMode::ScreenSpaceOverlay ? root->worldCamera() : nullptr;
+    return engine::RectTransformUtility::WorldToScreenPoint(camera, centre);
 }
 
 void Touch(engine::TouchPhase phase, engine::Vector2 at) {
@@ -88,10 +155,165 @@ const char* MatchBot::ModeName(GameType mode) {
     return "None";
 }
 
+const char* MatchBot::PropName(int grant) {
+    static const char* kNames[kProps] = {"freeze", "jump", "autoFlyIn", "glow", "henshin"};
+    return grant >= 1 && grant <= kProps ? kNames[grant - 1] : "none";
+}
+
+const char* MatchBot::GiftName(int gift) {
+    static const char* kNames[kGifts] = {"littleFlash", "bigFlash", "firecracker", "tornado", "alarmClock"};
+    return gift >= 0 && gift < kGifts ? kNames[gift] : "none";
+}
+
+// With slot 1 empty: an object whose partner a finger can also reach (with props on, a gift
+// pair first while the table is full enough for what it strikes; else any reachable one)
+// goes to the door. With slot 1 filled: its partner goes to the door when reachable;
+// otherwise a reachable object is moved aside (`toDoor` false) to dig. While a gift is still
+// to come, the last ordinary pairs stay on the table.
+SelectObject* MatchBot::NextObject(MatchGameController& game, bool& toDoor) {
+    const std::vector<SelectObject*> reachable = Reachable(game, useProps_);
+    toDoor = true;
+    if (SelectObject* first = game.selectedObj.get()) {
+        for (SelectObject* so : reachable)
+            if (so->objectId == first->objectId) return so;
+        toDoor = false;
+        // An object left without a partner (a flash struck two neighbours of different
+        // models) is taken out of the door again, so the door serves the others.
+        if (useProps_ && !HasPartner(game, first) && Touchable(first)) return first;
+        if (reachable.empty()) return nullptr;
+        return useProps_ ? reachable[static_cast<size_t>(digs_) % reachable.size()] : reachable[reachable.size() / 2];
+    }
+    const bool holdBack = useProps_ && !AllGiftsDone() && game.lman && game.lman->levelNumber == 1 &&
+                          game.activeObjectsList.size() <= kKeepOnTable && !game.baoZhuInForce;
+    SelectObject* ordinary = nullptr;
+    for (SelectObject* a : reachable)
+        for (SelectObject* b : reachable) {
+            if (a == b || a->objectId != b->objectId) continue;
+            if (IsGift(game, a)) {
+                // The flashes and the tornado strike pairs of their own: not on a table too
+                // small for them (that would end the stage before the other gifts come).
+                const bool strikes = a->liBaoType == 4 || a->liBaoType == 1 || a->objectId == 13201;
+                if (!strikes || game.activeObjectsList.size() > kKeepOnTable) return a;
+            } else if (!ordinary) {
+                ordinary = a;
+            }
+        }
+    if (holdBack) return nullptr;
+    if (ordinary) return ordinary;
+    for (SelectObject* so : reachable)
+        if (!IsGift(game, so) && (!useProps_ || HasPartner(game, so))) return so;
+    return nullptr;
+}
+
+bool MatchBot::AllGiftsDone() const {
+    for (bool done : giftsUsed_)
+        if (!done) return false;
+    return true;
+}
+
+// What the props and gifts did since the last frame: a prop whose effect runs was used; a
+// gift whose effect holds the match (or the firecracker mode that started) was triggered.
+void MatchBot::Observe(MatchGameController& game) {
+    for (int grant = 1; grant <= kProps; ++grant)
+        if (PropRunning(game, grant)) propsUsed_[static_cast<size_t>(grant - 1)] = true;
+    if (game.stopHolds.Count("alarm") > 0) giftsUsed_[AlarmClock] = true;
+    if (game.stopHolds.Count("tornado") > 0) giftsUsed_[Tornado] = true;
+    if (game.baoZhuTriggered) giftsUsed_[Firecracker] = true;
+    // A flash that starts while the big flash's video was just watched is the big flash.
+    const bool flash = game.stopHolds.Count("flash") > 0;
+    if (flash && !flashHeld_) {
+        giftsUsed_[offeredGift_ == 4 ? BigFlash : LittleFlash] = true;
+        if (offeredGift_ == 4) offeredGift_ = 0;
+    }
+    flashHeld_ = flash;
+}
+
+void MatchBot::Click(engine::Vector2 at) {
+    engine::Input::QueueMousePosition(at);
+    engine::Input::QueueMouseButton(0, true);
+    toX_ = at.x;
+    toY_ = at.y;
+    phase_ = Phase::Click;
+    wait_ = 1;
+}
+
+bool MatchBot::ClickButton(engine::Button* button) {
+    if (!button || !button->IsInteractable()) return false;
+    auto at = ScreenPointOfWidget(button);
+    if (!at) return false;
+    Click(*at);
+    return true;
+}
+
+// The popups over the match: the video button of the gift and get-prop popups, the light
+// hole of a forced guide. True while one is open (the bot plays nothing else then).
+bool MatchBot::Popups() {
+    engine::Button* video = nullptr;
+    bool open = false;
+    if (UIMatchGift* gift = UIMatchGift::Instance(); gift && !gift->IsClose()) {
+        open = true;
+        video = gift->advBtn.get();
+        if (popupFrames_ == 0) offeredGift_ = gift->liBaoType;
+    } else if (UIMatchGetProp* getProp = UIMatchGetProp::Instance(); getProp && !getProp->IsClose()) {
+        open = true;
+        video = getProp->AdvBtn.get();
+    } else if (UIMatchGuide* guide = UIMatchGuide::Instance(); guide && !guide->IsClose()) {
+        open = true;
+        video = guide->ngLightBtn.get();
+    }
+    if (!open) {
+        popupFrames_ = 0;
+        popupPresses_ = 0;
+        return false;
+    }
+    ++popupFrames_;
+    // Pressed once it has settled; pressed again when a video did not come (at most 4 times).
+    const bool due = popupFrames_ == kPopupSettle || (popupFrames_ > kPopupSettle && popupPresses_ < 4 &&
+                                                      (popupFrames_ - kPopupSettle) % kPopupRetry == 0);
+    if (due && ClickButton(video)) ++popupPresses_;
+    return true;
+}
+
+// The next prop of the real stage, pressed on its HUD button: an empty prop opens the
+// get-prop popup (its grant then fills the count), a filled one is used.
+bool MatchBot::NextProp(MatchGameController& game) {
+    UIMatchGame* hud = UIMatchGame::Instance();
+    if (!hud || hud->IsClose() || !game.lman || game.lman->levelNumber != 1 || game.inZhuanChang ||
+        game.baoZhuInForce)
+        return false;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int grant = 1; grant <= kProps; ++grant) {
+            const size_t i = static_cast<size_t>(grant - 1);
+            if (pass == 0) {
+                if (propsUsed_[i] || propPresses_[i] >= kPropPressLimit) continue;
+                if (game.levelScore < kPropAfterPairs[i]) return false;
+            } else if (PropCount(game, grant) <= 0) {
+                continue;  // once each prop has been tried, what combos grant is spent too
+            }
+            if (PropBusy(game, grant)) return false;
+            // A grant on its way to the button: its count grows when the tip has risen.
+            if (game.getProp && game.getPropType == grant && PropCount(game, grant) <= 0) return false;
+            engine::Button* button = hud->PropButton(grant).get();
+            if (button && !button->sceneObject()->activeInHierarchy()) {
+                // The mode's HUD hides this prop's button (henshin outside unlimited time,
+                // freeze in it): its use flow runs as that button's click would run it.
+                MatchServices::Instance().hud->ClickPropButton(grant);
+                wait_ = 10;
+            } else if (!ClickButton(button)) {
+                propPresses_[i] = kPropPressLimit;  // locked: no count and no video grant left
+                continue;
+            }
+            ++propPresses_[i];
+            return true;
+        }
+    return false;
+}
+
 bool MatchBot::Step() {
     MatchGameController* game = MatchGameController::Instance();
     if (!game || game->outcome() != 0) return false;
     ++frames_;
+    if (useProps_) Observe(*game);
     // A revive offer waits for a player's answer; the bot leaves it, so the match stands.
     if (game->resurrectionUsed && game->isStop && game->currentTime < 1) return false;
     if (wait_ > 0) {
@@ -100,10 +322,12 @@ bool MatchBot::Step() {
     }
     switch (phase_) {
         case Phase::Pick: {
+            if (useProps_ && Popups()) return true;
             if (game->haveobj2 || game->kaishibianxiao || game->isStop || !engine::Camera::main()) {
                 wait_ = 5;
                 return true;
             }
+            if (useProps_ && NextProp(*game)) return true;
             bool toDoor = true;
             SelectObject* next = NextObject(*game, toDoor);
             if (!next) {
@@ -161,6 +385,13 @@ bool MatchBot::Step() {
             wait_ = 2;
             return true;
         }
+        case Phase::Click:
+            // A button press lets go where it pressed; the screen answers on the release.
+            engine::Input::QueueMousePosition({toX_, toY_});
+            engine::Input::QueueMouseButton(0, false);
+            phase_ = Phase::Pick;
+            wait_ = 10;
+            return true;
     }
     return true;
 }
@@ -168,6 +399,9 @@ bool MatchBot::Step() {
 MatchBot::Report MatchBot::Result() const {
     Report r;
     r.frames = frames_;
+    r.usedProps = useProps_;
+    r.propsUsed = propsUsed_;
+    r.giftsUsed = giftsUsed_;
     MatchGameController* game = MatchGameController::Instance();
     if (!game) return r;
     r.outcome = game->outcome() == 1 ? "victory" : game->outcome() == 2 ? "failure" : "undecided";
@@ -186,9 +420,19 @@ MatchBot::Report MatchBot::Play(int maxFrames) {
 }
 
 std::string MatchBot::Format(GameType mode, unsigned seed, const Report& r) {
-    return engine::Format("match {0} seed {1}: {2} score {3} combos {4} useTimeMs {5} frames {6}{7}", ModeName(mode),
-                          seed, r.outcome, r.score, r.combos, r.useTimeMs, r.frames,
-                          r.reviveOffered ? " (revive offered)" : "");
+    std::string line = engine::Format("match {0} seed {1}: {2} score {3} combos {4} useTimeMs {5} frames {6}{7}",
+                                      ModeName(mode), seed, r.outcome, r.score, r.combos, r.useTimeMs, r.frames,
+                                      r.reviveOffered ? " (revive offered)" : "");
+    if (!r.usedProps) return line;
+    auto list = [](auto&& used, auto&& name, int count, int first) {
+        std::string s;
+        for (int i = 0; i < count; ++i)
+            if (used[static_cast<size_t>(i)]) s += (s.empty() ? "" : ",") + std::string(name(i + first));
+        return s.empty() ? std::string("none") : s;
+    };
+    line += " props " + list(r.propsUsed, PropName, kProps, 1);
+    line += " gifts " + list(r.giftsUsed, GiftName, kGifts, 0);
+    return line;
 }
 
 }  // namespace app

@@ -3,15 +3,35 @@
 // through the camera ray, drags it over the door and lets go, one object after another,
 // bringing the partner of the door's first object whenever it can. It plays through the
 // engine's input queue like a finger would, one step per frame.
+//
+// With props on it also plays the way a player uses props and gifts: in the real stage it
+// presses each of the five prop buttons of the HUD in turn (an empty prop opens the get-prop
+// popup, whose video button it presses, and the granted prop is then used from its button),
+// it brings gift pairs to the door like any pair and presses the video button of the gift
+// popup they open, and it keeps a few pairs on the table until every gift has come and gone.
+#include <array>
 #include <optional>
 #include <string>
 
+#include "engine/Math.h"
 #include "match/GameType.h"
+
+namespace engine {
+class Button;
+}
+class MatchGameController;
+class SelectObject;
 
 namespace app {
 
 class MatchBot {
 public:
+    // The five assist props in the HUD's order (1 freeze ... 5 henshin) and the gift kinds.
+    static constexpr int kProps = 5;
+    enum Gift { LittleFlash, BigFlash, Firecracker, Tornado, AlarmClock, kGifts };
+    static const char* PropName(int grant);  // 1..5
+    static const char* GiftName(int gift);
+
     struct Report {
         std::string outcome;  // "victory", "failure" or "undecided"
         int score = 0;        // pairs cleared (unlimited time: the score)
@@ -19,7 +39,12 @@ public:
         int frames = 0;       // frames from the set-up to the outcome
         int useTimeMs = 0;    // the duration the match reports with its result
         bool reviveOffered = false;
+        bool usedProps = false;                 // the bot played with props and gifts
+        std::array<bool, kProps> propsUsed{};   // by grant number - 1
+        std::array<bool, kGifts> giftsUsed{};   // by Gift
     };
+
+    explicit MatchBot(bool useProps = false) : useProps_(useProps) {}
 
     // The mode's own name (Main, TodayTopic, HellMode, ...), or none.
     static std::optional<GameType> ParseMode(const std::string& name);
@@ -34,7 +59,17 @@ public:
     static std::string Format(GameType mode, unsigned seed, const Report& r);
 
 private:
-    enum class Phase { Pick, Press, Drag, Hold, Release };
+    enum class Phase { Pick, Press, Drag, Hold, Release, Click };
+    // Props and gifts: what the table shows this frame, the popups' buttons, the next prop.
+    void Observe(MatchGameController& game);
+    bool Popups();
+    bool NextProp(MatchGameController& game);
+    bool AllGiftsDone() const;
+    SelectObject* NextObject(MatchGameController& game, bool& toDoor);
+    void Click(engine::Vector2 at);
+    bool ClickButton(engine::Button* button);
+
+    bool useProps_ = false;
     Phase phase_ = Phase::Pick;
     int wait_ = 0;
     int step_ = 0;
@@ -42,6 +77,14 @@ private:
     float fromX_ = 0, fromY_ = 0, toX_ = 0, toY_ = 0;
     bool aside_ = false;
     int digs_ = 0;
+
+    std::array<bool, kProps> propsUsed_{};
+    std::array<int, kProps> propPresses_{};
+    std::array<bool, kGifts> giftsUsed_{};
+    int popupFrames_ = 0;    // frames the present popup has been open
+    int popupPresses_ = 0;   // video presses on the present popup
+    int offeredGift_ = 0;    // the gift kind of the gift popup last seen
+    bool flashHeld_ = false; // a flash held the match on the last frame
 };
 
 }  // namespace app

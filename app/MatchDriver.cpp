@@ -4,13 +4,17 @@
 
 #include "core/AppManager.h"
 #include "core/StateManager.h"
+#include "engine/DateTime.h"
 #include "engine/Random.h"
+#include "engine/Time.h"
+#include "match/MatchServices.h"
+#include "screens/UIStartLoading.h"
 #include "match/MatchGameController.h"
 
 namespace app {
 
-MatchDriver::MatchDriver(GameType mode, unsigned seed, std::function<void(const std::string&)> print)
-    : mode_(mode), seed_(seed), print_(std::move(print)) {}
+MatchDriver::MatchDriver(GameType mode, unsigned seed, std::function<void(const std::string&)> print, bool useProps)
+    : mode_(mode), seed_(seed), print_(std::move(print)), useProps_(useProps), bot_(useProps) {}
 
 void MatchDriver::Enter() {
     entered_ = true;
@@ -18,6 +22,11 @@ void MatchDriver::Enter() {
     AppManager::curGameType = static_cast<int>(mode_);
     // The match's own draws start from the seed, whatever the boot drew before.
     engine::Random::InitState(static_cast<int>(seed_));
+    wallAtEntry_ = engine::DateTime::UtcNow().Ticks();
+    gameAtEntry_ = engine::Time::realtimeSinceStartupAsDouble();
+    FollowGameClock();
+    // The firecracker the player earned on the level-start popup, read at the set-up.
+    if (useProps_) MatchServices::Instance().record.HaveBaoZhuProp = 1;
     auto param = std::make_shared<KStore::GameStateParam>();
     param->OnUIOpenComplete = [this] {
         MatchGameController* game = MatchGameController::Instance();
@@ -33,16 +42,25 @@ bool MatchDriver::Observe() {
     if (done_) return true;
     using KStore::StateDefine;
     if (!entered_) {
+        // The menu is there for a finger once the start-up screen over it has gone.
+        const UIStartLoading* start = UIStartLoading::Instance();
         const bool inMenu = KStore::StateManager::HasInstance() &&
                             KStore::StateManager::Instance().GetStateType() == StateDefine::MAIN_STATE &&
-                            !KStore::StateTransform::IsTransform();
+                            !KStore::StateTransform::IsTransform() && (!start || start->IsClose());
         if (inMenu) Enter();
         return false;
     }
+    FollowGameClock();
     if (!setUp_) return false;
     if (bot_.Step()) return false;
     Finish();
     return true;
+}
+
+void MatchDriver::FollowGameClock() {
+    const double elapsed = engine::Time::realtimeSinceStartupAsDouble() - gameAtEntry_;
+    const auto ticks = wallAtEntry_ + static_cast<std::int64_t>(elapsed * engine::TimeSpan::TicksPerSecond);
+    engine::DateTime::SetFixedNow(engine::DateTime::FromTicks(ticks, engine::DateTimeKind::Utc));
 }
 
 void MatchDriver::Finish() {
@@ -52,7 +70,8 @@ void MatchDriver::Finish() {
         print_(std::string("match ") + MatchBot::ModeName(mode_) + ": never started (the boot did not reach the menu)");
         return;
     }
-    const MatchBot::Report r = bot_.Result();
+    engine::DateTime::SetFixedNow(std::nullopt);
+    const MatchBot::Report r = report_ = bot_.Result();
     decided_ = r.outcome == "victory" || r.outcome == "failure";
     print_(MatchBot::Format(mode_, seed_, r));
 }

@@ -48,6 +48,9 @@ void PrintHelp() {
         "                  LipstickMode, WFoodMode) on the fixed step and print its result;\n"
         "                  the exit status is 0 only when the match came to an outcome\n"
         "  --seed N        the match's random seed for --play-match (default 1)\n"
+        "  --use-props     with --play-match: the bot also uses each of the five props (through\n"
+        "                  the HUD's buttons and the get-prop popup) and every gift (the\n"
+        "                  firecracker earned before the match included) and prints them\n"
         "  --quiet         no boot progress lines on stdout\n"
         "  --package DIR   package folder (default: the build's package folder)\n"
         "  --data DIR      persistent data folder\n"
@@ -65,6 +68,7 @@ int main(int argc, char** argv) {
     bool quiet = false;
     std::optional<GameType> playMatch;
     unsigned seed = 1;
+    bool useProps = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto value = [&]() -> const char* {
@@ -120,6 +124,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
             seed = static_cast<unsigned>(n);
+        } else if (arg == "--use-props") {
+            useProps = true;
         } else if (arg == "--quiet") {
             quiet = true;
         } else if (arg == "--package") {
@@ -131,6 +137,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "pairtable: unknown option '%s' (see --help)\n", argv[i]);
             return 2;
         }
+    }
+    if (useProps && !playMatch) {
+        std::fprintf(stderr, "pairtable: --use-props goes with --play-match\n");
+        return 2;
     }
     if (!packageGiven && !std::getenv("PAIRTABLE_PACKAGE_DIR")) engine::Paths::SetPackageDir(PAIRTABLE_PACKAGE_DIR);
 
@@ -156,10 +166,13 @@ int main(int argc, char** argv) {
         until);
     std::optional<app::MatchDriver> match;
     if (playMatch)
-        match.emplace(*playMatch, seed, [](const std::string& line) {
-            std::printf("%s\n", line.c_str());
-            std::fflush(stdout);
-        });
+        match.emplace(
+            *playMatch, seed,
+            [](const std::string& line) {
+                std::printf("%s\n", line.c_str());
+                std::fflush(stdout);
+            },
+            useProps);
     engine::Application::AddFrameHook(engine::FrameStage::Render, [&progress, &match](float) {
         if (g_interrupted) engine::Application::Quit();
         if (progress.Observe()) engine::Application::Quit();
