@@ -92,6 +92,14 @@ void MatchGameController::VisitFields(engine::FieldVisitor& v) {
     v.Field("FX_shuibo_lan", FX_shuibo_lan);
     v.Field("xingxinglan_VFX", xingxinglan_VFX);
     v.Field("VFX_yanhua", VFX_yanhua);
+    v.Field("naoZhong", naoZhong);
+    v.Field("FX_longJuan", FX_longJuan);
+    v.Field("longJuanShow", longJuanShow);
+    v.Field("longJuanTingliu", longJuanTingliu);
+    v.Field("longJuanEnd", longJuanEnd);
+    v.Field("VF_Flash", VF_Flash);
+    v.Field("touMingMat1", touMingMat1);
+    v.Field("touMingMat2", touMingMat2);
     v.Field("comboLights", comboLights);
     v.Field("objects", objects);
     v.Field("reductionMultiple", reductionMultiple);

@@ -19,6 +19,7 @@
 #include "match/MatchGameController.h"
 #include "match/MatchServices.h"
 #include "match/SelectObject.h"
+#include "match/UIMatchGame.h"
 #include "tables/CSVTables.h"
 
 using engine::Log;
@@ -334,7 +335,19 @@ engine::Routine Strike(MatchGameController* g, ObjRef x, bool scores) {
 void Lightning(MatchGameController* g, const ObjRef& x, bool scores) {
     Services().playSoundEffect(30);
     MatchHud& hud = MatchGameController::Hud();
-    hud.FlashAt(hud.WorldPointToUILocalPoint(x->transform()->position()));
+    const Vector3 at = hud.WorldPointToUILocalPoint(x->transform()->position());
+    hud.FlashAt(at);
+    // The lightning over the HUD at the struck object's point, gone after 1 s.
+    if (g->VF_Flash) {
+        UIMatchGame* ui = UIMatchGame::Instance();
+        engine::SceneObject* root = ui && !ui->IsClose() ? ui->Root() : nullptr;
+        if (auto* made = engine::Instantiate(g->VF_Flash.get(), root ? root->transform() : nullptr)) {
+            made->transform()->SetLocalRotation(engine::Quaternion::identity());
+            made->transform()->SetLocalPosition(at);
+            made->SetActive(true);
+            g->SelfDestruction(made);
+        }
+    }
     g->StartRoutine(Strike(g, x, scores));
 }
 
