@@ -287,7 +287,7 @@ bool MatchBot::NextProp(MatchGameController& game) {
             if (pass == 0) {
                 if (propsUsed_[i] || propPresses_[i] >= kPropPressLimit) continue;
                 if (game.levelScore < kPropAfterPairs[i]) return false;
-            } else if (PropCount(game, grant) <= 0) {
+            } else if (PropCount(game, grant) <= 0 || propPresses_[i] >= 2 * kPropPressLimit) {
                 continue;  // once each prop has been tried, what combos grant is spent too
             }
             if (PropBusy(game, grant)) return false;
@@ -300,7 +300,7 @@ bool MatchBot::NextProp(MatchGameController& game) {
                 MatchServices::Instance().hud->ClickPropButton(grant);
                 wait_ = 10;
             } else if (!ClickButton(button)) {
-                propPresses_[i] = kPropPressLimit;  // locked: no count and no video grant left
+                propPresses_[i] = 2 * kPropPressLimit;  // locked: no count and no video grant left
                 continue;
             }
             ++propPresses_[i];
