@@ -35,9 +35,12 @@ MatchServices::MatchServices() {
     showRewardVideo = [](std::function<void()> reward) {
         SDKManager::Instance().ShowADVideo(QmrAnalytics::eAdvType::ResurrectionAdv, std::move(reward), false);
     };
-    tapRewardVideo = [](int type, const std::string& explain) {
+    setRewardVideo = [](int type, const std::string& explain) {
         OVSDKManager::Reward_video_type = type;
         OVSDKManager::Reward_video_explain = explain;
+    };
+    tapRewardVideo = [this](int type, const std::string& explain) {
+        setRewardVideo(type, explain);
         OVSDKManager::SendV3_Tap_reward_video();
     };
     shareMessage = [](std::function<void(bool)> done, float successTime) {

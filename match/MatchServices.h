@@ -227,6 +227,8 @@ public:
     // ("SoundIsOn", "MusicIsOn", "VibrationIsOn").
     std::function<void(std::function<void()> reward)> showRewardVideo;
     std::function<void(int type, const std::string& explain)> tapRewardVideo;
+    // The analytics fields alone, for a share in place of a video (wired by default).
+    std::function<void(int type, const std::string& explain)> setRewardVideo;
     std::function<void(const std::string& menuScreen)> leaveMatch;
     std::function<void(std::function<void(bool)>)> requestTopicCampMain = [](std::function<void(bool)> cb) { cb(true); };
     std::function<void()> saveGameNow;
