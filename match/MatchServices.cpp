@@ -39,8 +39,9 @@ MatchServices::MatchServices() {
         OVSDKManager::Reward_video_type = type;
         OVSDKManager::Reward_video_explain = explain;
     };
-    tapRewardVideo = [this](int type, const std::string& explain) {
-        setRewardVideo(type, explain);
+    tapRewardVideo = [](int type, const std::string& explain) {
+        OVSDKManager::Reward_video_type = type;
+        OVSDKManager::Reward_video_explain = explain;
         OVSDKManager::SendV3_Tap_reward_video();
     };
     shareMessage = [](std::function<void(bool)> done, float successTime) {
