@@ -489,6 +489,8 @@ void UIMatchGetProp::GetReward() {
 }
 
 void UIMatchGetProp::OnShareBtnClick() {
+    // A share that answers at once may close this popup before the call returns.
+    std::shared_ptr<UIMatchGetProp> keep = SharedInstance();
     Click();
     Services().record.usePropNoviceGuide = true;
     GetPropType();
