@@ -183,6 +183,13 @@ public:
                                 : marker == "xiaoChuTip30s"      ? ui->xiaoChuTip30s.get()
                                 : marker == "useJumpGlowPropTip" ? ui->useJumpGlowPropTip.get()
                                                                  : nullptr;
+        // Beside its button: left of the jump and glow buttons, right of the others.
+        auto btn = ui->PropButton(button);
+        if (bubble && btn) {
+            const engine::Vector3 side = button == 2 || button == 4 ? engine::Vector3{-0.5f, 1, 0}
+                                                                    : engine::Vector3{0.5f, 1, 0};
+            bubble->transform()->SetPosition(btn->transform()->position() + side);
+        }
         ui->ShowHint(bubble, 10, button);
     }
     void UsePropNoviceGuide() override {

@@ -280,6 +280,44 @@ TEST_F(HudTest, ANewGrantRestartsTheTenSecondWait) {
     EXPECT_EQ(ui->fingerDianJi->transform()->parent(), ui->glowPropBtn->transform());
 }
 
+TEST_F(HudTest, HintBubblesStandBesideTheirButtonsForTheirTimeButNotInPvp) {
+    UIMatchGame* ui = Open();
+    ASSERT_NE(ui, nullptr);
+    auto seam = MatchServices::Instance().hud;
+    struct Case {
+        const char* marker;
+        int button;
+        engine::Image* bubble;
+        float dx;
+    };
+    for (Case c : {Case{"useFrozenPropTip", 1, ui->useFrozenPropTip.get(), 0.5f},
+                   Case{"useAutoFlyPropTip", 3, ui->useAutoFlyPropTip.get(), 0.5f},
+                   Case{"useJumpGlowPropTip", 2, ui->useJumpGlowPropTip.get(), -0.5f},
+                   Case{"xiaoChuTip30s", 4, ui->xiaoChuTip30s.get(), -0.5f}}) {
+        seam->ShowPropTip(c.marker, c.button, "");
+        engine::Transform* btn = ui->PropButton(c.button)->transform();
+        EXPECT_TRUE(c.bubble->sceneObject()->activeSelf()) << c.marker;
+        EXPECT_NEAR((c.bubble->transform()->position() - (btn->position() + Vector3{c.dx, 1, 0})).magnitude(), 0, 1e-3)
+            << c.marker;
+        EXPECT_EQ(ui->fingerDianJi->transform()->parent(), btn) << c.marker;
+        Seconds(9.96f);
+        EXPECT_TRUE(c.bubble->sceneObject()->activeSelf()) << c.marker;
+        Seconds(0.08f);
+        EXPECT_FALSE(c.bubble->sceneObject()->activeSelf()) << c.marker;
+    }
+    // The first prop guide: its bubble and the finger on the glow button for 5 s.
+    seam->UsePropNoviceGuide();
+    EXPECT_TRUE(ui->usePropTip->sceneObject()->activeSelf());
+    EXPECT_EQ(ui->fingerDianJi->transform()->parent(), ui->glowPropBtn->transform());
+    Seconds(5.04f);
+    EXPECT_FALSE(ui->usePropTip->sceneObject()->activeSelf());
+    EXPECT_FALSE(ui->fingerDianJi->sceneObject()->activeSelf());
+    MatchGameController::gameType = GameType::PVPMode;
+    seam->ShowPropTip("useFrozenPropTip", 1, "");
+    EXPECT_FALSE(ui->useFrozenPropTip->sceneObject()->activeSelf());
+    EXPECT_FALSE(ui->fingerDianJi->sceneObject()->activeSelf());
+}
+
 TEST_F(HudTest, TipTextShowsForOneAndAHalfSecondsPlusItsTime) {
     UIMatchGame* ui = Open();
     ASSERT_NE(ui, nullptr);
