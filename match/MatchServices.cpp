@@ -12,6 +12,13 @@
 #include "sdk/VeskSDKBase.h"
 #include "ui/UIManager.h"
 
+namespace {
+void SetRewardVideoFields(int type, const std::string& explain) {
+    OVSDKManager::Reward_video_type = type;
+    OVSDKManager::Reward_video_explain = explain;
+}
+}  // namespace
+
 MatchServices::MatchServices() {
     playSoundEffect = [](int id) {
         if (AudioCtr* audio = AudioCtr::Instance()) audio->playerTargetSoundEffect(id);
@@ -35,13 +42,9 @@ MatchServices::MatchServices() {
     showRewardVideo = [](std::function<void()> reward) {
         SDKManager::Instance().ShowADVideo(QmrAnalytics::eAdvType::ResurrectionAdv, std::move(reward), false);
     };
-    setRewardVideo = [](int type, const std::string& explain) {
-        OVSDKManager::Reward_video_type = type;
-        OVSDKManager::Reward_video_explain = explain;
-    };
+    setRewardVideo = SetRewardVideoFields;
     tapRewardVideo = [](int type, const std::string& explain) {
-        OVSDKManager::Reward_video_type = type;
-        OVSDKManager::Reward_video_explain = explain;
+        SetRewardVideoFields(type, explain);
         OVSDKManager::SendV3_Tap_reward_video();
     };
     shareMessage = [](std::function<void(bool)> done, float successTime) {
