@@ -58,6 +58,7 @@
 #include "sdk/SDKManager.h"
 #include "sdk/VeskSDKBase.h"
 #include "tables/CSVTables.h"
+#include "ui/LanguageManager.h"
 #include "ui/MessageManager.h"
 #include "ui/UIManager.h"
 #include "ui/UIScreenAdaptive.h"
@@ -147,12 +148,26 @@ void ConnectSubsystems() {
         return text;
     };
     ServerManager::Context& context = ServerManager::Instance().context;
-    context.uid = [] { return PlayeData::Instance().playerId; };
+    context.uid = [] { return PlayeData::Instance().Uid; };
     context.openId = [] { return PlayeData::Instance().OpenId(); };
     context.channelId = [] { return AppManager::channelID; };
     context.clientVersion = [] { return AppManager::clientVersion; };
     context.languageId = [] { return 0; };
     context.deviceId = [] { return SDKManager::Instance().KTGetDeviceID(); };
+    ServerManager::Ui& ui = ServerManager::Instance().ui;
+    ui.toast = [](const std::string& text) {
+        if (MessageManager* messages = MessageManager::Instance()) messages->AddTips(text);
+    };
+    ui.serverCodeText = [](int code) {
+        auto row = CSVServerCode::GetServerCode(code);
+        return row ? row->msg() : std::to_string(code);
+    };
+    ui.translate = [](const std::string& text) { return LanguageHelper::GetText(text); };
+    ui.twiceConfirm = [](const std::string& content, std::function<void()> right, const std::string& rightText,
+                         const std::string& leftText, const std::string& title, bool showClose) {
+        if (MessageManager* messages = MessageManager::Instance())
+            messages->AddTwiceConfirmBox(content, std::move(right), rightText, nullptr, leftText, title, showClose);
+    };
     SDKLinks& links = SDKLinks::Get();
     links.isEnterGame = [] {
         AppManager* app = AppManager::Instance();
