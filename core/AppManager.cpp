@@ -686,6 +686,8 @@ void AppManager::OnApplicationFocus(bool focus) {
     if (!firstOfItsKind_) return;
     engine::Log::Info(std::string("OnApplicationFocus ") + (focus ? "True" : "False"));
     ShowPauseViewFor(!focus);
+    if (Links::Get().matchFocusChanged)
+        Links::Get().matchFocusChanged(focus, static_cast<int>(TimeUtil::timestemp()));
     if (!focus && IsEnterGame) {
         try {
             SaveGameController::Instance().SaveGameWithCD(true);

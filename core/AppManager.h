@@ -95,6 +95,9 @@ public:
         std::function<bool()> hotUpdateStep;  // KUManager.UpdateStateMachine
         std::function<void()> hotUpdateDestroy;
         std::function<void()> showHomeScreen;  // default: the platform's home intent
+        // The running match's background time: the focus change with the current whole
+        // seconds, for the match HUD when it is open (filled by the match).
+        std::function<void(bool focus, int nowSeconds)> matchFocusChanged;
         static Links& Get();
     };
     // Counts of what the boot did that tests and the client's progress lines read.

@@ -1,5 +1,6 @@
 #include "match/MatchStateLinks.h"
 
+#include "core/AppManager.h"
 #include "core/GameStates.h"
 #include "match/GameModelCtr.h"
 #include "match/MatchGameController.h"
@@ -25,4 +26,7 @@ void MatchStateLinks::Install() {
         if (game && models) game->objects = models->objects;
     };
     links.pvpLevelId = [] { return MatchServices::Instance().pvpLevelExcelId; };
+    AppManager::Links::Get().matchFocusChanged = [](bool focus, int nowSeconds) {
+        if (UIMatchGame* hud = UIMatchGame::Instance()) hud->OnApplicationFocusChanged(focus, nowSeconds);
+    };
 }

@@ -138,4 +138,14 @@ protected:
     std::optional<engine::LogCapture> log;
 };
 
+// Booted to the main menu before the test body runs.
+class BootedTest : public BootTest {
+protected:
+    void SetUp() override {
+        BootTest::SetUp();
+        Boot();
+        ASSERT_TRUE(FramesUntil(InMain));
+    }
+};
+
 }  // namespace e2e

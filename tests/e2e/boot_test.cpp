@@ -84,15 +84,6 @@ TEST_F(BootTest, AFailedSdkLoginOffersRetryAndQuit) {
     EXPECT_FALSE(Logged("loginWaiting  return"));
 }
 
-class BootedTest : public BootTest {
-protected:
-    void SetUp() override {
-        BootTest::SetUp();
-        Boot();
-        ASSERT_TRUE(FramesUntil(InMain));
-    }
-};
-
 TEST_F(BootedTest, AChangeAskedForWhileAnotherRunsIsRefusedAndLogged) {
     StateTransform::TransformState(StateDefine::GAMEOUT_STATE, nullptr);
     StateTransform::TransformState(StateDefine::GAME_STATE, nullptr);
