@@ -228,8 +228,8 @@ void AppManager::ResetStatics() {
     TemporaryServerTimeIncrement = 0;
     CalculatedTemporaryServerTime = false;
     clientVersion = 0;
-    curGameType = 0;
-    AdvGameType = 0;
+    curGameType = GameType::None;
+    AdvGameType = GameType::None;
     isOpenSkahe = false;
     isRefreshSegment = false;
     joinRoomNumber = 0;

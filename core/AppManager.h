@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "core/GameType.h"
 #include "engine/Object.h"
 
 class UIStartLoading;
@@ -36,8 +37,8 @@ public:
     static inline double TemporaryServerTimeIncrement = 0;
     static inline bool CalculatedTemporaryServerTime = false;
     static inline int clientVersion = 0;
-    static inline int curGameType = 0;   // GameType of the current or next match
-    static inline int AdvGameType = 0;   // GameType a rewarded video is asked for
+    static inline GameType curGameType = GameType::None;  // mode of the current or next match
+    static inline GameType AdvGameType = GameType::None;  // mode a rewarded video is asked for
     static inline bool isOpenSkahe = false;
     static inline bool isRefreshSegment = false;
     static inline int joinRoomNumber = 0;
