@@ -32,9 +32,6 @@
 #include "engine/Runtime.h"
 #include "engine/Time.h"
 #include "engine/ui/Graphic.h"
-#include "match/GameModelCtr.h"
-#include "match/MatchGameController.h"
-#include "match/MatchLevelManager.h"
 #include "net/HttpService.h"
 #include "net/account/Login.h"
 #include "net/account/ServerCtrl.h"
@@ -129,7 +126,8 @@ private:
 
 // Points the seams of the other subsystems at the start-up's own services: the player
 // messages' re-sign-in, the save repository's record standing and open id, the server's
-// record decoder, the JSON channel's request values and the SDK's view of the game.
+// record decoder, the JSON channel's request values and notices, and the SDK's view of the
+// game. The match fills its own links (MatchStateLinks).
 void ConnectSubsystems() {
     PlayerSystem& players = PlayerSystem::Instance();
     players.hooks.loginInit = [] { Login::Instance().Init(); };
@@ -174,21 +172,6 @@ void ConnectSubsystems() {
         return app && app->IsEnterGame;
     };
     links.isLoginSucceeded = [] { return AppManager::isloginSucceeded; };
-    GameStateLinks& match = GameStateLinks::Get();
-    match.matchGameType = [] { return static_cast<int>(MatchGameController::gameType); };
-    match.resetToWarmUp = [] {
-        MatchGameController* controller = MatchGameController::Instance();
-        if (controller && controller->lman) controller->lman->SetLevel(0);
-    };
-    match.takeObjectSet = [](engine::SceneObject* objectSet) {
-        MatchGameController* controller = MatchGameController::Instance();
-        GameModelCtr* models = objectSet ? objectSet->GetComponent<GameModelCtr>() : nullptr;
-        if (!controller || !models) {
-            engine::Log::Error("模型组没有 GameModelCtr 或没有对局控制器");
-            return;
-        }
-        controller->objects = models->objects;
-    };
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "core/GameStates.h"
 #include "engine/DateTime.h"
 #include "match/MatchGameController.h"
-#include "match/MatchStateLinks.h"
 #include "match/UIMatchGame.h"
 #include "platform/Notifications.h"
 #include "tests/e2e/BootFixture.h"
@@ -23,7 +22,6 @@ bool PausePictureShown() {
 }
 
 TEST_F(BootedTest, ARunningMatchShowsThePausePictureAndCountsAtMostThirtySecondsAway) {
-    MatchStateLinks::Install();
     // The main menu: neither a pause nor a focus loss shows the picture.
     engine::Application::SetPause(true);
     EXPECT_FALSE(PausePictureShown());
