@@ -384,9 +384,8 @@ void UIMatchGame::DoOpen(const UIArgs&) {
         services.hud = mine;
     }
     // The shake prop, switched on for this match by the level start; never in hell or PVP.
-    const int mode = AppManager::curGameType;
-    if (AppManager::isOpenSkahe && mode != static_cast<int>(GameType::HellMode) &&
-        mode != static_cast<int>(GameType::PVPMode)) {
+    const GameType mode = AppManager::curGameType;
+    if (AppManager::isOpenSkahe && mode != GameType::HellMode && mode != GameType::PVPMode) {
         if (engine::Camera* cam = engine::Camera::main()) cam->sceneObject()->GetOrAddComponent<GSensorCtr>();
     }
 }

@@ -390,20 +390,20 @@ TEST_F(HudTest, TheShakeReaderJoinsTheCameraWhenTheShakePropIsOnOutsideHellAndPv
     struct Restore {
         ~Restore() {
             AppManager::isOpenSkahe = false;
-            AppManager::curGameType = 0;
+            AppManager::curGameType = GameType::None;
         }
     } restore;
     auto* cam = engine::Camera::main()->sceneObject();
-    for (int mode : {static_cast<int>(GameType::HellMode), static_cast<int>(GameType::PVPMode)}) {
+    for (GameType mode : {GameType::HellMode, GameType::PVPMode}) {
         AppManager::isOpenSkahe = true;
         AppManager::curGameType = mode;
         UIMatchGame* ui = Open();
         ASSERT_NE(ui, nullptr);
-        EXPECT_EQ(cam->GetComponent<GSensorCtr>(), nullptr) << mode;
+        EXPECT_EQ(cam->GetComponent<GSensorCtr>(), nullptr) << static_cast<int>(mode);
         ui->Close();
         EXPECT_FALSE(AppManager::isOpenSkahe);
     }
-    AppManager::curGameType = static_cast<int>(GameType::Main);
+    AppManager::curGameType = GameType::Main;
     UIMatchGame* ui = Open();
     EXPECT_EQ(cam->GetComponent<GSensorCtr>(), nullptr) << "the prop is off";
     ui->Close();
