@@ -7,7 +7,6 @@
 #include "app/MatchDriver.h"
 #include "match/MatchGameController.h"
 #include "match/MatchServices.h"
-#include "match/MatchStateLinks.h"
 
 namespace e2e {
 namespace {
@@ -25,7 +24,6 @@ protected:
     // Boots to the menu and lets the driver play one match of `mode` with props.
     Run Play(GameType mode, unsigned seed) {
         Run run;
-        MatchStateLinks::Install();  // the client's match screens, as its start does
         Boot();
         EXPECT_TRUE(FramesUntil(InMain));
         app::MatchDriver driver(mode, seed, [&run](const std::string& line) { run.lines.push_back(line); }, true);
