@@ -114,8 +114,11 @@ bool PropRunning(const MatchGameController& g, int grant) {
 
 // Ordinary pairs in the real stage before the bot uses each prop (freeze ... henshin).
 constexpr int kPropAfterPairs[MatchBot::kProps] = {1, 3, 5, 7, 9};
-// Ordinary objects the bot leaves on the table while a gift is still to come.
+// Ordinary objects the bot leaves on the table while a gift is still to come ...
 constexpr size_t kKeepOnTable = 10;
+// ... at most for so many seconds of play, and while so many seconds are left on the clock.
+constexpr int kHoldBackAtMost = 150;
+constexpr int kHoldBackUntilLeft = 20;
 // Frames a popup is left to open before its button is pressed, frames between two presses
 // when no video came, and the presses of one prop button before the bot gives it up.
 constexpr int kPopupSettle = 25;
@@ -183,8 +186,10 @@ SelectObject* MatchBot::NextObject(MatchGameController& game, bool& toDoor) {
         if (reachable.empty()) return nullptr;
         return useProps_ ? reachable[static_cast<size_t>(digs_) % reachable.size()] : reachable[reachable.size() / 2];
     }
+    // Not longer than the mode's drops can take (not every mode drops every gift).
     const bool holdBack = useProps_ && !AllGiftsDone() && game.lman && game.lman->levelNumber == 1 &&
-                          game.activeObjectsList.size() <= kKeepOnTable && !game.baoZhuInForce;
+                          game.activeObjectsList.size() <= kKeepOnTable && !game.baoZhuInForce &&
+                          game.currentTime > kHoldBackUntilLeft && game.gameDurationTime < kHoldBackAtMost;
     SelectObject* ordinary = nullptr;
     for (SelectObject* a : reachable)
         for (SelectObject* b : reachable) {

@@ -7,9 +7,9 @@
 #include "engine/DateTime.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
+#include "match/MatchGameController.h"
 #include "match/MatchServices.h"
 #include "screens/UIStartLoading.h"
-#include "match/MatchGameController.h"
 
 namespace app {
 
