@@ -118,6 +118,7 @@ public:
         if (cacheInFileOrder_ && Cache().Size() + failedKeys_.size() == rows.Size()) return csvDataDic;
         if (Cache().Size() == 0 && failedKeys_.empty()) {
             // Nothing decoded yet: the rows go straight into the cache, which is then in file order.
+            Cache().Reserve(rows.Size());
             for (const auto& [key, row] : rows) {
                 if (auto obj = GetCSVData(row)) {
                     Cache().Insert(key, std::move(obj));
@@ -131,6 +132,7 @@ public:
             return lastWalk_;
         }
         auto all = std::make_shared<RowMap>();
+        all->Reserve(rows.Size());
         for (const auto& [key, row] : rows) {
             if (auto obj = Get(key, true)) all->Insert(key, std::move(obj));
         }
