@@ -15,7 +15,7 @@ MatchDriver::MatchDriver(GameType mode, unsigned seed, std::function<void(const 
 void MatchDriver::Enter() {
     entered_ = true;
     MatchGameController::gameType = mode_;
-    AppManager::curGameType = static_cast<int>(mode_);
+    AppManager::curGameType = mode_;
     // The match's own draws start from the seed, whatever the boot drew before.
     engine::Random::InitState(static_cast<int>(seed_));
     auto param = std::make_shared<KStore::GameStateParam>();

@@ -32,9 +32,6 @@
 #include "engine/Runtime.h"
 #include "engine/Time.h"
 #include "engine/ui/Graphic.h"
-#include "match/GameModelCtr.h"
-#include "match/MatchGameController.h"
-#include "match/MatchLevelManager.h"
 #include "net/HttpService.h"
 #include "net/account/Login.h"
 #include "net/account/ServerCtrl.h"
@@ -58,6 +55,7 @@
 #include "sdk/SDKManager.h"
 #include "sdk/VeskSDKBase.h"
 #include "tables/CSVTables.h"
+#include "ui/LanguageManager.h"
 #include "ui/MessageManager.h"
 #include "ui/UIManager.h"
 #include "ui/UIScreenAdaptive.h"
@@ -128,7 +126,8 @@ private:
 
 // Points the seams of the other subsystems at the start-up's own services: the player
 // messages' re-sign-in, the save repository's record standing and open id, the server's
-// record decoder, the JSON channel's request values and the SDK's view of the game.
+// record decoder, the JSON channel's request values and notices, and the SDK's view of the
+// game. The match fills its own links (MatchStateLinks).
 void ConnectSubsystems() {
     PlayerSystem& players = PlayerSystem::Instance();
     players.hooks.loginInit = [] { Login::Instance().Init(); };
@@ -147,33 +146,32 @@ void ConnectSubsystems() {
         return text;
     };
     ServerManager::Context& context = ServerManager::Instance().context;
-    context.uid = [] { return PlayeData::Instance().playerId; };
+    context.uid = [] { return PlayeData::Instance().Uid; };
     context.openId = [] { return PlayeData::Instance().OpenId(); };
     context.channelId = [] { return AppManager::channelID; };
     context.clientVersion = [] { return AppManager::clientVersion; };
     context.languageId = [] { return 0; };
     context.deviceId = [] { return SDKManager::Instance().KTGetDeviceID(); };
+    ServerManager::Ui& ui = ServerManager::Instance().ui;
+    ui.toast = [](const std::string& text) {
+        if (MessageManager* messages = MessageManager::Instance()) messages->AddTips(text);
+    };
+    ui.serverCodeText = [](int code) {
+        auto row = CSVServerCode::GetServerCode(code);
+        return row ? row->msg() : std::to_string(code);
+    };
+    ui.translate = [](const std::string& text) { return LanguageHelper::GetText(text); };
+    ui.twiceConfirm = [](const std::string& content, std::function<void()> right, const std::string& rightText,
+                         const std::string& leftText, const std::string& title, bool showClose) {
+        if (MessageManager* messages = MessageManager::Instance())
+            messages->AddTwiceConfirmBox(content, std::move(right), rightText, nullptr, leftText, title, showClose);
+    };
     SDKLinks& links = SDKLinks::Get();
     links.isEnterGame = [] {
         AppManager* app = AppManager::Instance();
         return app && app->IsEnterGame;
     };
     links.isLoginSucceeded = [] { return AppManager::isloginSucceeded; };
-    GameStateLinks& match = GameStateLinks::Get();
-    match.matchGameType = [] { return static_cast<int>(MatchGameController::gameType); };
-    match.resetToWarmUp = [] {
-        MatchGameController* controller = MatchGameController::Instance();
-        if (controller && controller->lman) controller->lman->SetLevel(0);
-    };
-    match.takeObjectSet = [](engine::SceneObject* objectSet) {
-        MatchGameController* controller = MatchGameController::Instance();
-        GameModelCtr* models = objectSet ? objectSet->GetComponent<GameModelCtr>() : nullptr;
-        if (!controller || !models) {
-            engine::Log::Error("模型组没有 GameModelCtr 或没有对局控制器");
-            return;
-        }
-        controller->objects = models->objects;
-    };
 }
 
 }  // namespace
@@ -213,8 +211,8 @@ void AppManager::ResetStatics() {
     TemporaryServerTimeIncrement = 0;
     CalculatedTemporaryServerTime = false;
     clientVersion = 0;
-    curGameType = 0;
-    AdvGameType = 0;
+    curGameType = GameType::None;
+    AdvGameType = GameType::None;
     isOpenSkahe = false;
     isRefreshSegment = false;
     joinRoomNumber = 0;
@@ -671,6 +669,8 @@ void AppManager::OnApplicationFocus(bool focus) {
     if (!firstOfItsKind_) return;
     engine::Log::Info(std::string("OnApplicationFocus ") + (focus ? "True" : "False"));
     ShowPauseViewFor(!focus);
+    if (Links::Get().matchFocusChanged)
+        Links::Get().matchFocusChanged(focus, static_cast<int>(TimeUtil::timestemp()));
     if (!focus && IsEnterGame) {
         try {
             SaveGameController::Instance().SaveGameWithCD(true);

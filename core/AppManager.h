@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "core/GameType.h"
 #include "engine/Object.h"
 
 class UIStartLoading;
@@ -36,8 +37,8 @@ public:
     static inline double TemporaryServerTimeIncrement = 0;
     static inline bool CalculatedTemporaryServerTime = false;
     static inline int clientVersion = 0;
-    static inline int curGameType = 0;   // GameType of the current or next match
-    static inline int AdvGameType = 0;   // GameType a rewarded video is asked for
+    static inline GameType curGameType = GameType::None;  // mode of the current or next match
+    static inline GameType AdvGameType = GameType::None;  // mode a rewarded video is asked for
     static inline bool isOpenSkahe = false;
     static inline bool isRefreshSegment = false;
     static inline int joinRoomNumber = 0;
@@ -95,6 +96,9 @@ public:
         std::function<bool()> hotUpdateStep;  // KUManager.UpdateStateMachine
         std::function<void()> hotUpdateDestroy;
         std::function<void()> showHomeScreen;  // default: the platform's home intent
+        // The running match's background time: the focus change with the current whole
+        // seconds, for the match HUD when it is open (filled by the match).
+        std::function<void(bool focus, int nowSeconds)> matchFocusChanged;
         static Links& Get();
     };
     // Counts of what the boot did that tests and the client's progress lines read.

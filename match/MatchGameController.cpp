@@ -149,6 +149,7 @@ void MatchGameController::StageInitialization() {
         successfullyInterceptedNum = 0;
     remainingFreezingDuration = remainingAutoFlyInTime = 0;
     getProp = false;
+    getPropTip = false;
     ten_combosGetPropNum = fifteen_combosGetPropNum = twenty_combosGetPropNum = 0;
     // Revive seconds belong to the match they were bought in.
     additionalTime = 0;

@@ -155,6 +155,9 @@ public:
         isAdvGetHenshinProp = 0;
     bool getProp = false;
     int getPropType = 0;
+    // The get-prop bubble has shown in this stage; the HUD's running use-tip routine.
+    bool getPropTip = false;
+    engine::RoutineHandle usePropRoutine;
     int useNum_zhuxiao = 0, successUseNum_zhuxiao = 0, successfullyInterceptedNum2 = 0, player2UseNum_zhuxiao = 0,
         successfullyInterceptedNum = 0;
     bool boosterInvaliding = false, boosterInvaliding2 = false, stopRefresh = false;

@@ -13,6 +13,7 @@
 #include "match/MatchGameController.h"
 #include "match/MatchServices.h"
 #include "match/PropType.h"
+#include "match/UIMatchGame.h"
 #include "tables/CSVTables.h"
 #include "ui/AyncSpriteLoader.h"
 #include "ui/LanguageManager.h"
@@ -373,17 +374,25 @@ struct OfferedProp {
     int MatchGameController::*videoCounter;
     int grant, analyticsType;
     const char* explain;
+    // The HUD's share offer, the player's share count and its server key (none for henshin).
+    bool UIMatchGame::*shareOffer = nullptr;
+    int MatchPlayerRecord::*shareCount = nullptr;
+    const char* shareKey = nullptr;
 };
 
 const OfferedProp kOffers[] = {
     {0, 40009, 40010, "UI/Texture/Match/UIMatchGame/pvp/ms_icon_xuehua", &MatchGameController::isAdvGetFrozenProp, 1, 1,
-     "时间冻结道具"},
+     "时间冻结道具", &UIMatchGame::isShareFromMatchGetProp1, &MatchPlayerRecord::wx_canShareInGameCount,
+     "wx_canShareInGameCount"},
     {1, 40011, 40012, "UI/Texture/Match/UIMatchGame/pvp/ms_icon_hezi", &MatchGameController::isAdvGetJumpProp, 2, 2,
-     "跃然而起道具"},
+     "跃然而起道具", &UIMatchGame::isShareFromMatchGetProp2, &MatchPlayerRecord::wx_canShareInGameCount2,
+     "wx_canShareInGameCount2"},
     {2, 40013, 40014, "UI/Texture/Match/UIMatchGame/pvp/ms_icon_feiji", &MatchGameController::isAdvGetAutoFlyProp, 3,
-     3, "自动飞入道具"},
+     3, "自动飞入道具", &UIMatchGame::isShareFromMatchGetProp3, &MatchPlayerRecord::wx_canShareInGameCount3,
+     "wx_canShareInGameCount3"},
     {3, 40015, 40016, "UI/Texture/Match/UIMatchGame/pvp/ms_icon_xianxian", &MatchGameController::isAdvGetGlowProp, 4,
-     4, "突出显示道具"},
+     4, "突出显示道具", &UIMatchGame::isShareFromMatchGetProp4, &MatchPlayerRecord::wx_canShareInGameCount4,
+     "wx_canShareInGameCount4"},
     {6, 40085, 40086, "UI/Texture/Match/UIMatchGame/pvp/ms_icon_zhuanhuan", &MatchGameController::isAdvGetHenshinProp,
      5, 16, "原地变身道具"},
 };
@@ -422,6 +431,7 @@ void UIMatchGetProp::OnEventListen() {
     if (CloseBtn) ListenWidgetEvent(CloseBtn->onClick, [this] { CloseBtnClick(); });
     if (CancelBtn) ListenWidgetEvent(CancelBtn->onClick, [this] { CloseBtnClick(); });
     if (AdvBtn) ListenWidgetEvent(AdvBtn->onClick, [this] { AdvBtnClick(); });
+    if (ShareBtn) ListenWidgetEvent(ShareBtn->onClick, [this] { OnShareBtnClick(); });
 }
 
 void UIMatchGetProp::DoOpen(const UIArgs&) {
@@ -446,6 +456,16 @@ void UIMatchGetProp::RefreshInterface(int propType) {
         DescriptionOfProp->SetText(d);
     }
     if (PropIcon) AyncSpriteLoader::LoadHide(PropIcon.get(), AyncSpriteLoader::FromPath(o->icon, ".png"));
+    UIMatchGame* hud = UIMatchGame::Instance();
+    if (o->shareOffer && hud && !hud->is_close && hud->*(o->shareOffer)) {
+        if (AdvBtn) AdvBtn->sceneObject()->SetActive(false);
+        if (ShareBtn) ShareBtn->sceneObject()->SetActive(true);
+        if (Tips) Tips->SetText(Text(40097));
+    }
+}
+
+void UIMatchGetProp::GetPropType() {
+    if (const OfferedProp* o = Offer(thisPropType)) Services().setRewardVideo(o->analyticsType, o->explain);
 }
 
 void UIMatchGetProp::AdvBtnClick() {
@@ -466,6 +486,52 @@ void UIMatchGetProp::GetReward() {
         g->GetTargetProp(o->grant, nullptr);
     }
     Close();
+}
+
+void UIMatchGetProp::OnShareBtnClick() {
+    // A share that answers at once may close this popup before the call returns.
+    std::shared_ptr<UIMatchGetProp> keep = SharedInstance();
+    Click();
+    Services().record.usePropNoviceGuide = true;
+    GetPropType();
+    Services().shareMessage(
+        [](bool success) {
+            UIMatchGetProp* popup = UIMatchGetProp::Instance();
+            if (!popup || popup->is_close) {
+                Log::Info("share answered after the offer closed");
+                return;
+            }
+            if (success) {
+                popup->SetProp(popup->thisPropType);
+                Log::Error("分享成功");
+                popup->GetReward();
+                return;
+            }
+            auto& s = Services();
+            s.showDialog(
+                "提示", Text(40117), "取消", "去分享",
+                [] {
+                    Click();
+                    Services().hideDialog();
+                },
+                [] {
+                    // Hidden first, so that the dialog of a second failure stays up.
+                    Services().hideDialog();
+                    if (UIMatchGetProp* again = UIMatchGetProp::Instance(); again && !again->is_close)
+                        again->OnShareBtnClick();
+                });
+        },
+        shareTime);
+    shareTime = std::max(shareTime - 1, 0.0f);
+    Log::Error(engine::Format("下次分享无效时间是：{0}", shareTime));
+}
+
+void UIMatchGetProp::SetProp(int propType) {
+    const OfferedProp* o = Offer(propType);
+    if (!o || !o->shareOffer) return;
+    if (UIMatchGame* hud = UIMatchGame::Instance()) hud->*(o->shareOffer) = false;
+    Services().record.*(o->shareCount) = 0;
+    Services().savePlayerData(o->shareKey, "0");
 }
 
 void UIMatchGetProp::CloseBtnClick() {

@@ -91,8 +91,14 @@ public:
 
     void RefreshInterface(int propType);
     void AdvBtnClick();
+    // A share in place of the video, where the HUD has a share offer open for the prop.
+    void OnShareBtnClick();
     void CloseBtnClick();
     void GetReward();
+    // The analytics fields of the offered prop.
+    void GetPropType();
+    // Uses up the share offer of the prop (freeze, jump, auto fly-in, glow).
+    void SetProp(int propType);
 
     void DoStart() override;
     void OnEventListen() override;

@@ -129,7 +129,8 @@ bool UseGuards(MatchGameController& g, const PropUse& p) {
     ++g.useNum_zhuxiao;
     if (g.boosterInvaliding) {
         hud.ZhuXiaoShiXiao();
-        hud.TipTextShow(LanguageManager::GetTextById(40096));
+        if (engine::Routine tip = hud.TipTextShow(LanguageManager::GetTextById(40096), 0, nullptr); tip.valid())
+            g.StartRoutine(std::move(tip));
         ++g.successfullyInterceptedNum2;
         --(g.*p.count);
         g.Vibrate();
@@ -198,7 +199,9 @@ void MatchGameController::GetTargetProp(int target, std::function<void()> callba
     getProp = true;
     getPropType = target;
     MatchHud& hud = Hud();
-    hud.GetPropUseTip();
+    if (usePropRoutine) StopRoutine(usePropRoutine);
+    usePropRoutine = {};
+    if (engine::Routine tip = hud.GetPropUseTip(); tip.valid()) usePropRoutine = StartRoutine(std::move(tip));
     const int text = PropNameText(target);
     if (text == 0) return;
     engine::Ref<MatchGameController> self = this;

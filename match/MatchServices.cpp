@@ -1,12 +1,23 @@
 #include "match/MatchServices.h"
 
 #include "core/AudioCtr.h"
+#include "core/MainLoading.h"
 #include "core/VibrateManager.h"
+#include "engine/Log.h"
 #include "match/MatchGameController.h"
 #include "match/MatchPopups.h"
 #include "player/SaveGameController.h"
+#include "sdk/OVSDKManager.h"
 #include "sdk/SDKManager.h"
+#include "sdk/VeskSDKBase.h"
 #include "ui/UIManager.h"
+
+namespace {
+void SetRewardVideoFields(int type, const std::string& explain) {
+    OVSDKManager::Reward_video_type = type;
+    OVSDKManager::Reward_video_explain = explain;
+}
+}  // namespace
 
 MatchServices::MatchServices() {
     playSoundEffect = [](int id) {
@@ -30,6 +41,30 @@ MatchServices::MatchServices() {
     };
     showRewardVideo = [](std::function<void()> reward) {
         SDKManager::Instance().ShowADVideo(QmrAnalytics::eAdvType::ResurrectionAdv, std::move(reward), false);
+    };
+    setRewardVideo = SetRewardVideoFields;
+    tapRewardVideo = [](int type, const std::string& explain) {
+        SetRewardVideoFields(type, explain);
+        OVSDKManager::SendV3_Tap_reward_video();
+    };
+    shareMessage = [](std::function<void(bool)> done, float successTime) {
+        SDKManager::Instance().CurrentVeskSDK().ShareMessage("", "", "", "", std::move(done), successTime);
+    };
+    showDialog = [](const std::string& title, const std::string& text, const std::string& left,
+                    const std::string& right, std::function<void()> onLeft, std::function<void()> onRight) {
+        MainLoading* loading = MainLoading::Instance();
+        if (!loading) {
+            engine::Log::Error("no loading overlay for the dialog: " + title);
+            return;
+        }
+        loading->ShowMask();
+        loading->ShowDialogBox(title, text, left, right, std::move(onLeft), std::move(onRight));
+    };
+    hideDialog = [] {
+        if (MainLoading* loading = MainLoading::Instance()) {
+            loading->HideMask();
+            loading->HideDialogBox();
+        }
     };
     leaveMatch = [this](const std::string& menuScreen) { openUI(menuScreen); };
     saveGameNow = [] { SaveGameController::Instance().SaveGame(true); };
@@ -56,7 +91,7 @@ void MatchHud::OpenGift(int kind) {
         });
 }
 
-void MatchHud::ClickPropButton(int grant) {
+void MatchHud::UseProp(int grant) {
     MatchGameController* g = MatchGameController::Instance();
     if (!g) return;
     switch (grant) {

@@ -11,6 +11,7 @@
 
 #include "core/Singleton.h"
 #include "engine/Math.h"
+#include "engine/Routine.h"
 #include "match/PhoneShake.h"
 
 class MatchGameController;
@@ -31,6 +32,9 @@ struct MatchPlayerRecord {
     int shoesModePassCount = 0;
     int lipstickModePassCount = 0;
     int WFoodModePassCount = 0;
+    // Share offers left for the freeze, jump, auto fly-in and glow props.
+    int wx_canShareInGameCount = 0, wx_canShareInGameCount2 = 0, wx_canShareInGameCount3 = 0,
+        wx_canShareInGameCount4 = 0;
 };
 
 // The in-match HUD as the controller uses it. The default keeps the few values the match
@@ -98,9 +102,16 @@ public:
     virtual void GetPropTipShow(const std::string& /*text*/, int /*grant*/, std::function<void()> done) {
         if (done) done();
     }
-    // (Re)starts the tip that invites the use of a granted prop.
-    virtual void GetPropUseTip() {}
-    virtual void TipTextShow(const std::string& text) { tipTexts.push_back(text); }
+    // The tip that invites the use of a granted prop, for the controller to run (the
+    // controller stops the previous one first).
+    virtual engine::Routine GetPropUseTip() { return {}; }
+    // A notice in the tip panel for 1.5 s plus `extraSeconds`; `action` runs first. The
+    // caller runs the routine on the controller.
+    virtual engine::Routine TipTextShow(const std::string& text, float /*extraSeconds*/, std::function<void()> action) {
+        tipTexts.push_back(text);
+        if (action) action();
+        return {};
+    }
     // The cracked prop image of a prop caught by the opponent's booster block.
     virtual void ZhuXiaoShiXiao() {}
     // A point of the match scene on the front canvas.
@@ -116,10 +127,13 @@ public:
     // default uses the prop).
     virtual void GuideFingerPass(engine::Vector3 /*from*/, engine::Vector3 /*to*/) { ++guidePasses; }
     bool dianji = false;
+    virtual bool SeenTouch() const { return dianji; }
     int guidePasses = 0;
     virtual engine::Vector3 PropButtonPosition(int /*grant*/) { return {}; }
     virtual engine::Vector2 PropButtonSize(int /*grant*/) { return {100, 100}; }
-    virtual void ClickPropButton(int grant);
+    virtual void ClickPropButton(int grant) { UseProp(grant); }
+    // The use of an assist prop on the live controller, as its button's click runs it.
+    static void UseProp(int grant);
     std::map<std::string, bool> widgets;
     std::vector<std::string> clips, tipTexts;
     std::vector<int> refreshedButtons;
@@ -206,15 +220,27 @@ public:
     std::function<void(int pvpProp)> pvpCaughtPropNotice = [](int) {};
 
     // Popups. A rewarded video (SDKManager.ShowADVideo, revive type; wired by default) with
-    // its analytics tap (type and explanation); leaving the match for a menu screen (the
+    // its analytics tap (the video's type and explanation set on the analytics fields, then
+    // the Tap_reward_video event; wired by default); leaving the match for a menu screen (the
     // state change to the menu scene that opens `menuScreen` there); TopicSystem's camp
     // request (true on a reply); the local save written at once; a player setting switched
     // ("SoundIsOn", "MusicIsOn", "VibrationIsOn").
     std::function<void(std::function<void()> reward)> showRewardVideo;
-    std::function<void(int type, const std::string& explain)> tapRewardVideo = [](int, const std::string&) {};
+    std::function<void(int type, const std::string& explain)> tapRewardVideo;
+    // The analytics fields alone, for a share in place of a video (wired by default).
+    std::function<void(int type, const std::string& explain)> setRewardVideo;
     std::function<void(const std::string& menuScreen)> leaveMatch;
     std::function<void(std::function<void(bool)>)> requestTopicCampMain = [](std::function<void(bool)> cb) { cb(true); };
     std::function<void()> saveGameNow;
     std::function<void(const std::string& setting, bool on)> setSetting = [](const std::string&, bool) {};
+    // The SDK's message share (a random share configuration, no query); `done` answers
+    // whether it counted, `successTime` the seconds it must last (wired by default).
+    std::function<void(std::function<void(bool)> done, float successTime)> shareMessage;
+    // The loading overlay's mask with its two-button dialog box, and hiding both (wired by
+    // default).
+    std::function<void(const std::string& title, const std::string& text, const std::string& left,
+                       const std::string& right, std::function<void()> onLeft, std::function<void()> onRight)>
+        showDialog;
+    std::function<void()> hideDialog;
     bool MusicIsOn = true;
 };

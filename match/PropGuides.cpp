@@ -59,7 +59,7 @@ engine::Routine NoviceGuide() {
         co_await engine::WaitForSeconds{2.5f};
         g = MatchGameController::Instance();
         if (!g || !MatchGameController::Hud().IsOpen()) co_return;
-        if (MatchGameController::Hud().dianji && g->levelScore > 1) {
+        if (MatchGameController::Hud().SeenTouch() && g->levelScore > 1) {
             engine::Log::Info("完成新手指引");
             co_return;
         }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/AppManager.h"
 #include "core/RoutineRunner.h"
 #include "engine/Format.h"
 #include "engine/Input.h"
@@ -20,6 +21,8 @@
 #include "engine/ui/Selectable.h"
 #include "match/BezierTool.h"
 #include "match/MatchGameController.h"
+#include "sdk/SDKManager.h"
+#include "sdk/VeskSDKBase.h"
 #include "tables/CSVTables.h"
 #include "ui/UIManager.h"
 
@@ -121,7 +124,37 @@ public:
     }
     bool IsShaking() const override {
         auto ui = Ui();
-        return ui && ui->isShaking;
+        return ui && ui->shake.isShaking;
+    }
+    void Shake(double x, double y, double z) override {
+        if (auto ui = Ui()) ui->shake.Shake(x, y, z);
+    }
+    bool SeenTouch() const override {
+        auto ui = Ui();
+        return MatchHud::SeenTouch() || (ui && ui->dianji);
+    }
+    void GuideFingerPass(engine::Vector3 from, engine::Vector3 to) override {
+        MatchHud::GuideFingerPass(from, to);
+        if (auto ui = Ui()) ui->GuideFingerPass(from, to);
+    }
+    void GetPropTipShow(const std::string& text, int grant, std::function<void()> done) override {
+        auto ui = Ui();
+        if (!ui) {
+            MatchHud::GetPropTipShow(text, grant, std::move(done));
+            return;
+        }
+        auto btn = ui->PropButton(grant);
+        ui->GetPropTipShow(text, UIMatchGame::AnchorRef(btn ? btn->transform() : nullptr), grant, std::move(done));
+    }
+    engine::Routine GetPropUseTip() override {
+        auto ui = Ui();
+        return ui ? ui->GetPropUseTip() : MatchHud::GetPropUseTip();
+    }
+    engine::Routine TipTextShow(const std::string& text, float extraSeconds, std::function<void()> action) override {
+        auto ui = Ui();
+        if (!ui) return MatchHud::TipTextShow(text, extraSeconds, std::move(action));
+        tipTexts.push_back(text);
+        return ui->TipTextShow(text, extraSeconds, std::move(action));
     }
     void ShowStageBanner(bool shown) override {
         if (auto ui = Ui()) ui->ShowZhuanChang(shown);
@@ -150,6 +183,13 @@ public:
                                 : marker == "xiaoChuTip30s"      ? ui->xiaoChuTip30s.get()
                                 : marker == "useJumpGlowPropTip" ? ui->useJumpGlowPropTip.get()
                                                                  : nullptr;
+        // Beside its button: left of the jump and glow buttons, right of the others.
+        auto btn = ui->PropButton(button);
+        if (bubble && btn) {
+            const engine::Vector3 side = button == 2 || button == 4 ? engine::Vector3{-0.5f, 1, 0}
+                                                                    : engine::Vector3{0.5f, 1, 0};
+            bubble->transform()->SetPosition(btn->transform()->position() + side);
+        }
         ui->ShowHint(bubble, 10, button);
     }
     void UsePropNoviceGuide() override {
@@ -176,6 +216,19 @@ public:
         auto ui = Ui();
         auto btn = ui ? ui->PropButton(grant) : UIMatchGame::ButtonRef();
         return btn ? btn->transform()->position() : engine::Vector3();
+    }
+    engine::Vector2 PropButtonSize(int grant) override {
+        auto ui = Ui();
+        auto btn = ui ? ui->PropButton(grant) : UIMatchGame::ButtonRef();
+        auto* rect = btn ? engine::RectTransform::Of(btn->transform()) : nullptr;
+        return rect ? rect->rect().size() : MatchHud::PropButtonSize(grant);
+    }
+    // As a real click would: through the button's click event and its listeners.
+    void ClickPropButton(int grant) override {
+        auto ui = Ui();
+        auto btn = ui ? ui->PropButton(grant) : UIMatchGame::ButtonRef();
+        if (btn) btn->onClick.Invoke();
+        else MatchHud::ClickPropButton(grant);
     }
 
 private:
@@ -316,7 +369,7 @@ void UIMatchGame::OnEventListen() {
             if (propClick)
                 propClick(*g, t);
             else
-                MatchServices::Instance().hud->ClickPropButton(t);
+                MatchHud::UseProp(t);
         });
     }
 }
@@ -329,6 +382,11 @@ void UIMatchGame::DoOpen(const UIArgs&) {
     if (services.hud != mine) {
         previousSeam_ = services.hud;
         services.hud = mine;
+    }
+    // The shake prop, switched on for this match by the level start; never in hell or PVP.
+    const GameType mode = AppManager::curGameType;
+    if (AppManager::isOpenSkahe && mode != GameType::HellMode && mode != GameType::PVPMode) {
+        if (engine::Camera* cam = engine::Camera::main()) cam->sceneObject()->GetOrAddComponent<GSensorCtr>();
     }
 }
 
@@ -343,6 +401,8 @@ void UIMatchGame::DoUpdate(int) {
 
 void UIMatchGame::DoClose() {
     if (UIManager* m = UIManager::Instance(); m && m->Root()) Show(m->Root()->UICanvas_black_side.get(), true);
+    SDKManager::Instance().CurrentVeskSDK().StopAccelerometer();
+    AppManager::isOpenSkahe = false;
     auto& services = MatchServices::Instance();
     if (seam_ && services.hud == seam_) services.hud = previousSeam_ ? previousSeam_ : std::make_shared<MatchHud>();
     previousSeam_.reset();
@@ -482,21 +542,30 @@ void UIMatchGame::RefreshProp(engine::Button* btn, engine::Image* add, engine::T
     btn->SetInteractable(true);
 }
 
-// The counts had by video are the props' (none are had here yet).
 void UIMatchGame::RefreshFrozenProp() {
-    RefreshProp(frozenPropBtn.get(), frozenAdd.get(), frozenPropNum.get(), game ? game->frozenItemNum : 0, 0);
+    MatchGameController* g = game.get();
+    RefreshProp(frozenPropBtn.get(), frozenAdd.get(), frozenPropNum.get(), g ? g->frozenItemNum : 0,
+                g ? g->isAdvGetFrozenProp : 0);
 }
 void UIMatchGame::RefreshJumpProp() {
-    RefreshProp(jumpPropBtn.get(), jumpAdd.get(), jumpPropNum.get(), game ? game->jumpItemNum : 0, 0);
+    MatchGameController* g = game.get();
+    RefreshProp(jumpPropBtn.get(), jumpAdd.get(), jumpPropNum.get(), g ? g->jumpItemNum : 0,
+                g ? g->isAdvGetJumpProp : 0);
 }
 void UIMatchGame::RefreshAutoFlyProp() {
-    RefreshProp(autoFlyInPropBtn.get(), autoFlyAdd.get(), autoFlyPropNum.get(), game ? game->autoFlyInItemNum : 0, 0);
+    MatchGameController* g = game.get();
+    RefreshProp(autoFlyInPropBtn.get(), autoFlyAdd.get(), autoFlyPropNum.get(), g ? g->autoFlyInItemNum : 0,
+                g ? g->isAdvGetAutoFlyProp : 0);
 }
 void UIMatchGame::RefreshGlowProp() {
-    RefreshProp(glowPropBtn.get(), glowAdd.get(), glowPropNum.get(), game ? game->glowPropItemNum : 0, 0);
+    MatchGameController* g = game.get();
+    RefreshProp(glowPropBtn.get(), glowAdd.get(), glowPropNum.get(), g ? g->glowPropItemNum : 0,
+                g ? g->isAdvGetGlowProp : 0);
 }
 void UIMatchGame::RefreshHenshinProp() {
-    RefreshProp(henshinPropBtn.get(), HenshinAdd.get(), HenshinPropNum.get(), game ? game->henshinItemNum : 0, 0);
+    MatchGameController* g = game.get();
+    RefreshProp(henshinPropBtn.get(), HenshinAdd.get(), HenshinPropNum.get(), g ? g->henshinItemNum : 0,
+                g ? g->isAdvGetHenshinProp : 0);
 }
 void UIMatchGame::RefreshAllPropNum() {
     RefreshFrozenProp();
@@ -554,6 +623,128 @@ engine::Routine UIMatchGame::FingerRoutine(AnchorRef parent, float showTime) {
     });
     co_await engine::WaitForSeconds{showTime};
     if (f) f->sceneObject()->SetActive(false);
+}
+
+std::weak_ptr<UIMatchGame> UIMatchGame::Weak() {
+    return std::static_pointer_cast<UIMatchGame>(shared_from_this());
+}
+
+namespace {
+
+// The screen while it is open; none once it has closed or gone.
+std::shared_ptr<UIMatchGame> Live(const std::weak_ptr<UIMatchGame>& weak) {
+    auto ui = weak.lock();
+    return ui && !ui->is_close ? ui : nullptr;
+}
+
+void SetTipText(engine::Image* tip, const std::string& txt) {
+    if (auto* text = tip ? ChildComponent<engine::Text>(tip->sceneObject(), 0) : nullptr) text->SetText(txt);
+}
+
+// What the tip text routine keeps, so that it never reads the screen after a wait.
+engine::Routine TipTextRoutine(UIMatchGame::ImageRef tip, Vector3 home, std::string txt, float time,
+                               std::function<void()> action) {
+    if (action) action();
+    if (tip) {
+        SetTipText(tip.get(), txt);
+        tip->transform()->SetLocalPosition(home);
+        tip->sceneObject()->SetActive(true);
+    }
+    co_await engine::WaitForSeconds{1.5f};
+    if (time != 0) co_await engine::WaitForSeconds{time};
+    if (tip) tip->sceneObject()->SetActive(false);
+    if (UIMatchGame::hideOpponentExpression) UIMatchGame::hideOpponentExpression();
+}
+
+engine::Routine UseTipRoutine(std::weak_ptr<UIMatchGame> weak) {
+    co_await engine::WaitForSeconds{10};
+    UIMatchGame::ImageRef bubble;
+    {
+        auto ui = Live(weak);
+        MatchGameController* g = ui ? ui->game.get() : nullptr;
+        if (!g || g->getPropTip || !g->getProp || MatchGameController::gameType == GameType::PVPMode) co_return;
+        bubble = ui->getPropTipQiPao;
+        if (!bubble) co_return;
+        if (UIMatchGame::ButtonRef btn = ui->PropButton(g->getPropType)) {
+            bubble->transform()->SetPosition(btn->transform()->position() + ui->getPropTipQiPaoUp);
+            ui->ShowFingerPoint(btn->transform(), 10);
+        }
+        bubble->sceneObject()->SetActive(true);
+        g->getPropTip = true;
+    }
+    co_await engine::WaitForSeconds{10};
+    if (bubble) bubble->sceneObject()->SetActive(false);
+}
+
+}  // namespace
+
+void UIMatchGame::GetPropTipShow(const std::string& txt, AnchorRef target, int num, std::function<void()> action) {
+    ImageRef tip = GetPropTip;
+    if (!tip) {
+        // Without its tip the grant still lands.
+        if (action) action();
+        RefreshAllPropNum();
+        return;
+    }
+    SetTipText(tip.get(), txt);
+    engine::Transform* t = tip->transform();
+    t->SetLocalPosition(GetPropTipPos);
+    tip->sceneObject()->SetActive(true);
+    std::weak_ptr<UIMatchGame> weak = Weak();
+    tw::LocalMove(t, GetPropTipPos + Vector3{0, 200, 0}, 0.5f)->OnComplete([weak, tip, target, num, action] {
+        auto ui = Live(weak);
+        if (ui && tip) ui->MoveVFX(tip->transform(), target.get(), num);
+        if (tip) tip->sceneObject()->SetActive(false);
+        if (action) action();
+        if (ui) ui->RefreshAllPropNum();
+    });
+}
+
+void UIMatchGame::MoveVFX(engine::Transform* from, engine::Transform* to, int button) {
+    ButtonRef btn = PropButton(button);
+    engine::SceneObject* trail =
+        FX_xingxingtuowei ? engine::Instantiate(FX_xingxingtuowei.get(), VFXPos.get()) : nullptr;
+    auto arrive = [btn](ObjRef copy) {
+        MatchServices::Instance().playSoundEffect(14);
+        if (btn) {
+            auto seq = tw::Tweens::NewSequence();
+            seq->Append(tw::Scale(btn->transform(), 1.5f, 0.1f));
+            seq->Append(tw::Scale(btn->transform(), 1.0f, 0.1f));
+        }
+        if (copy) engine::Destroy(copy.get());
+    };
+    if (!trail) {
+        arrive({});
+        return;
+    }
+    trail->SetActive(true);
+    engine::Transform* t = trail->transform();
+    if (from) t->SetPosition(from->position());
+    const Vector3 end = to ? to->position() : t->position();
+    ObjRef keep(trail);
+    tw::Move(t, end, 0.7f)->OnComplete([arrive, keep] { arrive(keep); });
+}
+
+engine::Routine UIMatchGame::TipTextShow(std::string txt, float time, std::function<void()> action) {
+    return TipTextRoutine(GetPropTip, GetPropTipPos, std::move(txt), time, std::move(action));
+}
+
+engine::Routine UIMatchGame::GetPropUseTip() { return UseTipRoutine(Weak()); }
+
+void UIMatchGame::GuideFingerPass(Vector3 from, Vector3 to) {
+    if (!finger) return;
+    engine::Transform* t = finger->transform();
+    tw::Tweens::Kill(t);
+    t->SetLocalPosition(from);
+    finger->sceneObject()->SetActive(true);
+    ImageRef f = finger;
+    auto seq = tw::Tweens::NewSequence();
+    seq->Append(tw::Scale(t, 1.1f, 0.5f));
+    seq->Append(tw::LocalMove(t, to, 1.5f));
+    seq->Append(tw::Scale(t, 0.9f, 0.5f));
+    seq->AppendCallback([f] {
+        if (f) f->sceneObject()->SetActive(false);
+    });
 }
 
 // ---- fly-ups ------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "match/MatchServices.h"
+#include "match/PhoneShake.h"
 #include "ui/UIBase.h"
 
 namespace engine {
@@ -90,13 +91,16 @@ public:
     std::vector<engine::Vector3> movingTrack = std::vector<engine::Vector3>(10);
     engine::Vector3 goldStartPos{50, 0, 0};
     engine::Vector3 goldMoveUp{0, 100, 0};
-    bool isShaking = false;
+    // The shake prop's readings and tuning while this HUD is open.
+    PhoneShake shake;
     // The player's unlimited-time target from the server (above 0 when it has one); the
     // tuning table's score stands in otherwise.
     static inline std::function<float()> unlimitedTargetScore = [] { return 0.0f; };
     // The prop buttons' operations on the controller, by prop (1 freeze, 2 jump, 3 auto
     // fly-in, 4 glow, 5 henshin); the props fill it.
     static inline std::function<void(MatchGameController&, int prop)> propClick;
+    // Hides the expression bubble of the duel opponent's info panel (the PVP header sets it).
+    static inline std::function<void()> hideOpponentExpression;
 
     // ---- lifecycle ---------------------------------------------------------------------------
     void DoStart() override;
@@ -131,6 +135,19 @@ public:
     void ShowHint(engine::Image* bubble, float seconds, int button);
     void ShowFingerPoint(engine::Transform* fingerParent, float showTime);
     ButtonRef PropButton(int type) const;
+    // A gained prop's tip: rises 200 units in 0.5 s from its home, then sends the star trail
+    // to `target` (button `num`), hides, runs `action` and refreshes every prop button.
+    void GetPropTipShow(const std::string& txt, AnchorRef target, int num, std::function<void()> action);
+    // The star trail from `from` to `to` in 0.7 s; on arrival sound 14 and a pop of prop
+    // button `button` (1 freeze .. 5 henshin).
+    void MoveVFX(engine::Transform* from, engine::Transform* to, int button);
+    // A notice in the tip panel for 1.5 s plus `time`; `action` runs before it shows.
+    engine::Routine TipTextShow(std::string txt, float time, std::function<void()> action);
+    // 10 s after a grant the bubble and the finger point at the unused prop's button for
+    // 10 s, once per stage; not in PVP.
+    engine::Routine GetPropUseTip();
+    // One pass of the first-match guide's finger from `from` to `to` (canvas points).
+    void GuideFingerPass(engine::Vector3 from, engine::Vector3 to);
 
     // Fly-ups and the firecracker panel.
     void GetGoldShow(int goldNum);
@@ -152,6 +169,7 @@ private:
     engine::Routine Flights(int num, bool tornado);
     engine::Routine HideAfter(ObjRef object, float seconds);
     engine::Routine FingerRoutine(AnchorRef parent, float showTime);
+    std::weak_ptr<UIMatchGame> Weak();
     void RefreshProp(engine::Button* btn, engine::Image* add, engine::Text* num, int count, int advCount);
     void PopCounter();
     int lianjiTipIndex_ = 0;

@@ -277,7 +277,9 @@ void SaveGameController::SaveGame(bool _ForceSave) {
 }
 
 void SaveGameController::SaveGameWithData(const std::string& _saveData) {
-    if (GameRepository) GameRepository->Save(GameRepository->filePath, true, _saveData);
+    // A record from the server is kept even when the local one was never loaded.
+    initWithoutLoad();
+    GameRepository->Save(GameRepository->filePath, true, _saveData);
     SaveLocalRecordUpdateTime();
 }
 

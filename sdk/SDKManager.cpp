@@ -1,13 +1,17 @@
 #include "sdk/SDKManager.h"
 
+#include <cstdio>
+
 #include "core/EventDefine.h"
 #include "core/EventManager.h"
 #include "core/MainLoading.h"
+#include "core/Utf16.h"
 #include "core/NativeTool.h"
 #include "net/HttpService.h"
 #include "engine/DateTime.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "match/MatchGameController.h"
 #include "sdk/ADVCallBackEvent.h"
 #include "sdk/DOVODAZIZuvurod.h"
 #include "sdk/KTToolPlatform.h"
@@ -190,6 +194,59 @@ void OVSDKManager::SendEvent(const std::string& eventName, const std::string& js
         a->OnEventV3(eventName, jsonData);
     else
         engine::Log::Warning("OnEventV3 " + eventName + ": no SDK adapter");
+}
+
+namespace {
+[[maybe_unused]] const bool resetVideoFields = (engine::Runtime::AddResetHook([] {
+                                                    OVSDKManager::Reward_video_type = 0;
+                                                    OVSDKManager::Reward_video_explain.reset();
+                                                }),
+                                                true);
+
+void AppendEventText(std::string& out, std::string_view text) {
+    out += '"';
+    for (char16_t unit : KStore::Utf16::FromUtf8(text)) {
+        switch (unit) {
+            case u'"': out += "\\\""; break;
+            case u'\\': out += "\\\\"; break;
+            case u'\b': out += "\\b"; break;
+            case u'\t': out += "\\t"; break;
+            case u'\n': out += "\\n"; break;
+            case u'\f': out += "\\f"; break;
+            case u'\r': out += "\\r"; break;
+            default:
+                if (unit < 0x20 || unit > 0x7E) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(unit));
+                    out += buf;
+                } else {
+                    out += static_cast<char>(unit);
+                }
+        }
+    }
+    out += '"';
+}
+}  // namespace
+
+std::string OVSDKManager::EventJson(const std::vector<EventField>& fields) {
+    std::string out = "{";
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const EventField& f = fields[i];
+        if (i) out += ',';
+        AppendEventText(out, f.key);
+        out += ':';
+        if (f.number) out += std::to_string(*f.number);
+        else if (f.text) AppendEventText(out, *f.text);
+        else out += "null";
+    }
+    out += '}';
+    return out;
+}
+
+void OVSDKManager::SendV3_Tap_reward_video() {
+    if (MatchGameController::gameType == GameType::HellMode) return;
+    SendEvent("Tap_reward_video", EventJson({{"Reward_video_type", Reward_video_type, std::nullopt},
+                                             {"Reward_video_explain", std::nullopt, Reward_video_explain}}));
 }
 
 // ---- the result latch ----------------------------------------------------------------

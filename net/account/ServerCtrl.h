@@ -1,16 +1,21 @@
 #pragma once
 // The account controller: the entry of the account login (RunLogin hands the SDK's account
-// record to its caller), and the keeper of the local save record's standing. Driven by the
-// start-up object: RunLogin at the boot's login step, DoUpdate every frame (the periodic
-// upload of the local save in the main state, the server tasks, one queued state a frame).
+// record to its caller), and the keeper of the local save record's standing against the
+// copy on the server (base-record check, adopting the server's record, upload, account
+// switch, uid request). Driven by the start-up object: RunLogin at the boot's login step,
+// DoUpdate every frame (the periodic upload of the local save in the main state, the server
+// tasks, one queued state a frame). It talks to the server through the JSON channel of
+// ServerManager; its replies come back as states queued for the following frames.
 #include <any>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/Singleton.h"
+#include "net/account/ServerManager.h"
 #include "net/account/ServerTasks.h"
 #include "sdk/LoginData.h"
 
@@ -34,7 +39,11 @@ public:
         std::vector<std::any> args;
     };
 
+    using ActionResult = ServerManager::ActionResult;
+
     bool serviceWaiting = false;
+    // The last base record the server returned; none before and while a fetch is in flight.
+    std::optional<Server::RecordBaseData> baseRecordData;
     bool backgroundRecordTask = false;
     bool serverAnnounceFlag = false;
     std::string announceText;
@@ -68,8 +77,24 @@ public:
     // Uploads the local save; refused for a record that is not normal, an open id of "-1"
     // and a save file that cannot be read.
     void SaveRecord(const std::string& openId, bool resetAutoTime, std::function<void(bool, const std::string&)> result);
+    // The base-record check of the current account and its local-versus-server decision.
     void RunService();
     void CheckRecordUpdate();
+    // The base and the full record of an account; a failed fetch marks the local record's
+    // standing unknown and starts the background record task, a successful one ends it.
+    void GetBaseRecord(const std::string& openId, ActionResult action, bool waitingUI = false,
+                       const std::optional<std::string>& waitingTips = std::nullopt);
+    void GetRecord(const std::string& openId, bool networkWaitingUI, ActionResult action);
+    // The full-record fetch of the account of args[0] (a Server::RecordBaseData).
+    void OnRecordUpdate(const std::vector<std::any>& args);
+    void ForceRecordUpdate();
+    // Moves to the account of `data`: its base record, then its full record.
+    void DoSwitchAccount(const LoginData& data);
+    // The player's uid: once per reset, from the player record or from the server.
+    void InitUid(std::function<void(bool, const std::string&)> resultAction);
+    void RunInitUid(std::function<void()> initCallback);
+    void FirstGetPlayerUID(int headId, int headBoxId, const std::string& name, int curWeekBestCount,
+                           ActionResult result);
 
     // ---- states and tasks ----
     void AddServerState(ServerState state, std::vector<std::any> args = {});
@@ -102,6 +127,11 @@ public:
     static void QuitApplication();
 
 private:
+    void OnBaseRecord(bool success, const std::string& text);
+    void OnSaveRecordReply(const std::string& reply);
+    void SelectServerRecord(const Server::RecordData& record);
+    void HandleSwitchState(const ServerStateData& data);
+    void HandleInitUid(const ServerStateData& data);
     template <typename T>
     void DropTasks(const char* log);
     template <typename T>

@@ -85,10 +85,22 @@ void ServerManager::Setup(const std::string& serverAddress) {
     initialized_ = true;
 }
 
-void ServerManager::Send(eServerCmdId, const Json&, ActionResult actionResult, bool,
-                         const std::optional<std::string>&) {
+void ServerManager::Send(eServerCmdId cmdId, const Json& jsonData, ActionResult actionResult, bool networkWaitingUI,
+                         const std::optional<std::string>& networkWaitingTip) {
+    if (sender) {
+        sender(cmdId, jsonData, std::move(actionResult), networkWaitingUI, networkWaitingTip);
+        return;
+    }
     // No transport carries this channel: the caller hears "failed" at the next frame.
     if (actionResult) engine::Dispatcher::Post([actionResult] { actionResult(false, std::string()); });
+}
+
+void ServerManager::OpenUpdateUrl(const std::string& url) const {
+    if (!HttpAddress(url)) {
+        engine::Log::Warning("update address refused: " + url);
+        return;
+    }
+    if (ui.openUrl) ui.openUrl(url);
 }
 
 void ServerManager::LocalUpdateServerTime(int64_t milisecond) {
@@ -122,7 +134,7 @@ void ServerManager::OnServerTimeZone(bool success, const std::string& text) {
 
 void ServerManager::OnUpdateVersion(bool success, const std::string& text,
                                     const std::function<void(const std::string&)>& callback) {
-    auto serverCode = [this](int code) { return ui.serverCodeText ? ui.serverCodeText(code) : std::to_string(code); };
+    auto serverCode = [this](int code) { return ServerCodeText(code); };
     if (!success) {
         Toast(serverCode(-1));
         return;
@@ -160,15 +172,8 @@ void ServerManager::CheckUpdateVersion() {
         if (!ui.twiceConfirm) return;
         ui.twiceConfirm(
             Translate("发现游戏有新版本，是否进行更新？"),
-            [this, updateUrl] {
-                // Only a web address is handed to the system browser.
-                if (!HttpAddress(updateUrl)) {
-                    engine::Log::Warning("update address refused: " + updateUrl);
-                    return;
-                }
-                if (ui.openUrl) ui.openUrl(updateUrl);
-            },
-            Translate("是"), Translate("否"), Translate("更新提示"));
+            [this, updateUrl] { OpenUpdateUrl(updateUrl); }, Translate("是"), Translate("否"), Translate("更新提示"),
+            true);
     });
 }
 
@@ -363,6 +368,8 @@ ServerData::ServerData(const std::string& text) : root(ParseOrDiscarded(text)) {
     else
         code = -1;
 }
+
+bool ServerData::IsReply(const std::string& text) { return Member(ParseOrDiscarded(text), "code") != nullptr; }
 
 RecordBaseData::RecordBaseData(const std::string& text) : ServerData(text) {
     if (const json* c = Member(root, "code")) {

@@ -1,8 +1,8 @@
 #pragma once
 // The JSON request channel to the game server: server addresses, request builders, reply
-// records and the local server-time stamp. The channel has no transport: Send reports
-// failure (false, "") through the main-thread dispatcher at the next frame, so callers take
-// their failure paths instead of waiting.
+// records and the local server-time stamp. The channel has no transport: unless a sender is
+// installed, Send reports failure (false, "") through the main-thread dispatcher at the next
+// frame, so callers take their failure paths instead of waiting.
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -67,14 +67,19 @@ public:
         std::function<void(const std::string&)> toast;
         std::function<std::string(int)> serverCodeText;  // text of a server code
         std::function<std::string(const std::string&)> translate;
-        // content, right (confirm) action, right text, left text, title
+        // content, right (confirm) action, right text, left text, title, close button shown
         std::function<void(const std::string&, std::function<void()>, const std::string&, const std::string&,
-                           const std::string&)>
+                           const std::string&, bool)>
             twiceConfirm;
         std::function<void(const std::string&)> openUrl;
     };
+    // What carries a request: the command, its JSON object, the reply callback (to be called
+    // once, on the main thread), the waiting-screen flag and its tip. Empty: no transport.
+    using Sender = std::function<void(eServerCmdId, const Json&, ActionResult, bool networkWaitingUI,
+                                      const std::optional<std::string>& networkWaitingTip)>;
     Context context;
     Ui ui;
+    Sender sender;
 
     std::string serverURL;
     std::string prefixUrl;
@@ -141,16 +146,23 @@ public:
     void OnUpdateVersion(bool success, const std::string& text,
                          const std::function<void(const std::string&)>& callback);
 
+    // The screens of the channel's callers, through `ui`.
+    std::string Translate(const std::string& text) const { return ui.translate ? ui.translate(text) : text; }
+    void Toast(const std::string& text) const {
+        if (ui.toast) ui.toast(text);
+    }
+    std::string ServerCodeText(int code) const {
+        return ui.serverCodeText ? ui.serverCodeText(code) : std::to_string(code);
+    }
+    // Hands a web address to the system browser; anything else is refused with a log.
+    void OpenUpdateUrl(const std::string& url) const;
+
 private:
     friend class KStore::Singleton<ServerManager>;
     ServerManager();
     int Uid() const { return context.uid ? context.uid() : 0; }
     int ChannelId() const { return context.channelId ? context.channelId() : 0; }
     int ClientVersion() const { return context.clientVersion ? context.clientVersion() : 0; }
-    std::string Translate(const std::string& text) const { return ui.translate ? ui.translate(text) : text; }
-    void Toast(const std::string& text) const {
-        if (ui.toast) ui.toast(text);
-    }
 
     bool initialized_ = false;
     int64_t serverTimeStamp_ = 0;
@@ -164,6 +176,8 @@ class ServerData {
 public:
     explicit ServerData(const std::string& text);
     virtual ~ServerData() = default;
+    // Whether `text` is a reply at all: a JSON object with a "code".
+    static bool IsReply(const std::string& text);
     virtual bool HaveData() const { return code == 0; }
     int code = -1;
     std::string msg;

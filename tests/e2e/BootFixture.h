@@ -25,6 +25,7 @@
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/ui/Graphic.h"
+#include "match/MatchStateLinks.h"
 #include "platform/Platform.h"
 #include "player/SaveGameController.h"
 #include "screens/UIStartLoading.h"
@@ -43,6 +44,7 @@ protected:
         RuntimeTest::SetUp();
         setenv("PAIRTABLE_PUBLISHER_SECRET", kSecret, 1);
         platform::Install();
+        MatchStateLinks::Install();  // as the client does before its start scene
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         root_ = engine::Paths::PersistentDataDir() / (std::string("e2e.") + info->test_suite_name() + "." + info->name());
         std::filesystem::remove_all(root_);
@@ -136,6 +138,16 @@ protected:
     std::unique_ptr<gameserver::GameService> service_;
     std::unique_ptr<gameserver::HttpServer> http_;
     std::optional<engine::LogCapture> log;
+};
+
+// Booted to the main menu before the test body runs.
+class BootedTest : public BootTest {
+protected:
+    void SetUp() override {
+        BootTest::SetUp();
+        Boot();
+        ASSERT_TRUE(FramesUntil(InMain));
+    }
 };
 
 }  // namespace e2e

@@ -14,6 +14,7 @@
 #include "screens/UIMatchMain.h"
 #include "sdk/DOVODAZIZuvurod.h"
 #include "tests/e2e/BootFixture.h"
+#include "ui/NoticeScreens.h"
 
 namespace e2e {
 namespace {
@@ -83,15 +84,6 @@ TEST_F(BootTest, AFailedSdkLoginOffersRetryAndQuit) {
     EXPECT_EQ(platform::PublisherHistory().loginCalls, 2);
     EXPECT_FALSE(Logged("loginWaiting  return"));
 }
-
-class BootedTest : public BootTest {
-protected:
-    void SetUp() override {
-        BootTest::SetUp();
-        Boot();
-        ASSERT_TRUE(FramesUntil(InMain));
-    }
-};
 
 TEST_F(BootedTest, AChangeAskedForWhileAnotherRunsIsRefusedAndLogged) {
     StateTransform::TransformState(StateDefine::GAMEOUT_STATE, nullptr);
@@ -217,6 +209,24 @@ TEST_F(BootedTest, AResetOfTheLoadingBringsTheStartUpScreenBackWithoutTheSplash)
     ASSERT_TRUE(FramesUntil([] { return UIStartLoading::Instance() == nullptr; }));
     EXPECT_NE(UIMatchMain::Instance(), nullptr);
     EXPECT_EQ(App().loadCounter, 6);
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST_F(BootedTest, TheJsonChannelsNoticesUseTheServerCodeTableAndTheNoticeQueue) {
+    ServerManager& sm = ServerManager::Instance();
+    ASSERT_TRUE(sm.ui.serverCodeText && sm.ui.toast && sm.ui.twiceConfirm && sm.ui.translate);
+    EXPECT_EQ(sm.ServerCodeText(55), "发现新版本{0}，更新后才能上传存档，是否前往更新？");
+    EXPECT_EQ(sm.ServerCodeText(987654), "987654");
+    sm.Toast("上传失败");
+    ASSERT_TRUE(FramesUntil([] { return UITips::Instance() && UITips::Instance()->IsActive(); }, 100));
+    EXPECT_EQ(UITips::Instance()->binds()->TextTips->text(), "上传失败");
+    PlayeData::Instance().SaveUid(4711, "");
+    EXPECT_EQ(sm.context.uid(), 4711);
 }
 
 }  // namespace

@@ -10,6 +10,10 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "core/AppManager.h"
+#include "engine/render/Camera.h"
+#include "match/PhoneShake.h"
+#include "match/PropGuides.h"
 #include "match/UIMatchGame.h"
 #include "ui/UIManager.h"
 
@@ -161,7 +165,7 @@ TEST_F(HudTest, StageMarksAndTheModeLayouts) {
     EXPECT_EQ(ui->unlimitTarget->text(), "");
 }
 
-TEST_F(HudTest, PropButtonsShowCountsOrThePlusBadge) {
+TEST_F(HudTest, PropButtonsShowCountsThePlusBadgeOrTheLockedGrey) {
     UIMatchGame* ui = Open();
     ASSERT_NE(ui, nullptr);
     game->jumpItemNum = 3;
@@ -172,6 +176,268 @@ TEST_F(HudTest, PropButtonsShowCountsOrThePlusBadge) {
     EXPECT_FALSE(Shown(Panel(ui->frozenPropNum.get())));
     EXPECT_TRUE(Shown(ui->frozenAdd.get()));
     EXPECT_TRUE(ui->frozenPropBtn->interactable());
+
+    // Each button reads its own video count against the limit of 3 a match.
+    struct Case {
+        int count, videos;
+        bool plus, badge, locked;
+    };
+    auto* icon = ui->glowPropBtn->transform()->GetChild(0)->sceneObject()->GetComponent<engine::Image>();
+    for (Case c : {Case{0, 3, false, false, true}, Case{0, 2, true, false, false}, Case{3, 3, false, true, false},
+                   Case{0, 0, true, false, false}}) {
+        game->glowPropItemNum = c.count;
+        game->isAdvGetGlowProp = c.videos;
+        MatchServices::Instance().hud->RefreshPropButton(4);
+        EXPECT_EQ(Shown(ui->glowAdd.get()), c.plus) << c.count << "/" << c.videos;
+        EXPECT_EQ(Shown(Panel(ui->glowPropNum.get())), c.badge) << c.count << "/" << c.videos;
+        EXPECT_EQ(ui->glowPropBtn->interactable(), !c.locked) << c.count << "/" << c.videos;
+        EXPECT_FLOAT_EQ(icon->color().r, c.locked ? ui->hui.r : 1.0f) << c.count << "/" << c.videos;
+    }
+    EXPECT_TRUE(ui->frozenPropBtn->interactable()) << "another prop's video count is not this one's";
+}
+
+TEST_F(HudTest, AGainedPropsTipRisesSendsItsTrailAndTheButtonPops) {
+    UIMatchGame* ui = Open();
+    ASSERT_NE(ui, nullptr);
+    engine::Transform* tip = ui->GetPropTip->transform();
+    const Vector3 home = ui->GetPropTipPos;
+    game->GetTargetProp(5, nullptr);
+    EXPECT_TRUE(Shown(ui->GetPropTip.get()));
+    EXPECT_EQ(tip->GetChild(0)->sceneObject()->GetComponent<engine::Text>()->text(), "获得道具：原地变身");
+    EXPECT_EQ(game->henshinItemNum, 0);
+    Seconds(0.46f);
+    EXPECT_NEAR(tip->localPosition().y, home.y + 200, 20);
+    EXPECT_EQ(game->henshinItemNum, 0);
+    Seconds(0.06f);
+    // Risen: counted, hidden, the button refreshed and a star trail on its way to it.
+    EXPECT_EQ(game->henshinItemNum, 1);
+    EXPECT_FALSE(Shown(ui->GetPropTip.get()));
+    EXPECT_EQ(ui->HenshinPropNum->text(), "1");
+    engine::Transform* vfx = ui->VFXPos.get();
+    ASSERT_EQ(ActiveChildren(vfx), 1);
+    engine::Transform* trail = vfx->GetChild(vfx->childCount() - 1);
+    const Vector3 button = ui->henshinPropBtn->transform()->position();
+    EXPECT_GT((trail->position() - button).magnitude(), 1e-3f);
+    sounds.clear();
+    Seconds(0.72f);
+    EXPECT_EQ(sounds, std::vector<int>{14});
+    EXPECT_EQ(ActiveChildren(vfx), 0);
+    Seconds(0.08f);
+    EXPECT_GT(ui->henshinPropBtn->transform()->localScale().x, 1.3f);
+    Seconds(0.14f);
+    EXPECT_NEAR(ui->henshinPropBtn->transform()->localScale().x, 1, 1e-3);
+}
+
+TEST_F(HudTest, AnUnusedGainedPropGetsItsBubbleAndFingerOnceAfterTenSeconds) {
+    UIMatchGame* ui = Open();
+    ASSERT_NE(ui, nullptr);
+    game->GetTargetProp(5, nullptr);
+    Seconds(9.9f);
+    EXPECT_FALSE(Shown(ui->getPropTipQiPao.get()));
+    Seconds(0.2f);
+    ASSERT_TRUE(Shown(ui->getPropTipQiPao.get()));
+    const Vector3 over = ui->henshinPropBtn->transform()->position() + ui->getPropTipQiPaoUp;
+    EXPECT_NEAR((ui->getPropTipQiPao->transform()->position() - over).magnitude(), 0, 1e-3);
+    // (The henshin button itself shows only in the unlimited-time layout.)
+    EXPECT_TRUE(ui->fingerDianJi->sceneObject()->activeSelf());
+    EXPECT_EQ(ui->fingerDianJi->transform()->parent(), ui->henshinPropBtn->transform());
+    EXPECT_TRUE(game->getPropTip);
+    Seconds(9.8f);
+    EXPECT_TRUE(Shown(ui->getPropTipQiPao.get()));
+    Seconds(0.2f);
+    EXPECT_FALSE(Shown(ui->getPropTipQiPao.get()));
+    EXPECT_FALSE(ui->fingerDianJi->sceneObject()->activeSelf());
+    // Never again in this stage.
+    game->GetTargetProp(2, nullptr);
+    Seconds(10.2f);
+    EXPECT_FALSE(Shown(ui->getPropTipQiPao.get()));
+    // A new stage allows one more; a grant used within the 10 s shows none, and neither does PVP.
+    game->StageInitialization();
+    Table(6);
+    game->GetTargetProp(2, nullptr);
+    Seconds(0.6f);
+    game->JumpPropClick();
+    EXPECT_FALSE(game->getProp);
+    Seconds(10);
+    EXPECT_FALSE(Shown(ui->getPropTipQiPao.get()));
+    MatchGameController::gameType = GameType::PVPMode;
+    game->GetTargetProp(2, nullptr);
+    Seconds(10.2f);
+    EXPECT_FALSE(Shown(ui->getPropTipQiPao.get()));
+    EXPECT_FALSE(game->getPropTip);
+}
+
+TEST_F(HudTest, ANewGrantRestartsTheTenSecondWait) {
+    UIMatchGame* ui = Open();
+    ASSERT_NE(ui, nullptr);
+    game->GetTargetProp(1, nullptr);
+    Seconds(6);
+    game->GetTargetProp(4, nullptr);
+    Seconds(6);
+    EXPECT_FALSE(Shown(ui->getPropTipQiPao.get())) << "the first wait was stopped";
+    Seconds(4.2f);
+    EXPECT_TRUE(Shown(ui->getPropTipQiPao.get()));
+    EXPECT_EQ(ui->fingerDianJi->transform()->parent(), ui->glowPropBtn->transform());
+}
+
+TEST_F(HudTest, HintBubblesStandBesideTheirButtonsForTheirTimeButNotInPvp) {
+    UIMatchGame* ui = Open();
+    ASSERT_NE(ui, nullptr);
+    auto seam = MatchServices::Instance().hud;
+    struct Case {
+        const char* marker;
+        int button;
+        engine::Image* bubble;
+        float dx;
+    };
+    for (Case c : {Case{"useFrozenPropTip", 1, ui->useFrozenPropTip.get(), 0.5f},
+                   Case{"useAutoFlyPropTip", 3, ui->useAutoFlyPropTip.get(), 0.5f},
+                   Case{"useJumpGlowPropTip", 2, ui->useJumpGlowPropTip.get(), -0.5f},
+                   Case{"xiaoChuTip30s", 4, ui->xiaoChuTip30s.get(), -0.5f}}) {
+        seam->ShowPropTip(c.marker, c.button, "");
+        engine::Transform* btn = ui->PropButton(c.button)->transform();
+        EXPECT_TRUE(c.bubble->sceneObject()->activeSelf()) << c.marker;
+        EXPECT_NEAR((c.bubble->transform()->position() - (btn->position() + Vector3{c.dx, 1, 0})).magnitude(), 0, 1e-3)
+            << c.marker;
+        EXPECT_EQ(ui->fingerDianJi->transform()->parent(), btn) << c.marker;
+        Seconds(9.96f);
+        EXPECT_TRUE(c.bubble->sceneObject()->activeSelf()) << c.marker;
+        Seconds(0.08f);
+        EXPECT_FALSE(c.bubble->sceneObject()->activeSelf()) << c.marker;
+    }
+    // The first prop guide: its bubble and the finger on the glow button for 5 s.
+    seam->UsePropNoviceGuide();
+    EXPECT_TRUE(ui->usePropTip->sceneObject()->activeSelf());
+    EXPECT_EQ(ui->fingerDianJi->transform()->parent(), ui->glowPropBtn->transform());
+    Seconds(5.04f);
+    EXPECT_FALSE(ui->usePropTip->sceneObject()->activeSelf());
+    EXPECT_FALSE(ui->fingerDianJi->sceneObject()->activeSelf());
+    MatchGameController::gameType = GameType::PVPMode;
+    seam->ShowPropTip("useFrozenPropTip", 1, "");
+    EXPECT_FALSE(ui->useFrozenPropTip->sceneObject()->activeSelf());
+    EXPECT_FALSE(ui->fingerDianJi->sceneObject()->activeSelf());
+}
+
+TEST_F(HudTest, TipTextShowsForOneAndAHalfSecondsPlusItsTime) {
+    UIMatchGame* ui = Open();
+    ASSERT_NE(ui, nullptr);
+    auto seam = MatchServices::Instance().hud;
+    for (float extra : {0.0f, 2.0f}) {
+        bool shownWhenCalled = true;
+        engine::Image* tip = ui->GetPropTip.get();
+        game->StartRoutine(seam->TipTextShow("道具失效", extra, [&] { shownWhenCalled = Shown(tip); }));
+        EXPECT_FALSE(shownWhenCalled) << "the callback runs before the tip shows";
+        EXPECT_TRUE(Shown(tip));
+        EXPECT_EQ(tip->transform()->GetChild(0)->sceneObject()->GetComponent<engine::Text>()->text(), "道具失效");
+        Seconds(1.46f + extra);
+        EXPECT_TRUE(Shown(tip)) << extra;
+        Seconds(0.08f);
+        EXPECT_FALSE(Shown(tip)) << extra;
+    }
+}
+
+TEST_F(HudTest, ASecondFingerRequestMovesTheFingerAndCutsTheFirstShort) {
+    UIMatchGame* ui = Open();
+    ASSERT_NE(ui, nullptr);
+    ui->ShowFingerPoint(ui->jumpPropBtn->transform(), 10);
+    engine::Transform* f = ui->fingerDianJi->transform();
+    EXPECT_EQ(f->parent(), ui->jumpPropBtn->transform());
+    EXPECT_TRUE(ui->usePropNoviceGuideing);
+    Seconds(1.04f);
+    EXPECT_NEAR((f->localPosition() - ui->fingerEndPos).magnitude(), 0, 1e-3);
+    ui->ShowFingerPoint(ui->glowPropBtn->transform(), 10);
+    EXPECT_EQ(f->parent(), ui->glowPropBtn->transform());
+    Seconds(9.2f);  // past the first request's end
+    EXPECT_TRUE(Shown(ui->fingerDianJi.get()));
+    Seconds(1);
+    EXPECT_FALSE(Shown(ui->fingerDianJi.get()));
+    // From now on a button refresh also takes the finger and the guide bubble away.
+    ui->ShowFingerPoint(ui->glowPropBtn->transform(), 10);
+    ui->usePropTip->sceneObject()->SetActive(true);
+    ui->RefreshAllPropNum();
+    EXPECT_FALSE(Shown(ui->fingerDianJi.get()));
+    EXPECT_FALSE(Shown(ui->usePropTip.get()));
+}
+
+TEST_F(HudTest, TheFirstMatchGuidesFingerRunsOnTheHudUntilTouchedAndTwoPairs) {
+    UIMatchGame* ui = Open();
+    ASSERT_NE(ui, nullptr);
+    Table(3);
+    Frames(1);
+    MatchHud& seam = *MatchServices::Instance().hud;
+    game->StartRoutine(NoviceGuide());
+    engine::Transform* f = ui->finger->transform();
+    Vector3 start;
+    ASSERT_TRUE(NoviceGuideStart(*game, start));
+    EXPECT_TRUE(Shown(ui->finger.get()));
+    EXPECT_NEAR((f->localPosition() - ui->WorldPointToUILocalPoint(start)).magnitude(), 0, 1e-2);
+    const int first = seam.guidePasses;
+    Seconds(2.04f);
+    const Vector3 door = ui->WorldPointToUILocalPoint(game->doorPos->position());
+    EXPECT_NEAR((f->localPosition() - door).magnitude(), 0, 1e-2);
+    EXPECT_EQ(seam.guidePasses, first);
+    Seconds(0.5f);
+    EXPECT_EQ(seam.guidePasses, first + 1) << "the next pass starts as one ends";
+    // A touch seen by the screen counts; with two pairs cleared the guide ends after its pass.
+    game->levelScore = 2;
+    ui->dianji = true;
+    const int passes = seam.guidePasses;
+    Seconds(5);
+    EXPECT_EQ(seam.guidePasses, passes);
+}
+
+TEST_F(HudTest, TheShakeReaderJoinsTheCameraWhenTheShakePropIsOnOutsideHellAndPvp) {
+    struct Restore {
+        ~Restore() {
+            AppManager::isOpenSkahe = false;
+            AppManager::curGameType = GameType::None;
+        }
+    } restore;
+    auto* cam = engine::Camera::main()->sceneObject();
+    for (GameType mode : {GameType::HellMode, GameType::PVPMode}) {
+        AppManager::isOpenSkahe = true;
+        AppManager::curGameType = mode;
+        UIMatchGame* ui = Open();
+        ASSERT_NE(ui, nullptr);
+        EXPECT_EQ(cam->GetComponent<GSensorCtr>(), nullptr) << static_cast<int>(mode);
+        ui->Close();
+        EXPECT_FALSE(AppManager::isOpenSkahe);
+    }
+    AppManager::curGameType = GameType::Main;
+    UIMatchGame* ui = Open();
+    EXPECT_EQ(cam->GetComponent<GSensorCtr>(), nullptr) << "the prop is off";
+    ui->Close();
+    AppManager::isOpenSkahe = true;
+    ui = Open();
+    ASSERT_NE(ui, nullptr);
+    ASSERT_NE(cam->GetComponent<GSensorCtr>(), nullptr);
+    // Readings reach this HUD's shake, and the door sees it shaking.
+    MatchHud& seam = *MatchServices::Instance().hud;
+    engine::Input::QueueAcceleration(Vector3(0, 0, -1));
+    Frames(1);
+    engine::Input::QueueAcceleration(Vector3(5, 0, -1));
+    Frames(1);
+    EXPECT_TRUE(ui->shake.isShaking);
+    EXPECT_TRUE(seam.IsShaking());
+    engine::Input::QueueAcceleration(Vector3(5, 0, -1.1f));
+    Frames(1);
+    EXPECT_FALSE(seam.IsShaking());
+    EXPECT_TRUE(game->pingbi2);
+    ui->Close();
+    EXPECT_FALSE(AppManager::isOpenSkahe);
+}
+
+TEST_F(HudTest, AClickOfAPropButtonFromOutsideGoesThroughItsClickEvent) {
+    UIMatchGame* ui = Open();
+    ASSERT_NE(ui, nullptr);
+    std::vector<int> clicked;
+    UIMatchGame::propClick = [&](MatchGameController&, int prop) { clicked.push_back(prop); };
+    MatchHud& seam = *MatchServices::Instance().hud;
+    seam.ClickPropButton(3);
+    seam.ClickPropButton(1);
+    UIMatchGame::propClick = nullptr;
+    EXPECT_EQ(clicked, (std::vector<int>{3, 1}));
+    EXPECT_EQ(seam.PropButtonSize(1), engine::RectTransform::Of(ui->frozenPropBtn->transform())->rect().size());
 }
 
 TEST_F(HudTest, PropsReachTheScreenThroughTheSeamAndItsButtonsUseTheProps) {

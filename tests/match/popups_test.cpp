@@ -10,6 +10,11 @@
 #include "match/MatchPopups.h"
 #include "match/PropGuides.h"
 #include "match/PropType.h"
+#include "match/UIMatchGame.h"
+#include "platform/Publisher.h"
+#include "sdk/KeltoPentaroChina.h"
+#include "sdk/OVSDKManager.h"
+#include "ui/LanguageManager.h"
 #include "tables/CSVTables.h"
 #include "ui/UIManager.h"
 
@@ -208,6 +213,102 @@ TEST_F(PopupsTest, GetPropOfferGrantsOneAfterTheVideo) {
     EXPECT_EQ(game->glowPropItemNum, 1);
     EXPECT_EQ(UIMatchGetProp::Instance(), nullptr);
     EXPECT_FALSE(game->isStop);
+}
+
+TEST_F(PopupsTest, AShareOfferTakesTheVideosPlaceAndOneShareUsesItUp) {
+    PutFile(100050, "UI_MatchGame");
+    auto* hudScreen = Open<UIMatchGame>();
+    ASSERT_NE(hudScreen, nullptr);
+    auto& s = MatchServices::Instance();
+    std::vector<bool> answers;  // the share results to give, in order
+    std::vector<float> shareTimes;
+    s.shareMessage = [&](std::function<void(bool)> done, float successTime) {
+        shareTimes.push_back(successTime);
+        const bool ok = !answers.empty() && answers.front();
+        if (!answers.empty()) answers.erase(answers.begin());
+        done(ok);
+    };
+    struct Dialog {
+        std::string title, text, left, right;
+        std::function<void()> onLeft, onRight;
+    };
+    std::vector<Dialog> dialogs;
+    int hidden = 0;
+    s.showDialog = [&](const std::string& title, const std::string& text, const std::string& l,
+                       const std::string& r, std::function<void()> onLeft, std::function<void()> onRight) {
+        dialogs.push_back({title, text, l, r, std::move(onLeft), std::move(onRight)});
+    };
+    s.hideDialog = [&] { ++hidden; };
+    std::vector<std::pair<int, std::string>> fields;
+    s.setRewardVideo = [&](int type, const std::string& explain) { fields.emplace_back(type, explain); };
+    s.record.wx_canShareInGameCount2 = 2;
+
+    // Henshin is never offered by share; the jump is while the HUD holds its offer.
+    hudScreen->isShareFromMatchGetProp2 = true;
+    auto* offer = Open<UIMatchGetProp>();
+    ASSERT_NE(offer, nullptr);
+    offer->RefreshInterface(static_cast<int>(PropType::HenshinProp));
+    EXPECT_FALSE(offer->ShareBtn->sceneObject()->activeSelf());
+    EXPECT_TRUE(offer->AdvBtn->sceneObject()->activeSelf());
+    offer->RefreshInterface(static_cast<int>(PropType::JumpProp));
+    EXPECT_TRUE(offer->ShareBtn->sceneObject()->activeSelf());
+    EXPECT_FALSE(offer->AdvBtn->sceneObject()->activeSelf());
+    EXPECT_EQ(offer->Tips->text(), LanguageManager::GetTextById(40097));
+
+    // A failed share asks again; "去分享" shares once more with a second less to last.
+    offer->ShareBtn->onClick.Invoke();
+    EXPECT_EQ(fields, (std::vector<std::pair<int, std::string>>{{2, "跃然而起道具"}}));
+    EXPECT_TRUE(taps.empty()) << "no video tap for a share";
+    EXPECT_TRUE(s.record.usePropNoviceGuide);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].title, "提示");
+    EXPECT_EQ(dialogs[0].text, LanguageManager::GetTextById(40117));
+    EXPECT_EQ(dialogs[0].left, "取消");
+    EXPECT_EQ(dialogs[0].right, "去分享");
+    EXPECT_FLOAT_EQ(offer->shareTime, 2);
+    sounds.clear();
+    dialogs[0].onLeft();
+    EXPECT_EQ(sounds, std::vector<int>{3});
+    EXPECT_EQ(hidden, 1);
+    EXPECT_EQ(game->jumpItemNum, 0);
+    answers = {true};
+    auto again = dialogs[0].onRight;
+    again();
+    EXPECT_EQ(hidden, 2);
+    EXPECT_EQ(shareTimes, (std::vector<float>{3, 2}));
+    // Used up: the HUD's offer, the player's count and its server key; one video grant counted.
+    EXPECT_FALSE(hudScreen->isShareFromMatchGetProp2);
+    EXPECT_EQ(s.record.wx_canShareInGameCount2, 0);
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "wx_canShareInGameCount2=0"), saved.end());
+    EXPECT_EQ(game->isAdvGetJumpProp, 1);
+    Frames(2);
+    EXPECT_EQ(UIMatchGetProp::Instance(), nullptr);
+    Seconds(0.6f);
+    EXPECT_EQ(game->jumpItemNum, 1);
+    EXPECT_FALSE(game->isStop);
+}
+
+TEST_F(PopupsTest, VideoTapsReachTheAnalyticsEventLogWithTheirTypeAndExplanation) {
+    auto* adapter = engine::SceneObject::Create("KeltoPentaro")->AddComponent<KeltoPentaroChina>();
+    ASSERT_EQ(KeltoPentaroChina::GetInstance(), adapter);
+    MatchServices fresh;
+    MatchServices::Instance().tapRewardVideo = fresh.tapRewardVideo;
+    const size_t before = platform::PublisherHistory().events.size();
+    MatchGameController::Hud().OpenGift(2);
+    UIMatchGift::Instance()->advBtn->onClick.Invoke();
+    const auto& events = platform::PublisherHistory().events;
+    ASSERT_EQ(events.size(), before + 1);
+    EXPECT_EQ(events.back().first, "Tap_reward_video");
+    EXPECT_EQ(events.back().second,
+              R"({"Reward_video_type":9,"Reward_video_explain":"\u52A0\u65F6\u9053\u5177\uFF08\u95F9\u949F\uFF09"})");
+    EXPECT_EQ(OVSDKManager::Reward_video_type, 9);
+    // Nothing is sent in a hell-mode match; the fields still follow the last request.
+    MatchGameController::gameType = GameType::HellMode;
+    MatchServices::Instance().tapRewardVideo(10, "消除道具（龙卷风）");
+    EXPECT_EQ(events.size(), before + 1);
+    EXPECT_EQ(OVSDKManager::Reward_video_explain, std::optional<std::string>("消除道具（龙卷风）"));
+    EXPECT_EQ(OVSDKManager::EventJson({{"a", std::nullopt, std::nullopt}, {"b\"\n", std::nullopt, "\t~"}}),
+              R"({"a":null,"b\"\n":"\t~"})");
 }
 
 TEST_F(PopupsTest, GiftPopupGrantsAfterItsVideoOrResumesOnClose) {
