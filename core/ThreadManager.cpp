@@ -48,7 +48,8 @@ void ThreadManager::Uninitialze() {
 bool ThreadManager::TryGetTask(std::shared_ptr<ITask>& task, Worker& callback_on_empty) {
     std::lock_guard lock(mTasksMonitor);
     if (mTasks.empty()) {
-        callback_on_empty.OnPause();
+        // A worker told to stop keeps its wake-up, else it would sleep through the stop.
+        if (!callback_on_empty.mStopEvent.IsSet()) callback_on_empty.OnPause();
         return false;
     }
     task = std::move(mTasks.front());
@@ -96,8 +97,12 @@ void ThreadManager::Worker::Init(ThreadManager* threadManager) {
 }
 
 void ThreadManager::Worker::Uninit() {
-    mStopEvent.Set();
-    mPauseEvent.Set();
+    if (mThreadManager) {
+        // Under the queue's lock, so the worker cannot pause between our wake-up and its check.
+        std::lock_guard lock(mThreadManager->mTasksMonitor);
+        mStopEvent.Set();
+        mPauseEvent.Set();
+    }
     if (mThread.joinable()) mThread.join();
     mBusy = false;
 }

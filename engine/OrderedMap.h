@@ -4,15 +4,20 @@
 // reached by key (hashed) or by position. Entries keep their address while they live,
 // so pointers from Find stay valid until that entry is erased.
 //
+// Each entry is one allocation; the key index is a flat open-addressed table of positions
+// beside the list of entries, and Reserve sizes both ahead of a known count.
+//
 // Iteration yields std::pair<const K, V>&, as the standard maps do:
 //     for (auto& [key, value] : map) ...
 // Inserting or erasing while iterating invalidates the iterators.
+#include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -81,7 +86,7 @@ public:
     // Adds the entry at the end when the key is absent; an existing entry is left as it
     // was and the answer is false.
     bool Insert(const K& key, V value) {
-        if (index_.count(key)) return false;
+        if (Contains(key)) return false;
         Append(key, std::move(value));
         return true;
     }
@@ -102,20 +107,26 @@ public:
     }
 
     V* Find(const K& key) {
-        auto it = index_.find(key);
-        return it == index_.end() ? nullptr : &slots_[it->second]->second;
+        const std::size_t pos = PositionOf(key);
+        return pos == kNone ? nullptr : &slots_[pos]->second;
     }
     const V* Find(const K& key) const {
-        auto it = index_.find(key);
-        return it == index_.end() ? nullptr : &slots_[it->second]->second;
+        const std::size_t pos = PositionOf(key);
+        return pos == kNone ? nullptr : &slots_[pos]->second;
     }
-    bool Contains(const K& key) const { return index_.count(key) != 0; }
+    bool Contains(const K& key) const { return PositionOf(key) != kNone; }
 
     // Position of the key in insertion order.
     std::optional<std::size_t> IndexOf(const K& key) const {
-        auto it = index_.find(key);
-        if (it == index_.end()) return std::nullopt;
-        return it->second;
+        const std::size_t pos = PositionOf(key);
+        if (pos == kNone) return std::nullopt;
+        return pos;
+    }
+
+    // Makes room for `count` entries without growing again.
+    void Reserve(std::size_t count) {
+        slots_.reserve(count);
+        if (TableSizeFor(count) > index_.size()) Rebuild(TableSizeFor(count));
     }
 
     // The entry at a position, 0 <= index < Size().
@@ -123,12 +134,10 @@ public:
     const value_type& At(std::size_t index) const { return *slots_.at(index); }
 
     bool Erase(const K& key) {
-        auto it = index_.find(key);
-        if (it == index_.end()) return false;
-        const std::size_t pos = it->second;
-        index_.erase(it);
+        const std::size_t pos = PositionOf(key);
+        if (pos == kNone) return false;
         slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(pos));
-        for (std::size_t i = pos; i < slots_.size(); ++i) index_[slots_[i]->first] = i;
+        Rebuild(index_.size());  // the later entries moved up one place
         return true;
     }
 
@@ -146,19 +155,58 @@ public:
     const_iterator end() const { return const_iterator(slots_.end()); }
 
 private:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    // Index buckets hold position + 1; 0 is a free bucket. The table is a power of two at
+    // least twice the entry count, so a probe always ends at a free bucket.
+    static std::size_t TableSizeFor(std::size_t count) {
+        return count == 0 ? 0 : std::bit_ceil(std::max<std::size_t>(8, count * 2));
+    }
+
+    // The first bucket to probe: the hash spread over the whole word (identity hashes of
+    // keys packed into high bits would otherwise crowd the low buckets).
+    std::size_t Home(const K& key) const {
+        const std::uint64_t h = static_cast<std::uint64_t>(Hash{}(key)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h >> 32) & (index_.size() - 1);
+    }
+
+    // The bucket holding the key, or the free bucket where it would go.
+    std::size_t BucketOf(const K& key) const {
+        const std::size_t mask = index_.size() - 1;
+        std::size_t b = Home(key);
+        while (index_[b] != 0 && !KeyEqual{}(slots_[index_[b] - 1]->first, key)) b = (b + 1) & mask;
+        return b;
+    }
+
+    std::size_t PositionOf(const K& key) const {
+        if (index_.empty()) return kNone;
+        const std::size_t slot = index_[BucketOf(key)];
+        return slot == 0 ? kNone : slot - 1;
+    }
+
+    // Re-enters every entry into a table of `size` buckets.
+    void Rebuild(std::size_t size) {
+        index_.assign(size, 0);
+        for (std::size_t pos = 0; pos < slots_.size(); ++pos) index_[BucketOf(slots_[pos]->first)] = pos + 1;
+    }
+
+    // Adds an entry whose key is absent.
     value_type* Append(const K& key, V value) {
+        if (TableSizeFor(slots_.size() + 1) > index_.size()) Rebuild(TableSizeFor(slots_.size() + 1));
+        const std::size_t bucket = BucketOf(key);
         slots_.push_back(std::make_unique<value_type>(key, std::move(value)));
-        index_.emplace(key, slots_.size() - 1);
+        index_[bucket] = slots_.size();
         return slots_.back().get();
     }
 
     void CopyFrom(const OrderedMap& other) {
         slots_.reserve(other.slots_.size());
-        for (const auto& slot : other.slots_) Append(slot->first, slot->second);
+        for (const auto& slot : other.slots_) slots_.push_back(std::make_unique<value_type>(*slot));
+        index_ = other.index_;  // the same keys at the same positions
     }
 
     Slots slots_;
-    std::unordered_map<K, std::size_t, Hash, KeyEqual> index_;
+    std::vector<std::size_t> index_;
 };
 
 }  // namespace engine

@@ -106,14 +106,19 @@ public:
     }
 
     // Every row that decodes, in file order. Once every row is cached in file order the
-    // cache itself is returned.
+    // cache itself is returned. The class keeps every map it answers with (until the table
+    // is unloaded), so callers may walk the answer in place: `for (auto& r : *GetAll(false))`.
     std::shared_ptr<const RowMap> GetAll(bool isCache) {
         LoadCSVTable();
-        if (!csvTable) return std::make_shared<RowMap>();
+        if (!csvTable) {
+            if (!noRows_) noRows_ = std::make_shared<const RowMap>();
+            return noRows_;
+        }
         const auto& rows = csvTable->GetAllCSVBytesData();
         if (cacheInFileOrder_ && Cache().Size() + failedKeys_.size() == rows.Size()) return csvDataDic;
         if (Cache().Size() == 0 && failedKeys_.empty()) {
             // Nothing decoded yet: the rows go straight into the cache, which is then in file order.
+            Cache().Reserve(rows.Size());
             for (const auto& [key, row] : rows) {
                 if (auto obj = GetCSVData(row)) {
                     Cache().Insert(key, std::move(obj));
@@ -122,13 +127,21 @@ public:
                 }
             }
             cacheInFileOrder_ = true;
-            return isCache ? csvDataDic : std::make_shared<RowMap>(*csvDataDic);
+            if (isCache) return csvDataDic;
+            lastWalk_ = std::make_shared<RowMap>(*csvDataDic);
+            return lastWalk_;
         }
         auto all = std::make_shared<RowMap>();
+        all->Reserve(rows.Size());
         for (const auto& [key, row] : rows) {
             if (auto obj = Get(key, true)) all->Insert(key, std::move(obj));
         }
-        csvDataDic = isCache ? all : std::make_shared<RowMap>(*all);
+        if (isCache) {
+            csvDataDic = all;
+        } else {
+            csvDataDic = std::make_shared<RowMap>(*all);
+            lastWalk_ = all;
+        }
         cacheInFileOrder_ = true;
         return all;
     }
@@ -136,6 +149,7 @@ public:
     void UnLoadData(bool isRemove) override {
         CSVData::UnLoadData(isRemove);
         csvDataDic = std::make_shared<RowMap>();
+        lastWalk_ = nullptr;
         failedKeys_.clear();
         cacheInFileOrder_ = true;
         if (isRemove) CSVManager::Instance().RemoveCSVData(Name());
@@ -174,6 +188,9 @@ private:
     static inline T* ms_instance = nullptr;
     // The row cache; made on first use, so decoded rows do not carry one.
     std::shared_ptr<RowMap> csvDataDic;
+    // The last new map handed out by GetAll(false), and the empty answer while no table loads.
+    std::shared_ptr<const RowMap> lastWalk_;
+    std::shared_ptr<const RowMap> noRows_;
     std::unordered_set<uint64_t> failedKeys_;
     bool cacheInFileOrder_ = true;
 };

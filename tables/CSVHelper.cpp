@@ -1,11 +1,12 @@
 #include "tables/CSVHelper.h"
 
-#include <fstream>
 #include <stdexcept>
 
+#include "engine/FileIO.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Runtime.h"
+#include "engine/assets/Resources.h"
 
 void TableField::SetDefine(const std::string& word) {
     strDefine = word;
@@ -95,13 +96,27 @@ uint64_t CSVHelper::GetKey(std::initializer_list<int32_t> ids) {
 
 std::optional<CSVHelper::Bytes> CSVHelper::ReadPackageFile(const std::string& path) {
     if (path.empty()) return std::nullopt;
-    std::ifstream in(engine::Paths::PackageDir() / path, std::ios::binary | std::ios::ate);
-    if (!in) return std::nullopt;
-    std::streamoff size = in.tellg();
-    if (size < 0) return std::nullopt;
-    Bytes bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
+    if (!engine::IsContainedPath(path)) {
+        engine::Log::Error("table file refused, not a path inside the package: " + path);
+        return std::nullopt;
+    }
+    // Read through the engine's checked reads (no link out of the package is followed),
+    // and never more than a table file can sensibly hold.
+    Bytes bytes;
+    bool tooLarge = false;
+    bool read = engine::ReadFileInChunks(engine::Paths::PackageDir() / path, [&](engine::ByteView piece) {
+        if (piece.size() > kMaxTableFileBytes - bytes.size()) {
+            tooLarge = true;
+            return false;
+        }
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+        return true;
+    });
+    if (tooLarge) {
+        engine::Log::Error("table file refused, larger than " + std::to_string(kMaxTableFileBytes) + " bytes: " + path);
+        return std::nullopt;
+    }
+    if (!read) return std::nullopt;
     return bytes;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Column descriptors, table names and the static helpers of the table registry: the file
 // path of a table, the byte loader hook and the packing of row keys.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -115,7 +116,12 @@ public:
     static uint64_t GetKey(std::initializer_list<int32_t> ids);
     static uint64_t GetKey(int32_t key1) { return static_cast<uint64_t>(static_cast<int64_t>(key1)); }
 
-    // The package-folder reader that loadBytes holds by default.
+    // The largest table file the package reader accepts.
+    static constexpr size_t kMaxTableFileBytes = 16u << 20;
+
+    // The package-folder reader that loadBytes holds by default: a relative path inside the
+    // package, read without following a link out of it, at most kMaxTableFileBytes long.
+    // Anything else is logged and gives nothing.
     static std::optional<Bytes> ReadPackageFile(const std::string& path);
     // The default language lookup (see languageValue).
     static std::string DefaultLanguageValue(const std::string& text, const std::string& tableName);

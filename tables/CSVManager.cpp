@@ -98,6 +98,7 @@ std::shared_ptr<CSVTable> CSVManager::Parse(const std::string& tableName, std::v
         // The count comes from the file: no more rows than the bytes can hold.
         const size_t most = in.Remaining() / kRowHeader;
         block->rows.reserve(rowCount > 0 ? std::min(static_cast<size_t>(rowCount), most) : 0);
+        rows.Reserve(block->rows.capacity());
         for (int32_t r = 0; r < rowCount; ++r) {
             uint64_t key = in.Read<uint64_t>();
             int32_t length = in.Read<int32_t>();

@@ -12,29 +12,51 @@
 
 namespace {
 
-// The latest request per target (by instance id); ids are never reused.
-std::map<int, int>& latest() { return KStore::RuntimeState<std::map<int, int>>(); }
+using Completion = std::function<void(std::shared_ptr<engine::Sprite>)>;
+
+struct Loads {
+    // The latest request per target (by instance id); ids are never reused.
+    std::map<int, int> latest;
+    // What each running request does when its sprite arrives, by request. The loads are
+    // held here and not by the sources, so a runtime reset frees them even when a source
+    // never answers.
+    std::map<int, Completion> pending;
+};
+
+Loads& loads() { return KStore::RuntimeState<Loads>(); }
 
 int NewRequest(const engine::Object* target) {
-    static int counter = 0;
+    static int counter = 0;  // never reset: a request from before a reset matches nothing
     int token = ++counter;
-    if (target) latest()[target->GetInstanceID()] = token;
+    if (target) loads().latest[target->GetInstanceID()] = token;
     return token;
 }
 
 // True when the request is still the target's latest; the entry is dropped once served.
 bool Current(int id, int token) {
-    auto it = latest().find(id);
-    if (it == latest().end() || it->second != token) return false;
-    latest().erase(it);
+    auto& latest = loads().latest;
+    auto it = latest.find(id);
+    if (it == latest.end() || it->second != token) return false;
+    latest.erase(it);
     return true;
 }
 
-void Run(const AyncSpriteLoader::SpriteSource& source, AyncSpriteLoader::SpriteCallback done) {
-    if (source)
-        source(std::move(done));
-    else
-        done(nullptr);
+// Starts the source with a handle that finds the completion by request: an answer after
+// the first, or after a reset, finds nothing and is dropped.
+void Run(const AyncSpriteLoader::SpriteSource& source, int token, Completion complete) {
+    if (!source) {
+        complete(nullptr);
+        return;
+    }
+    loads().pending[token] = std::move(complete);
+    source([token](std::shared_ptr<engine::Sprite> sprite) {
+        auto& pending = loads().pending;
+        auto it = pending.find(token);
+        if (it == pending.end()) return;
+        Completion done = std::move(it->second);
+        pending.erase(it);
+        done(std::move(sprite));
+    });
 }
 
 }  // namespace
@@ -45,7 +67,7 @@ void AyncSpriteLoader::LoadHide(engine::Image* image, SpriteSource source, std::
     engine::Ref<engine::Image> ref(image);
     int id = image->GetInstanceID();
     int token = NewRequest(image);
-    Run(source, [ref, id, token, callback](std::shared_ptr<engine::Sprite> sprite) {
+    Run(source, token, [ref, id, token, callback](std::shared_ptr<engine::Sprite> sprite) {
         if (!Current(id, token) || !ref) return;
         ref->sceneObject()->SetActive(true);
         ref->SetSprite(sprite);
@@ -62,7 +84,7 @@ void AyncSpriteLoader::LoadOnly(engine::Image* image, SpriteSource source, std::
     int id = image ? image->GetInstanceID() : 0;
     int token = NewRequest(image);
     std::vector<engine::Ref<engine::Image>> rest(others.begin(), others.end());
-    Run(source, [ref, id, token, rest](std::shared_ptr<engine::Sprite> sprite) {
+    Run(source, token, [ref, id, token, rest](std::shared_ptr<engine::Sprite> sprite) {
         bool current = Current(id, token);
         if (current) CheckNullAndSet(ref.get(), sprite);
         for (const auto& other : rest)
@@ -75,7 +97,7 @@ void AyncSpriteLoader::LoadOnly(engine::Image* image, SpriteSource source,
     engine::Ref<engine::Image> ref(image);
     int id = image ? image->GetInstanceID() : 0;
     int token = NewRequest(image);
-    Run(source, [ref, id, token, complete](std::shared_ptr<engine::Sprite> sprite) {
+    Run(source, token, [ref, id, token, complete](std::shared_ptr<engine::Sprite> sprite) {
         if (!Current(id, token) || !ref) return;
         ref->SetSprite(sprite);
         if (complete) complete(ref.get(), sprite);
@@ -86,7 +108,7 @@ void AyncSpriteLoader::LoadOnly(engine::SpriteRenderer* renderer, SpriteSource s
     engine::Ref<engine::SpriteRenderer> ref(renderer);
     int id = renderer ? renderer->GetInstanceID() : 0;
     int token = NewRequest(renderer);
-    Run(source, [ref, id, token](std::shared_ptr<engine::Sprite> sprite) {
+    Run(source, token, [ref, id, token](std::shared_ptr<engine::Sprite> sprite) {
         if (Current(id, token)) CheckNullAndSet(ref.get(), sprite);
     });
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <stdexcept>
 #include <vector>
 
@@ -86,4 +90,30 @@ TEST_F(ThreadManagerTest, FailingTaskCompletesOnWorkerAndOnSeparateThread) {
     bool ran = false;
     EXPECT_TRUE(ThreadManager::Instance().Run([&] { ran = true; }, false)->Wait(5000));
     EXPECT_TRUE(ran);
+}
+
+// A worker asked to stop the moment it has started must still stop: the pool is started and
+// shut down many times in a row, with a watchdog that reports a hang instead of waiting for it.
+TEST_F(ThreadManagerTest, ShuttingDownRightAfterStartingNeverHangs) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(m);
+        if (!cv.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) {
+            std::fprintf(stderr, "thread pool shutdown hangs: a worker slept through its stop\n");
+            std::abort();  // the stuck join cannot be undone, so the run ends here
+        }
+    });
+    for (int i = 0; i < 1000; ++i) {
+        ThreadManager::SetProcessorCountOverride(3);
+        ThreadManager::Instance();
+        engine::Runtime::Reset();
+    }
+    {
+        std::lock_guard lock(m);
+        done = true;
+    }
+    cv.notify_one();
+    watchdog.join();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,4 +53,35 @@ TEST(OrderedMap, CopiesAreIndependentAndIteratorsWriteValues) {
     map.Clear();
     EXPECT_TRUE(map.Empty());
     EXPECT_EQ(map.begin(), map.end());
+}
+
+// Table keys pack ids into the high bits (the low bits all equal): the index must still
+// find every key through growth, erasing and copying, with positions matching the order.
+TEST(OrderedMap, PackedKeysThroughGrowthEraseAndCopy) {
+    engine::OrderedMap<uint64_t, int> map;
+    map.Reserve(10);  // fewer than will come: the map grows past it
+    const int n = 1000;
+    for (int i = 0; i < n; ++i) EXPECT_TRUE(map.Insert(static_cast<uint64_t>(i) << 32 | 7, i));
+    for (int i = 0; i < n; i += 3) EXPECT_TRUE(map.Erase(static_cast<uint64_t>(i) << 32 | 7));
+    engine::OrderedMap<uint64_t, int> copy = map;
+    for (const auto* m : {&map, &copy}) {
+        size_t pos = 0;
+        for (int i = 0; i < n; ++i) {
+            const uint64_t key = static_cast<uint64_t>(i) << 32 | 7;
+            if (i % 3 == 0) {
+                EXPECT_FALSE(m->Contains(key)) << i;
+                continue;
+            }
+            ASSERT_NE(m->Find(key), nullptr) << i;
+            EXPECT_EQ(*m->Find(key), i);
+            EXPECT_EQ(m->IndexOf(key), pos) << i;
+            EXPECT_EQ(m->At(pos).first, key);
+            ++pos;
+        }
+        EXPECT_EQ(m->Size(), pos);
+        EXPECT_FALSE(m->Contains(7u << 1));
+    }
+    copy[1] = -1;  // a new key goes to the end of the copy only
+    EXPECT_EQ(copy.IndexOf(1), copy.Size() - 1);
+    EXPECT_FALSE(map.Contains(1));
 }

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "TableFiles.h"
 #include "engine/Log.h"
+#include "engine/Paths.h"
 #include "tables/CSVManager.h"
 #include "tables/CSVTables.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using T = TableBaseType;
 
 std::vector<uint8_t> IntCell(int32_t v) {
@@ -199,6 +204,81 @@ TEST_F(Registry, RowHeldAfterItsTableIsDroppedStillReadsItsBytes) {
     ASSERT_TRUE(CSVText::GetText(40002));  // the file read again into fresh bytes
     EXPECT_EQ(row->ReadString(2), "second");
     EXPECT_EQ(row->ReadInt(0), 40002);
+}
+
+
+// The default loader reads the package folder through the checked file reads: nothing
+// outside the package, through a link or a climbing path, and nothing oversized.
+class PackageReads : public TableTest {
+protected:
+    void SetUp() override {
+        TableTest::SetUp();
+        CSVHelper::ResetHooks();  // the package reader, not the in-memory files
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        base_ = engine::Paths::PersistentDataDir() / (std::string("tables-") + info->name());
+        fs::remove_all(base_);
+        const fs::path tables = base_ / "package" / CSVHelper::PATH_NAME;
+        fs::create_directories(tables);
+        fs::create_directories(base_ / "outside");
+        const auto bytes = tablepack::Encode(tablepack::ParseTsv("id:int:key\tname:string\n1\ta\n", "t.tsv"));
+        Write(tables / "t.bytes", bytes);
+        Write(base_ / "outside" / "t.bytes", bytes);
+        fs::create_symlink(base_ / "outside" / "t.bytes", tables / "out.bytes");
+        fs::create_symlink("t.bytes", tables / "alias.bytes");  // stays inside: followed
+        fs::resize_file(WriteEmpty(tables / "limit.bytes"), CSVHelper::kMaxTableFileBytes);
+        fs::resize_file(WriteEmpty(tables / "huge.bytes"), CSVHelper::kMaxTableFileBytes + 1);
+        engine::Paths::SetPackageDir(base_ / "package");
+    }
+    void TearDown() override {
+        engine::Paths::ResetOverrides();
+        TableTest::TearDown();
+        fs::remove_all(base_);
+    }
+    static void Write(const fs::path& p, const std::vector<uint8_t>& bytes) {
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+    }
+    static fs::path WriteEmpty(const fs::path& p) {
+        std::ofstream{p};
+        return p;
+    }
+    fs::path base_;
+};
+
+TEST_F(PackageReads, OnlyFilesInsideThePackageWithinTheLimitAreRead) {
+    struct Case {
+        std::string path;
+        bool read;
+        const char* logged;  // part of the error line, or none
+    };
+    const std::string outside = (base_ / "outside" / "t.bytes").string();
+    const Case cases[] = {
+        {"Data/Table/t.bytes", true, nullptr},
+        {"Data/Table/alias.bytes", true, nullptr},
+        {"Data/Table/limit.bytes", true, nullptr},
+        {"Data/Table/missing.bytes", false, nullptr},
+        {"Data/Table/out.bytes", false, "leads out of its folder through a link"},
+        {"Data/Table/huge.bytes", false, "larger than 16777216 bytes"},
+        {"../outside/t.bytes", false, "not a path inside the package"},
+        {outside, false, "not a path inside the package"},
+    };
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        auto bytes = CSVHelper::ReadPackageFile(c.path);
+        EXPECT_EQ(bytes.has_value(), c.read) << c.path;
+        if (c.logged) {
+            EXPECT_TRUE(log.HasSubstring(c.logged)) << c.path;
+        } else {
+            EXPECT_TRUE(log.Lines(engine::LogLevel::Error).empty()) << c.path;
+        }
+    }
+    EXPECT_EQ(CSVHelper::ReadPackageFile("Data/Table/limit.bytes")->size(), CSVHelper::kMaxTableFileBytes);
+
+    // Through the registry: a table behind a link out of the package is missing, not read.
+    engine::LogCapture log;
+    EXPECT_TRUE(CSVManager::Instance().GetCSVTable("t"));
+    EXPECT_FALSE(CSVManager::Instance().GetCSVTable("out"));
+    EXPECT_TRUE(log.Has("out表 文件读取失败 Data/Table/out.bytes"));
 }
 
 }  // namespace

@@ -97,6 +97,34 @@ TEST_F(TableClasses, GetAllIsInFileOrderAfterSingleLookups) {
     EXPECT_EQ(keys, (std::vector<uint64_t>{40001, 40002, 40003}));
 }
 
+// Callers walk the map straight off the call: `for (auto& r : *X::GetAllDic(...))`. The
+// map must outlive that walk whatever the flag, the state of the cache or the file.
+TEST_F(TableClasses, WalkingTheAnswerInPlaceIsSafe) {
+    auto walk = [](bool isCache) {
+        std::vector<uint64_t> keys;
+        for (const auto& [key, row] : *CSVText::GetAllDic(isCache)) {
+            EXPECT_EQ(row->id(), static_cast<int32_t>(key));
+            keys.push_back(key);
+        }
+        return keys;
+    };
+    const std::vector<uint64_t> all{40001, 40002, 40003};
+    {
+        engine::LogCapture log;  // the missing file's error lines
+        EXPECT_TRUE(walk(false).empty());
+        EXPECT_TRUE(walk(true).empty());
+    }
+    PutTexts();
+    EXPECT_EQ(walk(false), all);  // nothing cached yet
+    CSVText::UnLoad(true);
+    CSVText::GetText(40003);
+    EXPECT_EQ(walk(false), all);  // part of the rows cached
+    EXPECT_EQ(walk(false), all);  // the complete cache
+    CSVText::UnLoad(true);
+    CSVText::GetText(40002);
+    EXPECT_EQ(walk(true), all);
+}
+
 TEST_F(TableClasses, UnloadWithRemoveReadsTheFileAgain) {
     PutTexts();
     auto row = CSVText::GetText(40001);

@@ -259,6 +259,36 @@ TEST_F(SpriteLoaderTest, DestroyedTargetsAndMissingSprites) {
     EXPECT_EQ(got, s);
 }
 
+// A reset while loads still run (a test's teardown) frees what they hold, although the
+// sources keep their answers; answering afterwards touches nothing.
+TEST_F(SpriteLoaderTest, AResetFreesRunningLoadsAndLateAnswersDoNothing) {
+    std::vector<AyncSpriteLoader::SpriteCallback> pending;
+    auto held = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = held;
+    int called = 0;
+    auto* image = SceneObject::Create("Icon")->AddComponent<engine::Image>();
+    auto* other = SceneObject::Create("Other")->AddComponent<engine::Image>();
+    AyncSpriteLoader::LoadHide(image, Deferred(pending), [held, &called](engine::Image*) { ++called; });
+    AyncSpriteLoader::LoadOnly(image, Deferred(pending), std::vector<engine::Image*>{other});
+    AyncSpriteLoader::LoadOnly(other, Deferred(pending),
+                               [held, &called](engine::Image*, std::shared_ptr<engine::Sprite>) { ++called; });
+    held.reset();
+    EXPECT_FALSE(watch.expired());
+    engine::Runtime::Reset();
+    EXPECT_TRUE(watch.expired());
+
+    auto* fresh = SceneObject::Create("Fresh")->AddComponent<engine::Image>();
+    std::vector<AyncSpriteLoader::SpriteCallback> later;
+    AyncSpriteLoader::LoadOnly(fresh, Deferred(later));
+    auto s = MakeSprite("s");
+    for (auto& answer : pending) answer(s);
+    EXPECT_EQ(called, 0);
+    EXPECT_EQ(fresh->sprite(), nullptr);  // an old answer is not the new request's
+    later[0](s);
+    later[0](MakeSprite("again"));  // a second answer is dropped
+    EXPECT_EQ(fresh->sprite(), s);
+}
+
 // ---- effect pool and bound effects -----------------------------------------------------
 
 class EffectTest : public engine::testing::RuntimeTest {
