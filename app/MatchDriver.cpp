@@ -8,13 +8,52 @@
 #include "engine/Random.h"
 #include "engine/Time.h"
 #include "match/MatchGameController.h"
-#include "match/MatchServices.h"
+#include "player/GameSystem.h"
+#include "player/PlayeData.h"
 #include "screens/UIStartLoading.h"
 
 namespace app {
 
 MatchDriver::MatchDriver(GameType mode, unsigned seed, std::function<void(const std::string&)> print, bool useProps)
     : mode_(mode), seed_(seed), print_(std::move(print)), useProps_(useProps), bot_(useProps) {}
+
+std::optional<int> MatchDriver::PlayType(GameType mode) {
+    switch (mode) {
+        case GameType::Main: return 1;
+        case GameType::TodayTopic: return 2;
+        case GameType::UnlimitedTime: return 3;
+        case GameType::FruitsMode: return 4;
+        case GameType::HellMode: return 5;
+        case GameType::ShoesMode: return 6;
+        case GameType::LipstickMode: return 7;
+        case GameType::WFoodMode: return 9;
+        default: return std::nullopt;
+    }
+}
+
+// As a mode's play button does: the match is entered only with the battle id the server
+// answers, which the match's result report carries.
+void MatchDriver::RequestStart() {
+    requested_ = true;
+    const std::optional<int> playType = PlayType(mode_);
+    auto fail = [this](const std::string& why) {
+        startFailed_ = done_ = true;
+        print_(std::string("match ") + MatchBot::ModeName(mode_) + ": error: " + why);
+    };
+    if (!playType) {
+        fail("the mode has no play type for the start request");
+        return;
+    }
+    print_(std::string("match: starting ") + MatchBot::ModeName(mode_) + " (play type " +
+           std::to_string(*playType) + ")");
+    std::weak_ptr<MatchDriver*> alive = self_;
+    GameSystem::Instance().SendMessage_GameStart(*playType, [alive, fail](const std::optional<std::string>& battleId) {
+        auto self = alive.lock();
+        if (!self) return;
+        if (battleId && !battleId->empty()) (*self)->Enter();
+        else fail("the server gave no battle id for the match start");
+    });
+}
 
 void MatchDriver::Enter() {
     entered_ = true;
@@ -26,7 +65,7 @@ void MatchDriver::Enter() {
     gameAtEntry_ = engine::Time::realtimeSinceStartupAsDouble();
     FollowGameClock();
     // The firecracker the player earned on the level-start popup, read at the set-up.
-    if (useProps_) MatchServices::Instance().record.HaveBaoZhuProp = 1;
+    if (useProps_) PlayeData::Instance().HaveBaoZhuProp = 1;
     auto param = std::make_shared<KStore::GameStateParam>();
     param->OnUIOpenComplete = [this] {
         MatchGameController* game = MatchGameController::Instance();
@@ -41,15 +80,16 @@ void MatchDriver::Enter() {
 bool MatchDriver::Observe() {
     if (done_) return true;
     using KStore::StateDefine;
-    if (!entered_) {
+    if (!requested_) {
         // The menu is there for a finger once the start-up screen over it has gone.
         const UIStartLoading* start = UIStartLoading::Instance();
         const bool inMenu = KStore::StateManager::HasInstance() &&
                             KStore::StateManager::Instance().GetStateType() == StateDefine::MAIN_STATE &&
                             !KStore::StateTransform::IsTransform() && (!start || start->IsClose());
-        if (inMenu) Enter();
-        return false;
+        if (inMenu) RequestStart();
+        return done_;
     }
+    if (!entered_) return done_;  // waiting for the start reply
     FollowGameClock();
     if (!setUp_) return false;
     if (bot_.Step()) return false;

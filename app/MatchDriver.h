@@ -1,10 +1,13 @@
 #pragma once
 // The headless match run of the client: once the game has booted to the main menu it
-// enters the match of a mode through the game state, lets the match bot play it and
+// asks the server to start a match of the mode (the mode's play type), enters the match
+// through the game state once a battle id has come back, lets the match bot play it and
 // prints the result line. With props on the player holds the level-start popup's
 // firecracker when the match starts, and the bot uses every prop and gift.
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "app/MatchBot.h"
@@ -19,12 +22,20 @@ public:
     // Prints the result line when the run ended before the match did (or a note when the
     // match was never entered).
     void Finish();
+    // The server's play type of a mode (main 1, topic 2, unlimited time 3, fruits 4, hell 5,
+    // shoes 6, lipstick 7, western food 9); none for a mode the start request does not take.
+    static std::optional<int> PlayType(GameType mode);
+    // True once the match has been entered and set up.
+    bool started() const { return setUp_; }
+    // True when the server gave the match no battle id (the run is over then).
+    bool startFailed() const { return startFailed_; }
     // True when the match came to an outcome.
     bool decided() const { return decided_; }
     // The bot's report once the run is over.
     const MatchBot::Report& report() const { return report_; }
 
 private:
+    void RequestStart();
     void Enter();
     void FollowGameClock();
     GameType mode_;
@@ -37,7 +48,10 @@ private:
     // services time by the wall clock (the video button's debounce) is the same every run.
     std::int64_t wallAtEntry_ = 0;
     double gameAtEntry_ = 0;
-    bool entered_ = false, setUp_ = false, done_ = false, decided_ = false;
+    bool requested_ = false, entered_ = false, setUp_ = false, done_ = false, decided_ = false;
+    bool startFailed_ = false;
+    // Lets a start reply that comes after the driver has gone find nothing to call.
+    std::shared_ptr<MatchDriver*> self_ = std::make_shared<MatchDriver*>(this);
 };
 
 }  // namespace app

@@ -129,6 +129,7 @@ void MatchGameController::PropInit() {
 }
 
 void MatchGameController::OnDestroy() {
+    if (MatchServices::HasInstance()) Services().syncRecord();
     StopCountdown();
     objects.clear();
     activeObjectsList.clear();
@@ -359,6 +360,7 @@ std::string MatchGameController::ClockText(int seconds) {
 }
 
 void MatchGameController::Update() {
+    Services().syncRecord();
     const float dt = engine::Time::deltaTime();
     MatchHud& hud = Hud();
     const int stage = lman ? lman->levelNumber : 0;
@@ -1144,6 +1146,7 @@ void MatchGameController::JieShuLuPing() {
 // ---- the starting screens' set-up ---------------------------------------------------------------
 
 void MatchGameController::SetUpMatch() {
+    Services().syncRecord();
     StageInitialization();
     if (gameType != GameType::UnlimitedTime) Hud().RefreshLevel(1);
     InitializeProperties();

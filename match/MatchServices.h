@@ -16,7 +16,8 @@
 
 class MatchGameController;
 
-// The fields of the player record that the match reads and writes.
+// The fields of the player record that the match reads and writes. In the client they are
+// kept in step with the player's own record (`syncRecord`); alone, they are a plain record.
 struct MatchPlayerRecord {
     bool VibrationIsOn = true;
     bool SoundIsOn = true;
@@ -150,6 +151,10 @@ public:
     MatchServices();
 
     MatchPlayerRecord record;
+    // Brings `record` (and MusicIsOn) in step with the player's record: what the match changed
+    // since the last call goes there, everything else is read back from there. The match
+    // calls it at its set-up, every frame and when it ends.
+    std::function<void()> syncRecord = [] {};
     std::shared_ptr<MatchHud> hud = std::make_shared<MatchHud>();
 
     // AudioCtr.playerTargetSoundEffect (wired by default).

@@ -1,0 +1,93 @@
+// The match on the booted client reaches the services around it: the bot's match is started
+// on the server and its report finishes the server's battle, a pause switch lands in the
+// player's record and the local save, and giving up leaves for the menu scene.
+#include <nlohmann/json.hpp>
+
+#include "BootFixture.h"
+#include "app/MatchDriver.h"
+#include "engine/Prefs.h"
+#include "engine/ui/Selectable.h"
+#include "match/MatchGameController.h"
+#include "match/MatchPopups.h"
+#include "match/MatchServices.h"
+#include "player/GameSystem.h"
+#include "player/PlayeData.h"
+#include "player/RecordDataTools.h"
+#include "screens/UIMatchMain.h"
+#include "server/Store.h"
+#include "ui/UIManager.h"
+
+namespace e2e {
+namespace {
+
+class MatchServicesTest : public BootedTest {
+protected:
+    // The battle as the server's database holds it.
+    std::optional<gameserver::BattleRow> ServerBattle(const std::string& id) {
+        std::optional<gameserver::BattleRow> row;
+        EXPECT_TRUE(service_->WithStore([&](gameserver::Store& store) { row = store.Battle(id); }));
+        return row;
+    }
+    static nlohmann::json LocalSave() {
+        const std::string key = engine::Paths::PersistentDataDir().string() + "/File/Ivz9l2T37a2Yxd66.json";
+        std::string json;
+        if (!RecordDataTools::DecompressData(engine::Prefs::GetString(key), json)) return {};
+        return nlohmann::json::parse(json, nullptr, false);
+    }
+    static bool InState(KStore::StateDefine state) {
+        return KStore::StateManager::Instance().GetStateType() == state && !KStore::StateTransform::IsTransform();
+    }
+    std::vector<std::string> lines;
+};
+
+TEST_F(MatchServicesTest, ABotMatchIsStartedOnTheServerAndGivingUpReportsItAndLeavesForTheMenu) {
+    app::MatchDriver driver(GameType::Main, 3, [this](const std::string& line) { lines.push_back(line); });
+    ASSERT_TRUE(FramesUntil([&] {
+        driver.Observe();
+        return driver.started() && InState(KStore::StateDefine::GAME_STATE);
+    })) << (lines.empty() ? "" : lines.back());
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_FALSE(driver.Observe());
+        Frames(1);
+    }
+    const std::optional<std::string> battleId = GameSystem::Instance().battleId;
+    ASSERT_TRUE(battleId);
+    std::optional<gameserver::BattleRow> battle = ServerBattle(*battleId);
+    ASSERT_TRUE(battle);
+    EXPECT_EQ(battle->playType, 1);
+    EXPECT_FALSE(battle->finished);
+
+    // The match's record is the player's: a switch of the pause popup lands there at once.
+    auto* pause = UIManager::Instance()->OpenUI<UIMatchPause>();
+    ASSERT_TRUE(pause && pause->SoundEffectToggle && pause->GiveUpBtn);
+    ASSERT_TRUE(PlayeData::Instance().SoundIsOn);
+    pause->SoundEffectToggle->SetIsOn(false);
+    EXPECT_FALSE(PlayeData::Instance().SoundIsOn);
+
+    // Before a revive the give-up asks first; its give-up reports the loss and leaves.
+    pause->GiveUpBtn->onClick.Invoke();
+    ASSERT_TRUE(FramesUntil([] { return UIMatchResurrectionTip::Instance() != nullptr; }));
+    UIMatchResurrectionTip::Instance()->GiveUpBtn->onClick.Invoke();
+    ASSERT_TRUE(FramesUntil([&] {
+        battle = ServerBattle(*battleId);
+        return InState(KStore::StateDefine::GAMEOUT_STATE) && UIMatchMain::Instance() && battle && battle->finished;
+    })) << "state " << KStore::StateName(KStore::StateManager::Instance().GetStateType());
+    EXPECT_EQ(MatchGameController::Instance(), nullptr);
+    EXPECT_EQ(UIMatchPause::Instance(), nullptr);
+    EXPECT_EQ(LocalSave().value("SoundIsOn", true), false) << "the pause popup's close saves the switch";
+    EXPECT_FALSE(Logged("挑战结果未上报"));
+}
+
+TEST_F(MatchServicesTest, WithoutABattleIdTheDriverNeverEntersTheMatch) {
+    http_->Stop();
+    app::MatchDriver driver(GameType::Main, 3, [this](const std::string& line) { lines.push_back(line); });
+    ASSERT_TRUE(FramesUntil([&] { return driver.Observe(); }));
+    EXPECT_TRUE(driver.startFailed());
+    EXPECT_FALSE(driver.started());
+    EXPECT_EQ(KStore::StateManager::Instance().GetStateType(), KStore::StateDefine::MAIN_STATE);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("error: the server gave no battle id"), std::string::npos) << lines.back();
+}
+
+}  // namespace
+}  // namespace e2e
