@@ -2,11 +2,14 @@
 // prop buttons of the HUD and the get-prop popup's video, gift pairs fused at the door and
 // the gift popup's video, the firecracker the player held. The match ends with an outcome,
 // every prop and gift was used, the counts are spent, nothing holds the match any more,
-// and the same seed plays the same match again.
+// its result report reaches the server, and the same seed plays the same match again.
 #include "BootFixture.h"
 #include "app/MatchDriver.h"
 #include "match/MatchGameController.h"
 #include "match/MatchServices.h"
+#include "engine/Time.h"
+#include "player/GameSystem.h"
+#include "server/Store.h"
 
 namespace e2e {
 namespace {
@@ -17,7 +20,7 @@ protected:
         app::MatchBot::Report report;
         std::vector<std::string> lines;
         int counts[5] = {};
-        bool held = true, touchHeld = true;
+        bool held = true, touchHeld = true, reportBooked = false;
         std::string firecrackerKept;
     };
 
@@ -27,8 +30,18 @@ protected:
         Boot();
         EXPECT_TRUE(FramesUntil(InMain));
         app::MatchDriver driver(mode, seed, [&run](const std::string& line) { run.lines.push_back(line); }, true);
+        // The server's clock follows the game clock, so the play time the match reports is
+        // what the server saw pass.
+        gameserver::ServerClock& clock = service_->Clock();
+        const int64_t serverAtStart = clock.NowMs() - clock.OffsetMs();
+        const double gameAtStart = engine::Time::realtimeSinceStartupAsDouble();
+        auto followGame = [&] {
+            const double elapsed = engine::Time::realtimeSinceStartupAsDouble() - gameAtStart;
+            clock.SetFixedNow(serverAtStart + static_cast<int64_t>(elapsed * 1000));
+        };
         bool over = false;
         for (int i = 0; i < 30000 && !over; ++i) {
+            followGame();
             over = driver.Observe();
             if (!over) Frames(1);
         }
@@ -43,6 +56,14 @@ protected:
         run.firecrackerKept = std::to_string(MatchServices::Instance().record.HaveBaoZhuProp);
         driver.Finish();
         run.report = driver.report();
+        // The match was started on the server, and its result report closes the battle there.
+        const std::optional<std::string> battleId = GameSystem::Instance().battleId;
+        EXPECT_TRUE(battleId) << "no battle id from the start request";
+        run.reportBooked = battleId && FramesUntil([&] {
+            std::optional<gameserver::BattleRow> battle;
+            service_->WithStore([&](gameserver::Store& store) { battle = store.Battle(*battleId); });
+            return battle && battle->finished;
+        });
         return run;
     }
 };
@@ -58,6 +79,7 @@ TEST_F(MatchRunTest, AMainMatchWithEveryPropAndGiftEndsAndReplaysBySeed) {
     for (int c : first.counts) EXPECT_EQ(c, 0);
     EXPECT_FALSE(first.held);
     EXPECT_FALSE(first.touchHeld);
+    EXPECT_TRUE(first.reportBooked) << "the result report did not reach the server";
     EXPECT_EQ(first.firecrackerKept, "0");  // the match took the player's firecracker
     ASSERT_FALSE(first.lines.empty());
     EXPECT_NE(first.lines.back().find(" props freeze,jump,autoFlyIn,glow,henshin gifts "
