@@ -10,6 +10,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "match/DragObject.h"
@@ -242,6 +243,18 @@ void MatchBot::Click(engine::Vector2 at) {
     wait_ = 1;
 }
 
+// Something over the button takes the touch first (the network wait's overlay, another
+// screen): a player waits for it to go, and so does the bot.
+bool MatchBot::Covered(engine::Button* button) {
+    auto at = button ? ScreenPointOfWidget(button) : std::nullopt;
+    if (!at) return false;
+    const std::vector<engine::RaycastResult> hits = engine::EventSystem::RaycastAll(*at);
+    if (hits.empty() || !hits.front().gameObject) return false;
+    for (engine::Transform* t = hits.front().gameObject->transform(); t; t = t->parent())
+        if (t == button->transform()) return false;
+    return true;
+}
+
 bool MatchBot::ClickButton(engine::Button* button) {
     if (!button || !button->IsInteractable()) return false;
     auto at = ScreenPointOfWidget(button);
@@ -275,6 +288,10 @@ bool MatchBot::Popups() {
     // Pressed once it has settled; pressed again when a video did not come (at most 4 times).
     const bool due = popupFrames_ == kPopupSettle || (popupFrames_ > kPopupSettle && popupPresses_ < 4 &&
                                                       (popupFrames_ - kPopupSettle) % kPopupRetry == 0);
+    if (due && Covered(video)) {
+        --popupFrames_;  // still due on the next frame
+        return true;
+    }
     if (due && ClickButton(video)) ++popupPresses_;
     return true;
 }
@@ -299,6 +316,7 @@ bool MatchBot::NextProp(MatchGameController& game) {
             // A grant on its way to the button: its count grows when the tip has risen.
             if (game.getProp && game.getPropType == grant && PropCount(game, grant) <= 0) return false;
             engine::Button* button = hud->PropButton(grant).get();
+            if (button && button->sceneObject()->activeInHierarchy() && Covered(button)) return false;
             if (button && !button->sceneObject()->activeInHierarchy()) {
                 // The mode's HUD hides this prop's button (henshin outside unlimited time,
                 // freeze in it): its use flow runs as that button's click would run it.

@@ -67,6 +67,7 @@ private:
     bool AllGiftsDone() const;
     SelectObject* NextObject(MatchGameController& game, bool& toDoor);
     void Click(engine::Vector2 at);
+    bool Covered(engine::Button* button);
     bool ClickButton(engine::Button* button);
 
     bool useProps_ = false;
