@@ -50,11 +50,14 @@ struct SyncedRecord {
     bool lastMusic = true;
     void Sync(MatchServices& s) {
         PlayeData& p = PlayeData::Instance();
+        const bool vibrationBefore = p.VibrationIsOn;
         EachSharedField(s.record, last, p, [](auto& match, auto& synced, auto& player) {
             if (match != synced) player = match;
             else match = player;
             synced = match;
         });
+        // The vibration switch also switches the vibration service.
+        if (p.VibrationIsOn != vibrationBefore) p.SetVibrationIsOn(p.VibrationIsOn);
         // The music switch goes through its setter, which starts or stops the music.
         if (s.MusicIsOn == lastMusic) s.MusicIsOn = p.MusicIsOn;
         else if (s.MusicIsOn != p.MusicIsOn) p.SetMusicIsOn(s.MusicIsOn);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/RuntimeTest.h"
+#include "core/VibrateManager.h"
 #include "match/MatchServices.h"
 #include "match/MatchStateLinks.h"
 #include "player/PlayeData.h"
@@ -46,6 +47,13 @@ TEST_F(RecordSyncTest, WhatTheMatchChangedGoesToThePlayerAndEverythingElseComesB
     p.MusicIsOn = true;
     s.syncRecord();
     EXPECT_TRUE(s.MusicIsOn);
+
+    // So does the vibration switch, which also switches the vibration service.
+    VibrateManager::Enable = false;
+    s.record.VibrationIsOn = true;
+    s.syncRecord();
+    EXPECT_TRUE(p.VibrationIsOn);
+    EXPECT_TRUE(VibrateManager::Enable);
 }
 
 }  // namespace
