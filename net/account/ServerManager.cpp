@@ -134,9 +134,8 @@ void ServerManager::OnServerTimeZone(bool success, const std::string& text) {
 
 void ServerManager::OnUpdateVersion(bool success, const std::string& text,
                                     const std::function<void(const std::string&)>& callback) {
-    auto serverCode = [this](int code) { return ServerCodeText(code); };
     if (!success) {
-        Toast(serverCode(-1));
+        Toast(ServerCodeText(-1));
         return;
     }
     json root = ParseOrDiscarded(text);
@@ -145,7 +144,7 @@ void ServerManager::OnUpdateVersion(bool success, const std::string& text,
     if (code == 51) {
         Toast(Translate("当前已是最新版本"));
     } else if (code != 0) {
-        Toast(serverCode(code));
+        Toast(ServerCodeText(code));
     } else {
         const json* outVO = Member(root, "outVO");
         const json* version = outVO ? Member(*outVO, "clientVersion") : nullptr;
