@@ -9,6 +9,7 @@
 
 #include "app/BootProgress.h"
 #include "app/MatchDriver.h"
+#include "app/SideGames.h"
 #include "core/SettingManager.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
@@ -51,6 +52,8 @@ void PrintHelp() {
         "  --use-props     with --play-match: the bot also uses each of the five props (through\n"
         "                  the HUD's buttons and the get-prop popup) and every gift (the\n"
         "                  firecracker earned before the match included) and prints them\n"
+        "  --farm          start the farm side game instead of the main game\n"
+        "  --cooking       start the cooking side game instead of the main game\n"
         "  --quiet         no boot progress lines on stdout\n"
         "  --package DIR   package folder (default: the build's package folder)\n"
         "  --data DIR      persistent data folder\n"
@@ -69,6 +72,8 @@ int main(int argc, char** argv) {
     std::optional<GameType> playMatch;
     unsigned seed = 1;
     bool useProps = false;
+    const char* startScene = kStartScene;
+    bool sideGame = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto value = [&]() -> const char* {
@@ -78,7 +83,10 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (arg == "--help" || arg == "-h") {
+        if (const char* side = app::SideGameStartScene(arg)) {
+            startScene = side;
+            sideGame = true;
+        } else if (arg == "--help" || arg == "-h") {
             PrintHelp();
             return 0;
         } else if (arg == "--frames") {
@@ -146,9 +154,10 @@ int main(int argc, char** argv) {
 
     engine::Log::Info("pairtable: started");
     MatchStateLinks::Install();
-    auto load = engine::SceneManager::LoadScene(kStartScene);
+    if (sideGame) app::PrepareSideGame(window);
+    auto load = engine::SceneManager::LoadScene(startScene);
     if (load->failed()) {
-        engine::Log::Error(std::string("pairtable: the start scene '") + kStartScene + "' could not be loaded from " +
+        engine::Log::Error(std::string("pairtable: the start scene '") + startScene + "' could not be loaded from " +
                            engine::Paths::PackageDir().string());
         engine::Runtime::Reset();
         return 1;

@@ -16,6 +16,7 @@
 #include "core/RoutineRunner.h"
 #include "core/SettingManager.h"
 #include "core/StateManager.h"
+#include "farm/GameInputManager.h"
 #include "core/TimeUtil.h"
 #include "core/Utils.h"
 #include "core/VibrateManager.h"
@@ -618,6 +619,7 @@ void AppManager::Update() {
     ADVCallBackEvent::DoUpdate();
     HttpService::Instance().Update(dt, engine::Time::frameCount());
     StateManager::Instance().Update(ms);
+    GameInputManager::Instance().DoUpdate();
     ServerCtrl::Instance().DoUpdate(static_cast<float>(ums), static_cast<float>(ms));
     DOVODAZIZuvurod::Instance().Update(static_cast<float>(ms));
     if (udt < 5.0f) {

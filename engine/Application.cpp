@@ -243,6 +243,7 @@ void ResetEngineState() {
     app() = AppState();
     ResetClocks();
     SceneManager::sceneLoaded().Clear();
+    SceneManager::sceneLoadedWithMode().Clear();
     SceneManager::sceneUnloaded().Clear();
 }
 

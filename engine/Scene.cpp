@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/Application.h"
+#include "engine/codec/Json.h"
 #include "engine/FileIO.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
@@ -62,6 +63,11 @@ Event<Scene>& SceneManager::sceneLoaded() {
     return e;
 }
 
+Event<Scene, LoadSceneMode>& SceneManager::sceneLoadedWithMode() {
+    static Event<Scene, LoadSceneMode> e;
+    return e;
+}
+
 Event<Scene>& SceneManager::sceneUnloaded() {
     static Event<Scene> e;
     return e;
@@ -93,6 +99,39 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadScene(const std::string& n
     auto op = LoadSceneAsync(name);
     if (!Application::inFrame()) ProcessLoads();
     return op;
+}
+
+std::string SceneManager::SceneNameByBuildIndex(int buildIndex) {
+    constexpr std::uintmax_t kMaxListBytes = 64 * 1024;
+    std::filesystem::path file = Paths::PackageDir() / "Settings" / "BuildScenes.json";
+    std::error_code ec;
+    auto size = std::filesystem::file_size(file, ec);
+    if (ec || size > kMaxListBytes) {
+        Log::Error("the build scene list cannot be read: " + file.string());
+        return {};
+    }
+    auto text = ReadFileText(file);
+    auto json = text ? JsonText::Parse(JsonText::StripBom(*text)) : std::nullopt;
+    const Json* scenes = json && json->is_object() && json->contains("scenes") ? &(*json)["scenes"] : nullptr;
+    if (!scenes || !scenes->is_array()) {
+        Log::Error("the build scene list is not a scene list: " + file.string());
+        return {};
+    }
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(scenes->size()) || !(*scenes)[buildIndex].is_string())
+        return {};
+    return (*scenes)[buildIndex].get<std::string>();
+}
+
+std::shared_ptr<SceneLoadOperation> SceneManager::LoadScene(int buildIndex) {
+    std::string name = SceneNameByBuildIndex(buildIndex);
+    if (name.empty()) {
+        Log::Error("no scene at build index " + std::to_string(buildIndex));
+        auto op = std::make_shared<SceneLoadOperation>();
+        op->failed_ = true;
+        op->done_ = true;
+        return op;
+    }
+    return LoadScene(name);
 }
 
 bool SceneManager::Read(SceneLoadOperation& op) {
@@ -132,6 +171,7 @@ void SceneManager::Activate(SceneLoadOperation& op) {
     op.progress_ = 1.0f;
     op.done_ = true;
     detail::RunGuarded("a scene-loaded listener", [&] { sceneLoaded().Invoke(Scene(fresh)); });
+    detail::RunGuarded("a scene-loaded listener", [&] { sceneLoadedWithMode().Invoke(Scene(fresh), LoadSceneMode::Single); });
 }
 
 void SceneManager::ProcessLoads() {

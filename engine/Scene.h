@@ -14,6 +14,10 @@ namespace engine {
 
 class SceneObject;
 
+// How a load placed its scene: Single replaces the active scene (the only way scenes load
+// here); Additive would have kept the others.
+enum class LoadSceneMode { Single = 0, Additive = 1 };
+
 // A value naming one loaded scene; it reads as invalid once that scene is unloaded.
 class Scene {
 public:
@@ -70,11 +74,18 @@ public:
     static std::shared_ptr<SceneLoadOperation> LoadSceneAsync(const std::string& name);
     // Outside a frame the load happens inside the call; inside a frame it is queued.
     static std::shared_ptr<SceneLoadOperation> LoadScene(const std::string& name);
+    // The scene at that position of the build scene list ("Settings/BuildScenes.json" in the
+    // package: {"scenes": ["Start", ...]}); an index outside the list fails the load (logged).
+    static std::shared_ptr<SceneLoadOperation> LoadScene(int buildIndex);
+    // The name at that position of the build scene list, or empty.
+    static std::string SceneNameByBuildIndex(int buildIndex);
 
     // Notices for plain objects: after a scene was loaded (its objects awake), after a
     // scene was unloaded (its objects destroyed).
     static Event<Scene>& sceneLoaded();
     static Event<Scene>& sceneUnloaded();
+    // The same notice as sceneLoaded, with the load's mode, right after it.
+    static Event<Scene, LoadSceneMode>& sceneLoadedWithMode();
 
     // Runs queued loads (called by the frame loop).
     static void ProcessLoads();

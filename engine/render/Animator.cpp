@@ -165,6 +165,19 @@ void Animator::SyncFromLists() {
     next_.reset();
 }
 
+void Animator::AddClip(const std::string& name, float length) {
+    clipNames_.push_back(name);
+    clipLengths_.push_back(length);
+}
+
+std::vector<Animator::Clip> Animator::animationClips() const {
+    std::vector<Clip> out;
+    for (const auto& s : states_) out.push_back({s.name, s.length});
+    for (size_t i = 0; i < clipNames_.size(); ++i)
+        out.push_back({clipNames_[i], i < clipLengths_.size() ? clipLengths_[i] : 0.0f});
+    return out;
+}
+
 void Animator::VisitFields(FieldVisitor& v) {
     stateNames_.clear();
     stateLengths_.clear();
@@ -195,6 +208,8 @@ void Animator::VisitFields(FieldVisitor& v) {
     v.Field("transitionTo", transitionTo_);
     v.Field("transitionDurations", transitionDurations_);
     v.Field("defaultState", defaultState_);
+    v.Field("clipNames", clipNames_);
+    v.Field("clipLengths", clipLengths_);
     v.Field("speed", speed_);
     v.Field("updateMode", updateMode_);
     auto keep = current_;

@@ -31,6 +31,15 @@ public:
     static int StringToHash(const std::string& name);
 
     void AddState(const std::string& name, float length, bool loop = false, const std::string& next = {});
+    // The controller's animation clips: the states' clips are named after their states;
+    // further clips (played inside a state, or by code) are listed in the template as
+    // "clipNames" and "clipLengths".
+    struct Clip {
+        std::string name;
+        float length = 0;
+    };
+    void AddClip(const std::string& name, float length);
+    std::vector<Clip> animationClips() const;
     // `duration` in seconds.
     void AddTransition(const std::string& from, const std::string& trigger, const std::string& to, float duration = 0);
     bool HasState(const std::string& name) const { return Find(name) >= 0; }
@@ -97,6 +106,8 @@ private:
     // Template lists.
     std::vector<std::string> stateNames_, stateNext_, transitionFrom_, transitionTriggers_, transitionTo_;
     std::vector<float> stateLengths_, transitionDurations_;
+    std::vector<std::string> clipNames_;
+    std::vector<float> clipLengths_;
     std::vector<bool> stateLoops_;
     std::string defaultState_;
 };

@@ -1,7 +1,8 @@
 // Writes the game's placeholder sound clips: short sine tones as 16-bit mono PCM WAV files.
 //   wavgen --out <package folder>
 // Music: Audio/Music/bgm_menu.wav, bgm_match.wav (two seconds each); effects:
-// Audio/Sound/effect_00.wav .. effect_31.wav (a tenth of a second, one pitch each).
+// Audio/Sound/effect_00.wav .. effect_31.wav (a tenth of a second, one pitch each); the side
+// games' AudioClip/BGMusic.wav and AudioClip/Click.wav.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
         std::snprintf(name, sizeof name, "effect_%02d.wav", i);
         ok = WriteTone(root / "Audio/Sound" / name, 440.0 * std::pow(2.0, i / 12.0), 0.1);
     }
+    // The side games' music and touch click.
+    ok = ok && WriteTone(root / "AudioClip/BGMusic.wav", 294, 2) && WriteTone(root / "AudioClip/Click.wav", 880, 0.05);
     if (!ok) {
         std::fprintf(stderr, "wavgen: cannot write the clips under %s\n", root.string().c_str());
         return 1;

@@ -1,0 +1,94 @@
+#pragma once
+// The cooking half of the side game: its root (loads "BCMain" and drives the shared
+// services each frame), the cooking main screen with its dish buttons, age-rating panel
+// and two real-name test buttons, the noodle scene's exit screen, and a small editor of
+// the daily task list.
+#include <vector>
+
+#include "core/DataTask.h"
+#include "core/Singleton.h"
+#include "engine/Event.h"
+#include "engine/Object.h"
+#include "engine/Ref.h"
+#include "engine/Scene.h"
+#include "ui/NoticeScreens.h"
+#include "ui/UIBase.h"
+
+namespace engine {
+class Button;
+class Image;
+}  // namespace engine
+
+class DeliciousFoodManager : public engine::Behaviour {
+public:
+    void Start() override;
+    void Update() override;
+    static void OnSceneLoaded(engine::Scene scene, engine::LoadSceneMode mode);
+    // The whole milliseconds of a frame time in seconds, as the state manager takes them.
+    static int FrameMilliseconds(float seconds) { return static_cast<int>(seconds * 1000); }
+};
+
+class FoodStartManager : public engine::Behaviour {
+public:
+    void Start() override {}
+    void Update() override {}
+};
+
+// The noodle dish scene's stand-in: it opens the exit screen as the real scene does.
+class LuoshifenOpener : public engine::Behaviour {
+public:
+    void Start() override;
+};
+
+class UIMain : public SimpleScreen<UIMain> {
+public:
+    UIMain();
+    engine::Ref<engine::Button> UICreateDishBtn, UIRoastDuck, UISkewer, luoshifenBtn, AllBtn, niupaiBtn, kaoyaBtn,
+        TestRealNameBtn, TestRealNameBtn2, AgeAppropriateTipsBtn, SLTipsConfireBtn, BG;
+    engine::Ref<engine::Image> SLPanel;
+
+    void DoStart() override;
+    void OnEventListen() override;
+    void OnActiveBtnClcik();
+    void OpenQteWindow();
+    void OnAllBtnClick() {}
+    void onDaJiDianBtnClick();
+    void AppTest();
+
+private:
+    void HideSelf();
+    void CloseAndLoad(const char* scene);
+};
+
+class UIluoshifen : public SimpleScreen<UIluoshifen> {
+public:
+    UIluoshifen();
+    engine::Ref<engine::Button> Btn_Exit;
+    void DoStart() override;
+    void OnEventListen() override;
+    void OnBtn_ExitClick();
+};
+
+class TaskManager : public KStore::Singleton<TaskManager> {
+public:
+    std::vector<DataTask> DailyTaskList;
+
+private:
+    friend class KStore::Singleton<TaskManager>;
+    TaskManager() = default;
+};
+
+class TaskCollectionManager : public KStore::Singleton<TaskCollectionManager> {
+public:
+    void RefreshButon(int taskID, TaskBtnType taskBtnType);
+    void RefreshStartTime(int taskID, double startTime);
+    void RemoveTask(int taskID);
+    void RegisterTaskCountEvent() {}
+    void UnregisterTaskCountEvent() {}
+    void AddTaskCount(int) {}
+
+private:
+    friend class KStore::Singleton<TaskCollectionManager>;
+    TaskCollectionManager() = default;
+    DataTask* Find(int taskID);
+};

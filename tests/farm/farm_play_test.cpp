@@ -1,0 +1,176 @@
+// The farm played headless from its own start scene: start-up, the crop cycle, the
+// henhouse, a drag across the field, and touches that cross the UI.
+#include <gtest/gtest.h>
+
+#include "core/EventDefine.h"
+#include "core/EventManager.h"
+#include "engine/Time.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/Transform.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "farm/FarmData.h"
+#include "farm/FarmScreens.h"
+#include "farm/ImgObjManager.h"
+#include "farm/Interaction.h"
+#include "farm/MapMaker.h"
+#include "farm/TimmerManager.h"
+#include "tests/farm/FarmFixture.h"
+
+namespace {
+
+using farmtest::FarmTest;
+
+TEST_F(FarmTest, StartUpBuildsTheFieldAndEveryLoadOfMainOpensTheTwoScreens) {
+    ASSERT_TRUE(Boot());
+    Manager::GameManager* gm = Manager::GameManager::Instance();
+    ASSERT_NE(gm, nullptr);
+    EXPECT_TRUE(gm->timerManager && gm->Context && gm->playerManager && gm->audioSourceManager);
+    EXPECT_EQ(gm->playerManager->playerData().GetMoney(), 467);
+    EXPECT_EQ(gm->objInteractionManager->interaction_object_list.size(), 96u);
+    EXPECT_EQ(Map().gridPoints.size(), 8u);
+    EXPECT_EQ(Cell(3, 2).gridID - Cell(0, 0).gridID, 19);
+    EXPECT_GE(gm->count, 1);
+    EXPECT_NE(UIMenu::Instance(), nullptr);
+    EXPECT_NE(UIFarm::Instance(), nullptr);
+    ASSERT_TRUE(UIMenu::Instance()->_txtMoneyNum);
+    EXPECT_EQ(UIMenu::Instance()->_txtMoneyNum->text(), "467");
+
+    // Another scene hides the cells and opens nothing; "Main" shows them and opens both again.
+    UIMenu::Instance()->Close();
+    UIFarm::Instance()->Close();
+    engine::SceneManager::LoadScene("Recall01");
+    Frames(3);
+    EXPECT_FALSE(Cell(0, 0).sceneObject()->activeSelf());
+    EXPECT_EQ(UIMenu::Instance(), nullptr);
+    engine::SceneManager::LoadScene("Main");
+    Frames(3);
+    EXPECT_TRUE(Cell(0, 0).sceneObject()->activeSelf());
+    EXPECT_NE(UIMenu::Instance(), nullptr);
+    EXPECT_NE(UIFarm::Instance(), nullptr);
+}
+
+TEST_F(FarmTest, ASeedDraggedFromTheBackpackGrowsOnTheWallClockAndIsHarvestedForMoney) {
+    ASSERT_TRUE(Boot());
+    // A tap on an empty buildable cell opens the backpack.
+    Tap(ScreenOfCell(3, 2));
+    Seconds(0.6f);
+    UIBackPack* pack = UIBackPack::Instance();
+    ASSERT_NE(pack, nullptr);
+    ASSERT_TRUE(pack->Content);
+    engine::Transform* cabbage = pack->Content->Find("Btn_Cabbage");
+    ASSERT_NE(cabbage, nullptr);
+    // Planting is refused on a cell that is not buildable.
+    Cell(4, 2).gridState.canBuild = false;
+    engine::Vector2 from = ScreenOfUI(cabbage);
+    engine::Vector2 to = ScreenOfCell(3, 2);
+    Swipe({from, {from.x - 40, from.y}, {(from.x + to.x) / 2, (from.y + to.y) / 2}, to, ScreenOfCell(4, 2)});
+    EXPECT_TRUE(Cell(3, 2).gridState.hasPlant);
+    EXPECT_FALSE(Cell(4, 2).gridState.hasPlant);
+    EXPECT_EQ(Model::LandPlantModel::Instance().GetCollectionType(Cell(3, 2).sceneObject()), Const::CollectionType::CABBAGE);
+    Seconds(0.7f);  // the seed settles
+    EXPECT_NEAR(Cell(3, 2).currentPlant->transform()->localScale().x, 0.8f, 1e-5);
+
+    // Ripe after five wall-clock seconds, however many frames ran and at any time scale.
+    engine::Time::SetTimeScale(0.1f);
+    Frames(400);
+    EXPECT_FALSE(Cell(3, 2).gridState.canCollection);
+    clock.Advance(5);
+    Frames(4);  // the swipe also planted the cells on its way: one completion per frame
+    EXPECT_TRUE(Cell(3, 2).gridState.canCollection);
+    engine::Time::SetTimeScale(1);
+
+    // A tap collects it: two images fly; the popup opens once they landed.
+    pack->Close();
+    Frames(2);
+    Tap(ScreenOfCell(3, 2));
+    ImgObjManager* pool = ImgObjManager::Instance();
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->GetActiveItemCount(), 2);
+    EXPECT_FALSE(Cell(3, 2).gridState.hasPlant);
+    EXPECT_EQ(UICollectionTip::Instance(), nullptr);
+    Seconds(1.0f);
+    EXPECT_EQ(pool->GetActiveItemCount(), 0);
+    UICollectionTip* tip = UICollectionTip::Instance();
+    ASSERT_NE(tip, nullptr);
+    ASSERT_EQ(tip->imgList.size(), 1u);
+    EXPECT_EQ(tip->imgList[0]->GetComponentInChildren<engine::Text>(true)->text(), "02");
+    EXPECT_EQ(pool->GetCurrentIncome(), 20);
+
+    // Closing banks the income; the money text counts up to the new total.
+    tip->btnConfirm->onClick.Invoke();
+    Seconds(0.6f);
+    EXPECT_EQ(UICollectionTip::Instance(), nullptr);
+    EXPECT_EQ(Manager::GameManager::Instance()->playerManager->playerData().GetMoney(), 487);
+    Seconds(0.5f);
+    int midway = std::stoi(UIMenu::Instance()->_txtMoneyNum->text());
+    EXPECT_GT(midway, 467);
+    EXPECT_LT(midway, 487);
+    Seconds(1.5f);
+    EXPECT_EQ(UIMenu::Instance()->_txtMoneyNum->text(), "487");
+    // The cell takes a new seed.
+    Cell(3, 2).PlaySeedAnim();
+    EXPECT_TRUE(Cell(3, 2).gridState.hasPlant);
+}
+
+TEST_F(FarmTest, TheHenhouseGivesTwoEggsThenWaitsFifteenSeconds) {
+    ASSERT_TRUE(Boot());
+    UIFarm* farm = UIFarm::Instance();
+    ASSERT_TRUE(farm && farm->btnHouse && farm->uiFarm);
+    farm->btnHouse->onClick.Invoke();
+    EXPECT_EQ(ImgObjManager::Instance()->GetActiveItemCount(), 2);
+    EXPECT_FALSE(farm->uiFarm->activeSelf());
+    Seconds(1.0f);
+    ASSERT_NE(UICollectionTip::Instance(), nullptr);
+    EXPECT_EQ(UICollectionTip::Instance()->imgList.size(), 1u);
+    clock.Advance(14);
+    Frames(2);
+    EXPECT_FALSE(farm->uiFarm->activeSelf());
+    clock.Advance(1);
+    Frames(2);
+    EXPECT_TRUE(farm->uiFarm->activeSelf());
+}
+
+TEST_F(FarmTest, ADragAcrossTheFieldMovesTheHighlightAndCollectsEveryRipePlant) {
+    ASSERT_TRUE(Boot());
+    for (int c = 0; c < 3; ++c) {
+        Model::LandPlantModel::Instance().AddPlant(Cell(c, 0).sceneObject(), "TOMATO");
+        Cell(c, 0).PlaySeedAnim();
+    }
+    clock.Advance(5);
+    Frames(3);  // two completions a frame at most: one per frame
+    for (int c = 0; c < 3; ++c) ASSERT_TRUE(Cell(c, 0).gridState.canCollection) << c;
+    auto highlight = [&](int c) { return Map().gridHightLightManager->GetGridHightLightDic().at(Cell(c, 0).gridID)->activeSelf(); };
+
+    engine::Input::QueueTouch(0, engine::TouchPhase::Began, ScreenOfCell(0, 0));
+    Frames(1);
+    EXPECT_TRUE(highlight(0));
+    engine::Input::QueueTouch(0, engine::TouchPhase::Moved, ScreenOfCell(1, 0));
+    Frames(1);
+    engine::Input::QueueTouch(0, engine::TouchPhase::Moved, ScreenOfCell(2, 0));
+    Frames(2);
+    EXPECT_FALSE(highlight(0));
+    EXPECT_TRUE(highlight(2));
+    engine::Input::QueueTouch(0, engine::TouchPhase::Ended, ScreenOfCell(2, 0));
+    Frames(2);
+    for (int c = 0; c < 3; ++c) EXPECT_FALSE(Cell(c, 0).gridState.hasPlant) << c;
+    EXPECT_FALSE(highlight(2));
+    Seconds(1.2f);
+    ASSERT_NE(UICollectionTip::Instance(), nullptr);
+    EXPECT_EQ(UICollectionTip::Instance()->imgList[0]->GetComponentInChildren<engine::Text>(true)->text(), "06");
+}
+
+TEST_F(FarmTest, ATouchThatStartsOverTheUIAndEndsOnACellClicksThatCell) {
+    ASSERT_TRUE(Boot());
+    Seconds(1.0f);  // the menu bar has slid in
+    Cell(5, 6).gridState.canBuild = false;
+    auto* bar = UIMenu::Instance()->bottomBtn.get();
+    ASSERT_NE(bar, nullptr);
+    engine::Vector2 ui = ScreenOfUI(bar);
+    ASSERT_TRUE(Game::Interaction::PlayerInteraction::IsPointerOverUIObject(ui));
+    Swipe({ui, {ui.x, ui.y + 200}, ScreenOfCell(5, 6)});
+    EXPECT_TRUE(Cell(5, 6).gridState.canBuild);
+}
+
+}  // namespace
