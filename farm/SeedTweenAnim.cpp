@@ -70,11 +70,11 @@ tw::SequencePtr SeedTweenAnim::FlyTwo(int kindValue, Vector2 startPos, Vector3 e
         at = trail;
     }
     seq->OnComplete([poolRef, one, two, kind, landed] {
-        // The images went with their scene: nothing of them is touched.
-        if (ImgObjManager* p = poolRef.get()) {
-            for (const auto& img : {one, two})
-                if (engine::Image* i = img.get()) p->PushItem(kind, i);
-        }
+        // The pool and its images went with their scene: the flight stops there.
+        ImgObjManager* p = poolRef.get();
+        if (!p) return;
+        for (const auto& img : {one, two})
+            if (engine::Image* i = img.get()) p->PushItem(kind, i);
         if (landed) landed();
     });
     return seq;

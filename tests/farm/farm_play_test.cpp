@@ -132,6 +132,29 @@ TEST_F(FarmTest, TheHenhouseGivesTwoEggsThenWaitsFifteenSeconds) {
     EXPECT_TRUE(farm->uiFarm->activeSelf());
 }
 
+TEST_F(FarmTest, FlightsAndTheMoneyCountStopWhenASceneChangeTakesTheirImages) {
+    ASSERT_TRUE(Boot());
+    UIFarm::Instance()->btnHouse->onClick.Invoke();
+    ImgObjManager::Instance()->incomeMoney = 50;
+    KStore::EventManager::Instance().NotifyEvent(EventDefine::OnAddMoney);
+    UIMenu::Instance()->Close();  // its money text goes mid-count
+    engine::SceneManager::LoadScene("Recall01");  // the pool and its images go
+    Seconds(2.0f);
+    EXPECT_EQ(UICollectionTip::Instance(), nullptr);
+    EXPECT_EQ(Manager::GameManager::Instance()->playerManager->playerData().GetMoney(), 517);
+}
+
+TEST_F(FarmTest, AMissingInteractionRegistryIsLoggedAndMadeUnderTheRoot) {
+    auto* root = engine::SceneObject::Create("GameRoot");
+    root->AddComponent<Manager::GameManager>();
+    root->AddComponent<Game::Map::MapMaker>();
+    Frames(1);
+    EXPECT_TRUE(Logged("InteractionManager"));
+    ASSERT_NE(Manager::GameManager::Instance(), nullptr);
+    ASSERT_TRUE(Manager::GameManager::Instance()->objInteractionManager);
+    EXPECT_EQ(Manager::GameManager::Instance()->objInteractionManager->transform()->parent(), root->transform());
+}
+
 TEST_F(FarmTest, ADragAcrossTheFieldMovesTheHighlightAndCollectsEveryRipePlant) {
     ASSERT_TRUE(Boot());
     for (int c = 0; c < 3; ++c) {
