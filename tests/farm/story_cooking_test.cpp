@@ -208,3 +208,26 @@ TEST_F(FarmTest, TheTaskEditorChangesOnlyTheFirstEntryOfAnId) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FarmTest, TheRandomEventJoinsTheSceneAfterTheActiveOneInTheBuildList) {
+    ASSERT_TRUE(Boot());
+    EXPECT_EQ(engine::SceneManager::SceneNameByBuildIndex(engine::SceneManager::GetActiveScene().buildIndex()), "Main");
+    UIManager::Instance()->OpenUIAsync<UIRandomEvent>();
+    Frames(2);
+    ASSERT_TRUE(UIRandomEvent::Instance() && UIRandomEvent::Instance()->btnJoin);
+    UIRandomEvent::Instance()->btnJoin->onClick.Invoke();
+    Frames(2);
+    EXPECT_EQ(ActiveScene(), "Recall01");
+    EXPECT_TRUE(engine::SceneManager::LoadScene(999)->failed());
+    EXPECT_EQ(ActiveScene(), "Recall01");
+    // A clip the animator lacks is logged and lasts 0; a listed clip has its length.
+    auto* anim = engine::FindObjectOfType<engine::Animator>();
+    ASSERT_NE(anim, nullptr);
+    EXPECT_EQ(LevelControlBase::GetAnimLength(anim, "Nothing"), 0);
+    EXPECT_TRUE(Logged("未找到该动画..."));
+    EXPECT_EQ(LevelControlBase::GetAnimLength(anim, "BakedCorn"), 2.0f);
+}
+
+}  // namespace
