@@ -5,6 +5,8 @@
 #include "core/EventDefine.h"
 #include "core/EventManager.h"
 #include "engine/Time.h"
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/Transform.h"
 #include "engine/render/Renderer.h"
@@ -194,6 +196,30 @@ TEST_F(FarmTest, ATouchThatStartsOverTheUIAndEndsOnACellClicksThatCell) {
     ASSERT_TRUE(Game::Interaction::PlayerInteraction::IsPointerOverUIObject(ui));
     Swipe({ui, {ui.x, ui.y + 200}, ScreenOfCell(5, 6)});
     EXPECT_TRUE(Cell(5, 6).gridState.canBuild);
+}
+
+}  // namespace
+
+namespace {
+
+int Starts(const char* part) {
+    int n = 0;
+    for (const auto& name : engine::Audio::Recorder()->Started()) n += name.find(part) != std::string::npos;
+    return n;
+}
+
+using farmtest::FarmTest;
+
+TEST_F(FarmTest, MusicDoesNotRestartForItsOwnClipAndEveryTouchClicks) {
+    ASSERT_TRUE(Boot());
+    ASSERT_NE(engine::Audio::Recorder(), nullptr);
+    EXPECT_EQ(Starts("BGMusic"), 1);
+    auto& audio = *Manager::GameManager::Instance()->audioSourceManager;
+    audio.PlayBGMusic(audio.audioSources[0]->clip());
+    EXPECT_EQ(Starts("BGMusic"), 1);
+    Tap({360, 1200});  // over the menu bar: it clicks all the same
+    Tap(ScreenOfCell(0, 0));
+    EXPECT_EQ(Starts("Click"), 2);
 }
 
 }  // namespace
