@@ -7,6 +7,7 @@
 #include "engine/Time.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/assets/Texture.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/Transform.h"
 #include "engine/render/Renderer.h"
@@ -73,6 +74,8 @@ TEST_F(FarmTest, ASeedDraggedFromTheBackpackGrowsOnTheWallClockAndIsHarvestedFor
     EXPECT_EQ(Model::LandPlantModel::Instance().GetCollectionType(Cell(3, 2).sceneObject()), Const::CollectionType::CABBAGE);
     Seconds(0.7f);  // the seed settles
     EXPECT_NEAR(Cell(3, 2).currentPlant->transform()->localScale().x, 0.8f, 1e-5);
+    auto seedPicture = Cell(3, 2).currentPlant->sprite();
+    EXPECT_TRUE(seedPicture);
 
     // Ripe after five wall-clock seconds, however many frames ran and at any time scale.
     engine::Time::SetTimeScale(0.1f);
@@ -81,6 +84,8 @@ TEST_F(FarmTest, ASeedDraggedFromTheBackpackGrowsOnTheWallClockAndIsHarvestedFor
     clock.Advance(5);
     Frames(4);  // the swipe also planted the cells on its way: one completion per frame
     EXPECT_TRUE(Cell(3, 2).gridState.canCollection);
+    EXPECT_TRUE(Cell(3, 2).currentPlant->sprite());
+    EXPECT_NE(Cell(3, 2).currentPlant->sprite(), seedPicture);  // the crop's own picture
     engine::Time::SetTimeScale(1);
 
     // A tap collects it: two images fly; the popup opens once they landed.
