@@ -46,35 +46,31 @@ pid_t Spawn(std::vector<std::string> args, int stream, int* readEnd, const char*
 }
 
 // A development server on a free port with the database `db`: its process, its output and
-// the port it printed (0 when it printed none).
+// the port it printed.
 struct Running {
     pid_t pid = -1;
     FILE* stream = nullptr;
     int port = 0;
 };
-Running StartDevServer(const std::string& db) {
-    Running r;
+void StartDevServer(const std::string& db, Running* r) {
     int out = -1;
-    r.pid = Spawn({"--port", "0", "--db", db, "--dev"}, STDOUT_FILENO, &out);
-    if (r.pid < 0) return r;
-    r.stream = fdopen(out, "r");
+    r->pid = Spawn({"--port", "0", "--db", db, "--dev"}, STDOUT_FILENO, &out);
+    ASSERT_GE(r->pid, 0);
+    r->stream = fdopen(out, "r");
+    ASSERT_NE(r->stream, nullptr);
     char line[256] = {};
-    // Blocks until the server is up.
-    if (r.stream && fgets(line, sizeof line, r.stream) &&
-        std::sscanf(line, "pairtable-server listening on 127.0.0.1:%d", &r.port) != 1)
-        r.port = 0;
-    return r;
+    ASSERT_NE(fgets(line, sizeof line, r->stream), nullptr);  // blocks until the server is up
+    ASSERT_EQ(std::sscanf(line, "pairtable-server listening on 127.0.0.1:%d", &r->port), 1) << line;
+    ASSERT_GT(r->port, 0);
 }
 
 TEST(ServerProgramTest, StartsPrintsItsPortAnswersALoginAndStopsOnSigterm) {
     std::string db = (engine::Paths::PersistentDataDir() / "program.db").string();
-    const Running server = StartDevServer(db);
+    Running server;
+    ASSERT_NO_FATAL_FAILURE(StartDevServer(db, &server));
     const pid_t pid = server.pid;
     FILE* const stream = server.stream;
     const int port = server.port;
-    ASSERT_GE(pid, 0);
-    ASSERT_NE(stream, nullptr);
-    ASSERT_GT(port, 0);
 
     httplib::Client client("127.0.0.1", port);
     client.set_keep_alive(true);  // held open across the stop below
@@ -128,13 +124,11 @@ TEST(ServerProgramTest, StartsPrintsItsPortAnswersALoginAndStopsOnSigterm) {
 TEST(ServerProgramTest, SigtermUnderAFloodEndsWithinASecondKeepingEveryAcknowledgedSave) {
     std::string db = (engine::Paths::PersistentDataDir() / "program-flood.db").string();
     std::filesystem::remove(db);
-    const Running server = StartDevServer(db);
+    Running server;
+    ASSERT_NO_FATAL_FAILURE(StartDevServer(db, &server));
     const pid_t pid = server.pid;
     FILE* const stream = server.stream;
     const int port = server.port;
-    ASSERT_GE(pid, 0);
-    ASSERT_NE(stream, nullptr);
-    ASSERT_GT(port, 0);
 
     auto login = [port](const std::string& name) {
         httplib::Client client("127.0.0.1", port);
