@@ -1,5 +1,5 @@
-// The client program ends within 2 s of a SIGTERM or SIGINT, and a data folder whose
-// "prefs.json" is a FIFO neither blocks its start nor its end.
+// The client program ends within 2 s of a SIGTERM or SIGINT, through its quit (which saves
+// the preferences), and a data folder whose "prefs.json" is a FIFO does not block that.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -44,6 +44,7 @@ TEST(ClientStopTest, SigtermAndSigintEndTheClientWithinTwoSecondsEvenWithAFifoAs
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            dup2(fds[1], STDOUT_FILENO);
             dup2(fds[1], STDERR_FILENO);
             close(fds[0]);
             close(fds[1]);
@@ -52,31 +53,35 @@ TEST(ClientStopTest, SigtermAndSigintEndTheClientWithinTwoSecondsEvenWithAFifoAs
             _exit(127);
         }
         close(fds[1]);
-        // Running, past its first read of the store: the FIFO was moved aside, not waited on
-        // (its log is read for 60 s at most meanwhile).
+        // However the test ends, the client does not outlive it.
+        struct Reaper {
+            pid_t pid;
+            ~Reaper() {
+                if (pid > 0 && kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
+            }
+        } reaper{pid};
+        // Running: its log is under way (read for 60 s at most).
         std::string log;
         char buf[4096];
         auto until = Clock::now() + std::chrono::seconds(60);
-        const fs::path aside = data / "prefs.json.damaged";
-        while (!fs::exists(fs::symlink_status(aside)) && Clock::now() < until) {
+        while (log.find("pairtable: started") == std::string::npos && Clock::now() < until) {
             pollfd p{fds[0], POLLIN, 0};
             if (poll(&p, 1, 1000) <= 0) continue;
             ssize_t n = read(fds[0], buf, sizeof buf);
             if (n <= 0) break;
             log.append(buf, static_cast<size_t>(n));
         }
-        ASSERT_TRUE(fs::exists(fs::symlink_status(aside))) << log;
+        ASSERT_NE(log.find("pairtable: started"), std::string::npos) << log;
         auto start = Clock::now();
         ASSERT_EQ(kill(pid, sig), 0);
         auto status = WaitFor(pid, 5000);
         auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-        if (!status) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
+        if (status) reaper.pid = -1;
         close(fds[0]);
         ASSERT_TRUE(status) << "still running 5 s after signal " << sig;
         EXPECT_LT(took, 2000) << sig;
+        // The quit's save reached the store: the FIFO was refused as damaged, not waited on.
+        EXPECT_TRUE(fs::exists(fs::symlink_status(data / "prefs.json.damaged"))) << sig;
         std::printf("client: signal %d ended it after %lld ms\n", sig, static_cast<long long>(took));
     }
 }
