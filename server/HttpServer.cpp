@@ -149,11 +149,11 @@ std::optional<ByteRange> ParseRange(std::string_view header, uint64_t size) {
             return a == std::tolower(static_cast<unsigned char>(b));
         }))
         return std::nullopt;
-    std::string_view spec = Trim(header.substr(kUnit.size()));
-    if (spec.find(',') != std::string_view::npos) return std::nullopt;  // several ranges: the whole file
-    size_t dash = spec.find('-');
+    std::string_view set = Trim(header.substr(kUnit.size()));
+    if (set.find(',') != std::string_view::npos) return std::nullopt;  // several ranges: the whole file
+    size_t dash = set.find('-');
     if (dash == std::string_view::npos) return std::nullopt;
-    std::string_view a = Trim(spec.substr(0, dash)), b = Trim(spec.substr(dash + 1));
+    std::string_view a = Trim(set.substr(0, dash)), b = Trim(set.substr(dash + 1));
     ByteRange r;
     if (a.empty()) {  // the last n bytes
         auto n = ParseNumber(b);
