@@ -1,5 +1,12 @@
 // The game client: starts the engine, loads the start scene and runs frames.
+#include <semaphore.h>
+
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,11 +21,13 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
+#include "engine/Prefs.h"
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/gfx/Play.h"
 #include "match/MatchStateLinks.h"
+#include "platform/Publisher.h"
 
 namespace {
 
@@ -29,8 +38,57 @@ constexpr float kHeadlessStep = 1.0f / 60.0f;
 constexpr int kMatchFrameCap = 30 * 60 * 50;
 
 std::atomic<bool> g_interrupted{false};
+sem_t g_stopSignal;
 
-void OnInterrupt(int) { g_interrupted = true; }
+void OnInterrupt(int) {
+    g_interrupted = true;
+    sem_post(&g_stopSignal);  // async-signal-safe
+}
+
+// SIGTERM and SIGINT end the client within 2 s wherever it is: the frame loop quits through
+// the engine (saving as a quit does); should it not have ended 1.5 s after the signal (the
+// main thread waiting on something), the preferences are saved from here as far as they
+// can be in a further 0.3 s and the process ends.
+class StopWatchdog {
+public:
+    StopWatchdog() {
+        sem_init(&g_stopSignal, 0, 0);
+        std::signal(SIGINT, OnInterrupt);
+        std::signal(SIGTERM, OnInterrupt);
+        thread_ = std::thread([this] { Watch(); });
+    }
+    ~StopWatchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            ended_ = true;
+        }
+        changed_.notify_all();
+        sem_post(&g_stopSignal);
+        thread_.join();
+    }
+
+private:
+    void Watch() {
+        while (sem_wait(&g_stopSignal) != 0) {
+        }
+        std::unique_lock lock(mutex_);
+        if (ended_ || changed_.wait_for(lock, std::chrono::milliseconds(1500), [this] { return ended_; })) return;
+        lock.unlock();
+        std::fprintf(stderr, "pairtable: stopped by a signal while busy; saving what can be saved\n");
+        auto saved = std::make_shared<std::atomic<bool>>(false);
+        std::thread([saved] {
+            engine::Prefs::Save();
+            *saved = true;
+        }).detach();
+        for (int i = 0; i < 30 && !*saved; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::_Exit(130);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool ended_ = false;
+    std::thread thread_;
+};
 
 void PrintHelp() {
     std::printf(
@@ -63,6 +121,7 @@ void PrintHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    StopWatchdog watchdog;
     long frames = -1;
     bool packageGiven = false;
     bool window = false;
@@ -155,6 +214,8 @@ int main(int argc, char** argv) {
     engine::Log::Info("pairtable: started");
     MatchStateLinks::Install();
     if (sideGame) app::PrepareSideGame(window);
+    // The publisher stand-in asks the game server's token service for its login tokens.
+    platform::SetPublisherGameServer([] { return SettingManager::ServerURL(); });
     auto load = engine::SceneManager::LoadScene(startScene);
     if (load->failed()) {
         engine::Log::Error(std::string("pairtable: the start scene '") + startScene + "' could not be loaded from " +
@@ -163,9 +224,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Ctrl-C quits through the engine, so every object is shut down in order.
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
+    // Ctrl-C and SIGTERM quit through the engine, so every object is shut down in order
+    // (the watchdog above ends a client that cannot).
     app::BootProgress progress(
         [quiet](const std::string& line) {
             if (quiet) return;

@@ -85,9 +85,10 @@ public:
     // One bundle at its resolved path (a web address where the packaged folder is one),
     // with repeats on 408 and 504; the routine's end is the signal.
     engine::Routine LoadSingleBundleRoutine(std::string bundleName);
-    // A blocking web fetch of a bundle under the content server (at most kBlockingSeconds).
-    std::shared_ptr<engine::AssetBundle> ResuestBundle(const std::string& file);
-    static constexpr int kBlockingSeconds = 30;
+    // A web fetch of a bundle under the content server (at most kRequestSeconds). It never
+    // waits on the calling thread: `done` gets the bundle, or none, when the fetch ends.
+    void ResuestBundle(const std::string& file, std::function<void(std::shared_ptr<engine::AssetBundle>)> done);
+    static constexpr int kRequestSeconds = 30;
 
 private:
     static int& httpNumRef();

@@ -50,7 +50,7 @@ std::string SafeWebRequest::VersionQuery() {
 
 bool SafeWebRequest::IsPlainFileName(const std::string& name) {
     if (name.empty() || name.size() > 255 || name == "." || name == "..") return false;
-    return name.find_first_of("/\\:?#*\"<>|") == std::string::npos && name.find('\0') == std::string::npos &&
+    return name.find_first_of("/\\:?#*\"<>|%") == std::string::npos && name.find('\0') == std::string::npos &&
            name.find("..") == std::string::npos;
 }
 

@@ -50,7 +50,7 @@ public:
 
     // "?v=" and the whole seconds since 0001-01-01 UTC.
     static std::string VersionQuery();
-    // True for a plain file name (no folder, no climbing, no drive or query).
+    // True for a plain file name (no folder, no climbing, no drive, query or "%" escape).
     static bool IsPlainFileName(const std::string& name);
 
 protected:

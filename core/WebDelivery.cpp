@@ -211,7 +211,8 @@ engine::Routine AssetBundleLoader::LoadSingleBundleRoutine(std::string bundleNam
     }
 }
 
-std::shared_ptr<engine::AssetBundle> AssetBundleLoader::ResuestBundle(const std::string& file) {
+void AssetBundleLoader::ResuestBundle(const std::string& file,
+                                      std::function<void(std::shared_ptr<engine::AssetBundle>)> done) {
     std::string name = file;
     if (const auto& manifest = m_Manager.RootManifest(); manifest && manifest->Contains(file)) {
         std::string hash = manifest->GetAssetBundleHash(file);
@@ -221,21 +222,27 @@ std::shared_ptr<engine::AssetBundle> AssetBundleLoader::ResuestBundle(const std:
     }
     std::string url = engine::Format("{0}/{1}", AssetPathDefine::WebGLUri(), name);
     auto request = engine::WebRequest::Get(url);
-    request->SetTimeout(kBlockingSeconds);
-    request->SendAndWait();
-    if (request->result() != engine::WebRequest::Result::Success) {
-        engine::Log::Info(engine::Format("loading : {0} error : {1}", url, request->error()));
-        return nullptr;
-    }
-    std::shared_ptr<engine::AssetBundle> bundle;
-    if (m_Manager.IsTrustedBundleFile(name, request->data())) bundle = engine::AssetBundle::LoadFromMemory(request->data());
-    if (!bundle) {
-        engine::Log::Error(name);
-        return nullptr;
-    }
-    auto& cache = m_Manager.Cache();
-    if (auto it = cache.find(bundle->Name()); it != cache.end()) it->second = bundle;
-    return bundle;
+    request->SetTimeout(kRequestSeconds);
+    // Answered on the main thread once the transfer ends; the loader lives as long as that.
+    request->OnCompleted([self = shared_from_this(), request, url, name, done](engine::AsyncOperation&) {
+        if (request->result() != engine::WebRequest::Result::Success) {
+            engine::Log::Info(engine::Format("loading : {0} error : {1}", url, request->error()));
+            if (done) done(nullptr);
+            return;
+        }
+        std::shared_ptr<engine::AssetBundle> bundle;
+        if (self->m_Manager.IsTrustedBundleFile(name, request->data()))
+            bundle = engine::AssetBundle::LoadFromMemory(request->data());
+        if (!bundle) {
+            engine::Log::Error(name);
+            if (done) done(nullptr);
+            return;
+        }
+        auto& cache = self->m_Manager.Cache();
+        if (auto it = cache.find(bundle->Name()); it != cache.end()) it->second = bundle;
+        if (done) done(bundle);
+    });
+    request->Send();
 }
 
 }  // namespace KStore

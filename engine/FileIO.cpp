@@ -141,32 +141,69 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
-// Opens a file for reading; false (after `opened`) for a folder.
-bool ReadChunks(const fs::path& file, const std::function<void(std::size_t size)>& opened,
-                const std::function<bool(ByteView)>& sink) {
+void SetFailure(ReadFailure* failure, ReadFailure value) {
+    if (failure) *failure = value;
+}
+
+// Opens a file for reading and hands it to `sink`, after `opened` learnt its size. Below the
+// known folders only a regular file of at most `maxBytes` is read (see the header).
+bool ReadChunks(const fs::path& file, std::uint64_t maxBytes, ReadFailure* failure,
+                const std::function<void(std::size_t size)>& opened, const std::function<bool(ByteView)>& sink) {
+    SetFailure(failure, ReadFailure::None);
     std::string why;
-    Fd fd(OpenChecked(file, O_RDONLY, 0, why));
-    if (fd.fd < 0) return false;
+    // Non-blocking, so that opening a FIFO never waits for a writer.
+    Fd fd(OpenChecked(file, O_RDONLY | O_NONBLOCK, 0, why));
+    if (fd.fd < 0) {
+        SetFailure(failure, errno == ENOENT   ? ReadFailure::Missing
+                            : errno == EXDEV || errno == ELOOP ? ReadFailure::Refused
+                                                              : ReadFailure::Error);
+        return false;
+    }
     struct stat st{};
-    if (::fstat(fd.fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    if (::fstat(fd.fd, &st) != 0) {
+        SetFailure(failure, ReadFailure::Error);
+        return false;
+    }
+    const bool guarded = InsideKnownFolders(file);
+    if (S_ISDIR(st.st_mode) || (guarded && !S_ISREG(st.st_mode))) {
+        if (!S_ISDIR(st.st_mode)) Log::Error(file.string() + ": refused: not a regular file");
+        SetFailure(failure, S_ISDIR(st.st_mode) ? ReadFailure::Error : ReadFailure::Refused);
+        return false;
+    }
+    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        Log::Error(file.string() + ": refused: " + std::to_string(st.st_size) + " bytes, more than the " +
+                   std::to_string(maxBytes) + " it may hold");
+        SetFailure(failure, ReadFailure::Refused);
+        return false;
+    }
+    // Reads block again (a regular file never waits; a pipe outside the folders may).
+    ::fcntl(fd.fd, F_SETFL, ::fcntl(fd.fd, F_GETFL) & ~O_NONBLOCK);
     if (opened) opened(S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0);
     std::uint8_t buf[64 * 1024];
+    std::uint64_t total = 0;
     for (;;) {
         const ssize_t n = ::read(fd.fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
+            SetFailure(failure, ReadFailure::Error);
             return false;
         }
         if (n == 0) return true;
+        total += static_cast<std::uint64_t>(n);
+        if (total > maxBytes) {  // grew while read
+            Log::Error(file.string() + ": refused: grew past the " + std::to_string(maxBytes) + " bytes it may hold");
+            SetFailure(failure, ReadFailure::Refused);
+            return false;
+        }
         if (!sink(ByteView(buf, static_cast<std::size_t>(n)))) return false;
     }
 }
 
 template <typename Container>
-std::optional<Container> ReadWhole(const fs::path& file) {
+std::optional<Container> ReadWhole(const fs::path& file, std::size_t maxBytes, ReadFailure* failure) {
     Container data;
     bool ok = ReadChunks(
-        file, [&](std::size_t size) { data.reserve(size); },
+        file, maxBytes, failure, [&](std::size_t size) { data.reserve(size); },
         [&](ByteView piece) {
             data.insert(data.end(), piece.begin(), piece.end());
             return true;
@@ -177,12 +214,17 @@ std::optional<Container> ReadWhole(const fs::path& file) {
 
 }  // namespace
 
-std::optional<Bytes> ReadFileBytes(const fs::path& file) { return ReadWhole<Bytes>(file); }
+std::optional<Bytes> ReadFileBytes(const fs::path& file, std::size_t maxBytes, ReadFailure* failure) {
+    return ReadWhole<Bytes>(file, maxBytes, failure);
+}
 
-std::optional<std::string> ReadFileText(const fs::path& file) { return ReadWhole<std::string>(file); }
+std::optional<std::string> ReadFileText(const fs::path& file, std::size_t maxBytes, ReadFailure* failure) {
+    return ReadWhole<std::string>(file, maxBytes, failure);
+}
 
-bool ReadFileInChunks(const fs::path& file, const std::function<bool(ByteView)>& sink) {
-    return ReadChunks(file, nullptr, sink);
+bool ReadFileInChunks(const fs::path& file, const std::function<bool(ByteView)>& sink, std::uint64_t maxBytes,
+                      ReadFailure* failure) {
+    return ReadChunks(file, maxBytes, failure, nullptr, sink);
 }
 
 namespace {

@@ -1,6 +1,11 @@
 #pragma once
 // Whole-file reads and crash-safe writes.
 //
+// Reads below the package or the persistent data folder open only regular files: a FIFO, a
+// device, a socket or a folder is refused without waiting on it (opened non-blocking), and
+// so is a file larger than the read's bound; each refusal is logged at error level, and the
+// caller treats the file as damaged.
+//
 // Files below the package folder or the persistent data folder (which holds the caches)
 // are opened through their real path: a path that leads out of its folder through a
 // symbolic link, wherever the link sits, is refused with an error log, for reads and for
@@ -16,13 +21,29 @@
 
 namespace engine {
 
-// The whole file, or none when it cannot be opened or read.
-std::optional<Bytes> ReadFileBytes(const std::filesystem::path& file);
-std::optional<std::string> ReadFileText(const std::filesystem::path& file);
+// Whole-file reads take at most this much unless the caller bounds them tighter.
+constexpr std::size_t kMaxWholeFileBytes = 256u << 20;
+// Files read piece by piece (packs, bundles being hashed) may be larger.
+constexpr std::uint64_t kMaxChunkedFileBytes = std::uint64_t{4} << 30;
+
+// Why a read gave nothing.
+enum class ReadFailure {
+    None,
+    Missing,  // no such file
+    Refused,  // not a regular file, larger than the bound, or a link out of its folder
+    Error,    // could not be opened or read for another reason
+};
+
+// The whole file, or none when it cannot be opened or read, or is refused.
+std::optional<Bytes> ReadFileBytes(const std::filesystem::path& file, std::size_t maxBytes = kMaxWholeFileBytes,
+                                   ReadFailure* failure = nullptr);
+std::optional<std::string> ReadFileText(const std::filesystem::path& file, std::size_t maxBytes = kMaxWholeFileBytes,
+                                        ReadFailure* failure = nullptr);
 // Hands the file to `sink` piece by piece (for files too large to hold at once); a sink
-// answering false stops the read. False when the file cannot be opened or read, or the
-// sink stopped.
-bool ReadFileInChunks(const std::filesystem::path& file, const std::function<bool(ByteView)>& sink);
+// answering false stops the read. False when the file cannot be opened or read, is
+// refused, or the sink stopped.
+bool ReadFileInChunks(const std::filesystem::path& file, const std::function<bool(ByteView)>& sink,
+                      std::uint64_t maxBytes = kMaxChunkedFileBytes, ReadFailure* failure = nullptr);
 
 // Writes a file in place (made when missing, else truncated first). False with the reason
 // in `why`.

@@ -116,16 +116,19 @@ void LoadLocked(State& s) {
     s.file = Paths::PersistentDataDir() / Prefs::kFileName;
 
     std::error_code ec;
-    if (!fs::exists(s.file, ec)) return;
-    auto text = ReadFileText(s.file);
-    if (!text) {
+    ReadFailure failure = ReadFailure::None;
+    auto text = ReadFileText(s.file, Prefs::kMaxFileBytes, &failure);
+    if (!text && failure == ReadFailure::Missing) return;
+    if (!text && failure != ReadFailure::Refused) {
         Log::Error("Prefs: cannot read " + s.file.string() + "; starting empty");
         return;
     }
-    std::string why;
-    if (auto values = Decode(*text, why)) {
-        s.values = std::move(*values);
-        return;
+    std::string why = "not a regular file of at most " + std::to_string(Prefs::kMaxFileBytes) + " bytes";
+    if (text) {
+        if (auto values = Decode(*text, why)) {
+            s.values = std::move(*values);
+            return;
+        }
     }
     const fs::path aside = DamagedPath(s.file);
     fs::rename(s.file, aside, ec);

@@ -8,11 +8,13 @@
 // disk and renames it over the store, so the store on disk is always either the previous
 // or the new one, whole. A leftover temporary file of an interrupted save is never read.
 // A store that cannot be read as written is moved aside to "prefs.json.damaged" with an
-// error line, and the preferences start empty.
+// error line, and the preferences start empty; so is one that is no regular file (a FIFO, a
+// device) or larger than kMaxFileBytes, which is never waited on or read whole.
 //
 // A Get* of a key that holds another type answers the default. A runtime reset forgets
 // the values in memory (unsaved changes are lost, as in a crash); the next use reads the
 // file again. Safe to call from any thread.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -36,6 +38,8 @@ public:
     static bool Save();
 
     static constexpr const char* kFileName = "prefs.json";
+    // A larger store, or one that is no regular file (a FIFO, a device), is damaged.
+    static constexpr std::size_t kMaxFileBytes = 16u << 20;
 };
 
 }  // namespace engine

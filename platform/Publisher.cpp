@@ -9,6 +9,7 @@
 #include "engine/Paths.h"
 #include "engine/codec/Digest.h"
 #include "engine/codec/Json.h"
+#include "engine/net/WebRequest.h"
 #include "platform/Device.h"
 #include "platform/Platform.h"
 
@@ -49,14 +50,69 @@ void Answer(double delay, std::function<void()> fn) {
     engine::Dispatcher::Post([fn = std::move(fn)] { RunOnForeignThread(fn); }, delay);
 }
 
-std::string Secret() {
-    if (const char* env = std::getenv("PAIRTABLE_PUBLISHER_SECRET"); env && *env) return env;
-    auto text = engine::ReadFileText(engine::Paths::PackageDir() / "deploy" / "publisher.json");
-    if (!text) return {};
-    auto j = engine::JsonText::Parse(*text);
-    if (!j || !j->is_object()) return {};
-    auto it = j->find("token_secret");
-    return it != j->end() && it->is_string() ? it->get<std::string>() : std::string();
+// Tests of the SDK without servers give the secret in the environment; a client's package
+// holds none.
+std::string TestSecret() {
+    const char* env = std::getenv("PAIRTABLE_PUBLISHER_SECRET");
+    return env && *env ? std::string(env) : std::string();
+}
+
+std::function<std::string()>& gameServer() {
+    static std::function<std::string()> f;
+    return f;
+}
+
+// The token service's address: PAIRTABLE_PUBLISHER_TOKEN_URL, else the game server's address
+// with "token_service" of <package>/deploy/publisher.json. Empty when neither is known.
+std::string TokenServiceUrl() {
+    if (const char* env = std::getenv("PAIRTABLE_PUBLISHER_TOKEN_URL"); env && *env) return env;
+    auto text = engine::ReadFileText(engine::Paths::PackageDir() / "deploy" / "publisher.json", 64 * 1024);
+    auto j = text ? engine::JsonText::Parse(*text) : std::nullopt;
+    if (!j || !j->is_object() || !j->contains("token_service") || !(*j)["token_service"].is_string()) return {};
+    std::string path = (*j)["token_service"].get<std::string>();
+    if (path.rfind("http://", 0) == 0 || path.rfind("https://", 0) == 0) return path;
+    std::string base;
+    if (gameServer()) {
+        base = gameServer()();
+    } else {
+        static bool warned = false;
+        if (!warned) engine::Log::Warning("Publisher link gameServer not connected: asked for the token service's address");
+        warned = true;
+    }
+    if (base.empty()) return {};
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base + path;
+}
+
+// Asks the token service for a token of `openId`; `done` gets it, or "" on any failure.
+void FetchToken(const std::string& openId, std::function<void(std::string)> done) {
+    if (std::string secret = TestSecret(); !secret.empty()) {
+        done(SignPublisherToken(openId, engine::DateTime::UtcNow().ToUnixMilliseconds()));
+        return;
+    }
+    std::string url = TokenServiceUrl();
+    if (url.empty()) {
+        engine::Log::Error("Publisher: no token service (deploy/publisher.json \"token_service\")");
+        done({});
+        return;
+    }
+    engine::Json body = {{"openId", openId}};
+    const std::string text = body.dump();
+    auto request = engine::WebRequest::Post(url, engine::Bytes(text.begin(), text.end()), "application/json");
+    request->SetTimeout(10);
+    request->SetMaxBytes(8 * 1024);
+    request->OnCompleted([request, done](engine::AsyncOperation&) {
+        std::string token;
+        if (request->result() == engine::WebRequest::Result::Success) {
+            auto reply = engine::JsonText::Parse(request->text());
+            if (reply && reply->is_object())
+                if (auto it = reply->find("token"); it != reply->end() && it->is_string())
+                    token = it->template get<std::string>();
+        }
+        if (token.empty()) engine::Log::Error("Publisher: the token service gave no token (" + request->error() + ")");
+        done(token);
+    });
+    request->Send();
 }
 
 std::string DefaultOpenId() {
@@ -82,30 +138,23 @@ void RunLogin(PublisherLoginMode mode) {
     user.loginType = s.loginType;
     user.isRealNameVerified = s.realNameVerified;
     user.isAdult = s.adult;
-    int code = -200;
-    std::string message = "login failed";
-    if (!fail) {
-        if (!ValidOpenId(user.openId)) {
-            fail = true;
-            message = "bad open id";
-        } else {
-            user.token = SignPublisherToken(user.openId, engine::DateTime::UtcNow().ToUnixMilliseconds());
-            if (user.token.empty()) {
-                fail = true;
-                code = -201;
-                message = "publisher secret not configured";
-                engine::Log::Error("Publisher: no token secret (PAIRTABLE_PUBLISHER_SECRET or deploy/publisher.json)");
+    auto answer = [delay = s.answerDelay, mode](bool fail, int code, std::string message, PublisherUser user) {
+        Answer(delay, [fail, code, message, user, mode] {
+            Handlers& h = handlers();
+            if (fail) {
+                if (h.loginFailure) h.loginFailure(code, message, mode);
+                return;
             }
-        }
-    }
-    Answer(s.answerDelay, [fail, code, message, user, mode] {
-        Handlers& h = handlers();
-        if (fail) {
-            if (h.loginFailure) h.loginFailure(code, message, mode);
-            return;
-        }
-        h.user = user;
-        if (h.loginSuccess) h.loginSuccess(user, mode);
+            h.user = user;
+            if (h.loginSuccess) h.loginSuccess(user, mode);
+        });
+    };
+    if (!fail && !ValidOpenId(user.openId)) return answer(true, -200, "bad open id", user);
+    if (fail) return answer(true, -200, "login failed", user);
+    FetchToken(user.openId, [answer, user](std::string token) mutable {
+        if (token.empty()) return answer(true, -201, "no login token", user);
+        user.token = std::move(token);
+        answer(false, 0, {}, user);
     });
 }
 
@@ -127,8 +176,10 @@ PublisherScript& PublisherScripting() {
 
 const PublisherRecord& PublisherHistory() { return record(); }
 
+void SetPublisherGameServer(std::function<std::string()> address) { gameServer() = std::move(address); }
+
 std::string SignPublisherToken(const std::string& openId, std::int64_t issuedAtMs) {
-    std::string secret = Secret();
+    std::string secret = TestSecret();
     if (secret.empty()) return {};
     std::string body = "v1." + openId + "." + std::to_string(issuedAtMs);
     return body + "." + engine::Digest::HmacSha256Hex(engine::AsBytes(secret), engine::AsBytes(body));

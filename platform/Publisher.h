@@ -8,8 +8,12 @@
 // the platform's own, so the caller must move it to the main thread itself.
 //
 // Login tokens are signed: "v1.<openId>.<issuedAtMs>.<mac>", mac = HMAC-SHA256 hex of
-// "v1.<openId>.<issuedAtMs>" under the publisher secret (PAIRTABLE_PUBLISHER_SECRET, else
-// "token_secret" of <package>/deploy/publisher.json). Without a secret a login fails.
+// "v1.<openId>.<issuedAtMs>" under the publisher secret, which only the servers hold. A login
+// asks the publisher's token service of the stand-in servers for its token: the address is
+// "token_service" of <package>/deploy/publisher.json (a path on the game server, or a whole
+// http(s) address), PAIRTABLE_PUBLISHER_TOKEN_URL overriding it. Without a token a login
+// fails. Tests of the SDK without servers give the secret in PAIRTABLE_PUBLISHER_SECRET
+// instead, and the token is signed here.
 //
 // Tests script failures and timings with PublisherScripting() and read what the game did
 // with PublisherHistory(); a runtime reset restores both.
@@ -84,7 +88,12 @@ struct PublisherRecord {
 PublisherScript& PublisherScripting();
 const PublisherRecord& PublisherHistory();
 
-// Signs a token for `openId` issued at `issuedAtMs`; empty when no secret is set.
+// The link to the game server's address ("http://127.0.0.1:port"), which the token service
+// path is joined to; the client's start-up connects it.
+void SetPublisherGameServer(std::function<std::string()> address);
+
+// Signs a token for `openId` issued at `issuedAtMs` with the test secret of the environment;
+// empty when none is set.
 std::string SignPublisherToken(const std::string& openId, std::int64_t issuedAtMs);
 
 struct RewardedAdRequest {

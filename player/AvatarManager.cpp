@@ -1,5 +1,7 @@
 #include "player/AvatarManager.h"
 
+#include <algorithm>
+
 #include "core/AssetManager.h"
 #include "engine/Dispatcher.h"
 #include "engine/Log.h"
@@ -14,14 +16,8 @@ void DownloadPortrait(const std::string& url, std::function<void(AvatarLoader::S
     request->SetMaxBytes(AvatarManager::kMaxPortraitBytes);
     request->OnCompleted([request, url, done](engine::AsyncOperation&) {
         AvatarLoader::SpritePtr sprite;
-        if (request->result() == engine::WebRequest::Result::Success) {
-            if (auto texture = engine::Texture2D::DecodePng(url, request->data()))
-                sprite = engine::Sprite::Create(texture, {0, 0, static_cast<float>(texture->Width()),
-                                                          static_cast<float>(texture->Height())},
-                                                {0, 0}, 100, url);
-            else
-                engine::Log::Error("头像图片无法解码");
-        }
+        if (request->result() == engine::WebRequest::Result::Success)
+            sprite = AvatarLoader::DecodeWebPicture(url, request->data());
         done(sprite);
     });
     request->Send();
@@ -33,6 +29,25 @@ void LoadBuiltin(const std::string& path, std::function<void(AvatarLoader::Sprit
 }
 
 }  // namespace
+
+AvatarLoader::SpritePtr AvatarLoader::DecodeWebPicture(const std::string& url, const std::vector<std::uint8_t>& bytes) {
+    static const std::uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    static const std::uint8_t kJpeg[] = {0xff, 0xd8, 0xff};
+    auto startsWith = [&](const std::uint8_t* sig, size_t n) {
+        return bytes.size() >= n && std::equal(sig, sig + n, bytes.begin());
+    };
+    if (!startsWith(kPng, sizeof kPng) && !startsWith(kJpeg, sizeof kJpeg)) {
+        engine::Log::Error("头像图片不是PNG或JPEG，已拒绝: " + url);
+        return nullptr;
+    }
+    auto texture = engine::Texture2D::DecodePng(url, bytes, AvatarManager::kMaxPortraitSide);
+    if (!texture) {
+        engine::Log::Error("头像图片无法解码或超过" + std::to_string(AvatarManager::kMaxPortraitSide) + "像素: " + url);
+        return nullptr;
+    }
+    return engine::Sprite::Create(
+        texture, {0, 0, static_cast<float>(texture->Width()), static_cast<float>(texture->Height())}, {0, 0}, 100, url);
+}
 
 bool AvatarLoader::IsWebAddress(const std::string& text) {
     return text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0;

@@ -3,6 +3,7 @@
 // built-in pictures "1" ... "6". Each distinct text is loaded once, callers asking for a
 // text while it loads share that load, at most 4 loads run at once and at most 51 pictures
 // stay cached; the cache is released on request, at once or after a delay.
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <map>
@@ -35,6 +36,10 @@ public:
         OnComplete = nullptr;
     }
     static bool IsWebAddress(const std::string& text);
+    // A downloaded picture made a sprite: PNG or JPEG only (by its signature), at most
+    // AvatarManager::kMaxPortraitSide pixels a side (by its header, before any pixel is
+    // decoded); none, with an error line, for anything else.
+    static SpritePtr DecodeWebPicture(const std::string& url, const std::vector<std::uint8_t>& bytes);
     static std::string BuiltinPath(const std::string& text);
 
 private:
@@ -50,6 +55,7 @@ public:
     // A downloaded portrait is refused above this size or after this many seconds.
     static constexpr std::size_t kMaxPortraitBytes = 2u << 20;
     static constexpr int kPortraitTimeoutSeconds = 10;
+    static constexpr int kMaxPortraitSide = 1024;
 
     // How pictures are fetched: downloads of web addresses and built-in pictures by path
     // (defaults: the engine's web request, the asset manager). Tests set their own.

@@ -11,6 +11,7 @@
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
+#include "engine/codec/Json.h"
 #include "engine/Prefs.h"
 #include "engine/Runtime.h"
 #include "player/LocalPrefsData.h"
@@ -133,8 +134,10 @@ std::string SaveDataGame::ToJson() const {
 }
 
 bool SaveDataGame::FromJson(const std::string& text, SaveDataGame& into) {
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return false;
+    // Through the JSON helper: its depth and number limits hold for a hostile record too.
+    auto parsed = engine::JsonText::ParseOrdered(text);
+    if (!parsed || !parsed->is_object()) return false;
+    const Json& doc = *parsed;
     ReadMember(doc, "prefsIntDataKey", into.prefsIntDataKey);
     ReadMember(doc, "prefsIntDataValue", into.prefsIntDataValue);
     ReadMember(doc, "prefsFloatDataKey", into.prefsFloatDataKey);

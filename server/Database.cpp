@@ -90,6 +90,10 @@ const char* const kMigrations[] = {
         team INTEGER NOT NULL,
         PRIMARY KEY (uid, day));
     )sql",
+    // 2: a player's battles found without a scan of everyone's.
+    R"sql(
+    CREATE INDEX battles_by_uid ON battles (uid, finished);
+    )sql",
 };
 
 }  // namespace

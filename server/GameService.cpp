@@ -41,6 +41,11 @@ constexpr double kMaxPairsPerSecond = 3.0;
 // The per-player key-value store: the game keeps a few dozen short values there.
 constexpr int64_t kMaxStoreKeys = 512;
 constexpr int64_t kMaxStoreBytes = 1024 * 1024;
+// Matches started and not yet reported, per player: the game runs one at a time; a few more
+// cover a report lost on the way.
+constexpr int kMaxOpenBattles = 4;
+// Ended battles kept per player (a repeated report of one is refused as ended).
+constexpr int kKeptEndedBattles = 8;
 constexpr int kRankPlaces = 35;
 constexpr int kGeneraldutyPlaces = 200;
 constexpr int kCampTopPlayers = 200;
@@ -159,6 +164,20 @@ bool HasControlCharacter(std::string_view text) {
         if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) return true;
     }
     return false;
+}
+
+// What a player's icon may be: none, one of the built-in pictures "1" to "6", or an http(s)
+// address of bounded length without control characters or spaces.
+bool IsIconAddress(std::string_view text) {
+    if (text.empty() || (text.size() == 1 && text[0] >= '1' && text[0] <= '6')) return true;
+    if (text.size() > kMaxUrlBytes || HasControlCharacter(text) || text.find(' ') != std::string_view::npos) return false;
+    auto lower = [](std::string_view s, std::string_view head) {
+        if (s.size() <= head.size()) return false;
+        for (size_t i = 0; i < head.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(s[i])) != head[i]) return false;
+        return true;
+    };
+    return lower(text, "http://") || lower(text, "https://");
 }
 
 int ToInt(int64_t v) {
@@ -506,11 +525,13 @@ std::string GameService::Gm(Context& ctx, const PBNS::C2SGm& req, PBNS::S2CGm& r
 
 std::string GameService::UserLogin(Context& ctx, const PBNS::C2SUserLogin& req, PBNS::S2CUserLogin& reply) {
     reply.set_logintype(req.logintype());
-    std::string key;
+    std::string key, legacyKey;
     // Types 1-3 name the player by the publisher's open id and prove it with the publisher's
     // signed token; type 0 (a bare user name) is for development servers only.
+    // Token times are the publisher's wall clock: the GM's date offset does not move them.
+    const TokenWindow window{ctx.nowMs - clock_.OffsetMs(), options_.tokenLifetimeMs, kTokenClockSkewMs};
     auto verified = [&](const std::string& openId, const std::string& token) {
-        if (VerifyLoginToken(options_.tokenSecret, token, openId)) return true;
+        if (VerifyLoginToken(options_.tokenSecret, token, openId, window)) return true;
         engine::Log::Warning("[server] login refused: type " + std::to_string(req.logintype()) + ", open id " +
                              (IsOpenId(openId) ? openId : std::string("(malformed)")) + ", token not valid");
         return false;
@@ -522,21 +543,27 @@ std::string GameService::UserLogin(Context& ctx, const PBNS::C2SUserLogin& req, 
             break;
         case 1:
             if (!verified(req.platformuserid(), req.sdkloginkey())) return kLoginRefused;
-            key = "1:" + std::to_string(req.sdkgameid()) + ":" + std::to_string(req.sdkplatfromid()) + ":" +
-                  req.platformuserid();
+            // The account is what the token signs: the open id. The game and platform ids
+            // travel unsigned, so they name no account.
+            key = "1:" + req.platformuserid();
+            legacyKey = "1:" + std::to_string(req.sdkgameid()) + ":" + std::to_string(req.sdkplatfromid()) + ":" +
+                        req.platformuserid();
             break;
         case 2:
         case 3: {
             const std::string& openId = req.minigame_openid().empty() ? req.platformuserid() : req.minigame_openid();
             const std::string& token = req.minigame_token().empty() ? req.sdkloginkey() : req.minigame_token();
             if (!verified(openId, token)) return kLoginRefused;
-            key = std::to_string(req.logintype()) + ":" + openId;
+            key = "1:" + openId;  // one signed open id, one account, whatever the login type
+            legacyKey = std::to_string(req.logintype()) + ":" + openId;
             break;
         }
         default:
             break;
     }
     if (key.empty()) return {};  // an empty session id is the login's own refusal
+    // An account made under the key of an older server moves to the one key once.
+    if (!legacyKey.empty()) ctx.store->RenameAccount(legacyKey, key);
     auto uid = ctx.store->FindOrCreateAccount(key, req.logintype(), ctx.nowMs);
     if (!uid) return "账号创建失败";
     std::string session = RandomHex(24);
@@ -567,7 +594,7 @@ std::string GameService::PlayerEdit(Context& ctx, const PBNS::C2SPlayerEdit& req
             break;
         case 2:
         case 8:
-            if (text.size() > kMaxUrlBytes) return "头像无效";
+            if (!IsIconAddress(text)) return "头像无效";
             p.iconUrl = text;
             break;
         case 3:
@@ -604,6 +631,7 @@ std::string GameService::PlayerDataSave(Context& ctx, const PBNS::C2SPlayerDataS
     auto valid = [](const std::string& k, const std::string& v) {
         return !k.empty() && k.size() <= kMaxKeyBytes && v.size() <= kMaxValueBytes;
     };
+    if (req.keyvaluemap_size() + (req.datakey().empty() ? 0 : 1) > kMaxStoreKeys) return kBadRequest;
     if (!req.datakey().empty() && !valid(req.datakey(), req.datavalue())) return kBadRequest;
     for (const auto& e : req.keyvaluemap())
         if (!valid(e.key(), e.value())) return kBadRequest;
@@ -637,6 +665,8 @@ std::string GameService::PlayerDataSave(Context& ctx, const PBNS::C2SPlayerDataS
 
 std::string GameService::PlayerDataGet(Context& ctx, const PBNS::C2SPlayerDataGet& req,
                                        PBNS::S2CPlayerDataGet& reply) {
+    // No more keys than the store may hold: a longer list is refused whole.
+    if (req.datakeys_size() + (req.datakey().empty() ? 0 : 1) > kMaxStoreKeys) return kBadRequest;
     if (!req.datakey().empty()) {
         reply.set_datakey(req.datakey());
         reply.set_datavalue(ctx.store->KvGet(ctx.uid, req.datakey()));
@@ -669,6 +699,8 @@ std::string GameService::PlayerCdkUse(Context& ctx, const PBNS::C2SPlayerCdkUse&
 std::string GameService::GameStart(Context& ctx, const PBNS::C2SGameStart& req, PBNS::S2CGameStart& reply) {
     if (!IsPlayType(req.type())) return "玩法无效";
     std::string battleId = RandomHex(16);
+    // A start beyond the open battles' bound ends the oldest open one as abandoned.
+    ctx.store->AbandonBattles(ctx.uid, kMaxOpenBattles - 1, kKeptEndedBattles);
     ctx.store->CreateBattle(battleId, ctx.uid, req.type(), ctx.nowMs);
     ctx.store->AddDay(ctx.uid, ctx.today, req.type(), 1, 0);
     reply.set_battleid(battleId);

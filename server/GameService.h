@@ -41,6 +41,7 @@ struct ServiceOptions {
     std::filesystem::path dbFile;
     bool dev = false;                 // enables the GM command and the user-name login
     std::string tokenSecret;          // the publisher's login token secret; empty: no token verifies
+    int64_t tokenLifetimeMs = 24 * 3'600'000;  // a token logs in this long after its issue time
     int64_t robotAfterMs = 5000;
     int64_t pvpSilenceMs = 15000;
     uint64_t seed = 0;                // 0: seeded from the system's random source

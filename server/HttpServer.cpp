@@ -1,16 +1,22 @@
 #include "server/HttpServer.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <utility>  // before Asio, whose coroutine header uses std::exchange without it
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cctype>
+#include <charconv>
 #include <chrono>
+#include <deque>
 #include <limits>
 #include <list>
-#include <optional>
+#include <unordered_map>
 
 #include "engine/Log.h"
 #include "server/GameService.h"
@@ -28,6 +34,7 @@ using std::chrono::milliseconds;
 constexpr size_t kIdleReadBytes = 1024;
 // Open files kept free beside the connections: the database, its journal, logs, pipes.
 constexpr size_t kReservedFiles = 64;
+const char kStopping[] = "服务器繁忙，请稍后再试";
 
 size_t ConnectionCap(size_t wanted) {
     rlimit limit{};
@@ -36,14 +43,145 @@ size_t ConnectionCap(size_t wanted) {
     return std::min(wanted, files > kReservedFiles ? files - kReservedFiles : 1);
 }
 
+// Workers over per-key queues: a key's jobs run one at a time and in order, and a worker
+// takes the keys that have work in turn, so no key holds more than one worker. A job is
+// called with true to run, or with false when the queue closed before it began.
+class FairQueue {
+public:
+    using Job = std::function<void(bool run)>;
+
+    explicit FairQueue(int workers) {
+        for (int i = 0; i < std::max(1, workers); ++i) threads_.emplace_back([this] { Work(); });
+    }
+    ~FairQueue() { Close(); }
+
+    void Push(std::string key, Job job) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!closed_) {
+                auto [it, added] = queues_.try_emplace(std::move(key));
+                it->second.push_back(std::move(job));
+                // A key already present is either waiting in `ready_` or running.
+                if (added) {
+                    ready_.push_back(it->first);
+                    wake_.notify_one();
+                }
+                return;
+            }
+        }
+        job(false);
+    }
+
+    // Refuses what has not begun, lets what runs finish, ends the workers.
+    void Close() {
+        std::vector<Job> refused;
+        {
+            std::lock_guard lock(mutex_);
+            if (closed_ && threads_.empty()) return;
+            closed_ = true;
+            for (auto& [key, jobs] : queues_)
+                for (auto& job : jobs) refused.push_back(std::move(job));
+            for (auto& [key, jobs] : queues_) jobs.clear();
+            ready_.clear();
+            wake_.notify_all();
+        }
+        for (auto& job : refused) job(false);
+        for (auto& t : threads_) t.join();
+        threads_.clear();
+    }
+
+private:
+    void Work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return closed_ || !ready_.empty(); });
+            if (closed_) return;
+            std::string key = std::move(ready_.front());
+            ready_.pop_front();
+            auto it = queues_.find(key);
+            Job job = std::move(it->second.front());
+            it->second.pop_front();
+            lock.unlock();
+            job(true);
+            job = nullptr;
+            lock.lock();
+            it = queues_.find(key);
+            if (it->second.empty()) {
+                queues_.erase(it);
+            } else if (!closed_) {
+                ready_.push_back(std::move(key));  // to the back: the other keys come first
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool closed_ = false;
+    std::unordered_map<std::string, std::deque<Job>> queues_;  // a key is here while it has work
+    std::deque<std::string> ready_;                           // keys with work, none running
+    std::vector<std::thread> threads_;
+};
+
+std::string_view ContentType(const std::filesystem::path& file) {
+    return file.extension() == ".json" ? "application/json" : "application/octet-stream";
+}
+
+std::optional<uint64_t> ParseNumber(std::string_view text) {
+    if (text.empty() || text.size() > 19) return std::nullopt;
+    uint64_t v = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || p != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
 }  // namespace
+
+std::optional<ByteRange> ParseRange(std::string_view header, uint64_t size) {
+    header = Trim(header);
+    constexpr std::string_view kUnit = "bytes=";
+    if (header.size() < kUnit.size() || !std::equal(kUnit.begin(), kUnit.end(), header.begin(), [](char a, char b) {
+            return a == std::tolower(static_cast<unsigned char>(b));
+        }))
+        return std::nullopt;
+    std::string_view set = Trim(header.substr(kUnit.size()));
+    if (set.find(',') != std::string_view::npos) return std::nullopt;  // several ranges: the whole file
+    size_t dash = set.find('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    std::string_view a = Trim(set.substr(0, dash)), b = Trim(set.substr(dash + 1));
+    ByteRange r;
+    if (a.empty()) {  // the last n bytes
+        auto n = ParseNumber(b);
+        if (!n) return std::nullopt;
+        if (*n == 0 || size == 0) return ByteRange{0, 0, true};
+        r.first = size - std::min(*n, size);
+        r.last = size - 1;
+        return r;
+    }
+    auto first = ParseNumber(a);
+    if (!first) return std::nullopt;
+    std::optional<uint64_t> last;
+    if (!b.empty()) {
+        last = ParseNumber(b);
+        if (!last || *last < *first) return std::nullopt;
+    }
+    if (*first >= size) return ByteRange{0, 0, true};
+    r.first = *first;
+    r.last = last ? std::min(*last, size - 1) : size - 1;
+    return r;
+}
 
 struct HttpServer::Impl {
     class Session;
 
-    Impl(Handler h, HttpOptions o)
-        : handler(std::move(h)), options(o), cap(ConnectionCap(o.maxConnections)), contexts(MakeContexts(o.ioThreads)),
-          acceptor(*contexts[0]), retryTimer(*contexts[0]), workers(static_cast<size_t>(std::max(1, o.workers))) {}
+    Impl(HttpRoutes r, HttpOptions o)
+        : routes(std::move(r)), options(o), cap(ConnectionCap(o.maxConnections)), contexts(MakeContexts(o.ioThreads)),
+          acceptor(*contexts[0]), retryTimer(*contexts[0]) {}
 
     static std::vector<std::unique_ptr<net::io_context>> MakeContexts(int threads) {
         std::vector<std::unique_ptr<net::io_context>> out;
@@ -51,7 +189,7 @@ struct HttpServer::Impl {
         return out;
     }
 
-    Handler handler;
+    HttpRoutes routes;
     HttpOptions options;
     size_t cap;
     std::atomic<bool> stopping{false};
@@ -70,7 +208,7 @@ struct HttpServer::Impl {
     tcp::acceptor acceptor;
     net::steady_timer retryTimer;
     std::vector<std::thread> ioThreads;
-    net::thread_pool workers;
+    std::unique_ptr<FairQueue> workers;
 
     void Accept();
     void Register(const std::shared_ptr<Session>& s);
@@ -80,17 +218,21 @@ struct HttpServer::Impl {
 class HttpServer::Impl::Session : public std::enable_shared_from_this<Session> {
 public:
     Session(Impl& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {}
-    ~Session() { server_.Unregister(self_); }
+    ~Session() {
+        if (fileFd_ >= 0) ::close(fileFd_);
+        server_.Unregister(self_);
+    }
 
     void SetHandle(std::list<std::weak_ptr<Session>>::iterator it) { self_ = it; }
     void Begin() { WaitForRequest(); }
 
-    // On the stop: an idle or reading connection closes now; one whose request is running
-    // closes after its answer.
+    // On the stop: an idle or reading connection closes now; one whose request is queued or
+    // running closes after its answer; a file answer ends.
     void Shutdown() {
         net::post(stream_.get_executor(), [self = shared_from_this()] {
             self->closeAfterAnswer_ = true;
-            if (!self->busy_) self->Close();
+            // A file answer is cut off (a slow reader could hold it for long).
+            if (!self->busy_ || self->fileFd_ >= 0) self->Close();
         });
     }
 
@@ -131,13 +273,26 @@ private:
         if (lengths.first != lengths.second &&
             (std::next(lengths.first) != lengths.second || lengths.first->value().find(',') != beast::string_view::npos))
             return AnswerStatus(http::status::bad_request);
-        // Only POST /food reads its body: any other request is answered before its body is
-        // read, so an upload elsewhere is never waited for or kept.
-        if (req.method() != http::verb::post || req.target() != "/food") return AnswerStatus(http::status::not_found);
         keepAlive_ = req.keep_alive();
+        std::string_view target(req.target().data(), req.target().size());
+        if ((req.method() == http::verb::get || req.method() == http::verb::head) && server_.routes.files) {
+            // A body on a GET is never read: answer and close.
+            if (parser_->content_length().value_or(0) > 0 || parser_->chunked()) keepAlive_ = false;
+            return AnswerFile(target, req.method() == http::verb::head);
+        }
+        // Only the posted paths read their bodies: any other request is answered before its
+        // body is read, so an upload elsewhere is never waited for or kept.
+        if (req.method() != http::verb::post) return AnswerStatus(http::status::not_found);
+        if (target == "/food" && server_.routes.game) {
+            post_ = nullptr;
+        } else if (auto it = server_.routes.posts.find(target); it != server_.routes.posts.end()) {
+            post_ = &it->second;
+        } else {
+            return AnswerStatus(http::status::not_found);
+        }
         auto length = parser_->content_length();
         if (length && *length > kMaxBodyBytes) {
-            if (*length > kDrainLimitBytes) return AnswerBody(Refusal(0, "请求过大"), false);
+            if (*length > kDrainLimitBytes) return AnswerTooLarge();
             // Read the body to its end without keeping it, so the client reads the refusal.
             drainLeft_ = *length - std::min<uint64_t>(*length, buffer_.size());
             buffer_.consume(buffer_.size());
@@ -151,8 +306,13 @@ private:
         });
     }
 
+    void AnswerTooLarge() {
+        if (post_) return AnswerText({413, "text/plain", "request too large"}, false);
+        AnswerBody(Refusal(0, "请求过大"), false);
+    }
+
     void Drain() {
-        if (drainLeft_ == 0) return AnswerBody(Refusal(0, "请求过大"), false);
+        if (drainLeft_ == 0) return AnswerTooLarge();
         size_t want = static_cast<size_t>(std::min<uint64_t>(drainLeft_, 64 * 1024));
         stream_.async_read_some(buffer_.prepare(want), [self = shared_from_this()](beast::error_code ec, size_t n) {
             if (ec) return self->Close();
@@ -162,7 +322,7 @@ private:
     }
 
     void OnBody(beast::error_code ec) {
-        if (ec == http::error::body_limit) return AnswerBody(Refusal(0, "请求过大"), false);
+        if (ec == http::error::body_limit) return AnswerTooLarge();
         if (ec == beast::error::timeout || ec == http::error::end_of_stream || ec == net::error::eof ||
             ec == net::error::operation_aborted || ec == net::error::connection_reset)
             return Close();
@@ -171,8 +331,28 @@ private:
         busy_ = true;
         auto req = parser_->release();
         std::string session(req["sessionId"]);
-        net::post(server_.workers, [self = shared_from_this(), body = std::move(req.body()), session = std::move(session)] {
-            std::string reply = self->server_.handler(body, session);
+        // A player's requests share a queue; one without a session (a login) has its
+        // connection's own.
+        std::string key = !post_ && !session.empty() && session != "2"
+                              ? "s:" + session
+                              : "c:" + std::to_string(reinterpret_cast<uintptr_t>(this));
+        server_.workers->Push(std::move(key), [self = shared_from_this(), body = std::move(req.body()),
+                                               session = std::move(session)](bool run) {
+            if (self->post_) {
+                HttpTextReply reply = run ? (*self->post_)(body) : HttpTextReply{503, "text/plain", "stopping"};
+                net::post(self->stream_.get_executor(), [self, reply = std::move(reply)]() mutable {
+                    self->busy_ = false;
+                    self->AnswerText(std::move(reply), self->keepAlive_);
+                });
+                return;
+            }
+            std::string reply;
+            if (run) {
+                reply = self->server_.routes.game(body, session);
+            } else {
+                auto head = ReadHead(body);
+                reply = Refusal(head ? head->cmd : 0, kStopping);
+            }
             net::post(self->stream_.get_executor(), [self, reply = std::move(reply)]() mutable {
                 self->busy_ = false;
                 self->AnswerBody(std::move(reply), self->keepAlive_);
@@ -189,13 +369,19 @@ private:
         Write(false);
     }
 
+    bool KeepAlive(bool wanted) const { return wanted && !closeAfterAnswer_ && !server_.stopping; }
+
     void AnswerBody(std::string body, bool keepAlive) {
+        AnswerText({200, "application/octet-stream", std::move(body)}, keepAlive);
+    }
+
+    void AnswerText(HttpTextReply reply, bool keepAlive) {
         response_ = {};
         response_.version(11);
-        response_.result(http::status::ok);
-        response_.set(http::field::content_type, "application/octet-stream");
-        response_.body() = std::move(body);
-        keepAlive = keepAlive && !closeAfterAnswer_ && !server_.stopping;
+        response_.result(static_cast<unsigned>(reply.status));
+        response_.set(http::field::content_type, reply.contentType);
+        response_.body() = std::move(reply.body);
+        keepAlive = KeepAlive(keepAlive);
         response_.keep_alive(keepAlive);
         response_.prepare_payload();
         Write(keepAlive);
@@ -207,6 +393,92 @@ private:
             if (ec || !keepAlive) return self->Close();
             self->WaitForRequest();
         });
+    }
+
+    // ---- files ----
+
+    void AnswerFile(std::string_view target, bool headOnly) {
+        auto file = server_.routes.files(target);
+        int fd = file ? ::open(file->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW) : -1;
+        struct stat st{};
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(fd);
+            fd = -1;
+        }
+        if (fd < 0) {
+            // The body of a 404 is empty; the connection may stay.
+            response_ = {};
+            response_.version(11);
+            response_.result(http::status::not_found);
+            bool keep = KeepAlive(keepAlive_);
+            response_.keep_alive(keep);
+            response_.prepare_payload();
+            return Write(keep);
+        }
+        const auto size = static_cast<uint64_t>(st.st_size);
+        const auto& req = parser_->get();
+        std::optional<ByteRange> range;
+        if (auto it = req.find(http::field::range); it != req.end())
+            range = ParseRange(std::string_view(it->value().data(), it->value().size()), size);
+        bool keep = KeepAlive(keepAlive_);
+        std::string head;
+        if (range && range->unsatisfiable) {
+            ::close(fd);
+            head = "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */" + std::to_string(size) +
+                   "\r\nContent-Length: 0\r\n";
+            fileLeft_ = 0;
+        } else {
+            fileFd_ = fd;
+            fileOffset_ = range ? range->first : 0;
+            uint64_t length = range ? range->last - range->first + 1 : size;
+            fileLeft_ = headOnly ? 0 : length;
+            head = range ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(range->first) + "-" +
+                               std::to_string(range->last) + "/" + std::to_string(size) + "\r\n"
+                         : std::string("HTTP/1.1 200 OK\r\n");
+            head += "Content-Type: " + std::string(ContentType(*file)) + "\r\nContent-Length: " + std::to_string(length) +
+                    "\r\n";
+        }
+        head += "Accept-Ranges: bytes\r\n";
+        head += keep ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+        fileHead_ = std::move(head);
+        busy_ = true;
+        stream_.expires_after(milliseconds(server_.options.writeTimeoutMs));
+        net::async_write(stream_, net::buffer(fileHead_), [self = shared_from_this(), keep](beast::error_code ec, size_t) {
+            if (ec) return self->EndFile(false);
+            self->SendChunk(keep);
+        });
+    }
+
+    void SendChunk(bool keep) {
+        if (fileLeft_ == 0 || closeAfterAnswer_) return EndFile(keep && fileLeft_ == 0);
+        if (chunk_.empty()) chunk_.resize(kFileChunkBytes);
+        size_t want = static_cast<size_t>(std::min<uint64_t>(fileLeft_, chunk_.size()));
+        ssize_t n;
+        do {
+            n = ::pread(fileFd_, chunk_.data(), want, static_cast<off_t>(fileOffset_));
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0) {
+            // The file shrank or failed under the answer: the client sees a short body.
+            engine::Log::Warning("[http] file read ended early; connection closed");
+            return EndFile(false);
+        }
+        fileOffset_ += static_cast<uint64_t>(n);
+        fileLeft_ -= static_cast<uint64_t>(n);
+        stream_.expires_after(milliseconds(server_.options.writeTimeoutMs));
+        net::async_write(stream_, net::buffer(chunk_.data(), static_cast<size_t>(n)),
+                         [self = shared_from_this(), keep](beast::error_code ec, size_t) {
+                             if (ec) return self->EndFile(false);
+                             self->SendChunk(keep);
+                         });
+    }
+
+    void EndFile(bool keep) {
+        if (fileFd_ >= 0) ::close(fileFd_);
+        fileFd_ = -1;
+        fileLeft_ = 0;
+        busy_ = false;
+        if (!keep || closeAfterAnswer_ || server_.stopping) return Close();
+        WaitForRequest();
     }
 
     void Close() {
@@ -221,10 +493,17 @@ private:
     std::optional<http::request_parser<http::string_body>> parser_;
     http::response<http::string_body> response_;
     std::list<std::weak_ptr<Session>>::iterator self_;
+    const HttpRoutes::PostHandler* post_ = nullptr;  // the posted path's handler; none: the game
     uint64_t drainLeft_ = 0;
     bool keepAlive_ = true;
     bool busy_ = false;
     bool closeAfterAnswer_ = false;
+    // A file answer in progress.
+    int fileFd_ = -1;
+    uint64_t fileOffset_ = 0;
+    uint64_t fileLeft_ = 0;
+    std::string fileHead_;
+    std::vector<char> chunk_;
 };
 
 void HttpServer::Impl::Accept() {
@@ -275,10 +554,16 @@ HttpServer::HttpServer(GameService& service, HttpOptions options)
     : HttpServer([&service](std::string_view body, std::string_view session) { return service.Handle(body, session); },
                  options) {}
 
-HttpServer::HttpServer(Handler handler, HttpOptions options)
-    : impl_(std::make_unique<Impl>(std::move(handler), options)) {}
+HttpServer::HttpServer(Handler handler, HttpOptions options) : HttpServer(HttpRoutes{std::move(handler), {}, {}}, options) {}
+
+HttpServer::HttpServer(HttpRoutes routes, HttpOptions options)
+    : impl_(std::make_unique<Impl>(std::move(routes), options)) {}
 
 HttpServer::~HttpServer() { Stop(); }
+
+void HttpServer::AddPost(std::string path, HttpRoutes::PostHandler handler) {
+    if (impl_->ioThreads.empty()) impl_->routes.posts[std::move(path)] = std::move(handler);
+}
 
 bool HttpServer::Start(int port) {
     if (!impl_->ioThreads.empty() || impl_->stopping) return false;
@@ -294,6 +579,7 @@ bool HttpServer::Start(int port) {
         return false;
     }
     port_ = impl_->acceptor.local_endpoint().port();
+    impl_->workers = std::make_unique<FairQueue>(impl_->options.workers);
     impl_->Accept();
     for (auto& context : impl_->contexts) {
         impl_->keepRunning.push_back(net::make_work_guard(*context));
@@ -304,6 +590,7 @@ bool HttpServer::Start(int port) {
 
 void HttpServer::Stop() {
     if (impl_->ioThreads.empty() || impl_->stopping.exchange(true)) return;
+    auto deadline = std::chrono::steady_clock::now() + milliseconds(800);
     net::post(*impl_->contexts[0], [this] {
         beast::error_code ignored;
         impl_->acceptor.close(ignored);
@@ -317,16 +604,16 @@ void HttpServer::Stop() {
     }
     for (auto& s : open) s->Shutdown();
     open.clear();
+    // Queued requests are refused at once; the running ones finish.
+    impl_->workers->Close();
     {
-        // Requests in progress get their answers; a client that stops reading does not hold
-        // the stop up for long.
+        // The answers go out; a client that stops reading does not hold the stop up for long.
         std::unique_lock lock(impl_->mutex);
-        impl_->allClosed.wait_for(lock, milliseconds(800), [this] { return impl_->live == 0; });
+        impl_->allClosed.wait_until(lock, deadline, [this] { return impl_->live == 0; });
     }
     for (auto& guard : impl_->keepRunning) guard.reset();
     for (auto& context : impl_->contexts) context->stop();
     for (auto& t : impl_->ioThreads) t.join();
-    impl_->workers.join();
 }
 
 size_t HttpServer::Connections() const {

@@ -1,22 +1,45 @@
 #pragma once
-// The game server on HTTP: POST "/food" on 127.0.0.1 only, every game answer with status
-// 200. Event-driven: a few I/O threads, each with its own share of the connections, wait on
-// all of them at once (an idle connection costs a socket and a small buffer, no thread), and
-// a pool of workers runs the requests, so a request that waits on the database holds up no
-// other connection.
+// The stand-in servers' HTTP layer, on 127.0.0.1 only. Event-driven: a few I/O threads, each
+// with its own share of the connections, wait on all of them at once (an idle connection
+// costs a socket and a small buffer, no thread), and a pool of workers runs the requests, so
+// a request that waits on the database holds up no other connection.
+//
+// What it answers (HttpRoutes):
+//   - POST "/food": the game server's packages (`game`), every game answer with status 200.
+//     Requests wait in one queue per player (keyed by the "sessionId" header; a request
+//     without a session has a queue of its own per connection) and hold no worker while they
+//     wait: a worker takes the next player that has work, runs one request of it and goes
+//     on to the next player, so one player's requests run in order and one player's flood
+//     holds at most one worker.
+//   - POST to a path of `posts`: a small text answer (the publisher's token service); queued
+//     like a request without a session.
+//   - GET and HEAD of files (`files`): the file a request target names is streamed from disk
+//     in chunks (a connection holds one chunk buffer, whatever the file's size). A single
+//     "Range: bytes=a-b" (also "a-" and "-n") is answered with 206 and "Content-Range"; a
+//     range that starts at or beyond the end with 416 and "Content-Range: bytes */<size>";
+//     several ranges or a malformed one with the whole file (200). Every answer carries
+//     "Accept-Ranges: bytes" and a "Content-Length".
+//   Anything else gets 404 before its body is read.
 //
 // Each connection goes through: idle wait (the first byte of a request, at most
 // `idleTimeoutMs`), the header (complete within `headerTimeoutMs` of its first byte), the
-// body (within `bodyTimeoutMs`), the answer (within `writeTimeoutMs`). A connection that
-// misses a time limit is closed. Beyond `maxConnections` a new connection is closed at once.
-// A request with more than one Content-Length, or a list or a conflict of them, is refused
-// with 400; another method or path gets 404 before its body is read.
+// body (within `bodyTimeoutMs`), the answer (each write, a file's every chunk included,
+// within `writeTimeoutMs`). A connection that misses a time limit is closed. Beyond
+// `maxConnections` a new connection is closed at once. A request with more than one
+// Content-Length, or a list or a conflict of them, is refused with 400.
+//
+// Stop(): no new connections; idle and reading connections close at once; requests queued
+// and not yet begun are answered with a refusal (the game's 501 "server busy"; 503 for other
+// posts), requests running finish and are answered, file answers end; all within a second.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -37,26 +60,49 @@ struct HttpOptions {
     size_t maxConnections = 20'000;
 };
 
+struct HttpTextReply {
+    int status = 200;
+    std::string contentType = "application/json";
+    std::string body;
+};
+
+struct HttpRoutes {
+    // The answer to one "/food" body and its "sessionId" header; runs on a worker thread.
+    using GameHandler = std::function<std::string(std::string_view body, std::string_view sessionId)>;
+    // The answer to a body posted to a path; runs on a worker thread.
+    using PostHandler = std::function<HttpTextReply(std::string_view body)>;
+    // The file a GET target (path and query as sent) names, or none for 404. Runs on an I/O
+    // thread: keep it to path checks.
+    using FileResolver = std::function<std::optional<std::filesystem::path>(std::string_view target)>;
+
+    GameHandler game;
+    std::map<std::string, PostHandler, std::less<>> posts;
+    FileResolver files;
+};
+
 class HttpServer {
 public:
     static constexpr size_t kMaxHeaderBytes = 16 * 1024;
     static constexpr size_t kMaxBodyBytes = 256 * 1024;
     static constexpr size_t kDrainLimitBytes = 16 * 1024 * 1024;
+    static constexpr size_t kFileChunkBytes = 64 * 1024;
 
-    // The answer to one request body and its "sessionId" header; runs on a worker thread.
-    using Handler = std::function<std::string(std::string_view body, std::string_view sessionId)>;
+    using Handler = HttpRoutes::GameHandler;
 
     explicit HttpServer(GameService& service, HttpOptions options = {});
     HttpServer(Handler handler, HttpOptions options = {});
+    HttpServer(HttpRoutes routes, HttpOptions options);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
+    // Adds a POST path before Start() (the token service beside the game).
+    void AddPost(std::string path, HttpRoutes::PostHandler handler);
+
     // Binds 127.0.0.1:`port` (0: a free port) and starts serving; false when it cannot bind.
     bool Start(int port);
     int Port() const { return port_; }
-    // Stops in order: no new connections, idle ones closed, requests in progress answered
-    // (waited for a little under a second), then the threads end.
+    // Stops as the header describes.
     void Stop();
 
     // Connections open right now (tests, the benchmark).
@@ -67,5 +113,14 @@ private:
     std::unique_ptr<Impl> impl_;
     int port_ = 0;
 };
+
+// One "Range" header against a file of `size` bytes: the first and last byte wanted, or
+// `unsatisfiable`, or none for the whole file (no header, several ranges, malformed).
+struct ByteRange {
+    uint64_t first = 0;
+    uint64_t last = 0;
+    bool unsatisfiable = false;
+};
+std::optional<ByteRange> ParseRange(std::string_view header, uint64_t size);
 
 }  // namespace gameserver

@@ -1,10 +1,12 @@
 #include "server/LoginToken.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "engine/FileIO.h"
 #include "engine/codec/Digest.h"
+#include "server/HttpServer.h"
 
 namespace gameserver {
 namespace {
@@ -30,7 +32,8 @@ bool IsOpenId(std::string_view openId) {
     return true;
 }
 
-bool VerifyLoginToken(std::string_view secret, std::string_view token, std::string_view openId) {
+bool VerifyLoginToken(std::string_view secret, std::string_view token, std::string_view openId,
+                      const TokenWindow& window) {
     if (secret.empty() || token.size() > kMaxTokenBytes || !IsOpenId(openId)) return false;
     std::string_view prefix = "v1.";
     if (!token.starts_with(prefix)) return false;
@@ -44,7 +47,13 @@ bool VerifyLoginToken(std::string_view secret, std::string_view token, std::stri
         if (c < '0' || c > '9') return false;
     std::string_view mac = rest.substr(dot + 1);
     std::string expected = engine::Digest::HmacSha256Hex(engine::AsBytes(secret), engine::AsBytes(Signed(openId, issuedAt)));
-    return engine::Digest::ConstantTimeEquals(mac, expected);
+    if (!engine::Digest::ConstantTimeEquals(mac, expected)) return false;
+    int64_t issuedMs = 0;
+    auto [p, ec] = std::from_chars(issuedAt.data(), issuedAt.data() + issuedAt.size(), issuedMs);
+    if (ec != std::errc() || p != issuedAt.data() + issuedAt.size()) return false;
+    // Both ends of the window without overflow: issued - skew <= now <= issued + lifetime.
+    if (issuedMs > window.nowMs && issuedMs - window.nowMs > window.skewMs) return false;
+    return issuedMs >= window.nowMs || window.nowMs - issuedMs <= window.lifetimeMs;
 }
 
 std::string SignLoginToken(std::string_view secret, std::string_view openId, int64_t issuedAtMs) {
@@ -52,22 +61,46 @@ std::string SignLoginToken(std::string_view secret, std::string_view openId, int
     return text + "." + engine::Digest::HmacSha256Hex(engine::AsBytes(secret), engine::AsBytes(text));
 }
 
-std::optional<std::string> LoadPublisherSecret(const std::filesystem::path& packageDir, std::string* error) {
-    if (const char* env = std::getenv("PAIRTABLE_PUBLISHER_SECRET"); env && *env) return std::string(env);
-    std::filesystem::path file = packageDir / "deploy" / "publisher.json";
-    std::error_code ec;
-    auto size = std::filesystem::file_size(file, ec);
-    auto text = ec || size > kMaxSettingsBytes ? std::nullopt : engine::ReadFileText(file);
-    if (!text) {
-        if (error) *error = "cannot read " + file.string();
+std::optional<PublisherSettings> LoadPublisherSettings(const std::filesystem::path& file, std::string* error) {
+    PublisherSettings settings;
+    auto fail = [&](std::string why) -> std::optional<PublisherSettings> {
+        if (error) *error = std::move(why);
         return std::nullopt;
+    };
+    std::error_code ec;
+    bool present = std::filesystem::is_regular_file(file, ec);
+    if (present) {
+        auto size = std::filesystem::file_size(file, ec);
+        auto text = ec || size > kMaxSettingsBytes ? std::nullopt : engine::ReadFileText(file);
+        if (!text) return fail("cannot read " + file.string());
+        auto doc = nlohmann::json::parse(*text, nullptr, false);
+        if (!doc.is_object()) return fail(file.string() + " is not a JSON object");
+        if (auto it = doc.find("token_secret"); it != doc.end() && it->is_string()) settings.secret = it->get<std::string>();
+        if (auto it = doc.find("token_lifetime_hours"); it != doc.end()) {
+            if (!it->is_number_integer() || it->get<int64_t>() < 1 || it->get<int64_t>() > 24 * 365)
+                return fail(file.string() + ": \"token_lifetime_hours\" must be a whole number of hours, 1 to 8760");
+            settings.tokenLifetimeMs = it->get<int64_t>() * 3'600'000;
+        }
     }
-    auto doc = nlohmann::json::parse(*text, nullptr, false);
-    auto it = doc.is_object() ? doc.find("token_secret") : doc.end();
-    if (doc.is_object() && it != doc.end() && it->is_string() && !it->get<std::string>().empty())
-        return it->get<std::string>();
-    if (error) *error = file.string() + " has no \"token_secret\" text";
-    return std::nullopt;
+    if (const char* env = std::getenv("PAIRTABLE_PUBLISHER_SECRET"); env && *env) settings.secret = env;
+    if (settings.secret.empty())
+        return fail(present ? file.string() + " has no \"token_secret\" text" : "cannot read " + file.string());
+    return settings;
+}
+
+std::filesystem::path DefaultPublisherSettingsFile() {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (ec ? std::filesystem::path(".") : self.parent_path()) / "deploy" / "publisher.json";
+}
+
+HttpTextReply AnswerTokenRequest(std::string_view secret, std::string_view body, int64_t nowMs) {
+    auto doc = nlohmann::json::parse(body, nullptr, false);
+    auto it = doc.is_object() ? doc.find("openId") : doc.end();
+    if (secret.empty() || it == doc.end() || !it->is_string() || !IsOpenId(it->get<std::string>()))
+        return {400, "application/json", R"({"error":"bad open id"})"};
+    nlohmann::json reply = {{"token", SignLoginToken(secret, it->get<std::string>(), nowMs)}, {"issuedAtMs", nowMs}};
+    return {200, "application/json", reply.dump()};
 }
 
 }  // namespace gameserver

@@ -21,6 +21,15 @@ std::optional<int64_t> Store::FindOrCreateAccount(const std::string& loginKey, i
     return uid;
 }
 
+void Store::RenameAccount(const std::string& from, const std::string& to) {
+    db_.Prepare(
+           "UPDATE accounts SET login_key = ?2 WHERE login_key = ?1 AND NOT EXISTS "
+           "(SELECT 1 FROM accounts WHERE login_key = ?2)")
+        .Bind(1, from)
+        .Bind(2, to)
+        .Run();
+}
+
 void Store::SetSession(int64_t uid, const std::string& sessionId) {
     db_.Prepare("DELETE FROM sessions WHERE uid = ?1").Bind(1, uid).Run();
     db_.Prepare("INSERT INTO sessions (session_id, uid) VALUES (?1, ?2)").Bind(1, sessionId).Bind(2, uid).Run();
@@ -169,6 +178,21 @@ std::optional<BattleRow> Store::Battle(const std::string& battleId) {
 
 void Store::FinishBattle(const std::string& battleId) {
     db_.Prepare("UPDATE battles SET finished = 1 WHERE battle_id = ?1").Bind(1, battleId).Run();
+}
+
+void Store::AbandonBattles(int64_t uid, int keepOpen, int keepEnded) {
+    db_.Prepare(
+           "UPDATE battles SET finished = 2 WHERE uid = ?1 AND finished = 0 AND rowid NOT IN "
+           "(SELECT rowid FROM battles WHERE uid = ?1 AND finished = 0 ORDER BY rowid DESC LIMIT ?2)")
+        .Bind(1, uid)
+        .Bind(2, static_cast<int64_t>(std::max(0, keepOpen)))
+        .Run();
+    db_.Prepare(
+           "DELETE FROM battles WHERE uid = ?1 AND finished <> 0 AND rowid NOT IN "
+           "(SELECT rowid FROM battles WHERE uid = ?1 AND finished <> 0 ORDER BY rowid DESC LIMIT ?2)")
+        .Bind(1, uid)
+        .Bind(2, static_cast<int64_t>(std::max(0, keepEnded)))
+        .Run();
 }
 
 void Store::AddSkin(int64_t uid, int skinId, int getWay, int64_t nowMs) {

@@ -92,6 +92,8 @@ public:
 
     // Accounts and sessions.
     std::optional<int64_t> FindOrCreateAccount(const std::string& loginKey, int loginType, int64_t nowMs);
+    // Gives the account under `from` the key `to`, unless `to` already names one.
+    void RenameAccount(const std::string& from, const std::string& to);
     void SetSession(int64_t uid, const std::string& sessionId);  // replaces the player's old one
     std::optional<int64_t> SessionUid(const std::string& sessionId);
 
@@ -113,6 +115,9 @@ public:
     void CreateBattle(const std::string& battleId, int64_t uid, int playType, int64_t nowMs);
     std::optional<BattleRow> Battle(const std::string& battleId);
     void FinishBattle(const std::string& battleId);
+    // Keeps the player's `keepOpen` newest open battles open and ends the older ones as
+    // abandoned (finished 2); of the ended ones only the `keepEnded` newest are kept.
+    void AbandonBattles(int64_t uid, int keepOpen, int keepEnded);
 
     // Skins.
     void AddSkin(int64_t uid, int skinId, int getWay, int64_t nowMs);  // keeps the first booking

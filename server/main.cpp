@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
+#include "engine/DateTime.h"
 #include "engine/Paths.h"
 #include "server/GameService.h"
 #include "server/HttpServer.h"
@@ -19,6 +21,8 @@ const char kUsage[] =
     "  --db FILE            SQLite file (default: <data folder>/server.db)\n"
     "  --dev                enable the GM command and the user-name login\n"
     "  --robot-after-ms N   wait before a lone duel applicant gets a robot (default 5000)\n"
+    "  --publisher FILE     the publisher settings: token secret and lifetime\n"
+    "                       (default: deploy/publisher.json beside this program)\n"
     "  --help               this text\n";
 
 bool ParseInt(const char* text, long long min, long long max, long long* out) {
@@ -35,6 +39,7 @@ bool ParseInt(const char* text, long long min, long long max, long long* out) {
 int main(int argc, char** argv) {
     gameserver::ServiceOptions options;
     int port = 0;
+    std::filesystem::path publisherFile = gameserver::DefaultPublisherSettingsFile();
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -65,6 +70,13 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.robotAfterMs = n;
+        } else if (arg == "--publisher") {
+            const char* v = value();
+            if (!v || !*v) {
+                std::fprintf(stderr, "pairtable-server: --publisher needs a file\n");
+                return 2;
+            }
+            publisherFile = v;
         } else {
             std::fprintf(stderr, "pairtable-server: unknown option %s\n%s", arg.c_str(), kUsage);
             return 2;
@@ -80,8 +92,9 @@ int main(int argc, char** argv) {
     }
     options.tables = std::move(*tables);
     std::string secretError;
-    if (auto secret = gameserver::LoadPublisherSecret(engine::Paths::PackageDir(), &secretError)) {
-        options.tokenSecret = *secret;
+    if (auto publisher = gameserver::LoadPublisherSettings(publisherFile, &secretError)) {
+        options.tokenSecret = publisher->secret;
+        options.tokenLifetimeMs = publisher->tokenLifetimeMs;
     } else if (!options.dev) {
         std::fprintf(stderr, "pairtable-server: no publisher token secret (%s; or set PAIRTABLE_PUBLISHER_SECRET)\n",
                      secretError.c_str());
@@ -102,6 +115,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     gameserver::HttpServer http(*service);
+    // The publisher's token service for the stand-in SDK: the secret stays in this process.
+    http.AddPost(gameserver::kTokenServicePath, [secret = options.tokenSecret](std::string_view body) {
+        return gameserver::AnswerTokenRequest(secret, body, engine::DateTime::UtcNow().ToUnixMilliseconds());
+    });
     if (!http.Start(port)) {
         std::fprintf(stderr, "pairtable-server: cannot listen on 127.0.0.1:%d\n", port);
         return 1;

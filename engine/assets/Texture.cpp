@@ -26,11 +26,12 @@ Texture2D::Texture2D(int width, int height, std::string name)
     : Asset(std::move(name)), width_(std::clamp(width, 0, kMaxSide)), height_(std::clamp(height, 0, kMaxSide)),
       rgba_(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0) {}
 
-std::shared_ptr<Texture2D> Texture2D::DecodePng(std::string name, ByteView bytes) {
+std::shared_ptr<Texture2D> Texture2D::DecodePng(std::string name, ByteView bytes, int maxSide) {
+    maxSide = std::min(maxSide, kMaxSide);
     if (bytes.empty() || bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return nullptr;
     int w = 0, h = 0, n = 0;
     if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n) || w <= 0 || h <= 0 ||
-        w > kMaxSide || h > kMaxSide)
+        w > maxSide || h > maxSide)
         return nullptr;
     unsigned char* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4);
     if (!data) return nullptr;

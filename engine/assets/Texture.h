@@ -16,8 +16,9 @@ class Texture2D : public Asset {
 public:
     // A new texture of the size, every pixel clear; readable.
     Texture2D(int width, int height, std::string name = {});
-    // None for bytes that are not a picture.
-    static std::shared_ptr<Texture2D> DecodePng(std::string name, ByteView bytes);
+    // None for bytes that are not a picture, or one wider or higher than `maxSide` (judged
+    // by its header, before any pixel is decoded).
+    static std::shared_ptr<Texture2D> DecodePng(std::string name, ByteView bytes, int maxSide = 8192);
 
     int Width() const { return width_; }
     int Height() const { return height_; }

@@ -1,43 +1,61 @@
 #include "server/res/ResServer.h"
 
-#include <httplib.h>
-
 #include <algorithm>
-#include <fstream>
 
 namespace resserver {
 namespace fs = std::filesystem;
 
-namespace {
-constexpr std::uintmax_t kMaxFileBytes = 512u << 20;
-}
+ResServer::ResServer(fs::path root) : ResServer(std::move(root), Options{}) {}
 
-ResServer::ResServer(fs::path root) : http_(std::make_unique<httplib::Server>()) {
+ResServer::ResServer(fs::path root, Options options) {
     std::error_code ec;
     root_ = fs::weakly_canonical(root, ec);
     if (ec) root_ = root;
-    http_->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-        fs::path file = Resolve(req.path);
-        std::error_code e;
-        auto size = file.empty() ? 0 : fs::file_size(file, e);
-        if (file.empty() || e || size > kMaxFileBytes) {
-            res.status = 404;
-            return;
-        }
-        std::ifstream in(file, std::ios::binary);
-        std::string body((std::istreambuf_iterator<char>(in)), {});
-        if (!in.good() && !in.eof()) {
-            res.status = 500;
-            return;
-        }
-        std::string type = file.extension() == ".json" ? "application/json" : "application/octet-stream";
-        res.set_content(std::move(body), type);  // byte ranges are answered from this
-    });
+    gameserver::HttpRoutes routes;
+    routes.posts = std::move(options.posts);
+    routes.files = [this](std::string_view target) -> std::optional<fs::path> {
+        fs::path file = Resolve(target);
+        if (file.empty()) return std::nullopt;
+        return file;
+    };
+    http_ = std::make_unique<gameserver::HttpServer>(std::move(routes), options.http);
 }
 
 ResServer::~ResServer() { Stop(); }
 
-fs::path ResServer::Resolve(const std::string& requestPath) const {
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The path of a target with its %XX escapes decoded; none for a bad escape.
+std::optional<std::string> DecodedPath(std::string_view target) {
+    target = target.substr(0, target.find('?'));
+    std::string out;
+    for (size_t i = 0; i < target.size(); ++i) {
+        if (target[i] != '%') {
+            out.push_back(target[i]);
+            continue;
+        }
+        if (i + 2 >= target.size()) return std::nullopt;
+        int hi = HexDigit(target[i + 1]), lo = HexDigit(target[i + 2]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        out.push_back(static_cast<char>(hi * 16 + lo));
+        i += 2;
+    }
+    return out;
+}
+
+}  // namespace
+
+fs::path ResServer::Resolve(std::string_view target) const {
+    auto decoded = DecodedPath(target);
+    if (!decoded) return {};
+    const std::string& requestPath = *decoded;
     if (requestPath.empty() || requestPath.front() != '/' || requestPath.find('\0') != std::string::npos ||
         requestPath.find('\\') != std::string::npos)
         return {};
@@ -59,18 +77,14 @@ fs::path ResServer::Resolve(const std::string& requestPath) const {
 }
 
 bool ResServer::Start(int port) {
-    if (thread_.joinable()) return true;
-    port_ = port == 0 ? http_->bind_to_any_port("127.0.0.1") : (http_->bind_to_port("127.0.0.1", port) ? port : -1);
-    if (port_ <= 0) return false;
-    thread_ = std::thread([this] { http_->listen_after_bind(); });
-    while (!http_->is_running()) std::this_thread::yield();
+    if (port_ > 0) return true;
+    if (!http_->Start(port)) return false;
+    port_ = http_->Port();
     return true;
 }
 
-void ResServer::Stop() {
-    if (!thread_.joinable()) return;
-    http_->stop();
-    thread_.join();
-}
+void ResServer::Stop() { http_->Stop(); }
+
+size_t ResServer::Connections() const { return http_->Connections(); }
 
 }  // namespace resserver

@@ -1,37 +1,49 @@
 #pragma once
 // The resource server stand-in: serves the files of one folder (the content build's web
-// delivery folder) over HTTP GET on 127.0.0.1. Only regular files inside the folder are
-// served: paths that climb out, hidden names and links leading outside answer 404.
+// delivery folder) over HTTP GET and HEAD on 127.0.0.1, on the game server's event-driven
+// HTTP layer (server/HttpServer.h): the same header, idle and write time limits and the same
+// connection cap; files streamed from disk in chunks; single byte ranges answered with 206
+// (a range past the end with 416), as the hot update's block downloads ask for.
+//
+// Only regular files inside the folder are served: paths that climb out, hidden names,
+// links leading outside, FIFOs and devices answer 404. A query ("?v=3") is ignored.
+//
+// To serve more beside the files (the hot update's own answers), give `Options::posts`.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
-#include <thread>
+#include <string_view>
 
-namespace httplib {
-class Server;
-}
+#include "server/HttpServer.h"
 
 namespace resserver {
 
 class ResServer {
 public:
+    struct Options {
+        gameserver::HttpOptions http;
+        std::map<std::string, gameserver::HttpRoutes::PostHandler, std::less<>> posts;
+    };
+
     explicit ResServer(std::filesystem::path root);
+    ResServer(std::filesystem::path root, Options options);
     ~ResServer();
     ResServer(const ResServer&) = delete;
     ResServer& operator=(const ResServer&) = delete;
 
-    // Listens on 127.0.0.1:port (0: a free port) on a thread of its own; false when it cannot.
+    // Listens on 127.0.0.1:port (0: a free port); false when it cannot.
     bool Start(int port);
     void Stop();
     int Port() const { return port_; }
+    size_t Connections() const;
 
-    // The file a request path names, or empty when it is not served.
-    std::filesystem::path Resolve(const std::string& requestPath) const;
+    // The file a request target names, or empty when it is not served.
+    std::filesystem::path Resolve(std::string_view target) const;
 
 private:
     std::filesystem::path root_;
-    std::unique_ptr<httplib::Server> http_;
-    std::thread thread_;
+    std::unique_ptr<gameserver::HttpServer> http_;
     int port_ = 0;
 };
 

@@ -1,18 +1,14 @@
 // pairtable-res-server --root <folder> [--port N]: serves the folder's files on 127.0.0.1
 // until interrupted; prints the port it took.
-#include <chrono>
+#include <pthread.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "server/res/ResServer.h"
-
-namespace {
-volatile std::sig_atomic_t g_stop = 0;
-}
 
 int main(int argc, char** argv) {
     std::string root;
@@ -34,6 +30,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: pairtable-res-server --root <folder> [--port N (default 18081, 0: any)]\n");
         return 2;
     }
+    // Block the stop signals before any thread starts, then wait for them below.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
     resserver::ResServer server(root);
     if (!server.Start(port)) {
         std::fprintf(stderr, "pairtable-res-server: cannot listen on 127.0.0.1:%d\n", port);
@@ -41,9 +44,8 @@ int main(int argc, char** argv) {
     }
     std::printf("%d\n", server.Port());
     std::fflush(stdout);
-    std::signal(SIGINT, [](int) { g_stop = 1; });
-    std::signal(SIGTERM, [](int) { g_stop = 1; });
-    while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
     server.Stop();
     return 0;
 }

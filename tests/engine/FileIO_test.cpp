@@ -1,9 +1,13 @@
 // File reads and writes below the package and data folders never follow a link out.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/FileIO.h"
 #include "engine/Log.h"
@@ -113,6 +117,47 @@ TEST_F(FileIOTest, WritesNeverLandOutside) {
     EXPECT_FALSE(zip->ExtractAll(data_, &why));
     EXPECT_NE(why.find("leads out of its folder through a link"), std::string::npos) << why;
     ExpectOutsideUntouched();
+}
+
+}  // namespace
+
+namespace {
+
+// Below the known folders only regular files of bounded size are read: a FIFO is refused
+// at once (never waited on), so are a device and a file beyond the read's bound.
+TEST_F(FileIOTest, OnlyRegularFilesOfBoundedSizeAreReadInsideTheFolders) {
+    ASSERT_EQ(mkfifo((data_ / "pipe").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((outside_ / "pipe").c_str(), 0644), 0);
+    const bool device = mknod((data_ / "zero").c_str(), S_IFCHR | 0644, makedev(1, 5)) == 0;
+    Write(data_ / "big.bin", std::string(4096, 'b'));
+    Write(data_ / "ok.txt", "fine");
+    struct Case {
+        fs::path file;
+        std::size_t bound;
+        ReadFailure failure;
+    };
+    std::vector<Case> cases = {
+        {data_ / "pipe", kMaxWholeFileBytes, ReadFailure::Refused},
+        {data_ / "big.bin", 4095, ReadFailure::Refused},
+        {data_ / "big.bin", 4096, ReadFailure::None},
+        {data_ / "ok.txt", kMaxWholeFileBytes, ReadFailure::None},
+        {data_ / "none.txt", kMaxWholeFileBytes, ReadFailure::Missing},
+        {package_ / "secret.txt", kMaxWholeFileBytes, ReadFailure::Refused},  // a link out
+    };
+    if (device) cases.push_back({data_ / "zero", kMaxWholeFileBytes, ReadFailure::Refused});
+    for (const auto& c : cases) {
+        ReadFailure failure = ReadFailure::Error;
+        auto bytes = ReadFileBytes(c.file, c.bound, &failure);
+        EXPECT_EQ(failure, c.failure) << c.file;
+        EXPECT_EQ(bytes.has_value(), c.failure == ReadFailure::None) << c.file;
+        ReadFailure chunked = ReadFailure::Error;
+        EXPECT_EQ(ReadFileInChunks(c.file, [](ByteView) { return true; }, c.bound, &chunked), c.failure == ReadFailure::None);
+        EXPECT_EQ(chunked, c.failure) << c.file;
+    }
+    // Outside the folders (tools, tests) other kinds of file are a caller's choice; a FIFO
+    // without a writer is still not waited on when opened, and reads as empty.
+    ReadFailure failure = ReadFailure::Error;
+    EXPECT_EQ(ReadFileText(outside_ / "pipe", kMaxWholeFileBytes, &failure), std::string());
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -136,6 +141,49 @@ TEST_F(PrefsTest, ADamagedStoreIsMovedAsideAndStartsEmpty) {
     EXPECT_TRUE(Prefs::Save());
     Restart();
     EXPECT_EQ(Prefs::GetInt("a"), 1);
+}
+
+// A store that is a FIFO (which would block its first read for ever), a device or a huge file
+// is never waited on or read whole: it is moved aside as damaged and the store starts empty.
+TEST_F(PrefsTest, AStoreThatIsNoRegularFileOfBoundedSizeIsDamaged) {
+    struct Case {
+        const char* what;
+        std::function<bool(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"FIFO", [](const fs::path& p) { return mkfifo(p.c_str(), 0644) == 0; }},
+        // A device node needs the right to make one; else the case is left out.
+        {"device", [](const fs::path& p) { return mknod(p.c_str(), S_IFCHR | 0644, makedev(1, 5)) == 0; }},
+        {"300 MB file",
+         [](const fs::path& p) {
+             std::ofstream(p) << "{\"int\": {\"a\": 1}}";
+             std::error_code ec;
+             fs::resize_file(p, 300u << 20, ec);  // sparse: no disk is used
+             return !ec;
+         }},
+    };
+    const fs::path aside = dir_ / (std::string(Prefs::kFileName) + ".damaged");
+    for (const auto& c : cases) {
+        Restart();
+        fs::remove(aside);
+        fs::remove(Store());
+        if (!c.make(Store())) {
+            std::printf("left out: a %s as the store (not permitted here)\n", c.what);
+            continue;
+        }
+        engine::LogCapture capture;
+        EXPECT_FALSE(Prefs::HasKey("a")) << c.what;
+        EXPECT_TRUE(capture.HasSubstring("refused")) << c.what;
+        EXPECT_TRUE(capture.HasSubstring("is damaged")) << c.what;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(Store()))) << c.what;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(aside))) << c.what;
+        // The store works again.
+        Prefs::SetInt("a", 2);
+        EXPECT_TRUE(Prefs::Save()) << c.what;
+        Restart();
+        EXPECT_EQ(Prefs::GetInt("a"), 2) << c.what;
+    }
+    fs::remove(aside);
 }
 
 TEST_F(PrefsTest, AFailedSaveKeepsValuesAndTheOldStore) {

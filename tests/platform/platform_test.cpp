@@ -1,5 +1,9 @@
 // The platform stand-ins: the native bridge's delivery, the tool class, the publisher's
 // tokens, redaction.
+#include <httplib.h>
+
+#include <chrono>
+#include <optional>
 #include <thread>
 
 #include "engine/NativeBridge.h"
@@ -119,6 +123,42 @@ TEST_F(PlatformTest, PublisherTokensAreSignedWithTheSecret) {
     unsetenv("PAIRTABLE_PUBLISHER_SECRET");
     std::string body = "v1.kt_abc.1700000000123";
     EXPECT_EQ(token, body + "." + engine::Digest::HmacSha256Hex(engine::AsBytes("s3cret"), engine::AsBytes(body)));
+}
+
+// Without a secret of its own the publisher asks the servers' token service (its path in the
+// package's deployment settings, on the game server's address) and logs in with that token;
+// a service that gives none fails the login.
+TEST_F(PlatformTest, PublisherLoginsTakeTheirTokenFromTheTokenService) {
+    httplib::Server service;
+    std::string asked;
+    bool answers = true;
+    service.Post("/publisher/token", [&](const httplib::Request& req, httplib::Response& res) {
+        asked = req.body;
+        if (answers) res.set_content(R"({"token":"v1.kt_served.1.00"})", "application/json");
+        else res.status = 500;
+    });
+    int port = service.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { service.listen_after_bind(); });
+    platform::SetPublisherGameServer([port] { return "http://127.0.0.1:" + std::to_string(port) + "/"; });
+    platform::PublisherScripting().openId = "kt_served";
+    std::optional<std::string> token;
+    std::optional<int> failure;
+    platform::Publisher::SetLoginHandlers([&](const platform::PublisherUser& u, platform::PublisherLoginMode) { token = u.token; },
+                                          [&](int code, const std::string&, platform::PublisherLoginMode) { failure = code; });
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    platform::Publisher::Login();
+    while (!token && !failure && std::chrono::steady_clock::now() < until) Frames(1);
+    EXPECT_EQ(token, "v1.kt_served.1.00");
+    EXPECT_EQ(asked, R"({"openId":"kt_served"})");
+    answers = false;
+    token.reset();
+    platform::Publisher::Login();
+    while (!token && !failure && std::chrono::steady_clock::now() < until) Frames(1);
+    EXPECT_EQ(failure, -201);
+    platform::SetPublisherGameServer(nullptr);
+    service.stop();
+    serving.join();
 }
 
 TEST_F(PlatformTest, RedactionHidesTokensMobilesAndKeys) {

@@ -1,10 +1,13 @@
 // The head-portrait cache: shared loads, at most 4 at once, 51 pictures, delayed release.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <deque>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/Log.h"
 #include "engine/assets/Texture.h"
 #include "player/AvatarManager.h"
 #include "tests/support/RuntimeTest.h"
@@ -126,6 +129,49 @@ TEST_F(AvatarTest, DelayedReleaseWaitsAndARequestCancelsIt) {
     EXPECT_EQ(avatars.Avatars.size(), 1u);
     Frames(250);
     EXPECT_TRUE(avatars.Avatars.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// PNG bytes of a picture of the size.
+engine::Bytes Png(int w, int h) { return engine::Texture2D(w, h).EncodeToPng(); }
+
+// The head of a PNG that claims `w` x `h` pixels, padded to `bytes` with junk.
+engine::Bytes ClaimedPng(uint32_t w, uint32_t h, size_t bytes) {
+    engine::Bytes b = Png(1, 1);
+    auto put = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+    };
+    put(16, w);  // IHDR width and height
+    put(20, h);
+    b.resize(bytes, 0x5a);
+    return b;
+}
+
+// Downloaded pictures: PNG and JPEG only, at most 1024 pixels a side, judged before decoding.
+TEST(WebPictureTest, OnlySmallPngAndJpegPicturesAreDecoded) {
+    engine::LogCapture capture;
+    auto ok = AvatarLoader::DecodeWebPicture("https://img.example/ok.png", Png(64, 32));
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->GetTexture()->Width(), 64);
+    EXPECT_TRUE(AvatarLoader::DecodeWebPicture("https://img.example/edge.png", Png(1024, 1024)));
+    struct Case {
+        const char* what;
+        engine::Bytes bytes;
+    };
+    const Case refused[] = {
+        // 2 MB that claim 20,000 x 20,000 pixels (1.6 GB decoded): refused by the header.
+        {"20000x20000 in 2 MB", ClaimedPng(20000, 20000, 2u << 20)},
+        {"1025 wide", Png(1025, 4)},
+        {"bitmap", engine::Bytes{'B', 'M', 0x3a, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0}},
+        {"gif", engine::Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0}},
+        {"jpeg head, junk body", engine::Bytes{0xff, 0xd8, 0xff, 0xe0, 0, 0}},
+        {"empty", engine::Bytes{}},
+    };
+    for (const auto& c : refused) EXPECT_FALSE(AvatarLoader::DecodeWebPicture("https://img.example/x", c.bytes)) << c.what;
+    EXPECT_EQ(capture.Lines(engine::LogLevel::Error).size(), std::size(refused));
 }
 
 }  // namespace

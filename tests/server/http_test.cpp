@@ -8,11 +8,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <thread>
 #include <vector>
 
+#include "Loopback.h"
 #include "ServerFixture.h"
 
 namespace gameserver::testing {
@@ -32,23 +35,6 @@ bool EnsureFiles(rlim_t files) {
     if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < files) return false;
     limit.rlim_cur = files;
     return setrlimit(RLIMIT_NOFILE, &limit) == 0;
-}
-
-// A raw loopback connection; reads are bounded so a broken server fails the test, not hangs it.
-int Connect(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return -1;
-    timeval wait{5, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 void Send(int fd, const std::string& text) { send(fd, text.data(), text.size(), MSG_NOSIGNAL); }
@@ -204,6 +190,85 @@ TEST_F(HttpParallelTest, PlayersAreServedBesideEachOther) {
     sqlite3_close(outside);
     EXPECT_EQ(savedCmd, PBNS::PLAYER_DATA_SAVE);
     EXPECT_EQ(Expect<PBNS::S2CPlayerDataGet>(PBNS::PLAYER_DATA_GET, get, waiting).datavalue(), "v");
+}
+
+// One player's flood: `connections` kept-alive clients sending the largest key read the
+// server takes, until `stop` or a bound of requests each.
+struct Flood {
+    std::atomic<bool> stop{false};
+    std::atomic<int> answered{0};
+    std::vector<std::thread> threads;
+
+    static std::string MaxRead() {
+        PBNS::C2SPlayerDataGet get;
+        for (int k = 0; k < 512; ++k) get.add_datakeys("flood-key-" + std::to_string(k) + std::string(100, 'x'));
+        return Frame(PBNS::PLAYER_DATA_GET, get);
+    }
+
+    Flood(int port, const std::string& session, int connections, int perConnection = 400) {
+        std::string body = MaxRead();
+        for (int c = 0; c < connections; ++c)
+            threads.emplace_back([this, port, session, body, perConnection] {
+                httplib::Client client("127.0.0.1", port);
+                client.set_keep_alive(true);
+                client.set_read_timeout(10, 0);
+                for (int i = 0; i < perConnection && !stop; ++i) {
+                    auto res = client.Post("/food", {{"sessionId", session}}, body, "application/x-www-form-urlencoded");
+                    if (!res) break;
+                    ++answered;
+                }
+            });
+    }
+    ~Flood() { End(); }
+    // Until `count` answers came (ten seconds at most).
+    void WaitForAnswers(int count) {
+        auto until = Clock::now() + std::chrono::seconds(10);
+        while (answered < count && Clock::now() < until) std::this_thread::yield();
+    }
+    void End() {
+        stop = true;
+        for (auto& t : threads) t.join();
+        threads.clear();
+    }
+};
+
+// While one player keeps 32 connections busy with the largest reads, another player is
+// answered at once: the flood waits in its own player's queue and holds one worker.
+TEST_F(HttpTest, OnePlayersFloodDoesNotStarveAnother) {
+    std::string flooder = Login("flooder"), other = Login("bystander");
+    Flood flood(http_->Port(), flooder, 32);
+    // The flood is under way before the bystander asks.
+    flood.WaitForAnswers(32);
+    std::vector<int64_t> times;
+    PBNS::C2SPlayerDataGet get;
+    get.set_datakey("k");
+    for (int i = 0; i < 7; ++i) {
+        auto start = Clock::now();
+        EXPECT_EQ(Call(PBNS::PLAYER_DATA_GET, get, other).cmd, PBNS::PLAYER_DATA_GET);
+        times.push_back(MsSince(start));
+    }
+    int answeredDuring = flood.answered;
+    flood.End();
+    std::sort(times.begin(), times.end());
+    // The median, so one scheduling hiccup of a loaded machine does not decide.
+    EXPECT_LT(times[times.size() / 2], 100) << "slowest " << times.back() << " ms";
+    EXPECT_GE(answeredDuring, 32);
+    std::printf("flood: bystander median %lld ms, slowest %lld ms; flood answered %d\n",
+                static_cast<long long>(times[times.size() / 2]), static_cast<long long>(times.back()), answeredDuring);
+}
+
+// Stopping under that flood: the queued requests are refused, the running ones answered,
+// and the stop takes less than a second.
+TEST_F(HttpTest, StopsWithinASecondUnderAFlood) {
+    std::string flooder = Login("flooder");
+    Flood flood(http_->Port(), flooder, 32);
+    flood.WaitForAnswers(64);
+    auto start = Clock::now();
+    http_->Stop();
+    int64_t took = MsSince(start);
+    EXPECT_LT(took, 1000);
+    flood.End();
+    std::printf("stop under flood: %lld ms\n", static_cast<long long>(took));
 }
 
 TEST_F(HttpTest, StopsWithinASecondWhileClientsHoldIdleConnections) {

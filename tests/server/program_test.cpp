@@ -7,13 +7,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ServerFixture.h"
+#include "engine/DateTime.h"
 
 namespace gameserver::testing {
 namespace {
@@ -40,18 +45,32 @@ pid_t Spawn(std::vector<std::string> args, int stream, int* readEnd, const char*
     return pid;
 }
 
+// A development server on a free port with the database `db`: its process, its output and
+// the port it printed.
+struct Running {
+    pid_t pid = -1;
+    FILE* stream = nullptr;
+    int port = 0;
+};
+void StartDevServer(const std::string& db, Running* r) {
+    int out = -1;
+    r->pid = Spawn({"--port", "0", "--db", db, "--dev"}, STDOUT_FILENO, &out);
+    ASSERT_GE(r->pid, 0);
+    r->stream = fdopen(out, "r");
+    ASSERT_NE(r->stream, nullptr);
+    char line[256] = {};
+    ASSERT_NE(fgets(line, sizeof line, r->stream), nullptr);  // blocks until the server is up
+    ASSERT_EQ(std::sscanf(line, "pairtable-server listening on 127.0.0.1:%d", &r->port), 1) << line;
+    ASSERT_GT(r->port, 0);
+}
+
 TEST(ServerProgramTest, StartsPrintsItsPortAnswersALoginAndStopsOnSigterm) {
     std::string db = (engine::Paths::PersistentDataDir() / "program.db").string();
-    int out = -1;
-    pid_t pid = Spawn({"--port", "0", "--db", db, "--dev"}, STDOUT_FILENO, &out);
-    ASSERT_GE(pid, 0);
-    FILE* stream = fdopen(out, "r");
-    ASSERT_NE(stream, nullptr);
-    char line[256] = {};
-    ASSERT_NE(fgets(line, sizeof line, stream), nullptr);  // blocks until the server is up
-    int port = 0;
-    ASSERT_EQ(std::sscanf(line, "pairtable-server listening on 127.0.0.1:%d", &port), 1) << line;
-    ASSERT_GT(port, 0);
+    Running server;
+    ASSERT_NO_FATAL_FAILURE(StartDevServer(db, &server));
+    const pid_t pid = server.pid;
+    FILE* const stream = server.stream;
+    const int port = server.port;
 
     httplib::Client client("127.0.0.1", port);
     client.set_keep_alive(true);  // held open across the stop below
@@ -59,12 +78,15 @@ TEST(ServerProgramTest, StartsPrintsItsPortAnswersALoginAndStopsOnSigterm) {
     // package's deployment secret.
     PBNS::C2SUserLogin byName;
     byName.set_username("program");
-    auto secret = LoadPublisherSecret(engine::Paths::PackageDir(), nullptr);
-    ASSERT_TRUE(secret);
+    auto publisher = LoadPublisherSettings(std::filesystem::path(PAIRTABLE_SERVER_PROGRAM).parent_path() / "deploy" /
+                                               "publisher.json",
+                                           nullptr);
+    ASSERT_TRUE(publisher);
+    const std::string* secret = &publisher->secret;
     PBNS::C2SUserLogin byToken;
     byToken.set_logintype(1);
     byToken.set_platformuserid("program");
-    byToken.set_sdkloginkey(SignLoginToken(*secret, "program", 1));
+    byToken.set_sdkloginkey(SignLoginToken(*secret, "program", engine::DateTime::UtcNow().ToUnixMilliseconds()));
     for (const auto* login : {&byName, &byToken}) {
         auto res = client.Post("/food", {{"sessionId", "2"}}, Frame(PBNS::USER_LOGIN, *login),
                                "application/x-www-form-urlencoded");
@@ -95,6 +117,106 @@ TEST(ServerProgramTest, StartsPrintsItsPortAnswersALoginAndStopsOnSigterm) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     close(silent);
     fclose(stream);
+}
+
+// SIGTERM while one player floods the server with the largest reads and others save: the
+// program ends within a second, and every save it acknowledged is in the file.
+TEST(ServerProgramTest, SigtermUnderAFloodEndsWithinASecondKeepingEveryAcknowledgedSave) {
+    std::string db = (engine::Paths::PersistentDataDir() / "program-flood.db").string();
+    std::filesystem::remove(db);
+    Running server;
+    ASSERT_NO_FATAL_FAILURE(StartDevServer(db, &server));
+    const pid_t pid = server.pid;
+    FILE* const stream = server.stream;
+    const int port = server.port;
+
+    auto login = [port](const std::string& name) {
+        httplib::Client client("127.0.0.1", port);
+        PBNS::C2SUserLogin req;
+        req.set_username(name);
+        auto res = client.Post("/food", {{"sessionId", "2"}}, Frame(PBNS::USER_LOGIN, req), "application/x-www-form-urlencoded");
+        PBNS::S2CUserLogin reply;
+        if (res && res->status == 200) reply.ParseFromString(std::string(Body(res->body)));
+        return reply.sessionid();
+    };
+    std::string flooder = login("flooder");
+    ASSERT_FALSE(flooder.empty());
+    PBNS::C2SPlayerDataGet get;
+    for (int k = 0; k < 512; ++k) get.add_datakeys("key-" + std::to_string(k));
+    const std::string maxRead = Frame(PBNS::PLAYER_DATA_GET, get);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0}, saves{0};
+    std::vector<std::thread> threads;
+    for (int c = 0; c < 32; ++c)
+        threads.emplace_back([&] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_keep_alive(true);
+            for (int i = 0; i < 400 && !stop; ++i) {
+                if (!client.Post("/food", {{"sessionId", flooder}}, maxRead, "application/x-www-form-urlencoded")) break;
+                ++reads;
+            }
+        });
+    // Savers: each value acknowledged (a PLAYER_DATA_SAVE reply) is noted.
+    constexpr int kSavers = 4;
+    std::vector<std::vector<std::string>> acknowledged(kSavers);
+    std::vector<std::string> sessions;
+    for (int i = 0; i < kSavers; ++i) sessions.push_back(login("saver" + std::to_string(i)));
+    for (int i = 0; i < kSavers; ++i)
+        threads.emplace_back([&, i] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_keep_alive(true);
+            for (int n = 0; n < 2000 && !stop; ++n) {
+                PBNS::C2SPlayerDataSave save;
+                save.set_datakey("n" + std::to_string(n));
+                save.set_datavalue(std::to_string(n));
+                auto res = client.Post("/food", {{"sessionId", sessions[i]}}, Frame(PBNS::PLAYER_DATA_SAVE, save),
+                                       "application/x-www-form-urlencoded");
+                if (!res) break;
+                auto head = ReadHead(res->body);
+                if (head && head->cmd == PBNS::PLAYER_DATA_SAVE) {
+                    acknowledged[i].push_back(save.datakey());
+                    ++saves;
+                }
+            }
+        });
+    // Under way: reads answered and saves acknowledged (waited for ten seconds at most).
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((reads < 64 || saves < 40) && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    stop = true;
+    for (auto& t : threads) t.join();
+    fclose(stream);
+    EXPECT_LT(took.count(), 1000);
+    EXPECT_TRUE(WIFEXITED(status));
+
+    // Every acknowledged save is in the file.
+    sqlite3* file = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &file), SQLITE_OK);
+    size_t total = 0, found = 0;
+    for (int i = 0; i < kSavers; ++i)
+        for (const auto& key : acknowledged[i]) {
+            ++total;
+            sqlite3_stmt* stmt = nullptr;
+            sqlite3_prepare_v2(file,
+                               "SELECT count(*) FROM kv JOIN sessions USING (uid) WHERE session_id = ?1 AND key = ?2",
+                               -1, &stmt, nullptr);
+            sqlite3_bind_text(stmt, 1, sessions[i].c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt, 2, key.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 1) ++found;
+            sqlite3_finalize(stmt);
+        }
+    sqlite3_close(file);
+    EXPECT_GT(total, 0u);
+    EXPECT_EQ(found, total);
+    std::printf("SIGTERM under flood: exit after %lld ms; %d reads answered, %zu saves acknowledged, all on disk: %s\n",
+                static_cast<long long>(took.count()), reads.load(), total, found == total ? "yes" : "no");
 }
 
 TEST(ServerProgramTest, RejectsBadOptions) {

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "ServerFixture.h"
 
 namespace gameserver::testing {
@@ -29,18 +31,34 @@ TEST_F(ServerTest, NewLoginReplacesTheOldSessionAndUnknownSessionsAreRefused) {
     }
 }
 
-TEST_F(ServerTest, LoginTypesFindTheirOwnAccounts) {
+// An account is what the token signs, its open id: the unsigned game and platform ids and
+// the login type name no other account. An account made under an older server's key for
+// these ids is kept.
+TEST_F(ServerTest, OneSignedOpenIdIsOneAccount) {
     auto login = [&](const PBNS::C2SUserLogin& req) {
         return Expect<PBNS::S2CUserLogin>(PBNS::USER_LOGIN, req, "2").sessionid();
     };
+    int64_t oldUid = 0;
+    ASSERT_TRUE(service_->WithStore(
+        [&](Store& store) { oldUid = store.FindOrCreateAccount("1:3:4:old-timer", 1, kNoonUtc8).value_or(0); }));
+    PBNS::C2SUserLogin old = SignedLogin("old-timer");
+    old.set_sdkgameid(3);
+    old.set_sdkplatfromid(4);
+    EXPECT_EQ(Uid(login(old)), oldUid);
+
     PBNS::C2SUserLogin sdk = SignedLogin("u-1");
+    const int64_t a = Uid(login(sdk));
+    for (int ids = 0; ids < 10; ++ids) {
+        sdk.set_sdkgameid(100 + ids);
+        sdk.set_sdkplatfromid(200 - ids);
+        EXPECT_EQ(Uid(login(sdk)), a) << ids;
+    }
     PBNS::C2SUserLogin mini;
     mini.set_logintype(2);
     mini.set_minigame_openid("u-1");
-    mini.set_minigame_token(SignLoginToken(kTestSecret, "u-1", 1));
-    int64_t a = Uid(login(sdk)), b = Uid(login(mini));
-    EXPECT_NE(a, b);
-    EXPECT_EQ(Uid(login(sdk)), a);
+    mini.set_minigame_token(SignLoginToken(kTestSecret, "u-1", kNoonUtc8));
+    EXPECT_EQ(Uid(login(mini)), a);
+    EXPECT_EQ(Uid(login(old)), oldUid);
     EXPECT_GT(a, 0);
     EXPECT_LT(a, int64_t{1} << 31);
 
@@ -71,6 +89,11 @@ TEST_F(ServerTest, LoginTokensAreVerified) {
         {"no version", 1, "victim", good.substr(3)},
         {"bad open id", 1, "vic tim", SignLoginToken(kTestSecret, "vic tim", kNoonUtc8)},
         {"mini game, made up", 2, "victim", "v1.victim.1.00"},
+        {"dated 1970", 1, "victim", SignLoginToken(kTestSecret, "victim", 1)},
+        {"a day and a minute old", 1, "victim", SignLoginToken(kTestSecret, "victim", kNoonUtc8 - 24 * 3'600'000 - 60'000)},
+        {"an hour ahead", 1, "victim", SignLoginToken(kTestSecret, "victim", kNoonUtc8 + 3'600'000)},
+        {"dated 2200", 1, "victim", SignLoginToken(kTestSecret, "victim", 7'258'118'400'000)},
+        {"issue time past 64 bits", 1, "victim", "v1.victim.99999999999999999999.00"},
         {"user name, not a dev server", 0, "", ""},
     };
     for (const auto& c : cases) {
@@ -91,6 +114,41 @@ TEST_F(ServerTest, LoginTokensAreVerified) {
     }
     // None of them took the victim's session away.
     EXPECT_EQ(Call(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), victim).cmd, PBNS::PLAYER_INFO);
+    // Inside its lifetime a token logs in, a little clock skew ahead included; the GM's
+    // date offset does not age it.
+    for (int64_t issued : {kNoonUtc8 - 24 * 3'600'000 + 60'000, kNoonUtc8 + 60'000}) {
+        PBNS::C2SUserLogin req = SignedLogin("victim");
+        req.set_sdkloginkey(SignLoginToken(kTestSecret, "victim", issued));
+        EXPECT_EQ(Call(PBNS::USER_LOGIN, req, "2").cmd, PBNS::USER_LOGIN) << issued;
+    }
+    service_->Clock().SetOffsetMs(3 * 24 * 3'600'000);
+    EXPECT_EQ(Call(PBNS::USER_LOGIN, SignedLogin("victim"), "2").cmd, PBNS::USER_LOGIN);
+}
+
+// The lifetime is the deployment's.
+class ShortTokenServerTest : public ServerFixture {
+    void Configure(ServiceOptions& options) override { options.tokenLifetimeMs = 3'600'000; }
+};
+
+TEST_F(ShortTokenServerTest, TokensLiveAsLongAsTheDeploymentSays) {
+    PBNS::C2SUserLogin req = SignedLogin("brief");
+    req.set_sdkloginkey(SignLoginToken(kTestSecret, "brief", kNoonUtc8 - 3'600'000 + 1000));
+    EXPECT_EQ(Call(PBNS::USER_LOGIN, req, "2").cmd, PBNS::USER_LOGIN);
+    req.set_sdkloginkey(SignLoginToken(kTestSecret, "brief", kNoonUtc8 - 3'600'000 - 1000));
+    EXPECT_EQ(Call(PBNS::USER_LOGIN, req, "2").cmd, kCommonResultCmd);
+}
+
+// The publisher's token service signs a token that logs in; a bad open id gets none.
+TEST_F(ServerTest, TokenServiceSignsLoginsOnlyForWellFormedOpenIds) {
+    HttpTextReply good = AnswerTokenRequest(kTestSecret, R"({"openId":"served"})", kNoonUtc8);
+    ASSERT_EQ(good.status, 200);
+    auto doc = nlohmann::json::parse(good.body);
+    PBNS::C2SUserLogin req = SignedLogin("served");
+    req.set_sdkloginkey(doc.at("token").get<std::string>());
+    EXPECT_EQ(Call(PBNS::USER_LOGIN, req, "2").cmd, PBNS::USER_LOGIN);
+    for (const char* bad : {R"({"openId":"a b"})", R"({"openId":7})", "[]", "not json", ""})
+        EXPECT_EQ(AnswerTokenRequest(kTestSecret, bad, kNoonUtc8).status, 400) << bad;
+    EXPECT_EQ(AnswerTokenRequest("", R"({"openId":"served"})", kNoonUtc8).status, 400);
 }
 
 TEST_F(ServerTest, PlayerInfoAlwaysCarriesItsRecords) {
@@ -136,6 +194,12 @@ TEST_F(ServerTest, PlayerEdits) {
         // Names with control characters (C0, DEL, C1) are refused.
         {1, "a\x01" "b", 0, false, 50}, {1, "tab\there", 0, false, 50}, {1, "a\x7f", 0, false, 50},
         {1, "a\xc2\x85" "b", 0, false, 50},
+        // Icons: web addresses of http(s) only, without control characters.
+        {2, "https://pics.example/a.png", 0, true, 50}, {8, "HTTP://pics.example/b.jpg", 0, true, 50},
+        {2, "javascript:alert(1)", 0, false, 50},        {2, "file:///etc/passwd", 0, false, 50},
+        {2, "https://x/\r\nSet-Cookie: a", 0, false, 50}, {8, "https://x/a\x7f", 0, false, 50},
+        {2, "https://", 0, false, 50},                   {2, "7", 0, false, 50},
+        {8, "3", 0, true, 50},
     };
     for (const auto& c : cases) {
         Reply r = edit(c.type, c.text, c.value);
@@ -158,6 +222,31 @@ TEST_F(ServerTest, PlayerEdits) {
     info = Expect<PBNS::S2CPlayerInfo>(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), s).playerinfo();
     EXPECT_EQ(info.playerinfobase().provinceid(), 12);
     EXPECT_TRUE(info.canchangeprovince());
+}
+
+// A read or a save of more keys than the store may hold is refused whole.
+TEST_F(ServerTest, RequestsOfMoreKeysThanTheQuotaAreRefusedWhole) {
+    std::string s = Login("greedy");
+    for (int keys : {512, 513}) {
+        PBNS::C2SPlayerDataGet get;
+        for (int k = 0; k < keys; ++k) get.add_datakeys("k" + std::to_string(k));
+        Reply r = Call(PBNS::PLAYER_DATA_GET, get, s);
+        EXPECT_EQ(r.cmd, keys <= 512 ? PBNS::PLAYER_DATA_GET : kCommonResultCmd) << keys;
+        PBNS::C2SPlayerDataSave save;
+        save.set_datakey("single");
+        save.set_datavalue("v");
+        for (int k = 1; k < keys; ++k) {
+            auto* e = save.add_keyvaluemap();
+            e->set_key("s" + std::to_string(k + 1000 * (keys - 512)));
+            e->set_value("v");
+        }
+        EXPECT_EQ(Call(PBNS::PLAYER_DATA_SAVE, save, s).cmd, keys <= 512 ? PBNS::PLAYER_DATA_SAVE : kCommonResultCmd)
+            << keys;
+    }
+    // Nothing of the refused save was kept.
+    PBNS::C2SPlayerDataGet get;
+    get.add_datakeys("s1001");
+    EXPECT_EQ(Expect<PBNS::S2CPlayerDataGet>(PBNS::PLAYER_DATA_GET, get, s).keyvaluemap(0).value(), "");
 }
 
 TEST_F(ServerTest, StoreWritesKeepOtherKeysAndBatchReadsAnswerEveryKey) {
@@ -256,6 +345,33 @@ TEST_F(ServerTest, GamePassNeedsTheOwnUnfinishedBattle) {
     EXPECT_EQ(Call(PBNS::GAME_PASS, pass, a).cmd, kCommonResultCmd);
     start.set_type(8);  // never a play type
     EXPECT_EQ(Call(PBNS::GAME_START, start, a).cmd, kCommonResultCmd);
+}
+
+// Matches started and never reported leave a few rows per player, not one each: a start
+// beyond the bound ends the oldest open battle as abandoned.
+TEST_F(ServerTest, UnreportedBattlesStayBounded) {
+    std::string s = Login("starter");
+    PBNS::C2SGameStart start;
+    start.set_type(1);
+    std::vector<std::string> ids;
+    for (int i = 0; i < 40; ++i) ids.push_back(Expect<PBNS::S2CGameStart>(PBNS::GAME_START, start, s).battleid());
+    int rows = 0;
+    ASSERT_TRUE(service_->WithStore([&](Store& store) {
+        for (const auto& id : ids) rows += store.Battle(id) ? 1 : 0;
+    }));
+    EXPECT_LE(rows, 12);
+    service_->Clock().Advance(30000);
+    PBNS::C2SGamePass pass;
+    pass.set_usetimems(30000);
+    pass.set_battleid(ids.front());
+    EXPECT_EQ(Call(PBNS::GAME_PASS, pass, s).cmd, kCommonResultCmd);  // abandoned
+    pass.set_battleid(ids.back());
+    EXPECT_EQ(Call(PBNS::GAME_PASS, pass, s).cmd, PBNS::GAME_PASS);
+    // Another player's starts end none of this one's.
+    std::string other = Login("other-starter");
+    for (int i = 0; i < 10; ++i) Expect<PBNS::S2CGameStart>(PBNS::GAME_START, start, other);
+    pass.set_battleid(ids[ids.size() - 2]);
+    EXPECT_EQ(Call(PBNS::GAME_PASS, pass, s).cmd, PBNS::GAME_PASS);
 }
 
 // A match report cannot claim more play time than passed since its start (plus a grace), nor

@@ -69,7 +69,8 @@ TEST_F(WebDeliveryTest, CachePathsAndFileNamesStayInsideTheCacheFolder) {
         {Cdn("AssetBundles\\..\\x"), ""},
     };
     for (const auto& c : cases) EXPECT_EQ(SafeWebRequest::GetSavePath(c.url), c.expected) << c.url;
-    for (const char* bad : {"", "..", "a/b", "a\\b", "/abs", "C:x", "x..y", "a?b"})
+    // "%" too: an escape would name another file once the address is decoded ("%2e%2e").
+    for (const char* bad : {"", "..", "a/b", "a\\b", "/abs", "C:x", "x..y", "a?b", "%2e%2e", "a%2fb"})
         EXPECT_FALSE(SafeWebRequest::IsPlainFileName(bad)) << bad;
     EXPECT_TRUE(SafeWebRequest::IsPlainFileName("AssetBundles_0f3a.abk"));
 }

@@ -1,0 +1,222 @@
+// The resource server: byte ranges as block downloads ask for them, only regular files of
+// its folder, silent and trickling connections beside a new GET, and a huge file streamed
+// to slow readers without holding it in memory.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Loopback.h"
+#include "engine/Paths.h"
+#include "server/res/ResServer.h"
+
+namespace resserver {
+namespace {
+
+using gameserver::testing::Connect;
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+int64_t MsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// Reads `bytes` bytes (or until the connection ends or the read bound runs out).
+size_t ReadSome(int fd, size_t bytes) {
+    std::vector<char> buf(16 * 1024);
+    size_t got = 0;
+    while (got < bytes) {
+        ssize_t n = recv(fd, buf.data(), std::min(buf.size(), bytes - got), 0);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return got;
+}
+
+// This process's resident memory, in kilobytes.
+long ResidentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+class ResServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::signal(SIGPIPE, SIG_IGN);
+        root_ = engine::Paths::PersistentDataDir() /
+                ("res." + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "bundles");
+        std::ofstream(root_ / "bundles" / "digits.bin") << "0123456789";
+        std::ofstream(root_ / "Version.json") << R"({"v":1})";
+        std::ofstream(root_ / ".hidden") << "secret";
+        std::ofstream(root_.parent_path() / "outside.txt") << "outside";
+        fs::create_symlink(root_.parent_path() / "outside.txt", root_ / "out-link");
+        mkfifo((root_ / "pipe").c_str(), 0644);
+    }
+    void TearDown() override {
+        server_.reset();
+        fs::remove_all(root_);
+    }
+    void Start(ResServer::Options options = {}) {
+        server_ = std::make_unique<ResServer>(root_, options);
+        ASSERT_TRUE(server_->Start(0));
+    }
+
+    fs::path root_;
+    std::unique_ptr<ResServer> server_;
+};
+
+TEST_F(ResServerTest, SingleRangesWholeFilesAndOnlyTheFolderRegularFiles) {
+    Start();
+    httplib::Client client("127.0.0.1", server_->Port());
+    struct Case {
+        const char* range;
+        int status;
+        const char* body;
+        const char* contentRange;
+    };
+    const Case cases[] = {
+        {nullptr, 200, "0123456789", nullptr},
+        {"bytes=2-4", 206, "234", "bytes 2-4/10"},
+        {"bytes=7-", 206, "789", "bytes 7-9/10"},
+        {"bytes=-3", 206, "789", "bytes 7-9/10"},
+        {"bytes=5-100", 206, "56789", "bytes 5-9/10"},
+        {"bytes=0-0", 206, "0", "bytes 0-0/10"},
+        {"bytes=10-", 416, "", "bytes */10"},
+        {"bytes=-0", 416, "", "bytes */10"},
+        {"bytes=1-2,4-5", 200, "0123456789", nullptr},  // several ranges: the whole file
+        {"bytes=4-2", 200, "0123456789", nullptr},
+        {"bytes=x-", 200, "0123456789", nullptr},
+        {"lines=1-2", 200, "0123456789", nullptr},
+    };
+    for (const auto& c : cases) {
+        httplib::Headers headers;
+        if (c.range) headers.emplace("Range", c.range);
+        auto res = client.Get("/bundles/digits.bin?v=3", headers);
+        ASSERT_TRUE(res) << (c.range ? c.range : "none");
+        EXPECT_EQ(res->status, c.status) << (c.range ? c.range : "none");
+        EXPECT_EQ(res->body, c.body) << (c.range ? c.range : "none");
+        EXPECT_EQ(res->get_header_value("Content-Range"), c.contentRange ? c.contentRange : "")
+            << (c.range ? c.range : "none");
+        EXPECT_EQ(res->get_header_value("Accept-Ranges"), "bytes");
+    }
+    auto head = client.Head("/Version.json");
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, 200);
+    EXPECT_EQ(head->get_header_value("Content-Length"), "7");
+    EXPECT_EQ(head->get_header_value("Content-Type"), "application/json");
+    EXPECT_TRUE(head->body.empty());
+    EXPECT_EQ(client.Get("/%62undles/digits.bin")->body, "0123456789");  // escapes are decoded
+    for (const char* refused : {"/.hidden", "/out-link", "/pipe", "/../outside.txt", "/bundles/%2e%2e/%2e%2e/outside.txt",
+                                "/bundles", "/nothing", "/bad%zzescape", "/bad%"}) {
+        auto res = client.Get(refused);
+        ASSERT_TRUE(res) << refused;
+        EXPECT_EQ(res->status, 404) << refused;
+    }
+    auto post = client.Post("/Version.json", "x", "text/plain");
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->status, 404);
+}
+
+// A thousand connections that stay silent or send a header a byte at a time do not delay a
+// new client's GET.
+TEST_F(ResServerTest, SilentAndTricklingConnectionsDoNotDelayANewGet) {
+    constexpr int kSilent = 800, kTrickling = 200;
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur < 2 * (kSilent + kTrickling) + 256) {
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 2 * (kSilent + kTrickling) + 256);
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    ASSERT_GE(limit.rlim_cur, static_cast<rlim_t>(2 * (kSilent + kTrickling) + 256)) << "needs more open files";
+    Start();
+    std::vector<int> fds;
+    for (int i = 0; i < kSilent + kTrickling; ++i) {
+        int fd = Connect(server_->Port(), 10);
+        ASSERT_GE(fd, 0) << i;
+        fds.push_back(fd);
+    }
+    const std::string header = "GET /Version.json HTTP/1.1\r\nHost: x\r\n";
+    for (size_t b = 0; b < 3; ++b)
+        for (int i = kSilent; i < kSilent + kTrickling; ++i) send(fds[i], header.data() + b, 1, MSG_NOSIGNAL);
+    std::vector<int64_t> times;
+    for (int i = 0; i < 5; ++i) {
+        httplib::Client fresh("127.0.0.1", server_->Port());
+        auto start = Clock::now();
+        auto res = fresh.Get("/Version.json");
+        times.push_back(MsSince(start));
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+    }
+    std::sort(times.begin(), times.end());
+    EXPECT_LT(times[times.size() / 2], 100) << "slowest " << times.back() << " ms";
+    std::printf("res server: new GET beside %d silent and %d trickling connections: median %lld ms, slowest %lld ms\n",
+                kSilent, kTrickling, static_cast<long long>(times[times.size() / 2]),
+                static_cast<long long>(times.back()));
+    for (int fd : fds) close(fd);
+}
+
+// A 1 GB file to four readers that read slowly: each connection holds one chunk, never the
+// file, and each reader gets its bytes in order.
+TEST_F(ResServerTest, AHugeFileStreamsToSlowReadersInLittleMemory) {
+    constexpr off_t kSize = off_t{1} << 30;
+    {
+        int fd = ::open((root_ / "huge.rpk").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, kSize), 0);  // sparse: no disk is used
+        ASSERT_EQ(pwrite(fd, "END", 3, kSize - 3), 3);
+        ::close(fd);
+    }
+    Start();
+    const long before = ResidentKb();
+    std::vector<int> readers;
+    const std::string get = "GET /huge.rpk HTTP/1.1\r\nHost: x\r\n\r\n";
+    for (int i = 0; i < 4; ++i) {
+        int fd = Connect(server_->Port(), 10, 64 * 1024);
+        ASSERT_GE(fd, 0);
+        send(fd, get.data(), get.size(), MSG_NOSIGNAL);
+        readers.push_back(fd);
+    }
+    // Each reads a little now and then: the server's writes wait on them.
+    long peak = before;
+    for (int round = 0; round < 8; ++round)
+        for (int fd : readers) {
+            EXPECT_EQ(ReadSome(fd, 256 * 1024), 256u * 1024);
+            peak = std::max(peak, ResidentKb());
+        }
+    EXPECT_LT(peak - before, 50 * 1024) << "resident memory grew by " << (peak - before) << " kB";
+    std::printf("res server: 1 GB file to 4 slow readers: resident memory %ld kB before, %ld kB at most (+%ld kB)\n",
+                before, peak, peak - before);
+    // One reader takes the last bytes by range on a connection of its own.
+    httplib::Client client("127.0.0.1", server_->Port());
+    auto tail = client.Get("/huge.rpk", {{"Range", "bytes=-3"}});
+    ASSERT_TRUE(tail);
+    EXPECT_EQ(tail->status, 206);
+    EXPECT_EQ(tail->body, "END");
+    EXPECT_EQ(tail->get_header_value("Content-Range"), "bytes 1073741821-1073741823/1073741824");
+    for (int fd : readers) close(fd);
+    // A stop with readers still attached ends at once.
+    auto start = Clock::now();
+    server_->Stop();
+    EXPECT_LT(MsSince(start), 1000);
+}
+
+}  // namespace
+}  // namespace resserver
