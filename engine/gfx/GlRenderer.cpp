@@ -467,6 +467,13 @@ struct GlRenderer::Impl {
                                          c.r, c.g, c.b, c.a});
             }
         }
+        DrawStream(data, GL_TRIANGLE_STRIP, viewProjection, material.get(), transparent);
+    }
+
+    // Vertices built on the CPU this frame (world positions, the trail's layout of twelve
+    // floats), unlit, in the material's colour and texture (white without one).
+    void DrawStream(const std::vector<float>& data, GLenum mode, const Matrix4x4& viewProjection,
+                    const Material* material, bool transparent) {
         glUseProgram(meshProgram);
         glUniformMatrix4fv(uMvp, 1, GL_FALSE, viewProjection.m);
         const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -474,7 +481,7 @@ struct GlRenderer::Impl {
         Vector2 scale = material ? material->GetTextureScale("_MainTex") : Vector2::one();
         Vector2 offset = material ? material->mainTextureOffset() : Vector2();
         glUniform4f(uTexST, scale.x, scale.y, offset.x, offset.y);
-        SetMaterialUniforms(material.get(), material ? material->color() : Color::white(), false);
+        SetMaterialUniforms(material, material ? material->color() : Color::white(), false);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, Texture(material ? material->mainTexture() : nullptr));
         glUniform1i(uMeshTex, 0);
@@ -482,7 +489,7 @@ struct GlRenderer::Impl {
         glBindVertexArray(trailVao);
         glBindBuffer(GL_ARRAY_BUFFER, trailVbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(data.size() / 12));
+        glDrawArrays(mode, 0, static_cast<GLsizei>(data.size() / 12));
         ++stats.drawCalls;
         ++stats.meshDraws;
     }
@@ -600,23 +607,7 @@ struct GlRenderer::Impl {
                                              uvs[k][0], uvs[k][1], c.r, c.g, c.b, c.a});
             }
         }
-        if (data.empty()) return;
-        glUseProgram(meshProgram);
-        glUniformMatrix4fv(uMvp, 1, GL_FALSE, viewProjection.m);
-        const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-        glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, identity);
-        glUniform4f(uTexST, 1, 1, 0, 0);
-        SetMaterialUniforms(nullptr, Color::white(), false);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, Texture(nullptr));
-        glUniform1i(uMeshTex, 0);
-        SetBlending(true);
-        glBindVertexArray(trailVao);
-        glBindBuffer(GL_ARRAY_BUFFER, trailVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(data.size() / 12));
-        ++stats.drawCalls;
-        ++stats.meshDraws;
+        if (!data.empty()) DrawStream(data, GL_TRIANGLES, viewProjection, nullptr, true);
     }
 
     struct UiRange {
