@@ -12,8 +12,10 @@
 
 namespace engine::gfx {
 
-bool HasTextFont() {
-    if (FontFace::System()) return true;
+bool HasTextFont() { return HasTextFont(FontFace::System()); }
+
+bool HasTextFont(const std::shared_ptr<FontFace>& face) {
+    if (face) return true;
     Log::Error(std::string("no font with Chinese characters is installed, so no text can be drawn: install the "
                            "Debian package ") +
                kCjkFontPackage + " (scripts/setup installs it)");

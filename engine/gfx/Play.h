@@ -1,15 +1,22 @@
 #pragma once
 // The client's two ways of showing what it draws.
+#include <memory>
 #include <string>
 
 #include "engine/gfx/Window.h"
+
+namespace engine {
+class FontFace;
+}
 
 namespace engine::gfx {
 
 // The Debian package of the font the texts are drawn with.
 inline constexpr const char* kCjkFontPackage = "fonts-wqy-microhei";
-// True when a font with Chinese characters is there to draw the texts; otherwise logs,
-// as an error, which package to install. Drawing runs stop at once without one.
+// True when a font with Chinese characters (by default the system's) is there to draw the
+// texts; otherwise logs, as an error, which package to install. Drawing runs stop at once
+// without one.
+bool HasTextFont(const std::shared_ptr<FontFace>& face);
 bool HasTextFont();
 
 // Runs `frames` frames (at least one) on the fixed step with the headless backend but

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/Log.h"
 #include "engine/assets/FontFace.h"
+#include "engine/gfx/Play.h"
 #include "engine/render/ParticleSystem.h"
 #include "tests/engine/gfx/GlFixture.h"
 
@@ -427,6 +429,20 @@ TEST_F(RendererTest, TextDrawsInkInsideItsRectAndMeasuresTheFontsAdvances) {
     text->SetText("<b>确定</b>");
     Render();
     EXPECT_GT(ink(), regular * 1.1f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextFontTest, WithoutAChineseFontDrawingStopsNamingThePackageToInstall) {
+    engine::LogCapture log;
+    EXPECT_FALSE(engine::gfx::HasTextFont(nullptr));
+    EXPECT_TRUE(log.HasSubstring("install the Debian package fonts-wqy-microhei"));
+    EXPECT_FALSE(log.Lines(engine::LogLevel::Error).empty());
+    if (auto face = engine::FontFace::System()) {
+        EXPECT_TRUE(engine::gfx::HasTextFont(face));
+    }
 }
 
 }  // namespace
