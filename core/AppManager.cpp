@@ -27,6 +27,7 @@
 #include "engine/Log.h"
 #include "engine/NativeBridge.h"
 #include "engine/Prefs.h"
+#include "engine/SystemInfo.h"
 #include "engine/Random.h"
 #include "engine/Reflection.h"
 #include "engine/Routine.h"
@@ -40,6 +41,7 @@
 #include "player/CommonSystem.h"
 #include "player/PlayeData.h"
 #include "player/PlayerSystem.h"
+#include "player/SaveDataSystem.h"
 #include "player/SaveGameController.h"
 #include "player/SkinSystem.h"
 #include "screens/UIMatchMain.h"
@@ -109,8 +111,17 @@ bool MatchHudOnTop() {
 }
 
 // Counters of the account's rewarded videos, days and uninterrupted online time.
-class GlobalGameData : public Singleton<GlobalGameData> {
+class GlobalGameData : public Singleton<GlobalGameData>, public ISaveDataSystem {
 public:
+    // Nothing of it goes into the save record.
+    void InitData() override {}
+    void SaveData(SaveDataGame&) override {}
+    void LoadData(SaveDataGame&) override {}
+    void AfterLoad() override {}
+    void ClearData() override {}
+    void ClearAfterLoad() {}
+    int Day() const { return day; }
+
     int day = 0;
     int onlineUninterrupted = 0;
     int adWathcedTime = 0;
@@ -151,7 +162,7 @@ void ConnectSubsystems() {
     context.openId = [] { return PlayeData::Instance().OpenId(); };
     context.channelId = [] { return AppManager::channelID; };
     context.clientVersion = [] { return AppManager::clientVersion; };
-    context.languageId = [] { return 0; };
+    context.languageId = [] { return static_cast<int>(LanguageManager::Instance().CurLanguage()); };
     context.deviceId = [] { return SDKManager::Instance().KTGetDeviceID(); };
     ServerManager::Ui& ui = ServerManager::Instance().ui;
     ui.toast = [](const std::string& text) {
@@ -350,22 +361,17 @@ void AppManager::Awake() {
     ConnectSubsystems();
     Tip("正在初始化 20%");
     SettingManager::loadBytes = [](const std::string& name) -> std::optional<std::string> {
-        // The settings file is a packaged file, never one of the downloaded bundles.
-        std::string path = name.substr(0, name.rfind('.'));
-        auto bytes = AssetManager::Instance().resourceManager().LoadFileData(path);
+        // Under its bundle key ("Assets/Res/setup.xml") when a bundle holds it, else the
+        // packaged file.
+        auto bytes = AssetManager::Instance().LoadBytes(name);
+        if (!bytes) bytes = AssetManager::Instance().resourceManager().LoadFileData(name.substr(0, name.rfind('.')));
         if (!bytes) return std::nullopt;
         return std::string(bytes->begin(), bytes->end());
     };
-    // BaseSetup: the package settings, the package versions and the run-time flags.
-    if (!SettingManager::Init()) {
+    if (!BaseSetup::Setup()) {
         StartFailed("安装包配置文件 setup.xml 无法读取，请重新安装游戏");
         return;
     }
-    AppInfo::Setup(SettingManager::game_version(), SettingManager::res_version());
-    GameSetting::hotUpdateMode = SettingManager::isHotUpdate();
-    GameSetting::encrypt = SettingManager::isEncrypt();
-    GameSetting::abEncry = false;
-    GameSetting::hotUpdateConfigId = SettingManager::hot_update_config_id();
     CodePatchManager::Load();
     Tip("正在初始化 30%");
     // The engine runs the main-thread dispatcher every frame; SDK callbacks use it.
@@ -641,7 +647,9 @@ void AppManager::FixedUpdate() {
 }
 
 void AppManager::BackKey() {
-    if (loadCounter < 6 || !engine::Input::GetKeyDown(engine::KeyCode::Escape)) return;
+    if (loadCounter < 6 || engine::Platform::current() != engine::DevicePlatform::Android ||
+        !engine::Input::GetKeyDown(engine::KeyCode::Escape))
+        return;
     engine::Log::Info("安卓 触发返回键");
     int64_t now = static_cast<int64_t>(std::floor(engine::DateTime::UtcNow().SecondsSince1970()));
     if (now - curBackTime >= 3) {
@@ -653,10 +661,11 @@ void AppManager::BackKey() {
         Links::Get().showHomeScreen();
         return;
     }
-    engine::NativeResult r = engine::NativeClass("android.content.Intent")
-                                 .CallStatic("startHome", {std::string("android.intent.action.MAIN"),
-                                                           std::string("android.intent.category.HOME")});
-    if (!r.ok) engine::Log::Info("返回桌面: " + r.error);
+    // The home intent, started on the current activity.
+    engine::NativeResult r = engine::NativeClass("android.app.Activity")
+                                 .CallStatic("startActivity", {std::string("android.intent.action.MAIN"),
+                                                               std::string("android.intent.category.HOME")});
+    if (!r.ok) engine::Log::Warning("返回桌面: " + r.error);
 }
 
 // ---- application events --------------------------------------------------------------
@@ -709,6 +718,7 @@ void AppManager::OnApplicationQuit() {
         engine::Log::Error(std::string("OnApplicationQuit 异常 ") + e.what() + " ");
     }
     engine::Prefs::Save();
+    engine::Application::Quit();
 }
 
 void AppManager::OnDestroy() {

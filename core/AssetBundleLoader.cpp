@@ -195,6 +195,13 @@ void AssetBundleLoader::FinishDependency(const std::string& dep, const std::stri
     --m_DepLoadingCount;
 }
 
+engine::Routine AssetBundleLoader::LoadDepBundleRoutine(std::string, std::string depPath, int) {
+    auto self = shared_from_this();
+    std::string path = m_Manager.GetAssetsBundleFullPath(depPath);
+    auto request = co_await engine::AssetBundle::LoadFromFileAsync(path);
+    FinishDependency(depPath, path, request->Get<engine::AssetBundle>());
+}
+
 engine::Routine AssetBundleLoader::LoadFromFile(std::string path,
                                                 std::function<void(std::shared_ptr<engine::AssetBundle>)> onComplete) {
     auto request = co_await engine::AssetBundle::LoadFromFileAsync(path);

@@ -16,6 +16,7 @@
 
 #include "core/AssetBundleTable.h"
 #include "core/AssetInfo.h"
+#include "core/Task.h"
 #include "engine/Event.h"
 #include "engine/Routine.h"
 #include "engine/assets/AssetBundle.h"
@@ -46,6 +47,25 @@ public:
     engine::AssetList LoadAllAsset(std::type_index type = typeid(engine::Asset));
     // Frame-driven; a record without its bundle logs and never calls back.
     engine::Routine LoadAssetAsync(std::string assetName, std::function<void(std::shared_ptr<engine::Asset>)> OnFinish);
+    // Completes with the asset when it is a T, else nothing (at once without the bundle);
+    // a failure of the load faults the task.
+    template <typename T>
+    Task<std::shared_ptr<T>> LoadAssetAsync(const std::string& assetName) {
+        TaskCompletionSource<std::shared_ptr<T>> source;
+        if (!HasBundle()) {
+            source.SetResult(nullptr);
+            return source.GetTask();
+        }
+        try {
+            auto request = Bundle->LoadAssetAsync<T>(assetName);
+            request->OnCompleted([source](engine::AsyncOperation& op) {
+                source.SetResult(std::dynamic_pointer_cast<T>(static_cast<engine::AssetRequest&>(op).GetAsset()));
+            });
+        } catch (...) {
+            source.SetException(std::current_exception());
+        }
+        return source.GetTask();
+    }
 
     // Releases the bundle (assets already taken stay usable) unless resident; false when
     // it was unloaded before.
@@ -82,6 +102,9 @@ public:
     engine::Routine LoadBundleAsync(std::string bundleName);
     engine::Routine LoadDepBundleAsync(std::string mainBundleName);
     engine::Routine LoadFromFile(std::string path, std::function<void(std::shared_ptr<engine::AssetBundle>)> onComplete);
+    // One dependency as a routine of its own: opens its file (not through the bundle cache)
+    // and registers it as a dependency load does. Only depPath is used.
+    engine::Routine LoadDepBundleRoutine(std::string mainBundle, std::string depPath, int loadNum);
     // One bundle at its resolved path (a web address where the packaged folder is one),
     // with repeats on 408 and 504; the routine's end is the signal.
     engine::Routine LoadSingleBundleRoutine(std::string bundleName);
@@ -124,6 +147,8 @@ public:
     std::string GetAssetsBundleFullPath(const std::string& bundleName);
     std::string DownloadFolder() const;
     std::string PackagedFolder() const;
+    // Where packaged bundles are read from: a web address where the package's folder is one.
+    void SetPackagedFolder(std::string folder) { m_StreamassetAssetBundleFolder = std::move(folder); }
     std::optional<engine::Bytes> LoadBundleFileData(const std::string& bundleName);
     const std::map<std::string, BundleInfoPtr>& GetAllAssetBundles() const { return m_AllAssetBundleDict; }
 

@@ -388,9 +388,18 @@ void AssetManager::LoadSceneBundleAsync(const std::string& sceneName, std::funct
     else if (callBack) callBack(true);
 }
 
-Task<bool> AssetManager::LoadSceneBundleAsync(const std::string& sceneName) {
-    TaskCompletionSource<bool> source;
-    LoadSceneBundleAsync(sceneName, [source](bool ok) { source.SetResult(ok); });
+Task<std::shared_ptr<engine::Asset>> AssetManager::LoadSceneBundleAsync(const std::string& sceneName) {
+    TaskCompletionSource<std::shared_ptr<engine::Asset>> source;
+    if (!m_AssetBundleManager) {
+        source.SetResult(nullptr);
+        return source.GetTask();
+    }
+    try {
+        m_AssetBundleManager->LoadAssetAsync(sceneName, typeid(engine::Asset), true,
+                                             [source](std::shared_ptr<engine::Asset> a) { source.SetResult(std::move(a)); });
+    } catch (...) {
+        source.SetException(std::current_exception());
+    }
     return source.GetTask();
 }
 

@@ -154,7 +154,8 @@ public:
 
     void LoadSceneBundle(const std::string& sceneName);
     void LoadSceneBundleAsync(const std::string& sceneName, std::function<void(bool)> callBack);
-    Task<bool> LoadSceneBundleAsync(const std::string& sceneName);
+    // The scene's bundle object, or nothing (also without bundles).
+    Task<std::shared_ptr<engine::Asset>> LoadSceneBundleAsync(const std::string& sceneName);
 
     // Leaving a game state: id cache, sprite cache, pool and the packaged-resources queue.
     void DoExitScene();

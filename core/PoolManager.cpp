@@ -9,6 +9,7 @@ void PoolManager::Init() {
     if (m_PoolGo) return;
     engine::SceneObject* root = engine::SceneObject::Create("PoolManager");
     root->SetActive(false);
+    root->transform()->SetHierarchyCapacity(4096);  // parked objects do not grow it piecemeal
     m_PoolGo = engine::Ref<engine::SceneObject>(root);
     m_TempRecycleList.reserve(64);
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "core/AppInfo.h"
 #include "core/GameSetting.h"
 #include "core/RuntimeState.h"
 #include "core/TextParse.h"
@@ -98,4 +99,18 @@ bool SettingManager::LoadSetup() {
     s() = std::move(v);
     network_type = networkType;
     return true;
+}
+
+bool BaseSetup::Setup() {
+    if (!SettingManager::Init()) return false;
+    AppInfo::Setup(SettingManager::game_version(), SettingManager::res_version());
+    GameSettingSetup::Setup();
+    return true;
+}
+
+void GameSettingSetup::Setup() {
+    GameSetting::hotUpdateMode = SettingManager::isHotUpdate();
+    GameSetting::encrypt = SettingManager::isEncrypt();
+    GameSetting::abEncry = false;
+    GameSetting::hotUpdateConfigId = SettingManager::hot_update_config_id();
 }

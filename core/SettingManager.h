@@ -58,3 +58,16 @@ private:
     };
     static Values& s();
 };
+
+// The start-up's first step: the package settings, the package versions and the run-time
+// switches, in this order. False when the settings file cannot be used (nothing after it ran).
+class BaseSetup {
+public:
+    static bool Setup();
+};
+
+// Copies the package settings into the run-time switches.
+class GameSettingSetup {
+public:
+    static void Setup();
+};

@@ -5,6 +5,7 @@
 #include "core/NativeTool.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/SystemInfo.h"
 #include "engine/Time.h"
 #include "tables/CSVTables.h"
 
@@ -97,4 +98,4 @@ void VibrateManager::VibrateInIOS() {
     KStore::NativeTool::KTVibration(static_cast<int>(VibrateLevel));
 }
 
-void VibrateManager::Test() { KStore::NativeTool::KTVibration(400); }
+void VibrateManager::Test() { engine::Handheld::Vibrate(); }

@@ -37,6 +37,7 @@ struct AppState {
     bool quit = false;
     bool focused = true;
     bool paused = false;
+    std::function<void()> minimiser;
     double fixedAccumulator = 0;
     std::vector<Hook> hooks;
     int nextHook = 1;
@@ -163,6 +164,12 @@ void Application::Quit() {
     app().quitRequested = true;
     if (!app().inFrame) DeliverQuit();
 }
+
+void Application::Minimise() {
+    if (app().minimiser) app().minimiser();
+}
+
+void Application::SetMinimiser(std::function<void()> minimise) { app().minimiser = std::move(minimise); }
 
 bool Application::isQuitting() { return app().quitRequested || app().quit; }
 bool Application::isPlaying() { return !app().quit; }

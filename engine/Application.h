@@ -60,6 +60,10 @@ public:
     static void SetPause(bool paused);
     static bool isFocused();
     static bool isPaused();
+    // Sends the application to the background, as the home screen does: the play window
+    // minimises (which it reports as a pause); headless, nothing happens.
+    static void Minimise();
+    static void SetMinimiser(std::function<void()> minimise);
     // The version text the package reports (the build's project version unless the
     // host sets another, as a test may).
     static const std::string& version();

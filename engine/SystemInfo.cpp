@@ -13,6 +13,8 @@ struct State {
     int gpuCores = 0;
     int textureLimit = 0;
     int maximumLOD = -1;
+    int vibrations = 0;
+    DevicePlatform platform = DevicePlatform::Android;
 };
 
 State& state() {
@@ -44,5 +46,11 @@ int QualitySettings::masterTextureLimit() { return state().textureLimit; }
 void QualitySettings::SetMasterTextureLimit(int limit) { state().textureLimit = limit < 0 ? 0 : limit; }
 int QualitySettings::globalMaximumLOD() { return state().maximumLOD; }
 void QualitySettings::SetGlobalMaximumLOD(int lod) { state().maximumLOD = lod; }
+
+DevicePlatform Platform::current() { return state().platform; }
+void Platform::Set(DevicePlatform platform) { state().platform = platform; }
+
+void Handheld::Vibrate() { ++state().vibrations; }
+int Handheld::vibrateCount() { return state().vibrations; }
 
 }  // namespace engine

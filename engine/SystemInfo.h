@@ -16,6 +16,15 @@ public:
     static void Set(std::string graphicsDeviceName, int memoryMb, int frequencyMhz, int processors, int graphicsCores);
 };
 
+// The platform the program runs on; the stand-in platform is an Android phone.
+enum class DevicePlatform { Android = 0, IOS = 1, Desktop = 2 };
+
+class Platform {
+public:
+    static DevicePlatform current();
+    static void Set(DevicePlatform platform);
+};
+
 class QualitySettings {
 public:
     // Mip levels dropped from every texture (0 full resolution).
@@ -24,6 +33,13 @@ public:
     // The highest shader level of detail in use.
     static int globalMaximumLOD();
     static void SetGlobalMaximumLOD(int lod);
+};
+
+// The device's own vibrator, as the engine offers it; headless runs count the requests.
+class Handheld {
+public:
+    static void Vibrate();
+    static int vibrateCount();
 };
 
 }  // namespace engine

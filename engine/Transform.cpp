@@ -115,6 +115,16 @@ Transform* Transform::root() const {
     return const_cast<Transform*>(t);
 }
 
+int Transform::hierarchyCount() const {
+    int count = 1;
+    for (auto& child : sceneObject()->children()) count += child->transform()->hierarchyCount();
+    return count;
+}
+
+int Transform::hierarchyCapacity() const { return std::max(hierarchyCapacity_, hierarchyCount()); }
+
+void Transform::SetHierarchyCapacity(int capacity) { hierarchyCapacity_ = std::max(capacity, 0); }
+
 int Transform::childCount() const { return static_cast<int>(sceneObject()->children().size()); }
 
 Transform* Transform::GetChild(int index) const {

@@ -73,6 +73,10 @@ public:
     bool IsChildOf(const Transform* ancestor) const;  // true for itself as well
     // A child by relative path ("Panel/Button"), inactive ones included; null when absent.
     Transform* Find(std::string_view path) const;
+    // Room reserved for transforms of this hierarchy (itself included); never less than it holds.
+    int hierarchyCapacity() const;
+    int hierarchyCount() const;
+    void SetHierarchyCapacity(int capacity);
 
     void VisitFields(FieldVisitor& visitor) override;
 
@@ -93,6 +97,7 @@ private:
 
     uint64_t changed_ = ++detail::g_transformClock;  // the clock at the last change
     bool isRect_ = false;
+    int hierarchyCapacity_ = 0;
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_{1, 1, 1};

@@ -1,10 +1,14 @@
 #pragma once
 // The outline highlight of 3D objects: a flashing outline between two colours at a
-// frequency, switched on and off per object; an occluder cuts off outlines behind it. The
-// renderer reads these settings; the component itself keeps them.
+// frequency, switched on and off per object; an occluder cuts off outlines behind it. Each
+// frame it hands the outline of the moment to the object's mesh renderers, which draw it.
+#include <cmath>
+
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Reflection.h"
+#include "engine/Time.h"
+#include "engine/render/Renderer.h"
 
 class HighlightableObject : public engine::Behaviour {
 public:
@@ -24,6 +28,20 @@ public:
     }
     void FlashingOff() { flashing = false; }
     void OccluderOn() { occluder = true; }
+
+    // The colour swings from color1 to color2 and back `frequency` times a second.
+    engine::Color CurrentColor() const {
+        float phase = std::fmod(engine::Time::time() * frequency, 1.0f);
+        float t = phase < 0.5f ? phase * 2 : 2 - phase * 2;
+        return engine::Color::Lerp(color1, color2, t);
+    }
+    void LateUpdate() override { Apply(flashing); }
+    void OnDisable() override { Apply(false); }
+
+    void Apply(bool on) {
+        engine::Color c = CurrentColor();
+        for (auto* r : sceneObject()->GetComponentsInChildren<engine::MeshRenderer>(true)) r->SetOutline(on, c);
+    }
 
     void VisitFields(engine::FieldVisitor& v) override {
         v.Field("flashing", flashing);

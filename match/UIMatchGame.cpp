@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/AppManager.h"
+#include "core/AssetManager.h"
 #include "core/RoutineRunner.h"
 #include "engine/Format.h"
 #include "engine/Input.h"
@@ -21,9 +22,13 @@
 #include "engine/ui/Selectable.h"
 #include "match/BezierTool.h"
 #include "match/MatchGameController.h"
+#include "match/MatchPopups.h"
+#include "player/PlayeData.h"
+#include "player/PlayerSystem.h"
 #include "sdk/SDKManager.h"
 #include "sdk/VeskSDKBase.h"
 #include "tables/CSVTables.h"
+#include "ui/LanguageManager.h"
 #include "ui/UIManager.h"
 
 using engine::Log;
@@ -482,7 +487,21 @@ void UIMatchGame::StopBtnClick() {
     services.openUI("UIMatchPause");
 }
 
-void UIMatchGame::OnPVPStopClick() { MatchServices::Instance().openUI("UIMatchResurrectionTip"); }
+void UIMatchGame::OnPVPStopClick() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui) return;
+    ui->OpenUIAsync<UIMatchResurrectionTip>([](UIMatchResurrectionTip* tip) {
+        if (!tip) return;
+        tip->SetMiddleTips(LanguageManager::GetTextById(40100), true, "放弃比赛", "继续游戏", [] {
+            // Counted once the server has answered the send-prop read (or failed to).
+            PlayerSystem::Instance().GetPVPDefeatSendProp([] {
+                PlayeData& p = PlayeData::Instance();
+                ++p.pvpDefeatEveryDay;
+                PlayerSystem::Instance().Save(PlayerSystem::pvpDefeatEveryDay_Name, std::to_string(p.pvpDefeatEveryDay));
+            });
+        });
+    });
+}
 
 void UIMatchGame::BackstageTime() {
     if (houTaiTime > 30) houTaiTime = 30;
@@ -826,22 +845,49 @@ void UIMatchGame::ShowTextBubble(const std::string& txt) {
 }
 
 void UIMatchGame::ShowComboTip(const std::string& value) {
-    // Three tip looks taken in turn, each rising 1 s from the door.
-    engine::SceneObject* looks[] = {lianjiTipsObj.get(), lianjiTipsObj2.get(), lianjiTipsObj3.get()};
-    engine::SceneObject* look = looks[lianjiTipIndex_++ % 3];
-    if (!look || !lianJiTipsRoot) return;
-    engine::SceneObject* tip = engine::Instantiate(look, lianJiTipsRoot.get());
-    if (!tip) return;
-    tip->SetActive(true);
-    if (auto* text = ChildComponent<engine::Text>(tip, 0)) text->SetText(value.empty() ? value : "+" + value);
+    const GameType mode = MatchGameController::gameType;
+    const bool scored = mode == GameType::UnlimitedTime || mode == GameType::PVPMode;
     Vector3 door{};
     if (MatchGameController* g = game.get(); g && g->doorPos) door = WorldPointToUILocalPoint(g->doorPos->position());
+    // The pool: a tip that finished its rise is inactive and shown again.
+    engine::SceneObject* tip = nullptr;
+    for (auto& t : lianjiTipsList)
+        if (t && !t->activeSelf()) {
+            tip = t.get();
+            break;
+        }
+    if (!tip) {
+        engine::SceneObject* look = mode == GameType::UnlimitedTime ? lianjiTipsObj2.get()
+                                    : mode == GameType::PVPMode     ? lianjiTipsObj3.get()
+                                                                    : lianjiTipsObj.get();
+        if (!look || !lianJiTipsRoot) return;
+        if (scored)
+            if (auto* text = ChildComponent<engine::Text>(look, 0)) text->SetText(value);
+        tip = KStore::AssetManager::Instance().Instantiate(look, lianJiTipsRoot.get());
+        if (!tip) return;
+        tip->transform()->SetLocalScale({1, 1, 1});
+        lianjiTipsList.emplace_back(tip);
+    }
     engine::Transform* t = tip->transform();
-    t->SetLocalPosition(door);
+    t->SetLocalPosition(door + startPos);
+    if (scored) {
+        if (auto* text = ChildComponent<engine::Text>(tip, 0)) text->SetText(value);
+        modifyObjPosX(tip, value);
+    }
+    tip->SetActive(true);
     engine::Ref<engine::SceneObject> keep(tip);
-    tw::LocalMove(t, door + Vector3{0, 150, 0}, 1)->OnComplete([keep] {
-        if (keep) engine::Destroy(keep.get());
+    tw::LocalMove(t, t->localPosition() + goldMoveUp, 1)->OnComplete([keep] {
+        if (keep) keep->SetActive(false);
     });
+}
+
+void UIMatchGame::modifyObjPosX(engine::SceneObject* tip, const std::string& value) {
+    auto* rect = tip ? dynamic_cast<engine::RectTransform*>(tip->transform()) : nullptr;
+    if (!rect) return;
+    // A whole number is narrower than one with a decimal part.
+    bool whole = !value.empty() && value.find_first_not_of("-0123456789") == std::string::npos;
+    engine::Vector2 p = rect->anchoredPosition();
+    rect->SetAnchoredPosition({static_cast<float>(whole ? lianjiNormalNum : lianjiPointNum), p.y});
 }
 
 // ---- the firecracker panel ---------------------------------------------------------------------------

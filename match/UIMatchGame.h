@@ -160,6 +160,12 @@ public:
     void BaoZhuImageBGMove();
     // A combo tip rising from the door, with its value when there is one.
     void ShowComboTip(const std::string& value);
+    // In the scored modes: the tip's anchored x by whether its value is a whole number.
+    void modifyObjPosX(engine::SceneObject* tip, const std::string& value);
+    engine::Vector3 startPos{-32, 0, 0};
+    int lianjiPointNum = -32;
+    int lianjiNormalNum = -18;
+    std::vector<engine::Ref<engine::SceneObject>> lianjiTipsList;
 
     // The controller's view of this screen (installed in MatchServices while open).
     std::shared_ptr<MatchHud> Seam();
@@ -172,7 +178,6 @@ private:
     std::weak_ptr<UIMatchGame> Weak();
     void RefreshProp(engine::Button* btn, engine::Image* add, engine::Text* num, int count, int advCount);
     void PopCounter();
-    int lianjiTipIndex_ = 0;
     std::shared_ptr<MatchHud> seam_;
     std::shared_ptr<MatchHud> previousSeam_;
 };

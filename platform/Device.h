@@ -33,6 +33,7 @@ struct DeviceState {
     std::vector<std::string> webViews;     // urls opened
     std::vector<std::string> calls;        // "<Class>.<method>" of every tool call
     int deviceIdQueries = 0;
+    int homeScreens = 0;                   // home-screen intents started
 };
 
 // Main thread (tests and the tool class).

@@ -8,6 +8,7 @@
 #include "engine/Dispatcher.h"
 #include "engine/Log.h"
 #include "engine/FileIO.h"
+#include "engine/Application.h"
 #include "engine/NativeBridge.h"
 #include "engine/Paths.h"
 #include "engine/codec/Digest.h"
@@ -214,6 +215,19 @@ engine::NativeResult Vibrator(const std::string& method, const engine::NativeArg
     return engine::NativeResult::Ok();
 }
 
+// The current activity: it starts the home screen for the home intent (the program goes to
+// the background: the play window minimises); other intents have no activity to answer.
+engine::NativeResult Activity(const std::string& method, const engine::NativeArgs& args) {
+    if (method != "startActivity") return engine::NativeResult::Fail("Activity has no method " + method);
+    std::string action = engine::NativeArgText(args, 0).value_or("");
+    std::string category = engine::NativeArgText(args, 1).value_or("");
+    if (action != "android.intent.action.MAIN" || category != "android.intent.category.HOME")
+        return engine::NativeResult::Fail("no activity answers the intent " + action + " " + category);
+    ++Device().homeScreens;
+    engine::Application::Minimise();
+    return engine::NativeResult::Ok();
+}
+
 }  // namespace
 
 DeviceState& Device() {
@@ -236,6 +250,7 @@ void InstallTools() {
     engine::NativeClass::Register("com.kelto.tool.KTToolUtils", &Tool);
     engine::NativeClass::Register("com.kelto.tool.KTWebView", &WebView);
     engine::NativeClass::Register("android.os.Vibrator", &Vibrator);
+    engine::NativeClass::Register("android.app.Activity", &Activity);
     AddStandInReset([] {
         Device() = Defaults();
         webViews() = WebViewState{};

@@ -136,15 +136,19 @@ void SkinSystem::SendMessage_SkinNew(int skinId, int getWay, std::function<void(
 
 void SkinSystem::SendMessage_SkinHas20001(std::function<void()> action) {
     PlayerNet::ShowLoading();
-    PlayerNet::Post(PBNS::C2SSkinList(), [action](PlayerNet::Reply reply) {
-        PlayerNet::HideLoading();
-        const auto* list = PlayerNet::As<PBNS::S2CSkinList>(reply);
-        if (!list) return;
-        for (const auto& info : list->skininfos())
-            if (info.id() == 20001) {
-                hasSkin20001 = true;
-                PlayeData::Instance().CompleteTheNoviceGuide = true;
-            }
-        if (action) action();
-    });
+    try {
+        PlayerNet::Post(PBNS::C2SSkinList(), [action](PlayerNet::Reply reply) {
+            PlayerNet::HideLoading();
+            const auto* list = PlayerNet::As<PBNS::S2CSkinList>(reply);
+            if (!list) return;
+            for (const auto& info : list->skininfos())
+                if (info.id() == 20001) {
+                    hasSkin20001 = true;
+                    PlayeData::Instance().CompleteTheNoviceGuide = true;
+                }
+            if (action) action();
+        });
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("SendMessage_SkinHas20001: ") + e.what());
+    }
 }

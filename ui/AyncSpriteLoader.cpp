@@ -4,6 +4,7 @@
 
 #include "core/AssetLoading.h"
 #include "core/RuntimeState.h"
+#include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
 #include "engine/assets/Texture.h"
@@ -111,6 +112,36 @@ void AyncSpriteLoader::LoadOnly(engine::SpriteRenderer* renderer, SpriteSource s
     Run(source, token, [ref, id, token](std::shared_ptr<engine::Sprite> sprite) {
         if (Current(id, token)) CheckNullAndSet(ref.get(), sprite);
     });
+}
+
+void AyncSpriteLoader::LoadOnly(engine::Image* image, StartedSprite started) {
+    LoadOnly(image, FromStarted(std::move(started)));
+}
+
+void AyncSpriteLoader::LoadOnly(engine::SpriteRenderer* renderer, StartedSprite started) {
+    LoadOnly(renderer, FromStarted(std::move(started)));
+}
+
+void AyncSpriteLoader::LoadOnly(engine::Image* image, StartedSprite started, std::vector<engine::Image*> others) {
+    LoadOnly(image, FromStarted(std::move(started)), std::move(others));
+}
+
+AyncSpriteLoader::SpriteSource AyncSpriteLoader::FromStarted(StartedSprite started) {
+    return [started](SpriteCallback done) {
+        started.ContinueWith([started, done] {
+            if (started.IsFaulted()) {
+                try {
+                    std::rethrow_exception(started.Exception());
+                } catch (const std::exception& e) {
+                    engine::Log::Error(std::string("AyncSpriteLoader: the sprite load failed: ") + e.what());
+                } catch (...) {
+                    engine::Log::Error("AyncSpriteLoader: the sprite load failed");
+                }
+                return;
+            }
+            done(started.Result());
+        });
+    };
 }
 
 void AyncSpriteLoader::CheckNullAndSet(engine::Image* image, const std::shared_ptr<engine::Sprite>& sprite,

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Task.h"
+
 namespace engine {
 class Image;
 class Sprite;
@@ -29,10 +31,17 @@ public:
     static void LoadOnly(engine::Image* image, SpriteSource source,
                          std::function<void(engine::Image*, std::shared_ptr<engine::Sprite>)> complete);
     static void LoadOnly(engine::SpriteRenderer* renderer, SpriteSource source);
+    // A load the caller has already started. One that fails leaves the target untouched (a
+    // hidden image stays hidden) and logs the failure.
+    using StartedSprite = KStore::Task<std::shared_ptr<engine::Sprite>>;
+    static void LoadOnly(engine::Image* image, StartedSprite started);
+    static void LoadOnly(engine::SpriteRenderer* renderer, StartedSprite started);
+    static void LoadOnly(engine::Image* image, StartedSprite started, std::vector<engine::Image*> others);
     static void CheckNullAndSet(engine::Image* image, const std::shared_ptr<engine::Sprite>& sprite,
                                 const std::string& img_path = "");
     static void CheckNullAndSet(engine::SpriteRenderer* renderer, const std::shared_ptr<engine::Sprite>& sprite,
                                 const std::string& img_path = "");
     // A source loading the sprite at a resources path through the asset door.
+    static SpriteSource FromStarted(StartedSprite started);
     static SpriteSource FromPath(const std::string& path, const std::string& suffix = ".png");
 };

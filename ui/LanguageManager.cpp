@@ -8,11 +8,11 @@
 #include "core/AssetLoading.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
-#include "engine/Prefs.h"
 #include "engine/Reflection.h"
 #include "engine/Runtime.h"
 #include "engine/assets/Texture.h"
 #include "engine/ui/Graphic.h"
+#include "player/SaveGameController.h"
 #include "tables/CSVHelper.h"
 #include "tables/CSVManager.h"
 #include "tables/CSVTables.h"
@@ -102,7 +102,7 @@ void LanguageManager::ReadLanguage() {
 }
 
 bool LanguageManager::GetLanguage() {
-    std::string s = engine::Prefs::GetString(key, "0");
+    std::string s = SaveGameController::PrefsGetString(key);
     if (s == "0") return false;
     std::optional<ELanguageType> parsed = ParseLanguage(s);
     if (!parsed || *parsed == ELanguageType::None || static_cast<int>(*parsed) > 4) return false;
@@ -116,7 +116,7 @@ void LanguageManager::SetLanguage(ELanguageType language) {
         return;
     }
     curLanguage = language;
-    engine::Prefs::SetString(key, LanguageName(language));
+    SaveGameController::PrefsSetString(key, LanguageName(language));
     ReloadLanguageCSV();
 }
 

@@ -72,7 +72,7 @@ void X2InputField::OnPointerDown(engine::PointerEventData& eventData) {
         auto* rect = dynamic_cast<engine::RectTransform*>(text->transform());
         if (rect && engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(
                         rect, eventData.position, eventData.pressEventCamera.get(), local)) {
-            int index = GetCharacterIndexFromPosition(local);
+            int index = GetCharacterIndexFromPosition(local) + drawStart();
             SetCaretPosition(index);
             SetSelectionAnchorPosition(index);
         }

@@ -33,6 +33,7 @@ bool& subscribed() {
             UIScreenAdaptive::minigameNotchRate = 0.05f;
             UIScreenAdaptive::isIOS = false;
             UIScreenAdaptive::deviceModel.clear();
+            UIScreenAdaptive::longScreen.reset();
         });
         return new bool(false);
     }();
@@ -49,7 +50,12 @@ bool UIScreenAdaptive::IsLongThan(float sizeW, float sizeH) {
     return RoundEven(ratio * 10) > RoundEven(sizeH / sizeW * 10);
 }
 
-bool UIScreenAdaptive::isLongScreen() { return IsLongThan(9, 16); }
+// Measured at the first use after start (a runtime reset starts anew); later size changes
+// do not move it.
+bool UIScreenAdaptive::isLongScreen() {
+    if (!longScreen) longScreen = IsLongThan(9, 16);
+    return *longScreen;
+}
 
 bool UIScreenAdaptive::IsIPhoneX() {
     for (const char* m : {"iPhone10,3", "iPhone10,6", "iPhone11,8", "iPhone11,2", "iPhone11,6", "iPhone12,1",
@@ -201,6 +207,7 @@ void UIBgAdaptive::VisitFields(engine::FieldVisitor& v) {
 void UICameraViewport::Awake() {
     if (!transform()->parent()) engine::DontDestroyOnLoad(sceneObject());
     m_Camera = GetComponent<engine::Camera>();
+    if (m_Camera) m_Camera->SetUseOcclusionCulling(false);
     ResetViewport();
 }
 

@@ -3,6 +3,7 @@
 // panels widened beyond a sideways inset, backgrounds scaled to the canvas, the UI camera
 // narrowed to a centred 9:16 column, and widgets kept at a relative position.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/SingletonComponent.h"
@@ -39,6 +40,7 @@ public:
 
     static void Init();
     static bool isLongScreen();
+    static inline std::optional<bool> longScreen;
     static UIRetract GetUIRetract(bool minigame);
     static UIRetract GetUIAgainstRetract();
     static bool IsIPhoneX();

@@ -8,6 +8,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "ui/DynamicInfinityList.h"
 #include "ui/UIBindEffect.h"
 
 ENGINE_REGISTER_COMPONENT(UIWidgetBinds);
@@ -131,7 +132,7 @@ void CustomWidgetBinds::RegisterBindComponents(UIWidgetBinds::BindTypeHandleMap&
     map.RegisterBindComponent<engine::Toggle>(T::Toggle);
     map.RegisterBindComponent<engine::ScrollRect>(T::ScrollRect);
     map.RegisterBindComponent<engine::Slider>(T::Slider);
-    map.RegisterBindComponent<engine::Selectable>(T::Dropdown);  // the toolkit has no drop-down of its own
+    map.RegisterBindComponent<engine::Dropdown>(T::Dropdown);
     map.RegisterBindComponent<engine::Button>(T::Button);
     map.RegisterBindComponent<engine::Text>(T::Text);
     map.RegisterBindComponent<engine::Image>(T::Image);
@@ -144,8 +145,8 @@ void CustomWidgetBinds::RegisterBindComponents(UIWidgetBinds::BindTypeHandleMap&
     map.RegisterBindComponent<engine::Transform>(T::Transform);
     map.RegisterBindComponent<engine::Camera>(T::Camera);
     map.RegisterBindObject<engine::SceneObject>(T::Sprite);
-    map.RegisterBindComponent<engine::ScrollRect>(T::DynamicInfinityListRenderer);
-    map.RegisterBindComponent<engine::ScrollRect>(T::DynamicInfinityListRendererH);
+    map.RegisterBindComponent<DynamicInfinityListRenderer>(T::DynamicInfinityListRenderer);
+    map.RegisterBindComponent<DynamicInfinityListRendererH>(T::DynamicInfinityListRendererH);
     map.RegisterBindComponent<UIBindEffect>(T::UIBindEffect);
     map.RegisterBindComponent<engine::ToggleGroup>(T::ToggleGroup);
 }

@@ -64,6 +64,7 @@ std::shared_ptr<SpriteAtlas> Atlas(const AssetSource& src) {
                                 e.value("pixelsPerUnit", Json(100.0)).is_number() ? e.value("pixelsPerUnit", 100.0f) : 100,
                                 e["name"].get<std::string>());
         if (!s) return nullptr;
+        s->SetBorder({num("border", 0, 0), num("border", 1, 0), num("border", 2, 0), num("border", 3, 0)});
         sprites.push_back(std::move(s));
     }
     return std::make_shared<SpriteAtlas>(src.name, std::move(sprites));

@@ -108,6 +108,11 @@ void Texture2D::OnRelease() { Bytes().swap(rgba_); }
 Sprite::Sprite(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot, float pixelsPerUnit, std::string name)
     : Asset(std::move(name)), texture_(std::move(texture)), rect_(rect), pivot_(pivot), pixelsPerUnit_(pixelsPerUnit) {}
 
+void Sprite::SetBorder(Vector4 b) {
+    auto clamp = [](float v, float most) { return std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, std::max(most, 0.0f)); };
+    border_ = {clamp(b.x, rect_.width), clamp(b.y, rect_.height), clamp(b.z, rect_.width), clamp(b.w, rect_.height)};
+}
+
 std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot,
                                        float pixelsPerUnit, std::string name) {
     if (!texture || pixelsPerUnit <= 0) return nullptr;

@@ -64,6 +64,10 @@ public:
     float PixelsPerUnit() const { return pixelsPerUnit_; }
     // World size in units.
     Vector2 Size() const { return {rect_.width / pixelsPerUnit_, rect_.height / pixelsPerUnit_}; }
+    // The corners a sliced image keeps unstretched, in pixels: left, bottom, right, top
+    // (each clamped into the rect).
+    Vector4 border() const { return border_; }
+    void SetBorder(Vector4 border);
 
     Sprite(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot, float pixelsPerUnit, std::string name);
 
@@ -75,6 +79,7 @@ private:
     Rect rect_;
     Vector2 pivot_;
     float pixelsPerUnit_;
+    Vector4 border_;
 };
 
 // Sprites packed into one texture, found by name (".spriteatlas": JSON naming the

@@ -20,6 +20,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 
 namespace engine::gfx {
@@ -466,6 +467,13 @@ struct GlRenderer::Impl {
                                          c.r, c.g, c.b, c.a});
             }
         }
+        DrawStream(data, GL_TRIANGLE_STRIP, viewProjection, material.get(), transparent);
+    }
+
+    // Vertices built on the CPU this frame (world positions, the trail's layout of twelve
+    // floats), unlit, in the material's colour and texture (white without one).
+    void DrawStream(const std::vector<float>& data, GLenum mode, const Matrix4x4& viewProjection,
+                    const Material* material, bool transparent) {
         glUseProgram(meshProgram);
         glUniformMatrix4fv(uMvp, 1, GL_FALSE, viewProjection.m);
         const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -473,7 +481,7 @@ struct GlRenderer::Impl {
         Vector2 scale = material ? material->GetTextureScale("_MainTex") : Vector2::one();
         Vector2 offset = material ? material->mainTextureOffset() : Vector2();
         glUniform4f(uTexST, scale.x, scale.y, offset.x, offset.y);
-        SetMaterialUniforms(material.get(), material ? material->color() : Color::white(), false);
+        SetMaterialUniforms(material, material ? material->color() : Color::white(), false);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, Texture(material ? material->mainTexture() : nullptr));
         glUniform1i(uMeshTex, 0);
@@ -481,7 +489,7 @@ struct GlRenderer::Impl {
         glBindVertexArray(trailVao);
         glBindBuffer(GL_ARRAY_BUFFER, trailVbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(data.size() / 12));
+        glDrawArrays(mode, 0, static_cast<GLsizei>(data.size() / 12));
         ++stats.drawCalls;
         ++stats.meshDraws;
     }
@@ -533,6 +541,73 @@ struct GlRenderer::Impl {
         glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats.drawCalls;
         ++stats.meshDraws;
+    }
+
+    // The highlight outline: the object marks its pixels in the stencil, then a slightly
+    // larger copy of it in the outline colour is drawn where it did not mark.
+    void DrawOutline(Renderer* r, const Matrix4x4& viewProjection) {
+        auto* filter = r->GetComponent<MeshFilter>();
+        GpuMesh* mesh = filter ? Upload(filter->sharedMesh()) : nullptr;
+        if (!mesh) return;
+        Matrix4x4 model = r->transform()->localToWorldMatrix();
+        glUseProgram(meshProgram);
+        float nm[9];
+        NormalMatrix(model, nm);
+        glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, nm);
+        glUniform4f(uTexST, 1, 1, 0, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, Texture(nullptr));
+        glUniform1i(uMeshTex, 0);
+        glBindVertexArray(mesh->vao);
+        glEnable(GL_STENCIL_TEST);
+        glStencilMask(0xFF);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        // 1: where the object is (no colour, no depth written).
+        Matrix4x4 mvp = viewProjection * model;
+        glUniformMatrix4fv(uMvp, 1, GL_FALSE, mvp.m);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glDepthMask(GL_FALSE);
+        glStencilFunc(GL_ALWAYS, 1, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        // 2: the grown copy, unlit, outside the mark and over what stands behind.
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        float grow = 1 + 2 * r->outlineWidth();
+        Matrix4x4 grown = viewProjection * model * Matrix4x4::Scale({grow, grow, grow});
+        glUniformMatrix4fv(uMvp, 1, GL_FALSE, grown.m);
+        SetMaterialUniforms(nullptr, r->outlineColor(), false);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        glDisable(GL_STENCIL_TEST);
+        ++stats.drawCalls;
+        ++stats.meshDraws;
+    }
+
+    // The live particles of every playing effect the camera draws, as quads facing it,
+    // blended over what is there (drawn after the transparent queue).
+    void DrawParticles(const Camera& cam, const Matrix4x4& viewProjection) {
+        std::vector<float> data;
+        Vector3 right = cam.transform()->right(), up = cam.transform()->up(), facing = cam.transform()->forward() * -1.0f;
+        for (ParticleSystem* ps : FindObjectsOfType<ParticleSystem>()) {
+            if (!ps->isActiveAndEnabled() || !(cam.cullingMask() & (1 << ps->sceneObject()->layer()))) continue;
+            for (const auto& p : ps->particles()) {
+                float h = ps->SizeOf(p) * 0.5f;
+                Color c = ps->ColorOf(p);
+                Vector3 corners[4] = {p.position - right * h - up * h, p.position + right * h - up * h,
+                                      p.position + right * h + up * h, p.position - right * h + up * h};
+                const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+                for (int k : {0, 1, 2, 0, 2, 3})
+                    data.insert(data.end(), {corners[k].x, corners[k].y, corners[k].z, facing.x, facing.y, facing.z,
+                                             uvs[k][0], uvs[k][1], c.r, c.g, c.b, c.a});
+            }
+        }
+        if (!data.empty()) DrawStream(data, GL_TRIANGLES, viewProjection, nullptr, true);
     }
 
     struct UiRange {
@@ -647,6 +722,7 @@ struct GlRenderer::Impl {
             bool sprite = dynamic_cast<SpriteRenderer*>(r) != nullptr;
             if (q <= 2500 && !sprite) {
                 DrawRenderer(r, vp, eye, false);
+                if (r->outlined() && dynamic_cast<MeshRenderer*>(r)) DrawOutline(r, vp);
                 continue;
             }
             later.push_back({r, 0, q, SortingLayer::GetLayerValueFromName(r->sortingLayerName()), r->sortingOrder(),
@@ -670,12 +746,19 @@ struct GlRenderer::Impl {
             if (a.order != b.order) return a.order < b.order;
             return a.distance > b.distance;  // far first
         });
+        bool particlesDrawn = false;
         for (const Item& it : later) {
+            // The effects stand before the overlay canvases' queue.
+            if (!particlesDrawn && !it.renderer && lists[it.list].root->renderMode() != RenderMode::WorldSpace) {
+                DrawParticles(cam, vp);
+                particlesDrawn = true;
+            }
             if (it.renderer)
                 DrawRenderer(it.renderer, vp, eye, true);
             else
                 DrawUi(lists[it.list], it.list, vp);
         }
+        if (!particlesDrawn) DrawParticles(cam, vp);
         glDepthMask(GL_TRUE);
         glDisable(GL_SCISSOR_TEST);
     }

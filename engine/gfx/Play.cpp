@@ -5,13 +5,25 @@
 #include "engine/Application.h"
 #include "engine/FileIO.h"
 #include "engine/Log.h"
+#include "engine/assets/FontFace.h"
 #include "engine/assets/Texture.h"
 #include "engine/audio/SdlAudioBackend.h"
 #include "engine/gfx/Offscreen.h"
 
 namespace engine::gfx {
 
+bool HasTextFont() { return HasTextFont(FontFace::System()); }
+
+bool HasTextFont(const std::shared_ptr<FontFace>& face) {
+    if (face) return true;
+    Log::Error(std::string("no font with Chinese characters is installed, so no text can be drawn: install the "
+                           "Debian package ") +
+               kCjkFontPackage + " (scripts/setup installs it)");
+    return false;
+}
+
 bool RunForScreenshot(const std::string& path, int frames, float step) {
+    if (!HasTextFont()) return false;
     std::string why;
     auto backend = OffscreenBackend::Create(&why);
     if (!backend) {
@@ -41,6 +53,7 @@ bool RunForScreenshot(const std::string& path, int frames, float step) {
 }
 
 bool RunInWindow(const WindowOptions& options) {
+    if (!HasTextFont()) return false;
     auto window = WindowBackend::Open(options);
     if (!window) return false;
     Rendering::SetBackend(std::move(window));

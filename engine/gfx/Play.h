@@ -1,18 +1,31 @@
 #pragma once
 // The client's two ways of showing what it draws.
+#include <memory>
 #include <string>
 
 #include "engine/gfx/Window.h"
 
+namespace engine {
+class FontFace;
+}
+
 namespace engine::gfx {
+
+// The Debian package of the font the texts are drawn with.
+inline constexpr const char* kCjkFontPackage = "fonts-wqy-microhei";
+// True when a font with Chinese characters (by default the system's) is there to draw the
+// texts; otherwise logs, as an error, which package to install. Drawing runs stop at once
+// without one.
+bool HasTextFont(const std::shared_ptr<FontFace>& face);
+bool HasTextFont();
 
 // Runs `frames` frames (at least one) on the fixed step with the headless backend but
 // the last, which is drawn offscreen and written to `path` as a PNG. False (logged) when
-// no offscreen context can be made or the file cannot be written.
+// no offscreen context can be made, the file cannot be written or no text font exists.
 bool RunForScreenshot(const std::string& path, int frames, float step);
 
 // Opens the window (and the sound device, when there is one) and runs in real time until
-// the application quits. False (logged) when no window can be opened.
+// the application quits. False (logged) when no window can be opened or no text font exists.
 bool RunInWindow(const WindowOptions& options);
 
 }  // namespace engine::gfx

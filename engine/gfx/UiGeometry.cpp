@@ -163,6 +163,40 @@ void TiledImage(Shape& s, const Image& img, Rect r, Rect uv, Color c) {
     }
 }
 
+// A sliced image keeps its sprite's border corners at the sprite's own size and stretches
+// the edges and the centre between them; a rect smaller than the two borders shrinks them
+// in proportion.
+void SlicedImage(Shape& s, const Image& img, Rect r, Rect uv, Color c) {
+    auto sprite = img.sprite();
+    Vector4 b = sprite->border();
+    Rect sr = sprite->GetRect();
+    if (sr.width <= 0 || sr.height <= 0 || r.width <= 0 || r.height <= 0) return;
+    Canvas* canvas = img.canvas();
+    float k = (canvas ? canvas->referencePixelsPerUnit() : 100) / sprite->PixelsPerUnit();
+    float left = b.x * k, bottom = b.y * k, right = b.z * k, top = b.w * k;
+    if (left + right > r.width) {
+        float f = r.width / (left + right);
+        left *= f;
+        right *= f;
+    }
+    if (bottom + top > r.height) {
+        float f = r.height / (bottom + top);
+        bottom *= f;
+        top *= f;
+    }
+    const float xs[4] = {r.xMin(), r.xMin() + left, r.xMax() - right, r.xMax()};
+    const float ys[4] = {r.yMin(), r.yMin() + bottom, r.yMax() - top, r.yMax()};
+    const float us[4] = {uv.x, uv.x + uv.width * b.x / sr.width, uv.x + uv.width * (1 - b.z / sr.width), uv.x + uv.width};
+    const float vs[4] = {uv.y, uv.y + uv.height * b.y / sr.height, uv.y + uv.height * (1 - b.w / sr.height),
+                         uv.y + uv.height};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            float w = xs[i + 1] - xs[i], h = ys[j + 1] - ys[j];
+            if (w <= 1e-4f || h <= 1e-4f) continue;
+            s.Quad({xs[i], ys[j], w, h}, {us[i], vs[j], us[i + 1] - us[i], vs[j + 1] - vs[j]}, c);
+        }
+}
+
 class Builder {
 public:
     explicit Builder(GlyphAtlas& atlas) : atlas_(atlas) {}
@@ -299,6 +333,8 @@ private:
                 FilledImage(s, *img, r, uv, c);
             else if (img->type() == Image::Type::Tiled && s.texture)
                 TiledImage(s, *img, r, uv, c);
+            else if (img->type() == Image::Type::Sliced && s.texture)
+                SlicedImage(s, *img, r, uv, c);
             else
                 s.Quad(r, uv, c);
         } else if (auto* raw = dynamic_cast<const RawImage*>(&g)) {
@@ -324,7 +360,7 @@ private:
         std::vector<LineBox> boxes;
         float total = 0;
         for (const auto& line : lines) {
-            int size = text.fontSize();
+            int size = text.cachedFontSize();
             for (const auto& run : line) size = std::max(size, run.size);
             float h = font->LineHeight(size) * text.lineSpacing();
             boxes.push_back({size, h, text.Width(line)});

@@ -58,11 +58,15 @@ std::unique_ptr<WindowBackend> WindowBackend::Open(const WindowOptions& options)
         Log::Error("Window: the shaders did not build");
         return nullptr;
     }
+    // The home screen on a desktop: the window goes down to the task bar.
+    SDL_Window* window = b->sdl_->window;
+    Application::SetMinimiser([window] { SDL_MinimizeWindow(window); });
     b->SyncScreen();
     return b;
 }
 
 WindowBackend::~WindowBackend() {
+    Application::SetMinimiser(nullptr);
     if (sdl_->context) {
         SDL_GL_MakeCurrent(sdl_->window, sdl_->context);
         renderer_.reset();

@@ -1,12 +1,51 @@
 #pragma once
-// Particle effects. The stand-in simulates no particles: it keeps the playing state and
-// the clock of the effect, so code can play, stop and wait for an effect to end.
+// Particle effects: the playing state and clock of the effect, and its emitter. While it
+// plays, the emitter sends particles along the object's up axis (spread in a cone) at a
+// rate per second and in bursts at set times of the cycle; each particle lives its life
+// time, moving at its speed in world space, its size and colour going from their start to
+// their end values over its life. A stopped effect emits no more; its particles live out.
+// The render backend draws the live particles as quads facing the camera.
+#include <cstdint>
+#include <vector>
+
+#include "engine/Math.h"
 #include "engine/Object.h"
 
 namespace engine {
 
 class ParticleSystem : public Behaviour {
 public:
+    struct Burst {
+        float time = 0;  // seconds into the cycle
+        int count = 0;
+    };
+    struct Particle {
+        Vector3 position;  // world
+        Vector3 velocity;
+        float age = 0;
+        float lifetime = 1;
+        float Progress() const { return lifetime > 0 ? age / lifetime : 1; }
+    };
+
+    // The emitter.
+    float emissionRate = 10;  // particles per second
+    std::vector<Burst> bursts;
+    float startLifetime = 1;
+    float startSpeed = 1;
+    float startSize = 0.2f;
+    float endSize = 0.2f;
+    Color startColor = Color::white();
+    Color endColor{1, 1, 1, 0};
+    float spreadAngle = 25;  // degrees from the up axis
+    int maxParticles = 1000;
+
+    const std::vector<Particle>& particles() const { return particles_; }
+    int particleCount() const { return static_cast<int>(particles_.size()); }
+    float SizeOf(const Particle& p) const { return startSize + (endSize - startSize) * p.Progress(); }
+    Color ColorOf(const Particle& p) const { return Color::Lerp(startColor, endColor, p.Progress()); }
+    // Sends `count` particles at once.
+    void Emit(int count);
+
     // With `withChildren`, the particle systems below this object as well.
     void Play(bool withChildren = true);
     void Stop(bool withChildren = true);
@@ -51,6 +90,10 @@ private:
     bool paused_ = false;
     float time_ = 0;
     float delayLeft_ = 0;
+    float emitCarry_ = 0;
+    std::vector<Particle> particles_;
+    std::uint32_t seed_ = 0x9E3779B9u;
+    float Next();  // 0..1, the effect's own sequence
 };
 
 }  // namespace engine

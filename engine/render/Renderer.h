@@ -55,6 +55,17 @@ public:
     int sortingOrder() const { return sortingOrder_; }
     void SetSortingOrder(int order) { sortingOrder_ = order; }
 
+    // A highlight outline drawn around what it draws (meshes), in one colour, `width` as
+    // a share of the object's size.
+    bool outlined() const { return outlined_; }
+    Color outlineColor() const { return outlineColor_; }
+    float outlineWidth() const { return outlineWidth_; }
+    void SetOutline(bool on, Color color = Color::yellow(), float width = 0.08f) {
+        outlined_ = on;
+        outlineColor_ = color;
+        outlineWidth_ = width < 0 ? 0 : width;
+    }
+
     // World bounds of what it draws.
     virtual Bounds bounds() const;
     // Set by the render stage: seen by some camera in the last rendered frame.
@@ -74,6 +85,9 @@ private:
     std::string sortingLayer_ = "Default";
     int sortingOrder_ = 0;
     bool visible_ = false;
+    bool outlined_ = false;
+    Color outlineColor_ = Color::yellow();
+    float outlineWidth_ = 0.08f;
 };
 
 class MeshFilter : public Component {

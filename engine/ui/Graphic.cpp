@@ -249,10 +249,10 @@ Text::Run LookOf(const TagState& tags, FontStyle style) {
 
 }  // namespace
 
-std::vector<std::vector<Text::Run>> Text::Lines() const {
+std::vector<std::vector<Text::Run>> Text::LinesAt(int fontSize) const {
     std::u32string all = Utf8::Decode(text_);
     std::vector<std::vector<Run>> lines(1);
-    TagState tags{{fontSize_}, {}};
+    TagState tags{{fontSize}, {}};
     for (size_t i = 0; i < all.size(); ++i) {
         char32_t c = all[i];
         if (c == U'<' && richText_) {
@@ -341,6 +341,35 @@ std::vector<std::vector<Text::Run>> Text::DrawnLines() const {
     return out;
 }
 
+bool Text::FitsAt(int size, Rect r) const {
+    auto f = font();
+    bool wrap = horizontalOverflow_ == HorizontalWrapMode::Wrap && r.width > 0;
+    float h = 0;
+    for (const auto& line : LinesAt(size)) {
+        int lineSize = size;
+        for (const auto& run : line) lineSize = std::max(lineSize, run.size);
+        size_t count = 1;
+        if (wrap) count = Wrap(line, r.width).size();
+        else if (Width(line) > r.width + 0.01f) return false;
+        h += static_cast<float>(count) * f->LineHeight(lineSize) * lineSpacing_;
+    }
+    return h <= r.height + 0.01f;
+}
+
+int Text::cachedFontSize() const {
+    if (!bestFit_ || !rectTransform()) return fontSize_;
+    Rect r = rectTransform()->rect();
+    int lo = std::min(bestFitMin_, bestFitMax_), hi = std::max(bestFitMin_, bestFitMax_);
+    // The largest size that fits: fitting only gets easier as the size goes down.
+    if (FitsAt(hi, r)) return hi;
+    while (hi - lo > 1) {
+        int mid = lo + (hi - lo) / 2;
+        if (FitsAt(mid, r)) lo = mid;
+        else hi = mid;
+    }
+    return lo;
+}
+
 float Text::preferredWidth() const {
     float w = 0;
     for (const auto& line : Lines()) w = std::max(w, Width(line));
@@ -353,7 +382,7 @@ float Text::preferredHeight() const {
     bool wrap = horizontalOverflow_ == HorizontalWrapMode::Wrap && width > 0;
     float h = 0;
     for (const auto& line : Lines()) {
-        int size = fontSize_;
+        int size = cachedFontSize();
         for (const auto& run : line) size = std::max(size, run.size);
         size_t count = wrap ? Wrap(line, width).size() : 1;
         h += static_cast<float>(count) * f->LineHeight(size) * lineSpacing_;
@@ -376,6 +405,9 @@ void Text::VisitFields(FieldVisitor& v) {
     v.Field("text", text_);
     v.Field("font", font_);
     v.Field("fontSize", fontSize_);
+    v.Field("resizeTextForBestFit", bestFit_);
+    v.Field("resizeTextMinSize", bestFitMin_);
+    v.Field("resizeTextMaxSize", bestFitMax_);
     v.Field("fontStyle", fontStyle_);
     v.Field("alignment", alignment_);
     v.Field("supportRichText", richText_);

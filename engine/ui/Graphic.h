@@ -1,6 +1,7 @@
 #pragma once
 // UI graphics: what a canvas draws. Every graphic has a colour, may be a raycast target
 // (hit by pointer input inside its rect) and may have its own material.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -146,6 +147,16 @@ public:
     void SetHorizontalOverflow(HorizontalWrapMode m);
     VerticalWrapMode verticalOverflow() const { return verticalOverflow_; }
     void SetVerticalOverflow(VerticalWrapMode m) { verticalOverflow_ = m; }
+    // Best fit: the text is drawn at the largest size between the two bounds at which it
+    // fits its rect (the smallest when none does); the font size is then not used.
+    bool resizeTextForBestFit() const { return bestFit_; }
+    void SetResizeTextForBestFit(bool on) { bestFit_ = on; }
+    int resizeTextMinSize() const { return bestFitMin_; }
+    void SetResizeTextMinSize(int size) { bestFitMin_ = std::max(1, size); }
+    int resizeTextMaxSize() const { return bestFitMax_; }
+    void SetResizeTextMaxSize(int size) { bestFitMax_ = std::max(1, size); }
+    // The size the text is drawn at.
+    int cachedFontSize() const;
 
     // The width of the longest line, unwrapped; the height of the lines, wrapped to the
     // rect's width when horizontal overflow wraps. Rich-text tags take no room (and
@@ -179,8 +190,10 @@ public:
     void VisitFields(FieldVisitor& visitor) override;
 
 private:
-    std::vector<std::vector<Run>> Lines() const;
+    std::vector<std::vector<Run>> Lines() const { return LinesAt(cachedFontSize()); }
+    std::vector<std::vector<Run>> LinesAt(int size) const;
     std::vector<std::vector<Run>> Wrap(const std::vector<Run>& line, float width) const;
+    bool FitsAt(int size, Rect r) const;
 
     std::string text_;
     std::shared_ptr<Font> font_;
@@ -191,6 +204,9 @@ private:
     float lineSpacing_ = 1;
     HorizontalWrapMode horizontalOverflow_ = HorizontalWrapMode::Wrap;
     VerticalWrapMode verticalOverflow_ = VerticalWrapMode::Truncate;
+    bool bestFit_ = false;
+    int bestFitMin_ = 10;
+    int bestFitMax_ = 40;
 };
 
 // An outline around the graphic of its object.

@@ -6,6 +6,7 @@
 #include "engine/Input.h"
 #include "engine/Reflection.h"
 #include "engine/Runtime.h"
+#include "engine/Template.h"
 #include "engine/Time.h"
 #include "engine/assets/Texture.h"
 #include "engine/codec/Utf8.h"
@@ -538,6 +539,7 @@ void InputField::SetCaretPosition(int p) {
     int len = static_cast<int>(Utf8::Decode(text_).size());
     caret_ = std::clamp(p, 0, len);
     anchor_ = std::clamp(anchor_, 0, len);
+    Show();
 }
 
 void InputField::SetSelectionAnchorPosition(int p) {
@@ -594,10 +596,33 @@ void InputField::Set(const std::string& text, bool notify) {
 
 void InputField::Show() {
     if (textComponent_) {
-        if (contentType_ == ContentType::Password)
-            textComponent_->SetText(std::string(Utf8::Decode(text_).size(), '*'));
-        else
-            textComponent_->SetText(text_);
+        std::u32string shown = Utf8::Decode(text_);
+        if (contentType_ == ContentType::Password) shown.assign(shown.size(), U'*');
+        int len = static_cast<int>(shown.size());
+        drawStart_ = std::clamp(drawStart_, 0, len);
+        int drawEnd = len;
+        auto font = textComponent_->font();
+        float room = textComponent_->rectTransform() ? textComponent_->rectTransform()->rect().width : 0;
+        if (lineType_ == LineType::SingleLine && font && room > 0) {
+            // A line wider than the label shows the window around the caret.
+            int size = textComponent_->fontSize();
+            auto width = [&](int from, int to) {
+                float w = 0;
+                for (int i = from; i < to; ++i) w += font->CharacterAdvance(shown[static_cast<std::size_t>(i)], size);
+                return w;
+            };
+            int caret = std::clamp(caret_, 0, len);
+            if (caret < drawStart_) drawStart_ = caret;
+            while (drawStart_ < caret && width(drawStart_, caret) > room) ++drawStart_;
+            while (drawStart_ > 0 && width(drawStart_ - 1, len) <= room) --drawStart_;
+            drawEnd = drawStart_;
+            while (drawEnd < len && width(drawStart_, drawEnd + 1) <= room) ++drawEnd;
+            drawEnd = std::max(drawEnd, caret);
+        } else {
+            drawStart_ = 0;
+        }
+        textComponent_->SetText(Utf8::Encode(std::u32string_view(shown).substr(
+            static_cast<std::size_t>(drawStart_), static_cast<std::size_t>(drawEnd - drawStart_))));
     }
     if (placeholder_) placeholder_->SetEnabled(text_.empty());
 }
@@ -715,11 +740,91 @@ void InputField::VisitFields(FieldVisitor& v) {
     v.Field("readOnly", readOnly);
 }
 
+void Dropdown::Set(int v, bool notify) {
+    int n = static_cast<int>(options.size());
+    v = n == 0 ? 0 : std::clamp(v, 0, n - 1);
+    bool changed = v != value_;
+    value_ = v;
+    RefreshShownValue();
+    if (changed && notify) onValueChanged.Invoke(value_);
+}
+
+void Dropdown::AddOptions(const std::vector<std::string>& more) {
+    options.insert(options.end(), more.begin(), more.end());
+    RefreshShownValue();
+}
+
+void Dropdown::ClearOptions() {
+    options.clear();
+    value_ = 0;
+    RefreshShownValue();
+}
+
+void Dropdown::RefreshShownValue() {
+    if (!captionText_) return;
+    bool has = value_ >= 0 && value_ < static_cast<int>(options.size());
+    captionText_->SetText(has ? options[static_cast<std::size_t>(value_)] : std::string());
+}
+
+void Dropdown::Show() {
+    if (IsExpanded() || !template_ || !IsInteractable()) return;
+    SceneObject* tpl = template_->sceneObject();
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        SceneObject* item = Instantiate(tpl, template_->parent());
+        item->SetName("Item " + std::to_string(i) + ": " + options[i]);
+        item->SetActive(true);
+        Transform* labelAt = item->transform()->Find("Item Label");
+        Text* label = labelAt ? labelAt->GetComponent<Text>() : item->GetComponentInChildren<Text>(true);
+        if (label) label->SetText(options[i]);
+        if (auto* toggle = item->GetComponentInChildren<Toggle>(true)) {
+            toggle->SetIsOnWithoutNotify(static_cast<int>(i) == value_);
+            Ref<Dropdown> self(this);
+            int index = static_cast<int>(i);
+            toggle->onValueChanged.Add([self, index](bool) {
+                if (!self) return;
+                self->SetValue(index);
+                self->Hide();
+            });
+        }
+        items_.emplace_back(item);
+    }
+}
+
+void Dropdown::Hide() {
+    std::vector<Ref<SceneObject>> items = std::move(items_);
+    items_.clear();
+    for (auto& item : items)
+        if (item) Destroy(item.get());
+}
+
+void Dropdown::OnPointerClick(PointerEventData& e) {
+    if (e.button != PointerEventData::InputButton::Left) return;
+    if (!isActiveAndEnabled() || !IsInteractable()) return;
+    if (IsExpanded())
+        Hide();
+    else
+        Show();
+}
+
+void Dropdown::OnDisable() {
+    Selectable::OnDisable();
+    Hide();
+}
+
+void Dropdown::VisitFields(FieldVisitor& v) {
+    Selectable::VisitFields(v);
+    v.Field("options", options);
+    v.Field("value", value_);
+    v.Field("captionText", captionText_);
+    v.Field("template", template_);
+}
+
 ENGINE_REGISTER_COMPONENT(Button);
 ENGINE_REGISTER_COMPONENT(Toggle);
 ENGINE_REGISTER_COMPONENT(ToggleGroup);
 ENGINE_REGISTER_COMPONENT(Slider);
 ENGINE_REGISTER_COMPONENT(ScrollRect);
 ENGINE_REGISTER_COMPONENT(InputField);
+ENGINE_REGISTER_COMPONENT(Dropdown);
 
 }  // namespace engine

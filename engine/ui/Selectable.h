@@ -265,7 +265,11 @@ public:
     void SetSelectionAnchorPosition(int p);
     int selectionFocusPosition() const { return caret_; }
     void SetSelectionFocusPosition(int p) { SetCaretPosition(p); }
-    // The caret index nearest a point in the text component's local space (first line).
+    // The first character the label shows: a single line wider than the label shows only
+    // the part around the caret.
+    int drawStart() const { return drawStart_; }
+    // The index, among the shown characters, nearest a point in the text component's local
+    // space (first line); add drawStart() for the index in the text.
     int GetCharacterIndexFromPosition(Vector2 localPoint) const;
     // Shows the current text on the label and the placeholder.
     void ForceLabelUpdate() { Show(); }
@@ -298,7 +302,47 @@ private:
     Ref<Graphic> placeholder_;
     int caret_ = 0;
     int anchor_ = 0;
+    int drawStart_ = 0;
     bool focused_ = false;
+};
+
+// A pick-one list. The caption shows the chosen option; a click opens the list, made from
+// the template object (hidden in the template) with one copy per option, whose toggle picks
+// that option and closes the list. The template's child text named "Item Label" (or its
+// first text) shows the option.
+class Dropdown : public Selectable, public IPointerClickHandler {
+public:
+    Event<int> onValueChanged;
+    std::vector<std::string> options;
+
+    int value() const { return value_; }
+    // Clamped into the options; notifies only on a change.
+    void SetValue(int v) { Set(v, true); }
+    void SetValueWithoutNotify(int v) { Set(v, false); }
+    void AddOptions(const std::vector<std::string>& more);
+    void ClearOptions();
+    void RefreshShownValue();
+    Text* captionText() const { return captionText_.get(); }
+    void SetCaptionText(Text* t) { captionText_ = t; }
+    RectTransform* templateRect() const { return template_.get(); }
+    void SetTemplate(RectTransform* t) { template_ = t; }
+
+    // The open list's item objects, in option order; empty while closed.
+    const std::vector<Ref<SceneObject>>& Items() const { return items_; }
+    bool IsExpanded() const { return !items_.empty(); }
+    void Show();
+    void Hide();
+
+    void OnPointerClick(PointerEventData& e) override;
+    void OnDisable() override;
+    void VisitFields(FieldVisitor& visitor) override;
+
+private:
+    void Set(int v, bool notify);
+    int value_ = 0;
+    Ref<Text> captionText_;
+    Ref<RectTransform> template_;
+    std::vector<Ref<SceneObject>> items_;
 };
 
 }  // namespace engine

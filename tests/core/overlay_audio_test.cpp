@@ -9,6 +9,7 @@
 #include "core/MainLoading.h"
 #include "core/NativeTool.h"
 #include "core/VibrateManager.h"
+#include "engine/SystemInfo.h"
 #include "engine/Application.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -251,6 +252,11 @@ TEST_F(VibrationTest, AtMostOneVibrationPerFiveFrames) {
     VibrateManager::VibrateTimes = 30;
     VibrateManager::Enable = false;
     VibrateManager::Vibrate();
+    EXPECT_EQ(vibrations.size(), 2u);
+
+    // The test entry uses the engine's own vibrator, not the device tool.
+    VibrateManager::Test();
+    EXPECT_EQ(engine::Handheld::vibrateCount(), 1);
     EXPECT_EQ(vibrations.size(), 2u);
 }
 

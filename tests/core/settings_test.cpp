@@ -6,6 +6,7 @@
 
 #include "core/AppInfo.h"
 #include "core/FileUtil.h"
+#include "core/GameSetting.h"
 #include "core/SettingManager.h"
 #include "engine/render/Screen.h"
 #include "core/XMLTool.h"
@@ -79,6 +80,20 @@ TEST_F(SettingsTest, SetupSelectsTheNetworkByType) {
     EXPECT_EQ(SettingManager::GameServerPort(), 250);
     EXPECT_EQ(SettingManager::res_version(), 7);
     EXPECT_EQ(SettingManager::hot_update_config_id(), 3);
+}
+
+TEST_F(SettingsTest, BaseSetupFillsVersionsAndSwitchesFromTheSettings) {
+    GameSetting::abEncry = true;
+    EXPECT_FALSE(BaseSetup::Setup());  // no settings file: nothing after it runs
+    EXPECT_TRUE(GameSetting::abEncry);
+    WriteSetup(kTwoNetworks);
+    ASSERT_TRUE(BaseSetup::Setup());
+    EXPECT_EQ(AppInfo::game_version(), 105);
+    EXPECT_EQ(AppInfo::res_version(), 7);
+    EXPECT_TRUE(GameSetting::hotUpdateMode);
+    EXPECT_FALSE(GameSetting::encrypt);
+    EXPECT_FALSE(GameSetting::abEncry);
+    EXPECT_EQ(GameSetting::hotUpdateConfigId, 3);
 }
 
 TEST_F(SettingsTest, NoNetworkTypeUsesTypeZeroOrUntyped) {

@@ -6,14 +6,17 @@
 #include "core/GameStates.h"
 #include "engine/DateTime.h"
 #include "engine/Input.h"
+#include "engine/SystemInfo.h"
 #include "engine/ui/Selectable.h"
 #include "match/MatchGameController.h"
 #include "net/account/ServerManager.h"
+#include "platform/Device.h"
 #include "platform/Publisher.h"
 #include "player/PlayeData.h"
 #include "screens/UIMatchMain.h"
 #include "sdk/DOVODAZIZuvurod.h"
 #include "tests/e2e/BootFixture.h"
+#include "ui/LanguageManager.h"
 #include "ui/NoticeScreens.h"
 
 namespace e2e {
@@ -116,9 +119,11 @@ TEST_F(BootedTest, TheBackKeyShowsTheHomeScreenOnASecondPressWithinThreeWholeSec
         bool home;
     };
     const auto midnight = *engine::DateTime::Make(2026, 12, 27, 0, 0, 0, 0, engine::DateTimeKind::Utc);
+    int minimised = 0;
+    engine::Application::SetMinimiser([&] { ++minimised; });
     for (Case c : {Case{10.9, 12.1, true}, Case{10.2, 13.1, false}}) {
         App().curBackTime = 0;
-        int shows = AppManager::homeScreenShows;
+        int shows = platform::Device().homeScreens;
         for (double at : {c.firstSeconds, c.secondSeconds}) {
             engine::DateTime::SetFixedNow(*midnight.AddMilliseconds(at * 1000));
             engine::Input::QueueKey(engine::KeyCode::Escape, true);
@@ -126,9 +131,31 @@ TEST_F(BootedTest, TheBackKeyShowsTheHomeScreenOnASecondPressWithinThreeWholeSec
             engine::Input::QueueKey(engine::KeyCode::Escape, false);
             Frames(1);
         }
-        EXPECT_EQ(AppManager::homeScreenShows - shows, c.home ? 1 : 0) << c.firstSeconds << " " << c.secondSeconds;
+        // The home intent reached the platform's activity, which sent the program away.
+        EXPECT_EQ(platform::Device().homeScreens - shows, c.home ? 1 : 0) << c.firstSeconds << " " << c.secondSeconds;
     }
+    EXPECT_EQ(minimised, 1);
+    // Elsewhere than on Android the key is not the back key.
+    engine::Platform::Set(engine::DevicePlatform::IOS);
+    App().curBackTime = 0;
+    int shows = platform::Device().homeScreens;
+    for (double at : {10.1, 10.5}) {
+        engine::DateTime::SetFixedNow(*midnight.AddMilliseconds(at * 1000));
+        engine::Input::QueueKey(engine::KeyCode::Escape, true);
+        Frames(1);
+        engine::Input::QueueKey(engine::KeyCode::Escape, false);
+        Frames(1);
+    }
+    EXPECT_EQ(platform::Device().homeScreens, shows);
+    EXPECT_EQ(App().curBackTime, 0);
+    engine::Application::SetMinimiser(nullptr);
     engine::DateTime::SetFixedNow(std::nullopt);
+}
+
+TEST_F(BootedTest, TheQuitNoticeSavesAndAsksTheEngineToQuit) {
+    App().OnApplicationQuit();
+    EXPECT_TRUE(AppManager::isQuit);
+    EXPECT_TRUE(engine::Application::isQuitting());
 }
 
 }  // namespace
@@ -227,6 +254,10 @@ TEST_F(BootedTest, TheJsonChannelsNoticesUseTheServerCodeTableAndTheNoticeQueue)
     EXPECT_EQ(UITips::Instance()->binds()->TextTips->text(), "上传失败");
     PlayeData::Instance().SaveUid(4711, "");
     EXPECT_EQ(sm.context.uid(), 4711);
+    // The requests name the language the player reads.
+    EXPECT_EQ(sm.context.languageId(), static_cast<int>(ELanguageType::ZH_Hans));
+    LanguageManager::Instance().SetLanguage(ELanguageType::English);
+    EXPECT_EQ(sm.context.languageId(), static_cast<int>(ELanguageType::English));
 }
 
 }  // namespace

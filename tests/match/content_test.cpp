@@ -2,8 +2,10 @@
 #include <map>
 #include <set>
 
+#include "engine/render/ParticleSystem.h"
 #include "MatchFixture.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/Transform.h"
 #include "tables/CSVTables.h"
@@ -88,6 +90,16 @@ TEST_F(MatchTest, TheMatchSceneLoadsCleanWithEveryReferenceOfTheController) {
                 g->objectsParent && g->lid && g->boorAnimator && g->ground && g->FX_xiaoshi && g->light);
     EXPECT_TRUE(g->liBao1 && g->liBao2 && g->Flash && g->bigFlash && g->BaoZhu);
     EXPECT_TRUE(g->bingdong_VFX && g->FX_shuibo_lan && g->xingxinglan_VFX && g->VFX_yanhua);
+    // The firework and the stars emit their particles once shown.
+    for (engine::SceneObject* look : {g->VFX_yanhua.get(), g->xingxinglan_VFX.get()}) {
+        engine::SceneObject* fx = engine::Instantiate(look);
+        auto* ps = fx->GetComponent<engine::ParticleSystem>();
+        ASSERT_NE(ps, nullptr) << look->name();
+        fx->SetActive(true);
+        Frames(3);
+        EXPECT_GT(ps->particleCount(), 0) << look->name();
+        engine::DestroyImmediate(fx);
+    }
     EXPECT_TRUE(g->boorAnimator->HasState("door 0") && g->boorAnimator->HasState("door 1"));
     const std::pair<ObjRefName, int> gifts[] = {{&MatchGameController::Flash, 0}, {&MatchGameController::bigFlash, 4},
                                                 {&MatchGameController::BaoZhu, 3}, {&MatchGameController::liBao1, 1},

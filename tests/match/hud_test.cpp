@@ -12,9 +12,11 @@
 #include "engine/ui/Selectable.h"
 #include "core/AppManager.h"
 #include "engine/render/Camera.h"
+#include "match/MatchPopups.h"
 #include "match/PhoneShake.h"
 #include "match/PropGuides.h"
 #include "match/UIMatchGame.h"
+#include "ui/LanguageManager.h"
 #include "ui/UIManager.h"
 
 namespace matchtest {
@@ -487,6 +489,73 @@ TEST_F(HudTest, GoldLabelRisesFromTheDoorAndTheCounterAddsUp) {
     EXPECT_EQ(ui->localGoldNum, 16);
     EXPECT_EQ(ui->goldCoinsNum->text(), "13");
     EXPECT_EQ(ActiveChildren(parent), 0);
+}
+
+TEST_F(HudTest, ComboTipsTakeTheModesTemplateRiseFromTheDoorAndAreReused) {
+    UIMatchGame* ui = Open();
+    ASSERT_NE(ui, nullptr);
+    engine::Transform* root = ui->lianJiTipsRoot.get();
+    const Vector3 door = ui->WorldPointToUILocalPoint(game->doorPos->position());
+    struct Case {
+        GameType mode;
+        engine::SceneObject* look;
+        const char* value;
+        float x;
+    };
+    for (const Case& c : {Case{GameType::Main, ui->lianjiTipsObj.get(), "", door.x - 32},
+                          Case{GameType::UnlimitedTime, ui->lianjiTipsObj2.get(), "1.5", -32},
+                          Case{GameType::PVPMode, ui->lianjiTipsObj3.get(), "3", -18}}) {
+        for (auto& t : ui->lianjiTipsList)
+            if (t) engine::DestroyImmediate(t.get());
+        ui->lianjiTipsList.clear();
+        MatchGameController::gameType = c.mode;
+        MatchServices::Instance().hud->ShowComboTip(c.value);
+        ASSERT_EQ(ui->lianjiTipsList.size(), 1u) << static_cast<int>(c.mode);
+        engine::SceneObject* tip = ui->lianjiTipsList[0].get();
+        EXPECT_EQ(tip->transform()->parent(), root);
+        EXPECT_TRUE(tip->activeSelf());
+        // The copy is of the mode's template (same name, without a clone suffix).
+        EXPECT_EQ(tip->name(), c.look->name()) << static_cast<int>(c.mode);
+        auto* text = tip->transform()->GetChild(0)->sceneObject()->GetComponent<engine::Text>();
+        if (*c.value) {
+            EXPECT_EQ(text->text(), c.value);
+        }
+        if (*c.value) {  // the scored modes set the anchored x by the value's kind
+            auto* rect = dynamic_cast<engine::RectTransform*>(tip->transform());
+            ASSERT_NE(rect, nullptr);
+            EXPECT_NEAR(rect->anchoredPosition().x, c.x, 1e-3) << static_cast<int>(c.mode);
+        } else {
+            EXPECT_NEAR(tip->transform()->localPosition().x, c.x, 1e-3);
+        }
+        const float y0 = tip->transform()->localPosition().y;
+        EXPECT_NEAR(y0, door.y, 1e-3);
+        Seconds(0.98f);
+        EXPECT_NEAR(tip->transform()->localPosition().y, y0 + 100, 3);
+        Frames(3);
+        EXPECT_FALSE(tip->activeSelf());  // back in the pool
+        // The next tip reuses it.
+        MatchServices::Instance().hud->ShowComboTip(c.value);
+        EXPECT_EQ(ui->lianjiTipsList.size(), 1u);
+        EXPECT_TRUE(tip->activeSelf());
+        MatchServices::Instance().hud->ShowComboTip(c.value);  // while it rises: a second one
+        EXPECT_EQ(ui->lianjiTipsList.size(), 2u);
+    }
+}
+
+TEST_F(HudTest, ThePvpGiveUpButtonOpensTheConfirmationWithThePvpTexts) {
+    PutFile(100054, "UI_MatchResurrectionTip");
+    MatchGameController::gameType = GameType::PVPMode;
+    UIMatchGame* ui = Open();
+    ASSERT_NE(ui, nullptr);
+    ui->pvpStopBtn->onClick.Invoke();
+    for (int i = 0; i < 20 && !UIMatchResurrectionTip::Instance(); ++i) Frames(1);
+    UIMatchResurrectionTip* tip = UIMatchResurrectionTip::Instance();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->Description->text(), LanguageManager::GetTextById(40100));
+    EXPECT_TRUE(tip->PVPImageRoot->activeSelf());
+    EXPECT_EQ(tip->giveUpText->text(), "放弃比赛");
+    EXPECT_EQ(tip->tyText->text(), "继续游戏");
+    EXPECT_TRUE(tip->callBack);  // the day's defeat count follows a give-up
 }
 
 TEST_F(HudTest, PraiseFlightsStartSpreadOverHalfASecondAndFadeOutAfterOnePointEight) {

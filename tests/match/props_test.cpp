@@ -285,8 +285,13 @@ TEST_F(PropsTest, JumpLeapsPairsOneSecondApartAndFlashesThem) {
     auto* h = picked.back()->GetComponent<HighlightableObject>();
     ASSERT_NE(h, nullptr);
     EXPECT_TRUE(h->flashing);
+    // The renderer draws the outline while it flashes.
+    auto* renderer = picked.back()->GetComponentInChildren<engine::MeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_TRUE(renderer->outlined());
     Seconds(1);
     EXPECT_FALSE(h->flashing);
+    EXPECT_FALSE(renderer->outlined());
 }
 
 TEST_F(PropsTest, GlowGreysEverythingElseAndRestoresTheMaterials) {

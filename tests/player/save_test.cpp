@@ -185,7 +185,11 @@ TEST_F(SaveTest, LegacyFileIsImportedAndAccountChangeClears) {
 
     KStore::EventManager::Instance().NotifyEvent(EventDefine::OnResetLoading);
     EXPECT_TRUE(SkinSystem::Instance().data->allSkinData.empty());
-    PlayeData::Instance().ClearData();  // harmless
+    PlayeData::Instance().gold = 321;
+    PlayeData::Instance().nextDayProvinceId = 7;
+    PlayeData::Instance().ClearData();  // leaves the record as it was
+    EXPECT_EQ(PlayeData::Instance().nextDayProvinceId, 7);
+    EXPECT_EQ(PlayeData::Instance().gold, 321);
     save.ChangeOpenIdClearData();
     EXPECT_FALSE(engine::Prefs::HasKey(Key()));
     EXPECT_EQ(engine::Prefs::GetString("switchOpenId"), "other");

@@ -21,6 +21,7 @@
 #include "tables/CSVTables.h"
 #include "tests/support/RuntimeTest.h"
 #include "tests/tables/TableFiles.h"
+#include "player/SaveGameController.h"
 #include "ui/AyncSpriteLoader.h"
 #include "ui/LanguageManager.h"
 #include "ui/UIBindEffect.h"
@@ -38,7 +39,7 @@ class LocalisationTest : public TableTest {};
 TEST_F(LocalisationTest, SimplifiedChineseTrimsAndBreaksLines) {
     EXPECT_EQ(LanguageHelper::GetText("  第一行\\n第二行 "), "第一行\n第二行");
     EXPECT_EQ(LanguageHelper::GetText("   "), "");
-    EXPECT_EQ(engine::Prefs::GetString("Language"), "ZH_Hans");  // a first start stores the default
+    EXPECT_EQ(SaveGameController::PrefsGetString("Language"), "ZH_Hans");  // a first start stores the default
 }
 
 TEST_F(LocalisationTest, TranslationMarksUntranslatedAndMissingTexts) {
@@ -68,10 +69,11 @@ TEST_F(LocalisationTest, StoredLanguageIsRestoredAndAnUnknownOneFallsBack) {
     };
     for (const Case& c : {Case{"English", ELanguageType::English, "English"}, Case{"3", ELanguageType::English, "English"},
                           Case{"French", ELanguageType::ZH_Hans, "ZH_Hans"}, Case{"None", ELanguageType::ZH_Hans, "ZH_Hans"}}) {
-        engine::Prefs::SetString("Language", c.stored);
+        SaveGameController::PrefsSetString("Language", c.stored);
+        engine::Prefs::SetString("Language", "Japan");  // the engine's own store is not where it lives
         LanguageManager::Instance().Init();
         EXPECT_EQ(LanguageManager::Instance().CurLanguage(), c.expected) << c.stored;
-        EXPECT_EQ(engine::Prefs::GetString("Language"), c.storedAfter) << c.stored;
+        EXPECT_EQ(SaveGameController::PrefsGetString("Language"), c.storedAfter) << c.stored;
     }
 }
 
@@ -156,8 +158,11 @@ TEST_F(AdaptationTest, RateAnswersFollowThePanelKindAndScreenLength) {
     Frames(1);
     EXPECT_EQ(plain->anchorMax(), engine::Vector2(1, 1));
 
+    UIScreenAdaptive::longScreen.reset();  // as on a new start
     engine::Screen::SetResolution(1080, 2340);
     EXPECT_TRUE(UIScreenAdaptive::isLongScreen());
+    engine::Screen::SetResolution(1080, 1920);
+    EXPECT_TRUE(UIScreenAdaptive::isLongScreen());  // measured once, at the first use
     UIScreenAdaptive::isNotch = true;
     UIScreenAdaptive::notchRate = 0.08f;
     EXPECT_FLOAT_EQ(UIScreenAdaptive::GetUIRetract(false).top, 0.95f);
@@ -198,6 +203,7 @@ TEST_F(AdaptationTest, CameraViewportNarrowsWideScreens) {
         SceneObject* go = SceneObject::Create("UICamera");
         go->AddComponent<engine::Camera>();
         auto* viewport = go->AddComponent<UICameraViewport>();
+        EXPECT_FALSE(viewport->p_Camera()->useOcclusionCulling());
         engine::Rect r = viewport->p_Camera()->rect();
         EXPECT_NEAR(r.x, c.x, 1e-6) << c.w << "x" << c.h;
         EXPECT_NEAR(r.width, c.width, 1e-6) << c.w << "x" << c.h;
@@ -257,6 +263,35 @@ TEST_F(SpriteLoaderTest, DestroyedTargetsAndMissingSprites) {
     AyncSpriteLoader::LoadOnly(shown, [s](AyncSpriteLoader::SpriteCallback cb) { cb(s); },
                                [&](engine::Image*, std::shared_ptr<engine::Sprite> sp) { got = sp; });
     EXPECT_EQ(got, s);
+}
+
+TEST_F(SpriteLoaderTest, StartedLoadsSetTheirTargetsWhenTheyComplete) {
+    auto* image = SceneObject::Create("Icon")->AddComponent<engine::Image>();
+    auto* other = SceneObject::Create("Other")->AddComponent<engine::Image>();
+    auto* renderer = SceneObject::Create("Board")->AddComponent<engine::SpriteRenderer>();
+    KStore::TaskCompletionSource<std::shared_ptr<engine::Sprite>> pending, forRenderer;
+    AyncSpriteLoader::LoadOnly(image, pending.GetTask(), std::vector<engine::Image*>{other});
+    AyncSpriteLoader::LoadOnly(renderer, forRenderer.GetTask());
+    EXPECT_EQ(image->sprite(), nullptr);
+    auto s = MakeSprite("s");
+    pending.SetResult(s);
+    forRenderer.SetResult(s);
+    EXPECT_EQ(image->sprite(), s);
+    EXPECT_EQ(other->sprite(), s);
+    EXPECT_EQ(renderer->sprite(), s);
+
+    // Already complete when handed over: set at once.
+    auto t = MakeSprite("t");
+    AyncSpriteLoader::LoadOnly(image, KStore::Task<std::shared_ptr<engine::Sprite>>::FromResult(t));
+    EXPECT_EQ(image->sprite(), t);
+
+    // A failed load leaves the picture as it was and says why.
+    engine::LogCapture log;
+    KStore::TaskCompletionSource<std::shared_ptr<engine::Sprite>> failing;
+    AyncSpriteLoader::LoadOnly(image, failing.GetTask());
+    failing.SetException(std::make_exception_ptr(std::runtime_error("no such bundle")));
+    EXPECT_EQ(image->sprite(), t);
+    EXPECT_TRUE(log.HasSubstring("no such bundle"));
 }
 
 // A reset while loads still run (a test's teardown) frees what they hold, although the

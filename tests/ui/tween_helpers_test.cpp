@@ -78,3 +78,22 @@ TEST_F(TweenHelpersTest, SplashReportsOverOnlyAtItsEndAndFitsPicturesToTheScreen
     KStore::Logo::Logo::SetImageSprite(image, Sprite::Create(texture, Rect(0, 0, 2000, 500), {0.5f, 0.5f}));
     EXPECT_EQ(image->rectTransform()->sizeDelta(), Vector2(1000, 250));
 }
+
+TEST_F(TweenHelpersTest, APressInAScrolledInputLinePlacesTheCaretUnderIt) {
+    Canvas* canvas = MakeCanvas("Canvas");
+    auto* field = MakeWidget<X2InputField>("Field", canvas, {}, {300, 60});
+    RectTransform* labelRect = MakeRect("Text", field, {}, {40, 40});  // four letters, from x = -20
+    auto* label = labelRect->sceneObject()->AddComponent<Text>();
+    label->SetFont(std::make_shared<Font>("Test", 0.5f, 1.0f, 1.2f));
+    label->SetFontSize(20);
+    field->SetTextComponent(label);
+    field->SetText("abcdefgh");
+    Click(Screen({0, 0}));
+    ASSERT_TRUE(field->isFocused());
+    field->SetCaretPosition(8);
+    ASSERT_EQ(label->text(), "efgh");
+    Press(Screen({-6, 0}));  // on the "f"
+    Release(Screen({-6, 0}));
+    EXPECT_EQ(field->caretPosition(), 5);
+    EXPECT_EQ(field->selectionAnchorPosition(), 5);
+}

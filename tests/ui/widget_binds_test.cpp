@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "tests/support/RuntimeTest.h"
+#include "ui/DynamicInfinityList.h"
 #include "ui/UISorting.h"
 #include "ui/UIWidgetBinds.h"
 
@@ -80,6 +81,78 @@ TEST_F(WidgetBindsTest, HandlerMapFillsEntries) {
     engine::LogCapture log;
     map.RegisterBindComponent<engine::Image>(WidgetBindType::Image);
     EXPECT_TRUE(log.HasSubstring("registered twice"));
+}
+
+TEST_F(WidgetBindsTest, RecyclingListsAndDropdownsAreBoundAsTheirOwnKinds) {
+    // A template binding both recycling lists and a drop-down by their bind types.
+    SceneObject* tpl = engine::Template::LoadFromText(R"({"name": "S", "components": [
+        {"type": "UIWidgetBinds", "fields": {"widgetNames": ["List", "ListH", "Pick"], "widgetTypes": [20, 21, 13],
+         "widgetObjects": [{"ref": 1}, {"ref": 2}, {"ref": 3}]}}],
+        "children": [
+          {"name": "V", "components": [{"type": "ScrollRect"}, {"type": "DynamicInfinityListRenderer", "id": 1,
+             "fields": {"ColumnsCount": 3}}]},
+          {"name": "H", "components": [{"type": "ScrollRect"}, {"type": "DynamicInfinityListRendererH", "id": 2}]},
+          {"name": "D", "components": [{"type": "Dropdown", "id": 3, "fields": {"options": ["a", "b"], "value": 1}}]}]})",
+                                                      "lists");
+    ASSERT_NE(tpl, nullptr);
+    SceneObject* copy = engine::Instantiate(tpl);
+    auto* b = copy->GetComponent<UIWidgetBinds>();
+    auto* list = b->Widget<DynamicInfinityListRenderer>("List");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->ColumnsCount, 3);
+    EXPECT_EQ(list->sceneObject(), copy->transform()->Find("V")->sceneObject());
+    EXPECT_NE(b->Widget<DynamicInfinityListRendererH>("ListH"), nullptr);
+    EXPECT_EQ(b->Widget<DynamicInfinityListRendererH>("List"), nullptr);
+    auto* pick = b->Widget<engine::Dropdown>("Pick");
+    ASSERT_NE(pick, nullptr);
+    EXPECT_EQ(pick->value(), 1);
+
+    // The authoring handlers take the list components, not the scroll view beside them.
+    auto& map = CustomWidgetBinds::GetBindTypeHandleMap();
+    WidgetBindParam p;
+    (*map.Get("DynamicInfinityListRenderer"))(p, copy->transform()->Find("V")->sceneObject());
+    EXPECT_EQ(p.bindType, WidgetBindType::DynamicInfinityListRenderer);
+    EXPECT_EQ(p.bindObject.get(), list);
+    (*map.Get("DynamicInfinityListRendererH"))(p, copy->transform()->Find("H")->sceneObject());
+    EXPECT_EQ(p.bindObject.get(), b->Widget<DynamicInfinityListRendererH>("ListH"));
+    (*map.Get("Dropdown"))(p, copy->transform()->Find("D")->sceneObject());
+    EXPECT_EQ(p.bindObject.get(), pick);
+}
+
+TEST_F(WidgetBindsTest, DropdownListsItsOptionsAndPicksOne) {
+    SceneObject* root = SceneObject::Create("Drop");
+    auto* drop = root->AddComponent<engine::Dropdown>();
+    auto* caption = SceneObject::Create("Label", root->transform())->AddComponent<engine::Text>();
+    drop->SetCaptionText(caption);
+    SceneObject* tpl = SceneObject::Create("Template", root->transform());
+    auto* tplRect = engine::EnsureRectTransform(tpl);
+    tpl->AddComponent<engine::Toggle>();
+    SceneObject::Create("Item Label", tpl->transform())->AddComponent<engine::Text>();
+    tpl->SetActive(false);
+    drop->SetTemplate(tplRect);
+    drop->AddOptions({"简体中文", "English", "日本語"});
+    EXPECT_EQ(caption->text(), "简体中文");
+
+    std::vector<int> changes;
+    drop->onValueChanged.Add([&](int v) { changes.push_back(v); });
+    drop->Show();
+    ASSERT_EQ(drop->Items().size(), 3u);
+    SceneObject* second = drop->Items()[1].get();
+    EXPECT_TRUE(second->activeSelf());
+    EXPECT_EQ(second->transform()->Find("Item Label")->GetComponent<engine::Text>()->text(), "English");
+    EXPECT_TRUE(drop->Items()[0]->GetComponent<engine::Toggle>()->isOn());
+    EXPECT_FALSE(second->GetComponent<engine::Toggle>()->isOn());
+
+    second->GetComponent<engine::Toggle>()->SetIsOn(true);  // what a click on the item does
+    EXPECT_EQ(drop->value(), 1);
+    EXPECT_EQ(caption->text(), "English");
+    EXPECT_FALSE(drop->IsExpanded());
+    drop->SetValue(1);   // no change: no event
+    drop->SetValue(99);  // clamped to the last option
+    EXPECT_EQ(changes, (std::vector<int>{1, 2}));
+    drop->SetValueWithoutNotify(0);
+    EXPECT_EQ(changes.size(), 2u);
+    EXPECT_EQ(caption->text(), "简体中文");
 }
 
 // ---- sorting components ----------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "engine/Template.h"
 #include "engine/Transform.h"
 #include "engine/assets/AsyncOperation.h"
+#include "engine/assets/TemplateAsset.h"
 #include "engine/render/Renderer.h"
 #include "tests/core/assets/AssetSystemFixture.h"
 
@@ -102,6 +103,39 @@ TEST_F(BundleLoadTest, UnloadingAllWhileOpeningReleasesWhatOpensAndAnswersNothin
     EXPECT_TRUE(shared->HasBundle());
 }
 
+TEST_F(BundleLoadTest, RecordTasksAndTheDependencyRoutine) {
+    engine::LogCapture log;
+    // One dependency through its own routine: opened, registered, the loading entry gone.
+    auto loader = std::make_shared<AssetBundleLoader>(bm(), "a.abk");
+    bm().AddToLoadingDic("shared.abk", loader);
+    loader->m_DepLoadingCount = 1;
+    RoutineRunner::Run(loader->LoadDepBundleRoutine("a.abk", "shared.abk", 0));
+    for (int i = 0; i < 5 && loader->m_DepLoadingCount > 0; ++i) Frames();
+    EXPECT_EQ(loader->m_DepLoadingCount, 0);
+    EXPECT_FALSE(bm().IsInLoadingDic("shared.abk"));
+    auto shared = bm().GetAssetBundleByBundleName("shared.abk");
+    ASSERT_TRUE(shared && shared->HasBundle());
+    // A missing file says which, once.
+    loader->m_DepLoadingCount = 1;
+    RoutineRunner::Run(loader->LoadDepBundleRoutine("a.abk", "gone.abk", 0));
+    for (int i = 0; i < 5 && loader->m_DepLoadingCount > 0; ++i) Frames();
+    EXPECT_TRUE(log.HasSubstring("====bundle log:load depend ab error path="));
+
+    // The record's typed task: the asset when it is of the kind, nothing otherwise.
+    auto asTemplate = shared->LoadAssetAsync<engine::TemplateAsset>("Shared/Base.tpl");
+    auto asTexture = shared->LoadAssetAsync<engine::Texture2D>("Shared/Base.tpl");
+    EXPECT_FALSE(asTemplate.IsCompleted());
+    for (int i = 0; i < 5 && !(asTemplate.IsCompleted() && asTexture.IsCompleted()); ++i) Frames();
+    ASSERT_TRUE(asTemplate.IsCompleted() && asTexture.IsCompleted());
+    ASSERT_TRUE(asTemplate.Result());
+    EXPECT_EQ(asTemplate.Result()->Root()->name(), "Base");
+    EXPECT_EQ(asTexture.Result(), nullptr);
+    shared->UnLoadBundle();
+    auto afterUnload = shared->LoadAssetAsync<engine::TemplateAsset>("Shared/Base.tpl");
+    ASSERT_TRUE(afterUnload.IsCompleted());  // at once, with nothing
+    EXPECT_EQ(afterUnload.Result(), nullptr);
+}
+
 TEST_F(BundleLoadTest, LookupsAndMissingKeys) {
     EXPECT_EQ(bm().GetBundleByAsset("Assets/Res/A/Panel.tpl"), "a.abk");
     EXPECT_EQ(bm().GetBundleByAsset(""), "");
@@ -130,6 +164,7 @@ protected:
 
 TEST_F(PoolTest, ReturnedObjectsComeBackLastInFirstOutAndHidden) {
     am().poolManager().Init();
+    EXPECT_EQ(am().poolManager().Root()->transform()->hierarchyCapacity(), 4096);
     SceneObject* coin = Template("Coin");
     SceneObject* a = am().Instantiate(coin);
     SceneObject* b = am().Instantiate(coin);
@@ -232,11 +267,20 @@ TEST_F(AssetSystemTest, AtlasSpritesAndSceneBundlesLoadAsynchronously) {
     KStore::RoutineRunner::Run(AwaitSprite("UI/Icons/sun", &sun));
     std::optional<bool> scene;
     AssetManager::Instance().LoadSceneBundleAsync("Match", [&](bool ok) { scene = ok; });
-    for (int i = 0; i < 10 && (plain.empty() || moon.empty() || sun.empty() || !scene); ++i) Frames();
+    auto sceneBundle = AssetManager::Instance().LoadSceneBundleAsync("Match");
+    auto noScene = AssetManager::Instance().LoadSceneBundleAsync("Nowhere");
+    for (int i = 0; i < 10 && (plain.empty() || moon.empty() || sun.empty() || !scene || !sceneBundle.IsCompleted()); ++i)
+        Frames();
     EXPECT_EQ(plain, "plain");  // a picture's own sprite
     EXPECT_EQ(moon, "moon");
     EXPECT_EQ(sun, "none");  // the atlas has no such sprite
     EXPECT_EQ(scene, std::optional<bool>(true));
+    // The awaitable form yields the scene's bundle object itself.
+    ASSERT_TRUE(sceneBundle.IsCompleted());
+    ASSERT_TRUE(sceneBundle.Result());
+    EXPECT_TRUE(std::dynamic_pointer_cast<engine::AssetBundle>(sceneBundle.Result()));
+    ASSERT_TRUE(noScene.IsCompleted());
+    EXPECT_EQ(noScene.Result(), nullptr);
 }
 
 }  // namespace

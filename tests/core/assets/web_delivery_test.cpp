@@ -3,7 +3,10 @@
 // bundles checked against the manifest, the frame-driven initialisation and HttpGet.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "core/AssetManager.h"
@@ -225,6 +228,123 @@ TEST_F(WebDeliveryTest, VersionedNamesAndHttpGetWithCookies) {
     EXPECT_EQ(http.HttpGet(server_->Url("/login"), ""), "/login? cookie=");
     EXPECT_EQ(http.HttpGet(server_->Url("/who"), "q=1"), "/who?1 cookie=sid=42");
     EXPECT_FALSE(http.HttpGet("http://127.0.0.1:1/none", ""));
+}
+
+// ---- bundles read from a packaged folder that is a web address ----
+
+class WebBundleTest : public WebDeliveryTest {
+protected:
+    // Bundles served under "/bundles", listed in the manifest with the served file's hash.
+    void ServeBundles(int count) {
+        for (int i = 0; i < count; ++i) {
+            std::string name = "b" + std::to_string(i) + ".abk";
+            fs::path served = web_ / "bundles" / name;
+            WriteZip(served, {{"B/" + std::to_string(i) + ".tpl", Tpl("B" + std::to_string(i))}});
+            manifest_[name] = engine::Json{{"dependencies", engine::Json::array()},
+                                           {"hash", engine::Digest::Md5Hex(engine::ToBytes(FileText(served)))}, {"crc", 0}};
+        }
+        Finish();
+        bm().SetPackagedFolder(server_->Url("/bundles"));
+    }
+    AssetBundleManager& bm() { return *AssetManager::Instance().assetBundleManager(); }
+    std::shared_ptr<AssetBundleLoader> Start(const std::string& name) {
+        auto loader = std::make_shared<AssetBundleLoader>(bm(), name);
+        RoutineRunner::Run(loader->LoadSingleBundleRoutine(name));
+        return loader;
+    }
+    bool Loaded(const std::string& name) {
+        auto record = bm().GetAssetBundleByBundleName(name);
+        return record && record->HasBundle();
+    }
+    // Holds requests in the server until released (at most 20 s).
+    void Hold(const httplib::Request&) {
+        std::unique_lock lock(holdMutex_);
+        holdCv_.wait_for(lock, std::chrono::seconds(20), [this] { return released_; });
+    }
+    void Release() {
+        {
+            std::lock_guard lock(holdMutex_);
+            released_ = true;
+        }
+        holdCv_.notify_all();
+    }
+    void TearDown() override {
+        Release();
+        WebDeliveryTest::TearDown();
+    }
+    std::mutex holdMutex_;
+    std::condition_variable holdCv_;
+    bool released_ = false;
+};
+
+TEST_F(WebBundleTest, TimeoutAnswersAreAskedAgainUpToThreeTimes) {
+    ServeBundles(2);
+    std::atomic<int> b0 = 0;
+    server_->SetHandler([&](const httplib::Request& req, httplib::Response& res) {
+        if (req.path == "/bundles/b0.abk" && b0++ < 2) {  // 408, then 504, then the file
+            res.status = b0 == 1 ? 408 : 504;
+            return true;
+        }
+        if (req.path == "/bundles/b1.abk") {  // always a gateway time-out
+            res.status = 504;
+            return true;
+        }
+        return false;
+    });
+    engine::LogCapture log;
+    Start("b0.abk");
+    ASSERT_TRUE(Pump([&] { return Loaded("b0.abk"); }));
+    EXPECT_EQ(server_->Hits("/bundles/b0.abk"), 3);
+    std::string path1 = server_->Url("/bundles/b1.abk");
+    auto loader = Start("b1.abk");
+    ASSERT_TRUE(Pump([&] { return log.HasSubstring("load depend ab error path=" + path1); }));
+    EXPECT_EQ(server_->Hits("/bundles/b1.abk"), 3);
+    EXPECT_FALSE(Loaded("b1.abk"));
+    size_t retries = 0;
+    for (const auto& line : log.Lines(engine::LogLevel::Warning)) retries += line == "timeout and retry: " + path1;
+    EXPECT_EQ(retries, 2u);
+    EXPECT_EQ(AssetBundleLoader::HttpNum(), 0);
+}
+
+TEST_F(WebBundleTest, AtMostTenBundleRequestsAreInFlight) {
+    ServeBundles(11);
+    server_->SetHandler([&](const httplib::Request& req, httplib::Response&) {
+        Hold(req);
+        return false;
+    });
+    for (int i = 0; i < 11; ++i) Start("b" + std::to_string(i) + ".abk");
+    ASSERT_TRUE(Pump([&] { return AssetBundleLoader::HttpNum() == AssetBundleLoader::HTTP_LIMIT; }));
+    Frames(3);
+    EXPECT_EQ(AssetBundleLoader::HttpNum(), 10);
+    EXPECT_EQ(server_->Hits("/bundles/b10.abk"), 0);  // the eleventh waits for a free place
+    Release();
+    ASSERT_TRUE(Pump([&] {
+        for (int i = 0; i < 11; ++i)
+            if (!Loaded("b" + std::to_string(i) + ".abk")) return false;
+        return true;
+    }));
+    EXPECT_EQ(server_->Hits("/bundles/b10.abk"), 1);
+    EXPECT_EQ(AssetBundleLoader::HttpNum(), 0);
+}
+
+TEST_F(WebBundleTest, APackagedFileAtAWebAddressIsWaitedForAtMostFiveSeconds) {
+    server_->SetHandler([&](const httplib::Request& req, httplib::Response& res) {
+        if (req.path != "/stall.txt") return false;
+        Hold(req);
+        res.set_content("late", "text/plain");
+        return true;
+    });
+    Serve("ready.txt", "here");
+    auto ready = StreamingAssets::LoadBytes(Cdn("ready.txt"));
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(engine::ToString(*ready), "here");
+    engine::LogCapture log;
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(StreamingAssets::LoadBytes(server_->Url("/stall.txt")));
+    double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_GE(waited, StreamingAssets::kFetchTimeoutSeconds - 0.5);
+    EXPECT_LT(waited, 15.0);
+    EXPECT_TRUE(log.HasSubstring("读取文件超时"));
 }
 
 }  // namespace

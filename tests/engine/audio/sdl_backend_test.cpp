@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "engine/Object.h"
+#include "engine/Runtime.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/SdlAudioBackend.h"
 #include "tests/support/RuntimeTest.h"
@@ -81,6 +84,35 @@ TEST_F(SdlAudioTest, VolumeMutePauseLoopAndOneShots) {
         source->SetLoop(false);
         EXPECT_EQ(NextBlockPeak(), 0.0f) << c.what << ": stopped";
     }
+}
+
+// The running device: SDL's audio thread asks for the blocks through the callback, so a
+// clip started from the game ends by itself, mixed by the device alone.
+TEST(SdlAudioDeviceTest, TheDeviceThreadMixesAStartedClipToItsEnd) {
+    engine::Runtime::Reset();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto backend = SdlAudioBackend::Open(true);
+    ASSERT_NE(backend, nullptr);
+    SdlAudioBackend* sdl = backend.get();
+    Audio::SetBackend(std::move(backend));
+    auto* source = SceneObject::Create("Speaker")->AddComponent<AudioSource>();
+    int n = sdl->frequency() / 10;
+    std::vector<float> samples(static_cast<size_t>(n), 0.25f);
+    source->SetClip(std::make_shared<AudioClip>("tone", n, 1, sdl->frequency(), samples));
+    auto waitFor = [&](auto done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return done();
+    };
+    std::int64_t before = sdl->framesMixed();
+    ASSERT_TRUE(waitFor([&] { return sdl->framesMixed() > before; })) << "the device never asked for sound";
+    source->Play();
+    ASSERT_TRUE(waitFor([&] { return sdl->playingVoices() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return sdl->playingVoices() == 0; })) << "the clip did not play to its end";
+    EXPECT_GE(sdl->framesMixed() - before, n);
+    Audio::SetBackend(nullptr);
+    engine::Runtime::Reset();
 }
 
 }  // namespace

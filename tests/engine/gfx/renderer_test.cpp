@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "engine/Log.h"
 #include "engine/assets/FontFace.h"
+#include "engine/gfx/Play.h"
+#include "engine/render/ParticleSystem.h"
 #include "tests/engine/gfx/GlFixture.h"
 
 using namespace engine;
@@ -183,6 +186,57 @@ TEST_F(RendererTest, OutlineSurroundsItsGraphic) {
     EXPECT_TRUE(Near(Pixel(kCx + 15, kCy), Color::black()));
 }
 
+TEST_F(RendererTest, AnOutlinedMeshIsRingedInItsOutlineColour) {
+    MakeCamera();
+    MakeLight({50, 30, 0});
+    SceneObject* cube = MakeCube(Color::blue(), {}, 1);
+    auto* renderer = cube->GetComponent<MeshRenderer>();
+    // Just outside the cube's right face (about 10 pixels from the centre at this size).
+    auto ring = [&] {
+        for (int x = kCx + 1; x < kWidth; ++x)
+            if (Near(Pixel(x, kCy), Color::black()) || Near(Pixel(x, kCy), Color::red())) return x;
+        return kWidth;
+    };
+    Render();
+    int edge = ring();
+    ASSERT_LT(edge, kWidth);
+    EXPECT_TRUE(Near(Pixel(edge + 1, kCy), Color::black()));
+    renderer->SetOutline(true, Color::red(), 0.15f);
+    Render();
+    EXPECT_TRUE(Near(Pixel(edge + 1, kCy), Color::red()));
+    EXPECT_FALSE(Near(Pixel(kCx, kCy), Color::red()));  // the object itself keeps its colour
+    EXPECT_TRUE(Near(Pixel(kWidth - 2, kCy), Color::black()));
+}
+
+TEST_F(RendererTest, AParticleMidLifeShowsItsSizeAndColourOfThatMoment) {
+    MakeCamera();
+    auto* go = SceneObject::Create("Fx");
+    go->SetActive(false);
+    auto* ps = go->AddComponent<ParticleSystem>();
+    ps->emissionRate = 0;
+    ps->bursts = {{0, 1}};
+    ps->startSpeed = 0;
+    ps->startLifetime = 1;
+    ps->startSize = 2;
+    ps->endSize = 0;
+    ps->startColor = Color::green();
+    ps->endColor = Color::blue();
+    go->SetActive(true);
+    Frames(25);  // half its life: 1 unit wide, half green and half blue
+    ASSERT_EQ(ps->particleCount(), 1);
+    Render();
+    Color c = Pixel(kCx, kCy);
+    EXPECT_NEAR(c.g, 0.5f, 0.06f);
+    EXPECT_NEAR(c.b, 0.5f, 0.06f);
+    EXPECT_NEAR(c.r, 0.0f, 0.02f);
+    // 1 unit at 5 units' distance is about 21 pixels: ink near the centre only.
+    EXPECT_TRUE(Near(Pixel(kCx + 6, kCy), c, 0.06f));
+    EXPECT_TRUE(Near(Pixel(kCx + 20, kCy), Color::black()));
+    Frames(30);  // past its life: gone
+    Render();
+    EXPECT_TRUE(Near(Pixel(kCx, kCy), Color::black()));
+}
+
 TEST_F(RendererTest, ImageFillAmountAndSpriteAndRawImage) {
     Canvas* canvas = MakeCanvas();
     auto* bar = Make<Image>(canvas, {0, 30}, {100, 10}, Color::white());
@@ -227,6 +281,70 @@ TEST_F(RendererTest, ImageFillAmountAndSpriteAndRawImage) {
     tex->Apply();
     Render();
     EXPECT_TRUE(Near(Pixel(kCx - 60, kCy), Color::green()));
+}
+
+TEST_F(RendererTest, ASlicedButtonKeepsItsCornersAtAnySize) {
+    // 12 x 12 picture: a red 2-pixel frame around a blue centre, border 2 on every side.
+    auto tex = std::make_shared<Texture2D>(12, 12, "frame");
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x)
+            tex->SetPixel(x, y, x < 2 || x >= 10 || y < 2 || y >= 10 ? Color::red() : Color::blue());
+    auto sprite = Sprite::Create(tex, {0, 0, 12, 12}, {0.5f, 0.5f}, 50);  // 2 canvas units a pixel
+    sprite->SetBorder({2, 2, 2, 2});
+    Canvas* canvas = MakeCanvas();
+    auto* button = Make<Image>(canvas, {0, 0}, {40, 20});
+    button->SetSprite(sprite);
+    button->SetType(Image::Type::Sliced);
+    for (float width : {40.0f, 120.0f}) {
+        static_cast<RectTransform*>(button->transform())->SetSizeDelta({width, 20});
+        Render();
+        int half = static_cast<int>(width / 2);
+        // The frame stays 4 canvas units wide at each side (stretched it would be a sixth
+        // of the width); the centre stretches.
+        EXPECT_TRUE(Near(Pixel(kCx - half + 1, kCy), Color::red())) << width;
+        EXPECT_TRUE(Near(Pixel(kCx - half + 16, kCy), Color::blue())) << width;
+        EXPECT_TRUE(Near(Pixel(kCx + half - 2, kCy), Color::red())) << width;
+        EXPECT_TRUE(Near(Pixel(kCx + half - 17, kCy), Color::blue())) << width;
+        EXPECT_TRUE(Near(Pixel(kCx, kCy + 8), Color::red())) << width;  // an edge
+        EXPECT_TRUE(Near(Pixel(kCx, kCy), Color::blue())) << width;
+        EXPECT_TRUE(Near(Pixel(kCx - half - 2, kCy), Color::black())) << width;
+    }
+}
+
+TEST_F(RendererTest, ABestFitTextShrinksUntilItFits) {
+    auto face = FontFace::System();
+    if (!face) GTEST_SKIP() << "needs a CJK system font (Debian: fonts-wqy-microhei)";
+    Canvas* canvas = MakeCanvas();
+    auto* text = Make<Text>(canvas, {0, 0}, {60, 30}, Color::white());
+    text->SetText("确定确定确定");
+    text->SetFontSize(40);
+    text->SetHorizontalOverflow(HorizontalWrapMode::Overflow);
+    text->SetAlignment(TextAnchor::MiddleCenter);
+    auto ink = [&](bool inside) {
+        int n = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                if (Pixel(x, y).r < 0.5f) continue;
+                bool in = x >= kCx - 30 && x < kCx + 30 && y >= kCy - 15 && y < kCy + 15;
+                n += in == inside ? 1 : 0;
+            }
+        return n;
+    };
+    Render();
+    EXPECT_EQ(ink(true), 0);  // at its own size the line does not fit the rect: nothing shows
+    text->SetResizeTextForBestFit(true);
+    text->SetResizeTextMinSize(4);
+    text->SetResizeTextMaxSize(40);
+    int fitted = text->cachedFontSize();
+    EXPECT_LT(fitted, 40);
+    EXPECT_LE(text->preferredWidth(), 60.0f);
+    Render();
+    EXPECT_GT(ink(true), 40);
+    EXPECT_EQ(ink(false), 0);
+    // The largest that fits: one size up does not.
+    text->SetResizeTextForBestFit(false);
+    text->SetFontSize(fitted + 1);
+    EXPECT_TRUE(text->preferredWidth() > 60.0f || text->preferredHeight() > 30.0f);
 }
 
 TEST_F(RendererTest, CamerasDrawSideBySideInTheirViewportsWithTheirCullingMasks) {
@@ -311,6 +429,20 @@ TEST_F(RendererTest, TextDrawsInkInsideItsRectAndMeasuresTheFontsAdvances) {
     text->SetText("<b>确定</b>");
     Render();
     EXPECT_GT(ink(), regular * 1.1f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextFontTest, WithoutAChineseFontDrawingStopsNamingThePackageToInstall) {
+    engine::LogCapture log;
+    EXPECT_FALSE(engine::gfx::HasTextFont(nullptr));
+    EXPECT_TRUE(log.HasSubstring("install the Debian package fonts-wqy-microhei"));
+    EXPECT_FALSE(log.Lines(engine::LogLevel::Error).empty());
+    if (auto face = engine::FontFace::System()) {
+        EXPECT_TRUE(engine::gfx::HasTextFont(face));
+    }
 }
 
 }  // namespace

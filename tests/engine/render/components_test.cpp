@@ -97,6 +97,47 @@ TEST_F(RenderComponentsTest, RenderStageHandsEachCameraWhatItSeesInDrawingOrder)
     EXPECT_FALSE(front->isVisible());  // no camera sees it any more
 }
 
+TEST_F(RenderComponentsTest, AnEmitterSendsItsRateAndBurstsAndParticlesAgeOut) {
+    Application::UseFixedStep(0.02f);
+    auto* go = SceneObject::Create("Fx");
+    go->SetActive(false);
+    auto* ps = go->AddComponent<ParticleSystem>();
+    ps->SetDuration(1);
+    ps->SetLoop(false);
+    ps->emissionRate = 50;  // one a frame
+    ps->bursts = {{0, 10}, {0.5f, 5}};
+    ps->startLifetime = 0.51f;  // 25 frames and a little
+    ps->startSpeed = 2;
+    ps->spreadAngle = 0;
+    ps->startSize = 1;
+    ps->endSize = 0;
+    ps->startColor = Color::red();
+    ps->endColor = Color::blue();
+    go->SetActive(true);
+    Frames(1);
+    EXPECT_EQ(ps->particleCount(), 11);  // the burst at 0 and the frame's one
+    Frames(9);                            // 0.2 s
+    EXPECT_EQ(ps->particleCount(), 20);
+    const auto& first = ps->particles().front();
+    EXPECT_NEAR(first.position.y, 2 * first.age, 1e-3);  // straight up at its speed
+    EXPECT_NEAR(ps->SizeOf(first), 1 - first.age / 0.51f, 1e-3);
+    Color mid = ps->ColorOf(first);
+    EXPECT_NEAR(mid.r + mid.b, 1, 1e-3);
+    Frames(20);  // 0.6 s: the first burst has aged out, the one at 0.5 s is there
+    EXPECT_EQ(ps->particleCount(), 26 + 5);
+    Frames(25);  // 1.1 s: the effect has ended; what it emitted lives out
+    EXPECT_FALSE(ps->isPlaying());
+    int left = ps->particleCount();
+    EXPECT_GT(left, 0);
+    Frames(30);
+    EXPECT_EQ(ps->particleCount(), 0);
+    ps->maxParticles = 3;
+    ps->Emit(10);
+    EXPECT_EQ(ps->particleCount(), 3);
+    ps->Clear();
+    EXPECT_EQ(ps->particleCount(), 0);
+}
+
 TEST_F(RenderComponentsTest, ParticleSystemPlaysForItsDurationUnlessLooping) {
     auto* go = SceneObject::Create("Fx");
     go->SetActive(false);

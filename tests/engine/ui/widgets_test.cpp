@@ -168,6 +168,27 @@ TEST_F(WidgetsTest, InputFieldTakesTypedTextAndEndsTheEditOnReturnOrDeselect) {
 
 namespace {
 
+TEST_F(WidgetsTest, AnInputLineWiderThanItsLabelShowsTheWindowAroundTheCaret) {
+    Canvas* canvas = MakeCanvas("Canvas");
+    auto* field = MakeWidget<InputField>("Field", canvas, {}, {300, 60});
+    RectTransform* labelRect = MakeRect("Text", field, {}, {40, 40});  // room for four letters
+    auto* label = labelRect->sceneObject()->AddComponent<Text>();
+    label->SetFont(std::make_shared<Font>("Test", 0.5f, 1.0f, 1.2f));
+    label->SetFontSize(20);
+    field->SetTextComponent(label);
+    field->SetText("abcdefgh");
+    field->SetCaretPosition(8);
+    EXPECT_EQ(field->drawStart(), 4);
+    EXPECT_EQ(label->text(), "efgh");
+    EXPECT_EQ(field->GetCharacterIndexFromPosition({-6, 0}), 1);  // among the shown letters
+    field->SetCaretPosition(1);
+    EXPECT_EQ(field->drawStart(), 1);
+    EXPECT_EQ(label->text(), "bcde");
+    field->SetText("ab");  // fits again: shown whole
+    EXPECT_EQ(field->drawStart(), 0);
+    EXPECT_EQ(label->text(), "ab");
+}
+
 TEST_F(WidgetsTest, InputFieldFindsTheCaretIndexUnderAPoint) {
     Canvas* canvas = MakeCanvas("Canvas");
     auto* field = MakeWidget<InputField>("Field", canvas, {}, {300, 60});
