@@ -17,7 +17,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/gfx/Play.h"
-#include "match/MatchStateLinks.h"
+#include "app/Composition.h"
 
 namespace {
 
@@ -138,6 +138,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (window && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "pairtable: --window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+        return 1;
+    }
     if (useProps && !playMatch) {
         std::fprintf(stderr, "pairtable: --use-props goes with --play-match\n");
         return 2;
@@ -145,7 +149,7 @@ int main(int argc, char** argv) {
     if (!packageGiven && !std::getenv("PAIRTABLE_PACKAGE_DIR")) engine::Paths::SetPackageDir(PAIRTABLE_PACKAGE_DIR);
 
     engine::Log::Info("pairtable: started");
-    MatchStateLinks::Install();
+    app::ConnectLinks();
     auto load = engine::SceneManager::LoadScene(kStartScene);
     if (load->failed()) {
         engine::Log::Error(std::string("pairtable: the start scene '") + kStartScene + "' could not be loaded from " +

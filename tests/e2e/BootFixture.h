@@ -25,7 +25,7 @@
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/ui/Graphic.h"
-#include "match/MatchStateLinks.h"
+#include "app/Composition.h"
 #include "platform/Platform.h"
 #include "player/SaveGameController.h"
 #include "screens/UIStartLoading.h"
@@ -44,7 +44,7 @@ protected:
         RuntimeTest::SetUp();
         setenv("PAIRTABLE_PUBLISHER_SECRET", kSecret, 1);
         platform::Install();
-        MatchStateLinks::Install();  // as the client does before its start scene
+        app::ConnectLinks();  // as the client does before its start scene
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         root_ = engine::Paths::PersistentDataDir() / (std::string("e2e.") + info->test_suite_name() + "." + info->name());
         std::filesystem::remove_all(root_);
@@ -87,11 +87,11 @@ protected:
         Record();
     }
 
-    // Frames until `done` holds; the loopback replies take real time, so a frame budget and
-    // a wall-clock guard bound the wait (no sleeping).
-    bool FramesUntil(const std::function<bool()>& done, int maxFrames = 4000) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (int i = 0; i < maxFrames && std::chrono::steady_clock::now() < deadline; ++i) {
+    // Frames until `done` holds. What it waits for comes from the server's thread in real
+    // time, so the wait is bounded in seconds, however fast the frames run.
+    bool FramesUntil(const std::function<bool()>& done, double seconds = 60) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
             if (done()) return true;
             Frames(1);
             ++frame;
