@@ -52,21 +52,6 @@ protected:
         EXPECT_TRUE(in) << (lines.empty() ? "" : lines.back());
         return in ? MatchGameController::Instance() : nullptr;
     }
-    static bool InState(KStore::StateDefine state) {
-        return KStore::StateManager::Instance().GetStateType() == state && !KStore::StateTransform::IsTransform();
-    }
-    std::optional<gameserver::BattleRow> ServerBattle(const std::string& id) {
-        std::optional<gameserver::BattleRow> row;
-        EXPECT_TRUE(service_->WithStore([&](gameserver::Store& store) { row = store.Battle(id); }));
-        return row;
-    }
-    static nlohmann::json LocalSave() {
-        const std::string key = engine::Paths::PersistentDataDir().string() + "/File/Ivz9l2T37a2Yxd66.json";
-        std::string json;
-        if (!RecordDataTools::DecompressData(engine::Prefs::GetString(key), json)) return nlohmann::json::object();
-        nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
-        return doc.is_object() ? doc : nlohmann::json::object();
-    }
     static bool MusicPlaying() {
         AudioCtr* audio = AudioCtr::Instance();
         return audio && audio->BgState == AudioCtr::MusicState::PLAYING;
