@@ -124,6 +124,8 @@ constexpr int kHoldBackUntilLeft = 20;
 // when no video came, and the presses of one prop button before the bot gives it up.
 constexpr int kPopupSettle = 25;
 constexpr int kPopupRetry = 250;
+// Frames without a pair before the bot gives up a match without a clock (60 s).
+constexpr int kGiveUpAfterFrames = 60 * 50;
 constexpr int kPropPressLimit = 8;
 
 // The point of the screen over a widget's centre, through its canvas's camera.
@@ -296,6 +298,52 @@ bool MatchBot::Popups() {
     return true;
 }
 
+// The revive offer of the first time-out: the bot declines it as a player without a video
+// would, once it has settled (again when a press did not take).
+bool MatchBot::Revive() {
+    UIMatchResurrection* revive = UIMatchResurrection::Instance();
+    if (!revive || revive->IsClose()) {
+        reviveFrames_ = 0;
+        return false;
+    }
+    ++reviveFrames_;
+    const bool due = reviveFrames_ == kPopupSettle ||
+                     (reviveFrames_ > kPopupSettle && (reviveFrames_ - kPopupSettle) % kPopupRetry == 0);
+    engine::Button* cancel = revive->CancelBtn.get();
+    if (due && Covered(cancel)) {
+        --reviveFrames_;
+        return true;
+    }
+    if (due && ClickButton(cancel)) reviveRefused_ = true;
+    return true;
+}
+
+// A match without a clock (unlimited time) that has made no progress for a long while: the
+// bot gives up as a player would, through the pause popup and its confirmation.
+bool MatchBot::GiveUp(MatchGameController& game) {
+    if (MatchGameController::gameType != GameType::UnlimitedTime) return false;
+    if (!givingUp_) {
+        const int progress = static_cast<int>(game.unlimitedTimeTotalScore * 10) + game.levelScore;
+        if (progress != lastProgress_) {
+            lastProgress_ = progress;
+            lastProgressFrame_ = frames_;
+            return false;
+        }
+        if (frames_ - lastProgressFrame_ < kGiveUpAfterFrames) return false;
+        givingUp_ = true;
+    }
+    if (++giveUpFrames_ % kPopupSettle != 0) return true;
+    auto open = [](auto* screen) { return screen && !screen->IsClose(); };
+    if (UIMatchResurrectionTip* tip = UIMatchResurrectionTip::Instance(); open(tip)) {
+        if (!Covered(tip->GiveUpBtn.get()) && ClickButton(tip->GiveUpBtn.get())) gaveUp_ = true;
+    } else if (UIMatchPause* pause = UIMatchPause::Instance(); open(pause)) {
+        if (!Covered(pause->GiveUpBtn.get())) ClickButton(pause->GiveUpBtn.get());
+    } else if (UIMatchGame* hud = UIMatchGame::Instance(); open(hud) && !Covered(hud->stopBtn.get())) {
+        ClickButton(hud->stopBtn.get());
+    }
+    return true;
+}
+
 // The next prop of the real stage, pressed on its HUD button: an empty prop opens the
 // get-prop popup (its grant then fills the count), a filled one is used.
 bool MatchBot::NextProp(MatchGameController& game) {
@@ -334,17 +382,20 @@ bool MatchBot::NextProp(MatchGameController& game) {
 
 bool MatchBot::Step() {
     MatchGameController* game = MatchGameController::Instance();
+    // What the match came to is kept: leaving it for the menu ends the controller.
+    if (game) last_ = Snapshot();
     if (!game || game->outcome() != 0) return false;
     ++frames_;
     if (useProps_) Observe(*game);
-    // A revive offer waits for a player's answer; the bot leaves it, so the match stands.
-    if (game->resurrectionUsed && game->isStop && game->currentTime < 1) return false;
     if (wait_ > 0) {
         --wait_;
         return true;
     }
     switch (phase_) {
         case Phase::Pick: {
+            if (gaveUp_) return false;
+            if (Revive()) return true;
+            if (GiveUp(*game)) return true;
             if (useProps_ && Popups()) return true;
             if (game->haveobj2 || game->kaishibianxiao || game->isStop || !engine::Camera::main()) {
                 wait_ = 5;
@@ -420,6 +471,11 @@ bool MatchBot::Step() {
 }
 
 MatchBot::Report MatchBot::Result() const {
+    if (!MatchGameController::Instance() && last_) return *last_;
+    return Snapshot();
+}
+
+MatchBot::Report MatchBot::Snapshot() const {
     Report r;
     r.frames = frames_;
     r.usedProps = useProps_;
@@ -427,13 +483,17 @@ MatchBot::Report MatchBot::Result() const {
     r.giftsUsed = giftsUsed_;
     MatchGameController* game = MatchGameController::Instance();
     if (!game) return r;
-    r.outcome = game->outcome() == 1 ? "victory" : game->outcome() == 2 ? "failure" : "undecided";
+    r.outcome = game->outcome() == 1   ? "victory"
+                : game->outcome() == 2 ? "failure"
+                : gaveUp_              ? "gave up"
+                                       : "undecided";
     r.score = MatchGameController::gameType == GameType::UnlimitedTime
                   ? static_cast<int>(game->unlimitedTimeTotalScore * 10)
                   : game->levelScore;
     r.combos = game->player1lianjiMax;
     r.useTimeMs = game->UseTimeMs();
     r.reviveOffered = game->resurrectionUsed;
+    r.reviveRefused = reviveRefused_;
     return r;
 }
 
@@ -445,7 +505,9 @@ MatchBot::Report MatchBot::Play(int maxFrames) {
 std::string MatchBot::Format(GameType mode, unsigned seed, const Report& r) {
     std::string line = engine::Format("match {0} seed {1}: {2} score {3} combos {4} useTimeMs {5} frames {6}{7}",
                                       ModeName(mode), seed, r.outcome, r.score, r.combos, r.useTimeMs, r.frames,
-                                      r.reviveOffered ? " (revive offered)" : "");
+                                      r.reviveRefused   ? " (revive offered, refused)"
+                                      : r.reviveOffered ? " (revive offered)"
+                                                        : "");
     if (!r.usedProps) return line;
     auto list = [](auto&& used, auto&& name, int count, int first) {
         std::string s;

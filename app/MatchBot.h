@@ -33,12 +33,13 @@ public:
     static const char* GiftName(int gift);
 
     struct Report {
-        std::string outcome;  // "victory", "failure" or "undecided"
+        std::string outcome;  // "victory", "failure", "gave up" or "undecided"
         int score = 0;        // pairs cleared (unlimited time: the score)
         int combos = 0;       // the longest combo
         int frames = 0;       // frames from the set-up to the outcome
         int useTimeMs = 0;    // the duration the match reports with its result
         bool reviveOffered = false;
+        bool reviveRefused = false;  // the bot declined the revive popup
         bool usedProps = false;                 // the bot played with props and gifts
         std::array<bool, kProps> propsUsed{};   // by grant number - 1
         std::array<bool, kGifts> giftsUsed{};   // by Gift
@@ -50,8 +51,9 @@ public:
     static std::optional<GameType> ParseMode(const std::string& name);
     static const char* ModeName(GameType mode);
 
-    // One frame of play: reads the table and queues the next touch. False once the match
-    // has an outcome (or none can come: no controller, a revive offer left open).
+    // One frame of play: reads the table and queues the next touch (declining the revive
+    // offer of a time-out). False once the match has an outcome (or none can come: no
+    // controller).
     bool Step();
     // Plays frames on the present fixed step until the outcome or `maxFrames`.
     Report Play(int maxFrames);
@@ -63,6 +65,9 @@ private:
     // Props and gifts: what the table shows this frame, the popups' buttons, the next prop.
     void Observe(MatchGameController& game);
     bool Popups();
+    bool Revive();
+    bool GiveUp(MatchGameController& game);
+    Report Snapshot() const;
     bool NextProp(MatchGameController& game);
     bool AllGiftsDone() const;
     SelectObject* NextObject(MatchGameController& game, bool& toDoor);
@@ -86,6 +91,11 @@ private:
     int popupPresses_ = 0;   // video presses on the present popup
     int offeredGift_ = 0;    // the gift kind of the gift popup last seen
     bool flashHeld_ = false; // a flash held the match on the last frame
+    int reviveFrames_ = 0;   // frames the revive popup has been open
+    bool reviveRefused_ = false;
+    int lastProgress_ = -1, lastProgressFrame_ = 0, giveUpFrames_ = 0;
+    bool givingUp_ = false, gaveUp_ = false;
+    std::optional<Report> last_;  // the match as the last frame with a controller saw it
 };
 
 }  // namespace app

@@ -1,8 +1,10 @@
 #include "app/MatchDriver.h"
 
+#include <chrono>
 #include <memory>
 
 #include "core/AppManager.h"
+#include "core/AudioCtr.h"
 #include "core/StateManager.h"
 #include "engine/DateTime.h"
 #include "engine/Random.h"
@@ -10,6 +12,7 @@
 #include "match/MatchGameController.h"
 #include "player/GameSystem.h"
 #include "player/PlayeData.h"
+#include "screens/UIMatchMain.h"
 #include "screens/UIStartLoading.h"
 
 namespace app {
@@ -57,6 +60,8 @@ void MatchDriver::RequestStart() {
 
 void MatchDriver::Enter() {
     entered_ = true;
+    // The match's music track, as every match start selects it.
+    if (AudioCtr* audio = AudioCtr::Instance()) audio->playerTargetBgMusic(1);
     MatchGameController::gameType = mode_;
     AppManager::curGameType = mode_;
     // The match's own draws start from the seed, whatever the boot drew before.
@@ -92,9 +97,28 @@ bool MatchDriver::Observe() {
     if (!entered_) return done_;  // waiting for the start reply
     FollowGameClock();
     if (!setUp_) return false;
-    if (bot_.Step()) return false;
+    if (!botDone_) {
+        if (bot_.Step()) return false;
+        botDone_ = true;
+        outcomeAt_ = std::chrono::steady_clock::now();
+    }
+    // The match has ended: the run goes on while the game leaves it (a result screen or the
+    // way back to the menu), for at most a while of game time, and until the server has
+    // answered the result report (at most 10 s).
+    if (!AtMenu() && ++afterFrames_ < kAfterOutcomeFrames) return false;
+    if (GameSystem::Instance().passesInFlight > 0 &&
+        std::chrono::steady_clock::now() - outcomeAt_ < std::chrono::seconds(10))
+        return false;
     Finish();
     return true;
+}
+
+bool MatchDriver::AtMenu() {
+    using KStore::StateDefine;
+    if (!KStore::StateManager::HasInstance() || KStore::StateTransform::IsTransform()) return false;
+    const StateDefine state = KStore::StateManager::Instance().GetStateType();
+    const UIMatchMain* menu = UIMatchMain::Instance();
+    return state != StateDefine::GAME_STATE && menu && !menu->IsClose();
 }
 
 void MatchDriver::FollowGameClock() {
@@ -107,13 +131,21 @@ void MatchDriver::Finish() {
     if (done_) return;
     done_ = true;
     if (!setUp_) {
-        print_(std::string("match ") + MatchBot::ModeName(mode_) + ": never started (the boot did not reach the menu)");
+        const char* why = !requested_ ? "the boot did not reach the menu"
+                          : !entered_ ? "the server's reply to the match start did not come"
+                                      : "the match scene was not set up";
+        print_(std::string("match ") + MatchBot::ModeName(mode_) + ": never started (" + why + ")");
         return;
     }
     engine::DateTime::SetFixedNow(std::nullopt);
     const MatchBot::Report r = report_ = bot_.Result();
-    decided_ = r.outcome == "victory" || r.outcome == "failure";
-    print_(MatchBot::Format(mode_, seed_, r));
+    decided_ = r.outcome == "victory" || r.outcome == "failure" || r.outcome == "gave up";
+    std::string line = MatchBot::Format(mode_, seed_, r);
+    const GameSystem& games = GameSystem::Instance();
+    if (games.passesInFlight > 0) line += ", the result report was not answered";
+    else if (games.lastPassAccepted == false) line += ", the server refused the result report";
+    if (botDone_ && AtMenu()) line += ", back at the menu";
+    print_(line);
 }
 
 }  // namespace app

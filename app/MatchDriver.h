@@ -4,6 +4,7 @@
 // through the game state once a battle id has come back, lets the match bot play it and
 // prints the result line. With props on the player holds the level-start popup's
 // firecracker when the match starts, and the bot uses every prop and gift.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,6 +39,9 @@ private:
     void RequestStart();
     void Enter();
     void FollowGameClock();
+    static bool AtMenu();
+    // Frames the run follows the game after the match's outcome (20 s on the physics step).
+    static constexpr int kAfterOutcomeFrames = 20 * 50;
     GameType mode_;
     unsigned seed_;
     std::function<void(const std::string&)> print_;
@@ -50,6 +54,9 @@ private:
     double gameAtEntry_ = 0;
     bool requested_ = false, entered_ = false, setUp_ = false, done_ = false, decided_ = false;
     bool startFailed_ = false;
+    bool botDone_ = false;
+    std::chrono::steady_clock::time_point outcomeAt_;
+    int afterFrames_ = 0;
     // Lets a start reply that comes after the driver has gone find nothing to call.
     std::shared_ptr<MatchDriver*> self_ = std::make_shared<MatchDriver*>(this);
 };

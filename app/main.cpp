@@ -26,8 +26,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/gfx/Play.h"
-#include "match/MatchStateLinks.h"
-#include "platform/Publisher.h"
+#include "app/Composition.h"
 
 namespace {
 
@@ -205,6 +204,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (window && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "pairtable: --window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+        return 1;
+    }
     if (useProps && !playMatch) {
         std::fprintf(stderr, "pairtable: --use-props goes with --play-match\n");
         return 2;
@@ -212,10 +215,8 @@ int main(int argc, char** argv) {
     if (!packageGiven && !std::getenv("PAIRTABLE_PACKAGE_DIR")) engine::Paths::SetPackageDir(PAIRTABLE_PACKAGE_DIR);
 
     engine::Log::Info("pairtable: started");
-    MatchStateLinks::Install();
+    app::ConnectLinks();
     if (sideGame) app::PrepareSideGame(window);
-    // The publisher stand-in asks the game server's token service for its login tokens.
-    platform::SetPublisherGameServer([] { return SettingManager::ServerURL(); });
     auto load = engine::SceneManager::LoadScene(startScene);
     if (load->failed()) {
         engine::Log::Error(std::string("pairtable: the start scene '") + startScene + "' could not be loaded from " +

@@ -453,11 +453,11 @@ void AppManager::RunFirstCounter() {
             loadOnceCounter = 4;
             break;
         case 4:
-            if (Links::Get().hotUpdateInit) Links::Get().hotUpdateInit(channelID);
+            Links::Get().hotUpdateInit(channelID);
             loadOnceCounter = 5;
             break;
         case 5: {
-            bool done = Links::Get().hotUpdateStep ? Links::Get().hotUpdateStep() : true;
+            bool done = Links::Get().hotUpdateStep();
             if (!done) break;
             if (start) start->SetTipsText("加载中");
             (void)AntiAddiction::Instance();
@@ -680,8 +680,7 @@ void AppManager::OnApplicationFocus(bool focus) {
     if (!firstOfItsKind_) return;
     engine::Log::Info(std::string("OnApplicationFocus ") + (focus ? "True" : "False"));
     ShowPauseViewFor(!focus);
-    if (Links::Get().matchFocusChanged)
-        Links::Get().matchFocusChanged(focus, static_cast<int>(TimeUtil::timestemp()));
+    Links::Get().matchFocusChanged(focus, static_cast<int>(TimeUtil::timestemp()));
     if (!focus && IsEnterGame) {
         try {
             SaveGameController::Instance().SaveGameWithCD(true);
@@ -723,6 +722,6 @@ void AppManager::OnApplicationQuit() {
 
 void AppManager::OnDestroy() {
     if (!firstOfItsKind_) return;
-    if (Links::Get().hotUpdateDestroy) Links::Get().hotUpdateDestroy();
+    Links::Get().hotUpdateDestroy();
     if (registered().get() == this) registered() = {};
 }

@@ -10,6 +10,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "core/Links.h"
 
 #include "core/GameType.h"
 #include "engine/Object.h"
@@ -89,17 +92,25 @@ public:
     // The boot sequencer: one step of each counter.
     void DoUpdate();
 
-    // Where the start-up reaches the hot update (its own subsystem) and the phone's home
-    // screen. Without a hot update the update step finishes at once.
+    // Where the start-up reaches the hot update (its own subsystem) and the running match.
+    // Unconnected, the hot update's step says it has finished (the boot goes on with the
+    // installed resources), logged once like every unconnected link.
     struct Links {
-        std::function<void(int channelId)> hotUpdateInit;
-        std::function<bool()> hotUpdateStep;  // KUManager.UpdateStateMachine
-        std::function<void()> hotUpdateDestroy;
-        std::function<void()> showHomeScreen;  // default: the platform's home intent
+        std::function<void(int channelId)> hotUpdateInit = links::Missing<void(int)>("AppManager.Links.hotUpdateInit");
+        // KUManager.UpdateStateMachine: true once the update has finished.
+        std::function<bool()> hotUpdateStep =
+            links::Missing<bool()>("AppManager.Links.hotUpdateStep", [] { return true; });
+        std::function<void()> hotUpdateDestroy = links::Missing<void()>("AppManager.Links.hotUpdateDestroy");
+        std::function<void()> showHomeScreen;  // empty: the platform's home intent
         // The running match's background time: the focus change with the current whole
-        // seconds, for the match HUD when it is open (filled by the match).
-        std::function<void(bool focus, int nowSeconds)> matchFocusChanged;
+        // seconds, for the match HUD when it is open.
+        std::function<void(bool focus, int nowSeconds)> matchFocusChanged =
+            links::Missing<void(bool, int)>("AppManager.Links.matchFocusChanged");
         static Links& Get();
+        // The names of the links still at their unconnected default.
+        void UnconnectedLinks(std::vector<std::string>& out) const {
+            links::CollectUnconnected(out, hotUpdateInit, hotUpdateStep, hotUpdateDestroy, matchFocusChanged);
+        }
     };
     // Counts of what the boot did that tests and the client's progress lines read.
     static inline int homeScreenShows = 0;

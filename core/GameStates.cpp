@@ -145,10 +145,6 @@ void GameState::DoLevelWasLoaded(int level) {
 
 bool GameState::DoStart(StateDefine) {
     GameStateLinks& links = GameStateLinks::Get();
-    if (!links.openMatchHud) {
-        LoadObjectSet();
-        return true;
-    }
     links.openMatchHud([this](bool open) {
         if (open) {
             LoadObjectSet();
@@ -162,19 +158,19 @@ bool GameState::DoStart(StateDefine) {
 
 void GameState::LoadObjectSet() {
     GameStateLinks& links = GameStateLinks::Get();
-    if (links.resetToWarmUp) links.resetToWarmUp();
-    int gameType = links.matchGameType ? links.matchGameType() : 0;
-    int levelId = links.pvpLevelId ? links.pvpLevelId() : 0;
+    links.resetToWarmUp();
+    int gameType = links.matchGameType();
+    int levelId = links.pvpLevelId();
     ObjectSet set = ChooseObjectSet(gameType, levelId);
     auto keep = param;
     AssetManager::Instance().LoadAssetAsync<engine::SceneObject>(
         set.path, [keep, set](engine::SceneObject* tpl) {
             GameStateLinks& l = GameStateLinks::Get();
             if (!tpl) engine::Log::Error("模型组加载失败: " + set.path);
-            else if (l.takeObjectSet) l.takeObjectSet(tpl);
+            else l.takeObjectSet(tpl);
             if (keep && keep->OnUIOpenComplete) keep->OnUIOpenComplete();
             if (MainLoading* loading = MainLoading::Instance()) loading->HideLoading("GameState");
-            if (set.pvp && l.markPvpHudInit) l.markPvpHudInit();
+            if (set.pvp) l.markPvpHudInit();
         });
 }
 

@@ -3,6 +3,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "core/Links.h"
 
 #include "core/StateManager.h"
 
@@ -35,18 +38,29 @@ private:
 };
 
 // Where the match state reaches the match (the HUD, the controller and its level manager);
-// the match subsystem fills these when it is built. Without them the state only loads
-// the scene and runs the caller's set-up.
+// the client's start-up connects them. Unconnected, each is logged once and answers as
+// failure: no HUD opens, and the match is not entered.
 struct GameStateLinks {
     // Opens the match HUD; the callback runs once it is open (false: it did not open).
-    std::function<void(std::function<void(bool)>)> openMatchHud;
-    std::function<int()> matchGameType;            // MatchGameController.gameType
-    std::function<void()> resetToWarmUp;            // MatchLevelManager.SetLevel(0)
+    std::function<void(std::function<void(bool)>)> openMatchHud =
+        links::MissingRequest<bool>("GameStateLinks.openMatchHud", false);
+    // MatchGameController.gameType
+    std::function<int()> matchGameType = links::Missing<int()>("GameStateLinks.matchGameType");
+    // MatchLevelManager.SetLevel(0)
+    std::function<void()> resetToWarmUp = links::Missing<void()>("GameStateLinks.resetToWarmUp");
     // The object-set template once loaded: copies its GameModelCtr objects to the controller.
-    std::function<void(engine::SceneObject* objectSetTemplate)> takeObjectSet;
-    std::function<void()> markPvpHudInit;           // curPVPUICtr.isInit = true
-    std::function<int()> pvpLevelId;                // PVPSystem.levelExcelId
+    std::function<void(engine::SceneObject* objectSetTemplate)> takeObjectSet =
+        links::Missing<void(engine::SceneObject*)>("GameStateLinks.takeObjectSet");
+    // curPVPUICtr.isInit = true
+    std::function<void()> markPvpHudInit = links::Missing<void()>("GameStateLinks.markPvpHudInit");
+    // PVPSystem.levelExcelId
+    std::function<int()> pvpLevelId = links::Missing<int()>("GameStateLinks.pvpLevelId");
     static GameStateLinks& Get();
+    // The names of the links still at their unconnected default.
+    void UnconnectedLinks(std::vector<std::string>& out) const {
+        links::CollectUnconnected(out, openMatchHud, matchGameType, resetToWarmUp, takeObjectSet, markPvpHudInit,
+                                  pvpLevelId);
+    }
 };
 
 class GameState : public IState {

@@ -993,7 +993,7 @@ void MatchGameController::WinOutcome() {
     auto themed = [&](const char* event, int& counter, const char* key) {
         s.sendGamePass(true, ms, 0);
         s.sendAnalytics(event, 1);
-        s.openUI("UIMatchVictory");
+        s.OpenResult("UIMatchVictory");
         SaveModeCounter(counter, key);
     };
     outcome_ = 1;
@@ -1001,18 +1001,18 @@ void MatchGameController::WinOutcome() {
         case GameType::Main:
             s.sendGamePass(true, ms, 0);
             passCommon();
-            s.openUI("UIMatchVictory");
+            s.OpenResult("UIMatchVictory");
             break;
         case GameType::TodayTopic:
             s.sendGamePass(true, ms, 0);
             passCommon();
-            s.requestTeamPass([](bool) { MatchServices::Instance().openUI("UIMatchVictory"); });
+            s.requestTeamPass([](bool) { MatchServices::Instance().OpenResult("UIMatchVictory"); });
             break;
         case GameType::HellMode:
             s.sendGamePass(true, ms, 0);
             s.sendAnalytics("Hell_condition", 1);
             s.refreshPlayerInfo();
-            s.openUI("UIMatchVictory");
+            s.OpenResult("UIMatchVictory");
             break;
         case GameType::UnlimitedTime: {
             const int score = static_cast<int>(unlimitedTimeTotalScore * 10);
@@ -1020,11 +1020,11 @@ void MatchGameController::WinOutcome() {
             if (unlimitedTimeTotalScore >= UnlimitTimeTargetScore) {
                 if (report) s.sendGamePass(true, 0, score);
                 s.sendAnalytics("TimeFree_condition", 1);
-                s.openUI("UIMatchVictory");
+                s.OpenResult("UIMatchVictory");
             } else {
                 outcome_ = 2;
                 if (report) s.sendGamePass(false, 0, score);
-                s.openUI("UIMatchFailure");
+                s.OpenResult("UIMatchFailure");
             }
             break;
         }
@@ -1050,6 +1050,11 @@ void MatchGameController::WinOutcome() {
     }
 }
 
+void MatchGameController::ReviveRefused() {
+    isGameFailure = true;
+    if (gameType != GameType::UnlimitedTime && gameType != GameType::PVPMode) FailureOutcome();
+}
+
 void MatchGameController::FailureOutcome() {
     if (outcome_ != 0) return;
     auto& s = Services();
@@ -1060,7 +1065,7 @@ void MatchGameController::FailureOutcome() {
             s.requestRankList([ms](bool) {
                 auto& services = MatchServices::Instance();
                 ++services.record.TodayPlayCountCommon;
-                services.openUI("UIMatchFailure");
+                services.OpenResult("UIMatchFailure");
                 services.sendGamePass(false, ms, 0);
             });
             break;
@@ -1070,12 +1075,12 @@ void MatchGameController::FailureOutcome() {
         case GameType::HellMode: case GameType::FruitsMode: case GameType::ShoesMode:
         case GameType::LipstickMode: case GameType::WFoodMode:
             outcome_ = 2;
-            s.openUI("UIMatchFailure");
+            s.OpenResult("UIMatchFailure");
             s.sendGamePass(false, ms, 0);
             break;
         case GameType::UnlimitedTime: {
             outcome_ = 2;
-            s.openUI("UIMatchFailure");
+            s.OpenResult("UIMatchFailure");
             MatchHud& hud = Hud();
             if (hud.IsOpen() && !hud.isPlayByGM())
                 s.sendGamePass(false, 0, static_cast<int>(unlimitedTimeTotalScore * 10));
@@ -1121,7 +1126,7 @@ void MatchGameController::PvpResult(bool won) {
     auto& s = Services();
     VSRobotgameOver = true;
     outcome_ = won ? 1 : 2;
-    s.openUI(won ? "UIMatchPVPVictory" : "UIMatchPVPFailure");
+    s.OpenResult(won ? "UIMatchPVPVictory" : "UIMatchPVPFailure");
     if (!s.pvpIsGmRobot) s.sendFightExit(won ? 1 : 2, levelScore, allTime - currentTime);
 }
 

@@ -267,6 +267,9 @@ public:
     void JieShuLuPing();
     // The result of the match once it is decided: 0 open, 1 won, 2 failed.
     int outcome() const { return outcome_; }
+    // The revive popup's refusal: the match fails and its failure is reported in the main,
+    // topic, hell and themed modes (the unlimited-time and PVP matches take no revive).
+    void ReviveRefused();
     // The duration reported with the result: (additionalTime + allTime - currentTime) x 1000.
     int UseTimeMs() const;
 

@@ -234,23 +234,9 @@ void UIMatchResurrection::AdvBtnClick() {
 
 void UIMatchResurrection::CancleBtnClick() {
     Click();
-    MatchGameController* g = Game();
-    if (g) g->isGameFailure = true;
-    MatchServices& s = Services();
-    const GameType mode = Mode();
-    if (mode == GameType::Main) {
-        s.requestRankList([](bool) {
-            Services().record.TodayPlayCountCommon += 1;
-            Services().openUI("UIMatchFailure");
-            FailReport(Game());
-        });
-    } else if (mode == GameType::TodayTopic || mode == GameType::HellMode ||
-               IsOneOf(mode, {GameType::FruitsMode, GameType::ShoesMode, GameType::LipstickMode, GameType::WFoodMode})) {
-        if (mode == GameType::TodayTopic) s.record.TodayPlayCountTopic += 1;
-        s.openUI("UIMatchFailure");
-        FailReport(g);
-    }
-    // The match stays stopped behind the failure screen.
+    // The failure's counters, screen and report are the controller's; the match stays
+    // stopped behind the failure screen.
+    if (MatchGameController* g = Game()) g->ReviveRefused();
     Close();
 }
 

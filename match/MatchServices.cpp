@@ -83,6 +83,24 @@ MatchServices::MatchServices() {
     };
 }
 
+void MatchServices::OpenResult(const std::string& screen) {
+    if (openUI(screen)) return;
+    engine::Log::Warning("结果界面 " + screen + " 打不开，返回主菜单");
+    leaveMatch("UIMatchMain");
+}
+
+void MatchServices::UnconnectedLinks(std::vector<std::string>& out) const {
+    links::CollectUnconnected(out, syncRecord, playSoundEffect, vibrate, savePlayerData, refreshPlayerInfo,
+                              sendGamePass, sendAnalytics, requestRankList, requestTeamPass, openUI, hasSkin20001,
+                              sendSkinNew, recorderStart, recorderStop, fetchUsePropNoviceGuide, checkForceGuide,
+                              checkIsNewPlayer, triggerBaoZhu, flashShow, modelRestore, recoveryTexture, pvpUpdate,
+                              pvpCharge, pvpUpLianji, sendFightExit, openGetProp, fetchAutoFlyInTipNum,
+                              playSoundEffectLoop, stopSoundEffectLoop, pvpEliminationNumIn10s,
+                              pvpSendUpdateAndAction, pvpCaughtPropNotice, showRewardVideo, tapRewardVideo,
+                              setRewardVideo, leaveMatch, requestTopicCampMain, saveGameNow, setSetting, shareMessage,
+                              showDialog, hideDialog);
+}
+
 void MatchHud::OpenGift(int kind) {
     giftsOpened.push_back(kind);
     if (UIManager* ui = UIManager::Instance())

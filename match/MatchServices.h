@@ -1,14 +1,16 @@
 #pragma once
 // What the match asks of the services around it: sounds and vibration, the player record,
 // server reports, analytics, the screen recorder, result screens and the in-match HUD.
-// Each entry is a small seam with a harmless default, replaced by the real service when the
-// match is wired to it (the start-up does that); tests replace them to watch the match.
+// Each entry is a link to the service that owns it. The few the match reaches by itself are
+// wired here; every other one starts unconnected (logged once and answered as failure, see
+// core/Links.h) until the client's start-up connects it; tests replace them to watch the match.
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/Links.h"
 #include "core/Singleton.h"
 #include "engine/Math.h"
 #include "engine/Routine.h"
@@ -150,11 +152,17 @@ class MatchServices : public KStore::Singleton<MatchServices> {
 public:
     MatchServices();
 
+    // A result screen of the match's end. Where that screen does not exist the match still
+    // ends: it is said once and the player goes back to the main menu.
+    void OpenResult(const std::string& screen);
+    // The names of the links still at their unconnected default.
+    void UnconnectedLinks(std::vector<std::string>& out) const;
+
     MatchPlayerRecord record;
     // Brings `record` (and MusicIsOn) in step with the player's record: what the match changed
     // since the last call goes there, everything else is read back from there. The match
     // calls it at its set-up, every frame and when it ends.
-    std::function<void()> syncRecord = [] {};
+    std::function<void()> syncRecord = links::Missing<void()>("MatchServices.syncRecord");
     std::shared_ptr<MatchHud> hud = std::make_shared<MatchHud>();
 
     // AudioCtr.playerTargetSoundEffect (wired by default).
@@ -163,30 +171,38 @@ public:
     std::function<void(int ms)> vibrate;
     // PlayerSystem.SendMessage_PlayerDataSave.
     std::function<void(const std::string& key, const std::string& value)> savePlayerData =
-        [](const std::string&, const std::string&) {};
+        links::Missing<void(const std::string&, const std::string&)>("MatchServices.savePlayerData");
     // PlayerSystem.SendMessage_PlayerInfo.
-    std::function<void()> refreshPlayerInfo = [] {};
+    std::function<void()> refreshPlayerInfo = links::Missing<void()>("MatchServices.refreshPlayerInfo");
     // GameSystem.SendMessage_GamePass (sent without a callback).
-    std::function<void(bool isWin, int useTimeMs, int score)> sendGamePass = [](bool, int, int) {};
+    std::function<void(bool isWin, int useTimeMs, int score)> sendGamePass =
+        links::Missing<void(bool, int, int)>("MatchServices.sendGamePass");
     // OVSDKManager events with their one count ("No_ad_pass", "Hell_condition", ...).
-    std::function<void(const std::string& eventName, int n)> sendAnalytics = [](const std::string&, int) {};
+    std::function<void(const std::string& eventName, int n)> sendAnalytics =
+        links::Missing<void(const std::string&, int)>("MatchServices.sendAnalytics");
     // RankSystem.SendMessage_RankList / TopicSystem.SendMessage_TeamPass: answer the callback
-    // (true on a reply); the default answers at once.
-    std::function<void(std::function<void(bool)>)> requestRankList = [](std::function<void(bool)> cb) { cb(true); };
-    std::function<void(std::function<void(bool)>)> requestTeamPass = [](std::function<void(bool)> cb) { cb(true); };
-    // UIManager.OpenUIAsync of a screen by class name ("UIMatchVictory", ...).
-    std::function<void(const std::string& screen)> openUI = [](const std::string&) {};
+    // (true on a reply, false on a failed request).
+    std::function<void(std::function<void(bool)>)> requestRankList =
+        links::MissingRequest<bool>("MatchServices.requestRankList", false);
+    std::function<void(std::function<void(bool)>)> requestTeamPass =
+        links::MissingRequest<bool>("MatchServices.requestTeamPass", false);
+    // UIManager.OpenUIAsync of a screen by class name ("UIMatchVictory", ...); false when no
+    // such screen exists.
+    std::function<bool(const std::string& screen)> openUI = links::Missing<bool(const std::string&)>("MatchServices.openUI");
     // SkinSystem: whether skin 20001 is owned; reporting it (way 0).
-    std::function<bool()> hasSkin20001 = [] { return false; };
-    std::function<void(int skinId, int way)> sendSkinNew = [](int, int) {};
+    std::function<bool()> hasSkin20001 = links::Missing<bool()>("MatchServices.hasSkin20001");
+    std::function<void(int skinId, int way)> sendSkinNew = links::Missing<void(int, int)>("MatchServices.sendSkinNew");
     // GameRecorderManager.Start / Stop with one clip (ms from the start of the recording).
-    std::function<void()> recorderStart = [] {};
-    std::function<void(int beginMs, int endMs)> recorderStop = [](int, int) {};
-    // PlayerSystem.SendMessage_PlayerDataGetUseProp: answers whether the prop guide was shown.
+    std::function<void()> recorderStart = links::Missing<void()>("MatchServices.recorderStart");
+    std::function<void(int beginMs, int endMs)> recorderStop = links::Missing<void(int, int)>("MatchServices.recorderStop");
+    // PlayerSystem.SendMessage_PlayerDataGetUseProp: answers whether the prop guide was shown
+    // (nothing when the read failed).
     std::function<void(std::function<void(bool shown)>)> fetchUsePropNoviceGuide =
-        [](std::function<void(bool)> cb) { cb(false); };
+        links::Missing<void(std::function<void(bool)>)>("MatchServices.fetchUsePropNoviceGuide");
     // PlayerSystem.GetServerPassForceGuide (its continuation does nothing).
-    std::function<void()> checkForceGuide = [] {};
+    std::function<void()> checkForceGuide = links::Missing<void()>("MatchServices.checkForceGuide");
+    // UIMatchMain.CheckIsNewPlayer: the HUD's first-update check of a new player.
+    std::function<bool()> checkIsNewPlayer = links::Missing<bool()>("MatchServices.checkIsNewPlayer");
     // Parts of the match still to come: the firecracker mode's start (a first firecracker pair)
     // and the little flashes' strike (with LittleFlash_DestroyNum).
     std::function<void()> triggerBaoZhu = [] {};
@@ -196,23 +212,23 @@ public:
     std::function<void()> modelRestore = [] {};
     std::function<void()> recoveryTexture = [] {};
     // The duel's per-frame work, and the PVP header's charge by a pair and its combo display.
-    std::function<void()> pvpUpdate = [] {};
-    std::function<void(int combo)> pvpCharge = [](int) {};
-    std::function<void(int combo)> pvpUpLianji = [](int) {};
+    std::function<void()> pvpUpdate = links::Missing<void()>("MatchServices.pvpUpdate");
+    std::function<void(int combo)> pvpCharge = links::Missing<void(int)>("MatchServices.pvpCharge");
+    std::function<void(int combo)> pvpUpLianji = links::Missing<void(int)>("MatchServices.pvpUpLianji");
     // PVPSystem.levelExcelId, robotType and isGmRobot.
     int pvpLevelExcelId = 0;
     int pvpRobotType = 0;
     bool pvpIsGmRobot = false;
     // PVPSystem.SendMessage_FightExit: result 1 win, 2 loss or draw; pairs cleared; seconds played.
-    std::function<void(int result, int levelScore, int seconds)> sendFightExit = [](int, int, int) {};
+    std::function<void(int result, int levelScore, int seconds)> sendFightExit =
+        links::Missing<void(int, int, int)>("MatchServices.sendFightExit");
 
     // Props and gifts. The get-prop popup for a PropType (opens "UIMatchGetProp" by default).
     std::function<void(int propType)> openGetProp;
     // PlayerSystem.SendMessage_PlayerDataGetAutoFlyInTipNum: answers the stored count, or
     // nothing when the read failed.
-    std::function<void(std::function<void(int count)>)> fetchAutoFlyInTipNum = [](std::function<void(int)> cb) {
-        cb(0);
-    };
+    std::function<void(std::function<void(int count)>)> fetchAutoFlyInTipNum =
+        links::Missing<void(std::function<void(int)>)>("MatchServices.fetchAutoFlyInTipNum");
     // AudioCtr.playerTargetSoundEffectLoop / StopSoundEffecctLoop (wired by default).
     std::function<void(int id)> playSoundEffectLoop;
     std::function<void()> stopSoundEffectLoop;
@@ -220,9 +236,10 @@ public:
     // it, the pairs of the last 10 s (from the PVP header), SendMessage_UpdateAndAction
     // (pairs left, pairs cleared) and the PVP header's caught-prop notice (PVP prop id).
     std::string pvpUsePropData, pvpPlayerlianji, pvpPlayerEliminationNumIn10s;
-    std::function<int()> pvpEliminationNumIn10s = [] { return 0; };
-    std::function<void(int left, int cleared)> pvpSendUpdateAndAction = [](int, int) {};
-    std::function<void(int pvpProp)> pvpCaughtPropNotice = [](int) {};
+    std::function<int()> pvpEliminationNumIn10s = links::Missing<int()>("MatchServices.pvpEliminationNumIn10s");
+    std::function<void(int left, int cleared)> pvpSendUpdateAndAction =
+        links::Missing<void(int, int)>("MatchServices.pvpSendUpdateAndAction");
+    std::function<void(int pvpProp)> pvpCaughtPropNotice = links::Missing<void(int)>("MatchServices.pvpCaughtPropNotice");
 
     // Popups. A rewarded video (SDKManager.ShowADVideo, revive type; wired by default) with
     // its analytics tap (the video's type and explanation set on the analytics fields, then
@@ -235,9 +252,11 @@ public:
     // The analytics fields alone, for a share in place of a video (wired by default).
     std::function<void(int type, const std::string& explain)> setRewardVideo;
     std::function<void(const std::string& menuScreen)> leaveMatch;
-    std::function<void(std::function<void(bool)>)> requestTopicCampMain = [](std::function<void(bool)> cb) { cb(true); };
+    std::function<void(std::function<void(bool)>)> requestTopicCampMain =
+        links::MissingRequest<bool>("MatchServices.requestTopicCampMain", false);
     std::function<void()> saveGameNow;
-    std::function<void(const std::string& setting, bool on)> setSetting = [](const std::string&, bool) {};
+    std::function<void(const std::string& setting, bool on)> setSetting =
+        links::Missing<void(const std::string&, bool)>("MatchServices.setSetting");
     // The SDK's message share (a random share configuration, no query); `done` answers
     // whether it counted, `successTime` the seconds it must last (wired by default).
     std::function<void(std::function<void(bool)> done, float successTime)> shareMessage;

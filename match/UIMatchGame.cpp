@@ -397,7 +397,17 @@ void UIMatchGame::DoOpen(const UIArgs&) {
 
 void UIMatchGame::DoUpdate(int) {
     if (MatchGameController* g = game.get()) {
-        isFindGame = true;
+        // Once per HUD: a new player arms the controller's strong-guide watch.
+        if (!isFindGame) {
+            auto& services = MatchServices::Instance();
+            isNewPlayer = services.checkIsNewPlayer();
+            if (isNewPlayer) {
+                g->isOpenCountTime = true;
+                PlayeData::Instance().isSpecialNewPlayer = 1;
+                services.savePlayerData("isSpecialNewPlayer", "1");
+            }
+            isFindGame = true;
+        }
         if (MatchGameController::gameType != GameType::UnlimitedTime && timeText) timeText->SetText(g->timeText);
     }
     if (engine::Input::TouchCount() > 0 || engine::Input::GetMouseButton(0) || engine::Input::GetMouseButton(1))

@@ -39,9 +39,13 @@ void GameSystem::SendMessage_GamePass(bool isWin, int useTimeMs, int score, std:
     pass.set_score(score);
     pass.set_iswin(isWin);
     PlayerNet::ShowLoading();
+    ++passesInFlight;
     PlayerNet::Post(pass, [action](PlayerNet::Reply reply) {
         PlayerNet::HideLoading();
         const auto* ok = PlayerNet::As<PBNS::S2CGamePass>(reply);
+        GameSystem& self = GameSystem::Instance();
+        if (self.passesInFlight > 0) --self.passesInFlight;
+        self.lastPassAccepted = ok != nullptr;
         if (ok) {
             const auto& base = ok->playerinfobase();
             PlayeData::Instance().playerId = static_cast<int>(static_cast<uint32_t>(base.uid()));

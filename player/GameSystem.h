@@ -11,6 +11,10 @@ public:
     // The battle id of the last start reply; none while a start is asked for or after a
     // failed start.
     std::optional<std::string> battleId;
+    // Result reports sent and not answered yet, and whether the server took the last one
+    // answered (none before the first answer).
+    int passesInFlight = 0;
+    std::optional<bool> lastPassAccepted;
 
     static std::string httpServerUrl();
     // The callback gets the battle id, or none after a failure.

@@ -2,6 +2,8 @@
 
 #include "engine/Log.h"
 #include "engine/ui/Graphic.h"
+#include "player/PlayeData.h"
+#include "player/SkinSystem.h"
 #include "ui/UIWidgetBinds.h"
 
 UIMatchMain::UIMatchMain() {
@@ -17,4 +19,9 @@ void UIMatchMain::DoStart() {
 void UIMatchMain::RefreshButton() {
     ++refreshCount;
     engine::Log::Info("主界面刷新按钮");
+}
+
+bool UIMatchMain::CheckIsNewPlayer() {
+    const PlayeData& p = PlayeData::Instance();
+    return !p.CompleteTheNoviceGuide && p.TodayPassCountCommon == 0 && !SkinSystem::hasSkin20001;
 }

@@ -17,6 +17,9 @@ public:
     int refreshCount = 0;
 
     void RefreshButton();
+    // A new player: the novice guide is not complete, no main level was cleared today and
+    // the novice skin 20001 is not owned.
+    static bool CheckIsNewPlayer();
 
     void DoStart() override;
     void DoOpen(const UIArgs&) override {}

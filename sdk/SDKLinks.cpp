@@ -2,44 +2,38 @@
 
 #include <string>
 
+#include "core/Links.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 
-SDKLinks::Fallback& SDKLinks::fallback() {
-    static Fallback f;
-    return f;
-}
-
 SDKLinks SDKLinks::Defaults() {
     SDKLinks l;
-    l.musicIsOn = [] { return fallback().music; };
-    l.setMusicIsOn = [](bool on) {
-        fallback().music = on;
-        ++(on ? fallback().musicStarts : fallback().musicStops);
-    };
-    l.writeMusicFlag = [](bool on) { fallback().music = on; };
-    l.isEnterGame = [] { return false; };
-    l.isLoginSucceeded = [] { return false; };
-    l.resetResultButtons = [] {};
+    l.musicIsOn = links::Missing<bool()>("SDKLinks.musicIsOn");
+    l.setMusicIsOn = links::Missing<void(bool)>("SDKLinks.setMusicIsOn");
+    l.writeMusicFlag = links::Missing<void(bool)>("SDKLinks.writeMusicFlag");
+    l.isEnterGame = links::Missing<bool()>("SDKLinks.isEnterGame");
+    l.isLoginSucceeded = links::Missing<bool()>("SDKLinks.isLoginSucceeded");
+    l.resetResultButtons = links::Missing<void()>("SDKLinks.resetResultButtons");
     l.quitApplication = [](int code) {
-        ++fallback().quits;
-        fallback().lastExitCode = code;
         engine::Log::Info("Application quit, exit code " + std::to_string(code));
         engine::Application::Quit();
     };
-    l.levelStartVideoOffer = [](int) {};
-    l.setPlayerOpenApprise = [](int) {};
-    l.saveGameNow = [] {};
+    l.levelStartVideoOffer = links::Missing<void(int)>("SDKLinks.levelStartVideoOffer");
+    l.setPlayerOpenApprise = links::Missing<void(int)>("SDKLinks.setPlayerOpenApprise");
+    l.saveGameNow = links::Missing<void()>("SDKLinks.saveGameNow");
     return l;
+}
+
+void SDKLinks::UnconnectedLinks(std::vector<std::string>& out) const {
+    links::CollectUnconnected(out, musicIsOn, setMusicIsOn, writeMusicFlag, isEnterGame, isLoginSucceeded,
+                              resetResultButtons, quitApplication, levelStartVideoOffer, setPlayerOpenApprise,
+                              saveGameNow);
 }
 
 SDKLinks& SDKLinks::Get() {
     static SDKLinks links = [] {
-        engine::Runtime::AddResetHook([] {
-            links = Defaults();
-            fallback() = Fallback{};
-        });
+        engine::Runtime::AddResetHook([] { links = Defaults(); });
         return Defaults();
     }();
     return links;

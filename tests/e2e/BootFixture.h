@@ -4,6 +4,8 @@
 // signed tokens checked). Each frame records what the boot showed.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -22,16 +24,19 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
+#include "engine/Prefs.h"
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/ui/Graphic.h"
-#include "match/MatchStateLinks.h"
+#include "app/Composition.h"
 #include "platform/Platform.h"
+#include "player/RecordDataTools.h"
 #include "player/SaveGameController.h"
 #include "screens/UIStartLoading.h"
 #include "server/GameService.h"
 #include "server/HttpServer.h"
 #include "server/ServerTables.h"
+#include "server/Store.h"
 #include "tests/support/RuntimeTest.h"
 
 namespace e2e {
@@ -44,7 +49,7 @@ protected:
         RuntimeTest::SetUp();
         setenv("PAIRTABLE_PUBLISHER_SECRET", kSecret, 1);
         platform::Install();
-        MatchStateLinks::Install();  // as the client does before its start scene
+        app::ConnectLinks();  // as the client does before its start scene
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         root_ = engine::Paths::PersistentDataDir() / (std::string("e2e.") + info->test_suite_name() + "." + info->name());
         std::filesystem::remove_all(root_);
@@ -87,11 +92,11 @@ protected:
         Record();
     }
 
-    // Frames until `done` holds; the loopback replies take real time, so a frame budget and
-    // a wall-clock guard bound the wait (no sleeping).
-    bool FramesUntil(const std::function<bool()>& done, int maxFrames = 4000) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (int i = 0; i < maxFrames && std::chrono::steady_clock::now() < deadline; ++i) {
+    // Frames until `done` holds. What it waits for comes from the server's thread in real
+    // time, so the wait is bounded in seconds, however fast the frames run.
+    bool FramesUntil(const std::function<bool()>& done, double seconds = 60) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
             if (done()) return true;
             Frames(1);
             ++frame;
@@ -102,6 +107,23 @@ protected:
     }
 
     static AppManager& App() { return *AppManager::Instance(); }
+    static bool InState(KStore::StateDefine state) {
+        return KStore::StateManager::Instance().GetStateType() == state && !KStore::StateTransform::IsTransform();
+    }
+    // The battle as the server's database holds it.
+    std::optional<gameserver::BattleRow> ServerBattle(const std::string& id) {
+        std::optional<gameserver::BattleRow> row;
+        EXPECT_TRUE(service_->WithStore([&](gameserver::Store& store) { row = store.Battle(id); }));
+        return row;
+    }
+    // The local save record as JSON (an empty object when there is none).
+    static nlohmann::json LocalSave() {
+        const std::string key = engine::Paths::PersistentDataDir().string() + "/File/Ivz9l2T37a2Yxd66.json";
+        std::string json;
+        if (!RecordDataTools::DecompressData(engine::Prefs::GetString(key), json)) return nlohmann::json::object();
+        nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+        return doc.is_object() ? doc : nlohmann::json::object();
+    }
     static bool InMain() {
         return KStore::StateManager::HasInstance() &&
                KStore::StateManager::Instance().GetStateType() == KStore::StateDefine::MAIN_STATE &&

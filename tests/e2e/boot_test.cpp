@@ -183,7 +183,7 @@ TEST_F(BootTest, AnUnusableSetupFileStopsTheBootWithAVisibleNotice) {
     }
     engine::Paths::SetPackageDir(package);
     Boot();
-    FramesUntil([] { return false; }, 30);
+    Frames(30);
     EXPECT_TRUE(AppManager::fatalSetup);
     EXPECT_TRUE(Logged("setup.xml cannot be used"));
     MainLoading* loading = MainLoading::Instance();
@@ -250,7 +250,7 @@ TEST_F(BootedTest, TheJsonChannelsNoticesUseTheServerCodeTableAndTheNoticeQueue)
     EXPECT_EQ(sm.ServerCodeText(55), "发现新版本{0}，更新后才能上传存档，是否前往更新？");
     EXPECT_EQ(sm.ServerCodeText(987654), "987654");
     sm.Toast("上传失败");
-    ASSERT_TRUE(FramesUntil([] { return UITips::Instance() && UITips::Instance()->IsActive(); }, 100));
+    ASSERT_TRUE(FramesUntil([] { return UITips::Instance() && UITips::Instance()->IsActive(); }));
     EXPECT_EQ(UITips::Instance()->binds()->TextTips->text(), "上传失败");
     PlayeData::Instance().SaveUid(4711, "");
     EXPECT_EQ(sm.context.uid(), 4711);

@@ -39,20 +39,24 @@ protected:
             const double elapsed = engine::Time::realtimeSinceStartupAsDouble() - gameAtStart;
             clock.SetFixedNow(serverAtStart + static_cast<int64_t>(elapsed * 1000));
         };
-        bool over = false;
-        for (int i = 0; i < 30000 && !over; ++i) {
-            followGame();
-            over = driver.Observe();
-            if (!over) Frames(1);
-        }
-        EXPECT_TRUE(over) << "the match did not end";
-        if (MatchGameController* g = MatchGameController::Instance()) {
-            const int counts[5] = {g->frozenItemNum, g->jumpItemNum, g->autoFlyInItemNum, g->glowPropItemNum,
-                                   g->henshinItemNum};
-            std::copy(std::begin(counts), std::end(counts), run.counts);
-            run.held = g->stopHolds.Any() || g->caromingHolds.Any();
-            run.touchHeld = g->touchHolds.Any();
-        }
+        // The props' counts and the holds as the match ends, before it leaves for the menu.
+        bool seenEnd = false;
+        const bool over = FramesUntil(
+            [&] {
+                followGame();
+                MatchGameController* g = MatchGameController::Instance();
+                if (g && g->outcome() != 0 && !seenEnd) {
+                    seenEnd = true;
+                    const int counts[5] = {g->frozenItemNum, g->jumpItemNum, g->autoFlyInItemNum,
+                                           g->glowPropItemNum, g->henshinItemNum};
+                    std::copy(std::begin(counts), std::end(counts), run.counts);
+                    run.held = g->stopHolds.Any() || g->caromingHolds.Any();
+                    run.touchHeld = g->touchHolds.Any();
+                }
+                return driver.Observe();
+            },
+            600);
+        EXPECT_TRUE(over && seenEnd) << "the match did not end";
         run.firecrackerKept = std::to_string(MatchServices::Instance().record.HaveBaoZhuProp);
         driver.Finish();
         run.report = driver.report();

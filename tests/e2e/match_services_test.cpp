@@ -22,21 +22,6 @@ namespace {
 
 class MatchServicesTest : public BootedTest {
 protected:
-    // The battle as the server's database holds it.
-    std::optional<gameserver::BattleRow> ServerBattle(const std::string& id) {
-        std::optional<gameserver::BattleRow> row;
-        EXPECT_TRUE(service_->WithStore([&](gameserver::Store& store) { row = store.Battle(id); }));
-        return row;
-    }
-    static nlohmann::json LocalSave() {
-        const std::string key = engine::Paths::PersistentDataDir().string() + "/File/Ivz9l2T37a2Yxd66.json";
-        std::string json;
-        if (!RecordDataTools::DecompressData(engine::Prefs::GetString(key), json)) return {};
-        return nlohmann::json::parse(json, nullptr, false);
-    }
-    static bool InState(KStore::StateDefine state) {
-        return KStore::StateManager::Instance().GetStateType() == state && !KStore::StateTransform::IsTransform();
-    }
     std::vector<std::string> lines;
 };
 

@@ -55,7 +55,10 @@ public:
         s.hud = hud;
         s.playSoundEffect = [this](int id) { sounds.push_back(id); };
         s.vibrate = [this](int ms) { vibrations.push_back(ms); };
-        s.openUI = [this](const std::string& screen) { screens.push_back(screen); };
+        s.openUI = [this](const std::string& screen) {
+            screens.push_back(screen);
+            return true;
+        };
         s.sendGamePass = [this](bool w, int ms, int score) { passes.push_back({w, ms, score}); };
         s.savePlayerData = [this](const std::string& k, const std::string& v) { saved.push_back(k + "=" + v); };
         MatchGameController::gameType = GameType::Main;

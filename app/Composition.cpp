@@ -1,0 +1,133 @@
+#include "app/Composition.h"
+
+#include <functional>
+#include <map>
+#include <set>
+
+#include "core/AppManager.h"
+#include "core/AudioCtr.h"
+#include "core/GameStates.h"
+#include "core/Links.h"
+#include "core/SettingManager.h"
+#include "engine/Runtime.h"
+#include "match/MatchPopups.h"
+#include "match/MatchServices.h"
+#include "match/MatchStateLinks.h"
+#include "match/UIMatchGame.h"
+#include "player/PlayeData.h"
+#include "player/PlayerSystem.h"
+#include "player/SaveGameController.h"
+#include "platform/Publisher.h"
+#include "player/SkinSystem.h"
+#include "screens/UIMatchMain.h"
+#include "sdk/SDKLinks.h"
+#include "ui/UIManager.h"
+
+namespace app {
+namespace {
+
+template <typename T>
+void OpenScreen() {
+    if (UIManager* ui = UIManager::Instance()) ui->OpenUIAsync<T>();
+}
+
+// The screens the game opens by class name.
+const std::map<std::string, void (*)()>& Screens() {
+    static const std::map<std::string, void (*)()> screens = {
+        {"UIMatchPause", &OpenScreen<UIMatchPause>},
+        {"UIMatchResurrection", &OpenScreen<UIMatchResurrection>},
+        {"UIMatchResurrectionTip", &OpenScreen<UIMatchResurrectionTip>},
+        {"UIMatchGetProp", &OpenScreen<UIMatchGetProp>},
+        {"UIMatchGift", &OpenScreen<UIMatchGift>},
+        {"UIMatchGuide", &OpenScreen<UIMatchGuide>},
+        {"UIMatchGame", &OpenScreen<UIMatchGame>},
+        {"UIMatchMain", &OpenScreen<UIMatchMain>},
+    };
+    return screens;
+}
+
+// Every screen the match and its popups open by name.
+constexpr const char* kScreensAskedFor[] = {
+    "UIMatchPause",   "UIMatchResurrection", "UIMatchResurrectionTip", "UIMatchMain",
+    "UIMatchVictory", "UIMatchFailure",      "UIMatchMoreMode",        "UIMatchTodayTopicMain",
+    "UIMatchPVPVictory", "UIMatchPVPFailure",
+};
+
+// The screens, with a screen nothing answers said once per name and answered as not opened.
+bool OpenByName(const std::string& name) {
+    auto it = Screens().find(name);
+    if (it != Screens().end()) {
+        it->second();
+        return true;
+    }
+    static std::set<std::string> said;
+    static const bool once = (engine::Runtime::AddResetHook([] { said.clear(); }), true);
+    (void)once;
+    if (said.insert(name).second) links::ReportUnconnected("MatchServices.openUI", name);
+    return false;
+}
+
+void ConnectMatch() {
+    MatchStateLinks::Install();
+    MatchServices& s = MatchServices::Instance();
+    s.openUI = OpenByName;
+    // Leaving for a menu screen that does not exist still reaches the main menu.
+    auto leave = s.leaveMatch;
+    s.leaveMatch = [leave](const std::string& menuScreen) {
+        leave(menuScreen == "UIMatchMain" || HasScreen(menuScreen) ? menuScreen : "UIMatchMain");
+    };
+    s.checkIsNewPlayer = [] { return UIMatchMain::CheckIsNewPlayer(); };
+    s.hasSkin20001 = [] { return SkinSystem::hasSkin20001; };
+    s.sendSkinNew = [](int skinId, int way) { SkinSystem::Instance().SendMessage_SkinNew(skinId, way, nullptr); };
+    // The reads land in the player's record; the match's record takes them before it answers.
+    s.fetchAutoFlyInTipNum = [](std::function<void(int)> done) {
+        PlayerSystem::Instance().SendMessage_PlayerDataGetAutoFlyInTipNum("autoFlyInTipNum", [done] {
+            MatchServices::Instance().syncRecord();
+            if (done) done(PlayeData::Instance().autoFlyInTipNum);
+        });
+    };
+    s.fetchUsePropNoviceGuide = [](std::function<void(bool)> done) {
+        PlayerSystem::Instance().SendMessage_PlayerDataGetUseProp("usePropNoviceGuide", [done] {
+            MatchServices::Instance().syncRecord();
+            if (done) done(PlayeData::Instance().usePropNoviceGuide);
+        });
+    };
+    s.checkForceGuide = [] { PlayerSystem::Instance().GetServerPassForceGuide(nullptr); };
+}
+
+// The music and sound switches are the player's: the audio reads them, and a rewarded
+// video stops and restores the music through them.
+void ConnectAudioAndSdk() {
+    AudioCtr::musicIsOn = [] { return PlayeData::Instance().MusicIsOn; };
+    AudioCtr::soundIsOn = [] { return PlayeData::Instance().SoundIsOn; };
+    SDKLinks& l = SDKLinks::Get();
+    l.musicIsOn = [] { return PlayeData::Instance().MusicIsOn; };
+    l.setMusicIsOn = [](bool on) { PlayeData::Instance().SetMusicIsOn(on); };
+    l.writeMusicFlag = [](bool on) { PlayeData::Instance().MusicIsOn = on; };
+    l.setPlayerOpenApprise = [](int v) { PlayeData::Instance().isOpenApprise = v; };
+    l.saveGameNow = [] { SaveGameController::Instance().SaveGame(true); };
+}
+
+}  // namespace
+
+bool HasScreen(const std::string& name) { return Screens().count(name) != 0; }
+
+void ConnectLinks() {
+    ConnectMatch();
+    ConnectAudioAndSdk();
+    // The publisher stand-in asks the game server's token service for its login tokens.
+    platform::SetPublisherGameServer([] { return SettingManager::ServerURL(); });
+}
+
+std::vector<std::string> UnconnectedLinks() {
+    std::vector<std::string> out;
+    AppManager::Links::Get().UnconnectedLinks(out);
+    KStore::GameStateLinks::Get().UnconnectedLinks(out);
+    MatchServices::Instance().UnconnectedLinks(out);
+    SDKLinks::Get().UnconnectedLinks(out);
+    for (const char* screen : kScreensAskedFor)
+        if (!HasScreen(screen)) out.push_back(std::string("MatchServices.openUI(") + screen + ")");
+    return out;
+}
+
+}  // namespace app

@@ -1,0 +1,235 @@
+// The client as a player runs it, through its own composition: which links are still
+// waiting for their feature, the end of a timed match that runs out of time, the pause
+// popup, and the music switch across a rewarded video.
+#include <algorithm>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "BootFixture.h"
+#include "app/Composition.h"
+#include "app/MatchDriver.h"
+#include "core/AppManager.h"
+#include "core/AudioCtr.h"
+#include "core/Links.h"
+#include "engine/DateTime.h"
+#include "engine/Prefs.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Selectable.h"
+#include "match/MatchGameController.h"
+#include "match/MatchLevelManager.h"
+#include "match/MatchPopups.h"
+#include "match/MatchServices.h"
+#include "match/UIMatchGame.h"
+#include "player/GameSystem.h"
+#include "player/PlayeData.h"
+#include "player/RecordDataTools.h"
+#include "player/SaveGameController.h"
+#include "screens/UIMatchMain.h"
+#include "sdk/DOVODAZIZuvurod.h"
+#include "server/Store.h"
+
+namespace e2e {
+namespace {
+
+class ClientTest : public BootedTest {
+protected:
+    // Starts a match of `mode` as the bot's driver does and waits until it is set up.
+    MatchGameController* EnterMatch(GameType mode, unsigned seed = 1) {
+        // The server's clock follows the game clock (plus what a test skips), so the play
+        // time a report carries is what the server saw pass.
+        gameserver::ServerClock& clock = service_->Clock();
+        serverAtStart_ = clock.NowMs() - clock.OffsetMs();
+        gameAtStart_ = engine::Time::realtimeSinceStartupAsDouble();
+        driver.emplace(mode, seed, [this](const std::string& line) { lines.push_back(line); });
+        const bool in = FramesUntil([&] {
+            FollowGame();
+            driver->Observe();
+            return driver->started() && InState(KStore::StateDefine::GAME_STATE);
+        });
+        EXPECT_TRUE(in) << (lines.empty() ? "" : lines.back());
+        return in ? MatchGameController::Instance() : nullptr;
+    }
+    static bool MusicPlaying() {
+        AudioCtr* audio = AudioCtr::Instance();
+        return audio && audio->BgState == AudioCtr::MusicState::PLAYING;
+    }
+
+    void RewardedVideoWithMusic(bool on);
+    void FollowGame() {
+        const double elapsed = engine::Time::realtimeSinceStartupAsDouble() - gameAtStart_;
+        service_->Clock().SetFixedNow(serverAtStart_ + skippedMs_ + static_cast<int64_t>(elapsed * 1000));
+    }
+
+    std::optional<app::MatchDriver> driver;
+    std::vector<std::string> lines;
+    int64_t serverAtStart_ = 0, skippedMs_ = 0;
+    double gameAtStart_ = 0;
+};
+
+TEST_F(ClientTest, OnlyTheLinksOfFeaturesStillToComeAreLeftUnconnected) {
+    MatchGameController* game = EnterMatch(GameType::Main);
+    ASSERT_TRUE(game);
+    Frames(60);
+    // A new player's first match arms the strong-guide watch on the HUD's first update.
+    ASSERT_TRUE(UIMatchMain::CheckIsNewPlayer());
+    EXPECT_TRUE(game->isOpenCountTime);
+    const std::optional<gameserver::BattleRow> battle = ServerBattle(GameSystem::Instance().battleId.value_or(""));
+    ASSERT_TRUE(battle);
+    EXPECT_TRUE(FramesUntil([&] {
+        std::string value;
+        service_->WithStore([&](gameserver::Store& store) { value = store.KvGet(battle->uid, "isSpecialNewPlayer"); });
+        return value == "1";
+    })) << "the new-player mark is saved on the server";
+    // Each link left, with the feature that will connect it. Remove a line when its feature
+    // lands (and connect the link in app/Composition.cpp).
+    const std::map<std::string, std::string> waiting = {
+        {"AppManager.Links.hotUpdateInit", "hot update (KUManager)"},
+        {"AppManager.Links.hotUpdateStep", "hot update (KUManager)"},
+        {"AppManager.Links.hotUpdateDestroy", "hot update (KUManager)"},
+        {"GameStateLinks.markPvpHudInit", "PVP HUD (PVPUICtr)"},
+        {"MatchServices.requestRankList", "ranking service (RankSystem)"},
+        {"MatchServices.requestTeamPass", "topic contest (TopicSystem)"},
+        {"MatchServices.requestTopicCampMain", "topic contest (TopicSystem)"},
+        {"MatchServices.recorderStart", "screen recorder (GameRecorderManager)"},
+        {"MatchServices.recorderStop", "screen recorder (GameRecorderManager)"},
+        {"MatchServices.pvpUpdate", "PVP duel session (PVPSystem)"},
+        {"MatchServices.pvpCharge", "PVP prop slots and charge gauges (PVPUICtr)"},
+        {"MatchServices.pvpUpLianji", "PVP HUD (PVPUICtr)"},
+        {"MatchServices.sendFightExit", "PVP duel session (PVPSystem)"},
+        {"MatchServices.pvpEliminationNumIn10s", "PVP prop slots and charge gauges (PVPUICtr)"},
+        {"MatchServices.pvpSendUpdateAndAction", "PVP in-fight synchronisation (PVPSystem)"},
+        {"MatchServices.pvpCaughtPropNotice", "PVP interference display (PVPUICtr)"},
+        {"MatchServices.openUI(UIMatchVictory)", "victory screen"},
+        {"MatchServices.openUI(UIMatchFailure)", "failure screen"},
+        {"MatchServices.openUI(UIMatchMoreMode)", "more-modes screen"},
+        {"MatchServices.openUI(UIMatchTodayTopicMain)", "topic screens"},
+        {"MatchServices.openUI(UIMatchPVPVictory)", "PVP victory screen"},
+        {"MatchServices.openUI(UIMatchPVPFailure)", "PVP failure and draw screen"},
+        {"SDKLinks.resetResultButtons", "victory and failure screens"},
+        {"SDKLinks.levelStartVideoOffer", "level-start popup (UIMatchPlayADV)"},
+    };
+    std::vector<std::string> expected;
+    for (const auto& [link, feature] : waiting) expected.push_back(link);
+    std::vector<std::string> left = app::UnconnectedLinks();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, expected);
+}
+
+TEST_F(ClientTest, AnUnconnectedLinkSaysSoOnceAndAnswersAsFailure) {
+    MatchServices& s = MatchServices::Instance();
+    int answers = 0, successes = 0;
+    for (int i = 0; i < 2; ++i)
+        s.requestRankList([&](bool ok) {
+            ++answers;
+            successes += ok;
+        });
+    EXPECT_EQ(answers, 2);
+    EXPECT_EQ(successes, 0) << "a request that was never sent is not a success";
+    EXPECT_EQ(CountLogged("[links] MatchServices.requestRankList not connected: called"), 1);
+    EXPECT_FALSE(s.openUI("UIMatchVictory"));
+    EXPECT_TRUE(Logged("[links] MatchServices.openUI not connected: UIMatchVictory"));
+}
+
+TEST_F(ClientTest, AHellMatchOutOfTimeOffersTheReviveWhoseRefusalReportsTheFailureAndReturnsToTheMenu) {
+    MatchGameController* game = EnterMatch(GameType::HellMode);
+    ASSERT_TRUE(game);
+    const std::optional<std::string> battleId = GameSystem::Instance().battleId;
+    ASSERT_TRUE(battleId);
+    // Into the real stage, then the clock is nearly out.
+    ASSERT_TRUE(FramesUntil([&] {
+        FollowGame();
+        EXPECT_FALSE(driver->Observe());
+        MatchGameController* g = MatchGameController::Instance();
+        return g && g->lman && g->lman->levelNumber == 1 && !g->inZhuanChang && !g->isStop;
+    }));
+    MatchGameController* g = MatchGameController::Instance();
+    skippedMs_ = g->allTime * 1000LL;  // at least what the clock skips
+    g->SetTime(3);
+    bool reviveShown = false;
+    ASSERT_TRUE(FramesUntil([&] {
+        FollowGame();
+        if (UIMatchResurrection* r = UIMatchResurrection::Instance(); r && !r->IsClose()) reviveShown = true;
+        return driver->Observe();
+    }));
+    EXPECT_TRUE(reviveShown);
+    EXPECT_EQ(driver->report().outcome, "failure");
+    EXPECT_TRUE(driver->report().reviveRefused);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("(revive offered, refused), back at the menu"), std::string::npos) << lines.back();
+
+    // The failure reached the server, and the player is at the menu with nothing over it.
+    ASSERT_TRUE(FramesUntil([&] {
+        auto battle = ServerBattle(*battleId);
+        return battle && battle->finished;
+    }));
+    EXPECT_TRUE(InState(KStore::StateDefine::GAMEOUT_STATE));
+    EXPECT_EQ(MatchGameController::Instance(), nullptr);
+    ASSERT_TRUE(UIMatchMain::Instance() && !UIMatchMain::Instance()->IsClose());
+    EXPECT_EQ(UIMatchResurrection::Instance(), nullptr);
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+    const float before = engine::Time::time();
+    Frames(10);
+    EXPECT_GT(engine::Time::time(), before);
+    const engine::Vector2 centre{engine::Screen::width() / 2.0f, engine::Screen::height() / 2.0f};
+    MainLoading* loading = MainLoading::Instance();
+    ASSERT_NE(loading, nullptr);
+    for (const engine::RaycastResult& hit : engine::EventSystem::RaycastAll(centre)) {
+        ASSERT_TRUE(hit.gameObject);
+        EXPECT_FALSE(hit.gameObject->transform()->IsChildOf(loading->transform()))
+            << "the loading overlay takes the menu's touches: " << hit.gameObject->name();
+    }
+}
+
+TEST_F(ClientTest, ThePauseButtonOpensThePausePopupAndItsContinueResumesTheClock) {
+    ASSERT_TRUE(EnterMatch(GameType::Main));
+    ASSERT_TRUE(FramesUntil([&] {
+        driver->Observe();
+        MatchGameController* g = MatchGameController::Instance();
+        return g && g->currentTime < g->allTime && !g->isStop;
+    }));
+    MatchGameController* game = MatchGameController::Instance();
+    UIMatchGame* hud = UIMatchGame::Instance();
+    ASSERT_TRUE(hud && hud->stopBtn);
+    hud->stopBtn->onClick.Invoke();
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPause::Instance() && !UIMatchPause::Instance()->IsClose(); }));
+    const int paused = game->currentTime;
+    Frames(250);  // 5 s of match time
+    EXPECT_EQ(game->currentTime, paused);
+    UIMatchPause::Instance()->CloseBtn->onClick.Invoke();
+    Frames(250);
+    EXPECT_FALSE(game->isStop);
+    EXPECT_LT(game->currentTime, paused);
+}
+
+// A rewarded video in a match with the music switch `on`: off stays off during and after
+// the video (and a save then says off); on stops during the video and comes back after.
+void ClientTest::RewardedVideoWithMusic(bool on) {
+    ASSERT_TRUE(EnterMatch(GameType::Main));
+    // The video button's debounce reads the wall clock, which the bot's driver no longer moves.
+    engine::DateTime::SetFixedNow(std::nullopt);
+    DOVODAZIZuvurod& channel = DOVODAZIZuvurod::Instance();
+    PlayeData::Instance().SetMusicIsOn(on);
+    ASSERT_TRUE(FramesUntil([&] { return MusicPlaying() == on; }));
+    bool rewarded = false;
+    MatchServices::Instance().showRewardVideo([&rewarded] { rewarded = true; });
+    ASSERT_TRUE(FramesUntil([&] { return channel.isLastMusic; })) << "the video did not start";
+    EXPECT_FALSE(MusicPlaying());
+    SaveGameController::Instance().SaveGame(true);
+    EXPECT_EQ(LocalSave().value("MusicIsOn", !on), on) << "a save during the video keeps the switch";
+    ASSERT_TRUE(FramesUntil([&] { return rewarded && !channel.isLastMusic; }));
+    Frames(5);
+    EXPECT_EQ(PlayeData::Instance().MusicIsOn, on);
+    EXPECT_EQ(MusicPlaying(), on);
+    SaveGameController::Instance().SaveGame(true);
+    EXPECT_EQ(LocalSave().value("MusicIsOn", !on), on);
+}
+
+TEST_F(ClientTest, ARewardedVideoLeavesMusicThatIsOffOff) { RewardedVideoWithMusic(false); }
+
+TEST_F(ClientTest, ARewardedVideoStopsMusicThatIsOnUntilItEnds) { RewardedVideoWithMusic(true); }
+
+}  // namespace
+}  // namespace e2e
