@@ -8,7 +8,9 @@
 #include "platform/Device.h"
 #include "platform/Tools.h"
 #include "player/PlayeData.h"
+#include "sdk/AntiAddiction.h"
 #include "sdk/KTToolPlatform.h"
+#include "sdk/VeskPentaroSDK.h"
 #include "tests/sdk/SdkFixture.h"
 #include "ui/UIScreenAdaptive.h"
 
@@ -188,6 +190,36 @@ TEST_F(DeviceToolsTest, ThePlayTimeCounterStartsAfterTheLoginAndSavesEveryFiveSe
     DOVODAZIZuvurod::Instance().NetInit();
     EXPECT_TRUE(DOVODAZIZuvurod::Instance().isErroer);
     EXPECT_TRUE(log.HasSubstring("获取数值失败"));
+}
+
+}  // namespace
+}  // namespace sdktest
+
+namespace sdktest {
+namespace {
+
+TEST_F(DeviceToolsTest, TheDirectVariantWorksOnTheAdapter) {
+    platform::PublisherScripting().abValues["payversion"] = " 1 ";
+    VeskPentaroSDK direct;
+    direct.rewardIdA_android = "unit-a";
+    direct.rewardIdB_android = "unit-b";
+    direct.Init();
+    ASSERT_TRUE(Until([&] { return direct.IsSdkInitialized() && direct.PENTARO_abConfig_Is_1; }));
+    EXPECT_EQ(adapter->PENTARO_REWARDID, "unit-b");
+
+    std::optional<LoginData> account;
+    direct.LogOn([&](bool ok, const LoginData* data, const std::vector<int>&) {
+        if (ok && data) account = *data;
+    });
+    ASSERT_TRUE(Until([&] { return account.has_value(); }));
+    EXPECT_FALSE(account->openID.empty());
+    EXPECT_EQ(account->loginType, 0);
+
+    VeskPentaroSDK::KeltoRealNameVerifiedCallback realName;
+    std::thread([&] { realName.OnSuc(true, ""); }).join();
+    EXPECT_FALSE(AntiAddiction::Instance().IsRealNameVerified);
+    Frames(2);
+    EXPECT_TRUE(AntiAddiction::Instance().IsRealNameVerified);
 }
 
 }  // namespace
