@@ -36,6 +36,7 @@ struct DeviceState {
     std::vector<std::int64_t> vibrations;  // milliseconds, in order
     std::vector<std::string> toasts;
     std::vector<std::string> shares;       // "text:<title>|<content>" or "image:<title>|<content>"
+    std::vector<std::string> sharedImages; // the Base64 text of each image share
     std::vector<std::string> webViews;     // urls opened
     std::vector<int> webViewTypes;         // the type of each, -1 when none was given
     std::vector<std::string> gallerySaves; // file names of the pictures saved

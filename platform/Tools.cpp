@@ -193,6 +193,7 @@ engine::NativeResult Tool(const std::string& method, const engine::NativeArgs& a
     }
     if (method == "shareImage") {
         d.shares.push_back("image:" + text(1) + "|" + text(2));
+        d.sharedImages.push_back(text(0));
         return NativeResult::Ok();
     }
     if (method == "registerScreenShotWatcher") {

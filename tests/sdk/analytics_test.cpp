@@ -4,6 +4,8 @@
 
 #include "core/AppManager.h"
 #include "engine/Log.h"
+#include "engine/assets/Texture.h"
+#include "engine/codec/Base64.h"
 #include "match/MatchGameController.h"
 #include "platform/Device.h"
 #include "sdk/ADVCallBackEvent.h"
@@ -197,6 +199,17 @@ TEST_F(AnalyticsTest, SharingTextSendsTheJoinEventBeforeTheShare) {
     EXPECT_EQ(platform::Device().shares, std::vector<std::string>{"text:标题|来玩\n"});
     EXPECT_TRUE(Sent([] { SDKManager::Instance().KTShareText("标题", ""); }).empty());
     EXPECT_EQ(platform::Device().shares.size(), 1u);
+
+    // A picture goes as Base64 of its PNG after the same event.
+    engine::Texture2D picture(2, 2);
+    sent = Sent([&] { SDKManager::Instance().KTShareImage(picture, "t", "c"); });
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, "gt_join_system");
+    EXPECT_EQ(platform::Device().shares.back(), "image:t|c");
+    const std::string& base64 = platform::Device().sharedImages.back();
+    auto png = engine::Base64::Decode(base64);
+    ASSERT_TRUE(png);
+    EXPECT_TRUE(engine::Texture2D::DecodePng("shared", *png));
 }
 
 }  // namespace
