@@ -30,6 +30,10 @@ void NativeTool::KTHasNotch() {
     if (state().hooks.askHasNotch) state().hooks.askHasNotch();
 }
 
+void NativeTool::KTGetNotchScale() {
+    if (state().hooks.askNotchScale) state().hooks.askNotchScale();
+}
+
 void NativeTool::CallToolUtils(const std::string& method) {
     if (state().hooks.callToolUtils) state().hooks.callToolUtils(method);
 }

@@ -15,12 +15,14 @@ public:
         std::function<void(int ms)> vibrate;                          // IKTTool.KTVibration
         std::function<void()> askHasNotch;                            // IKTTool.KTHasNotch
         std::function<void(const std::string& method)> callToolUtils;  // static methods of the tool class
+        std::function<void()> askNotchScale;                          // IKTTool.KTGetNotchScale
     };
     // Replaces the hooks; Runtime::Reset clears them and the answer events.
     static void SetHooks(Hooks hooks);
 
     static void KTVibration(int ms);
     static void KTHasNotch();
+    static void KTGetNotchScale();
     // A static method of the native tool class, called without arguments ("hasNotch", "getScale").
     static void CallToolUtils(const std::string& method);
 

@@ -14,8 +14,8 @@
 
 namespace {
 void SetRewardVideoFields(int type, const std::string& explain) {
-    OVSDKManager::Reward_video_type = type;
-    OVSDKManager::Reward_video_explain = explain;
+    OVSDKManager::Instance().Reward_video_type = type;
+    OVSDKManager::Instance().Reward_video_explain = explain;
 }
 }  // namespace
 
@@ -45,7 +45,7 @@ MatchServices::MatchServices() {
     setRewardVideo = SetRewardVideoFields;
     tapRewardVideo = [](int type, const std::string& explain) {
         SetRewardVideoFields(type, explain);
-        OVSDKManager::SendV3_Tap_reward_video();
+        OVSDKManager::Instance().SendV3_Tap_reward_video();
     };
     shareMessage = [](std::function<void(bool)> done, float successTime) {
         SDKManager::Instance().CurrentVeskSDK().ShareMessage("", "", "", "", std::move(done), successTime);

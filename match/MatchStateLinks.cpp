@@ -15,6 +15,7 @@
 #include "player/PlayeData.h"
 #include "player/PlayerSystem.h"
 #include "screens/UIMatchMain.h"
+#include "sdk/GameRecorderManager.h"
 #include "sdk/OVSDKManager.h"
 #include "ui/UIManager.h"
 
@@ -65,11 +66,17 @@ struct SyncedRecord {
     }
 };
 
-// The analytics event of a count the match reports, with the key its event carries.
-std::string AnalyticsKey(const std::string& eventName) {
-    if (eventName == "No_ad_pass") return "No_ad_pass_num";
-    if (eventName == "WFood_condition") return "Rough_condition_enter_or_pass";
-    return eventName + "_enter_or_pass";
+// The analytics builder of a count the match reports.
+void SendMatchAnalytics(const std::string& eventName, int n) {
+    OVSDKManager& ov = OVSDKManager::Instance();
+    if (eventName == OVSDKManager::No_ad_pass) ov.SendV3_No_ad_pass(n);
+    else if (eventName == OVSDKManager::Hell_condition) ov.SendV3_Hell_condition(n);
+    else if (eventName == OVSDKManager::TimeFree_condition) ov.SendV3_TimeFree_condition(n);
+    else if (eventName == OVSDKManager::Fruit_condition) ov.SendV3_Fruit_condition(n);
+    else if (eventName == OVSDKManager::Shoes_condition) ov.SendV3_Shoes_condition(n);
+    else if (eventName == OVSDKManager::Rough_condition) ov.SendV3_Rough_condition(n);
+    else if (eventName == OVSDKManager::WFood_condition) ov.SendV3_WFood_condition(n);
+    else engine::Log::Error("sendAnalytics: no builder for the event " + eventName);
 }
 
 void InstallServices() {
@@ -87,8 +94,10 @@ void InstallServices() {
         MatchServices::Instance().syncRecord();
         GameSystem::Instance().SendMessage_GamePass(isWin, useTimeMs, score, nullptr);
     };
-    s.sendAnalytics = [](const std::string& eventName, int n) {
-        OVSDKManager::SendEvent(eventName, OVSDKManager::EventJson({{AnalyticsKey(eventName), n, std::nullopt}}));
+    s.sendAnalytics = SendMatchAnalytics;
+    s.recorderStart = [] { GameRecorderManager::Instance().Start(); };
+    s.recorderStop = [](int beginMs, int endMs) {
+        GameRecorderManager::Instance().Stop({GameRecorderSDK::TimeRange(beginMs, endMs)}, nullptr);
     };
     s.setSetting = [](const std::string& setting, bool on) {
         PlayeData& p = PlayeData::Instance();

@@ -21,8 +21,14 @@ struct DeviceState {
     std::string clipboard;
     bool hasNotch = false;
     float notchScale = 0.0f;      // notch height as a share of the screen height
+    std::string notchStatus;      // when set, the has-notch answer's status text as it stands
     int batteryLevel = 100;
     bool grantPermissions = true;
+    std::string imei = "860000000000001";
+    std::string oaid = "oaid-pairtable-desktop";
+    std::string schema;           // what KTPentaroToolUtils.getSchema answers
+    int galleryResult = 1;        // what saveImageToGallery answers (1 saved, 0 refused)
+    bool galleryFails = false;    // saveImageToGallery fails as a native error
 
     // Record.
     bool fullScreen = false;
@@ -30,7 +36,14 @@ struct DeviceState {
     std::vector<std::int64_t> vibrations;  // milliseconds, in order
     std::vector<std::string> toasts;
     std::vector<std::string> shares;       // "text:<title>|<content>" or "image:<title>|<content>"
+    std::vector<std::string> sharedImages; // the Base64 text of each image share
     std::vector<std::string> webViews;     // urls opened
+    std::vector<int> webViewTypes;         // the type of each, -1 when none was given
+    std::vector<std::string> gallerySaves; // file names of the pictures saved
+    std::vector<std::string> permissionRequests;
+    std::vector<std::string> openedAddresses;  // platform::OpenAddress
+    std::vector<std::string> appJumps;         // KTPentaroToolUtils.jumpToOtherApp urls
+    int backToOtherApp = 0;                    // KTPentaroToolUtils.backOtherApp calls
     std::vector<std::string> calls;        // "<Class>.<method>" of every tool call
     int deviceIdQueries = 0;
     int homeScreens = 0;                   // home-screen intents started

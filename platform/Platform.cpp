@@ -4,7 +4,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "platform/Device.h"
 
 namespace platform {
 namespace detail {
@@ -40,6 +42,11 @@ void RunOnForeignThread(const std::function<void()>& fn) {
     if (!fn) return;
     std::thread worker(fn);
     worker.join();
+}
+
+void OpenAddress(const std::string& url) {
+    engine::Log::Info("open address " + url);
+    Device().openedAddresses.push_back(url);
 }
 
 }  // namespace platform

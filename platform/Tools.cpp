@@ -152,7 +152,7 @@ engine::NativeResult Tool(const std::string& method, const engine::NativeArgs& a
         return NativeResult::Ok();
     }
     if (method == "hasNotch") {
-        AnswerLater(engine::NativeArgProxy(args, 0), NotchAnswer("hasNotch", d.hasNotch ? "1" : "0"));
+        AnswerLater(engine::NativeArgProxy(args, 0), NotchAnswer("hasNotch", !d.notchStatus.empty() ? d.notchStatus : d.hasNotch ? "1" : "0"));
         return NativeResult::Ok();
     }
     if (method == "getNotchScale") {
@@ -171,13 +171,18 @@ engine::NativeResult Tool(const std::string& method, const engine::NativeArgs& a
         return NativeResult::Ok();
     if (method == "checkPermission") return NativeResult::Ok(d.grantPermissions);
     if (method == "requestPermission") {
+        d.permissionRequests.push_back(text(0));
         engine::OrderedJson j;
         j["status"] = d.grantPermissions;
         j["deniedPermissions"] = d.grantPermissions ? "" : text(0);
         AnswerLater(engine::NativeArgProxy(args, 1), engine::JsonText::Write(j));
         return NativeResult::Ok();
     }
-    if (method == "saveImageToGallery") return NativeResult::Ok(std::int32_t{1});
+    if (method == "saveImageToGallery") {
+        if (d.galleryFails) return NativeResult::Fail("saveImageToGallery: the gallery refused the picture");
+        if (d.galleryResult == 1) d.gallerySaves.push_back(text(1));
+        return NativeResult::Ok(std::int32_t{d.galleryResult});
+    }
     if (method == "checkObbDirRW") return NativeResult::Ok(std::int32_t{1});
     if (method == "showToast") {
         d.toasts.push_back(text(args.size() > 1 ? 1 : 0));
@@ -189,6 +194,7 @@ engine::NativeResult Tool(const std::string& method, const engine::NativeArgs& a
     }
     if (method == "shareImage") {
         d.shares.push_back("image:" + text(1) + "|" + text(2));
+        d.sharedImages.push_back(text(0));
         return NativeResult::Ok();
     }
     if (method == "registerScreenShotWatcher") {
@@ -203,6 +209,7 @@ engine::NativeResult Tool(const std::string& method, const engine::NativeArgs& a
 engine::NativeResult WebView(const std::string& method, const engine::NativeArgs& args) {
     if (method != "OpenWebView") return engine::NativeResult::Fail("KTWebView has no method " + method);
     Device().webViews.push_back(engine::NativeArgText(args, 0).value_or(""));
+    Device().webViewTypes.push_back(args.size() > 3 ? static_cast<int>(engine::NativeArgInteger(args, 2).value_or(-1)) : -1);
     webViews().onClose = engine::NativeArgProxy(args, args.empty() ? 0 : args.size() - 1);
     return engine::NativeResult::Ok();
 }
@@ -228,6 +235,37 @@ engine::NativeResult Activity(const std::string& method, const engine::NativeArg
     return engine::NativeResult::Ok();
 }
 
+// com.kelto.device.DeviceInfo: the IMEI at once, the advertising id later through its proxy.
+engine::NativeResult DeviceInfo(const std::string& method, const engine::NativeArgs& args) {
+    DeviceState& d = Device();
+    d.calls.push_back("DeviceInfo." + method);
+    if (method == "getIMEI") return engine::NativeResult::Ok(d.imei);
+    if (method == "getOaid") {
+        auto proxy = engine::NativeArgProxy(args, 1);
+        if (!proxy) return engine::NativeResult::Fail("getOaid needs a result");
+        std::string oaid = d.oaid;
+        engine::Dispatcher::Post([proxy, oaid] { RunOnForeignThread([&] { proxy->Call("onResult", {oaid}); }); });
+        return engine::NativeResult::Ok();
+    }
+    return engine::NativeResult::Fail("DeviceInfo has no method " + method);
+}
+
+// com.kelto.pentaro.KTPentaroToolUtils: app links.
+engine::NativeResult PentaroTools(const std::string& method, const engine::NativeArgs& args) {
+    DeviceState& d = Device();
+    d.calls.push_back("KTPentaroToolUtils." + method);
+    if (method == "jumpToOtherApp") {
+        d.appJumps.push_back(engine::NativeArgText(args, 0).value_or(""));
+        return engine::NativeResult::Ok(std::int32_t{0});
+    }
+    if (method == "getSchema") return engine::NativeResult::Ok(d.schema);
+    if (method == "backOtherApp") {
+        ++d.backToOtherApp;
+        return engine::NativeResult::Ok();
+    }
+    return engine::NativeResult::Fail("KTPentaroToolUtils has no method " + method);
+}
+
 }  // namespace
 
 DeviceState& Device() {
@@ -251,6 +289,8 @@ void InstallTools() {
     engine::NativeClass::Register("com.kelto.tool.KTWebView", &WebView);
     engine::NativeClass::Register("android.os.Vibrator", &Vibrator);
     engine::NativeClass::Register("android.app.Activity", &Activity);
+    engine::NativeClass::Register("com.kelto.device.DeviceInfo", &DeviceInfo);
+    engine::NativeClass::Register("com.kelto.pentaro.KTPentaroToolUtils", &PentaroTools);
     AddStandInReset([] {
         Device() = Defaults();
         webViews() = WebViewState{};

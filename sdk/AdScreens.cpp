@@ -130,7 +130,7 @@ void UIPausePanel::ShowCloseButton() {
 }
 
 void UIPausePanel::DoUpdate(int) {
-    if (OVSDKManager::IsRewardAdvLoaded()) {
+    if (OVSDKManager::Instance().IsRewardAdvLoaded()) {
         SDKManager::Instance().ShowADVideoSuccess(advType);
         Close();
         return;

@@ -2,6 +2,10 @@
 
 #include "engine/Format.h"
 #include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Reflection.h"
+#include "player/SaveDataGame.h"
+#include "ui/LanguageManager.h"
 #include "sdk/SDKLinks.h"
 #include "sdk/SDKManager.h"
 #include "sdk/SDKProtocol.h"
@@ -61,7 +65,7 @@ void AntiAddiction::onTriggerAntiAddiction(bool autoPopup) {
 int AntiAddiction::is_realNamePlayTime(int month, int day) { return IsHolidays(month, day) ? 10 : 5; }
 
 bool AntiAddiction::IsHolidays(int month, int day) {
-    std::string text = engine::Format("{0}月{1}日", month, day);
+    std::string text = engine::Format(LanguageHelper::GetText("{0}月{1}日"), month, day);
     bool has = HolidaysHas.count(text) != 0;
     engine::Log::Info(text + " 是否节假日 IsHolidays" + SDKMsg::BoolText(has));
     return has;
@@ -70,8 +74,13 @@ bool AntiAddiction::IsHolidays(int month, int day) {
 void AntiAddiction::MessageBoxShow(bool isExitApp, const std::string& message, bool isOneSDK) {
     bool quitSwitch = isOneSDK ? ServerQuit_Onesdk : ServerQuit_Pentaro;
     bool quits = isExitApp || quitSwitch;
-    std::string button = quits ? "退 出" : "确 定";
+    std::string button = LanguageHelper::GetText(quits ? "退 出" : "确 定");
     SDKUi::AddMessageBox(message, [quits] {
         if (quits) SDKLinks::Get().quitApplication(0);
     }, button);
 }
+
+void AntiAddiction::SaveData(SaveDataGame& save) { save.visitorCanPlayNextTime = visitorCanPlayNextTime; }
+void AntiAddiction::LoadData(SaveDataGame& save) { visitorCanPlayNextTime = save.visitorCanPlayNextTime; }
+
+ENGINE_REGISTER_COMPONENT(AntiAddictionMananger);

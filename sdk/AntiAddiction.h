@@ -7,8 +7,11 @@
 #include <string>
 
 #include "core/Singleton.h"
+#include "engine/Object.h"
+#include "player/SaveDataSystem.h"
 
-class AntiAddiction : public KStore::Singleton<AntiAddiction> {
+// Not among the systems the save registers, so its save hooks never run.
+class AntiAddiction : public KStore::Singleton<AntiAddiction>, public ISaveDataSystem {
 public:
     std::function<void(bool, bool)> RealNameAC;
     std::function<void(bool)> RealNameInfoAC;
@@ -32,4 +35,13 @@ public:
     void SetHolidaysHas() {}
     // The quit dialog; `messageBox` queues a one-button box (text, action, button text).
     void MessageBoxShow(bool isExitApp, const std::string& message, bool isOneSDK);
+
+    void InitData() override {}
+    void SaveData(SaveDataGame& save) override;
+    void LoadData(SaveDataGame& save) override;
+    void AfterLoad() override {}
+    void ClearData() override {}
 };
+
+// A component whose hooks do nothing.
+class AntiAddictionMananger : public engine::Behaviour {};

@@ -1,6 +1,12 @@
 #include "sdk/DOVODAZIZuvurod.h"
 
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/Format.h"
 #include "engine/Log.h"
+#include "engine/Time.h"
+#include "player/PlayeData.h"
 #include "engine/NativeBridge.h"
 #include "engine/Runtime.h"
 #include "platform/Redact.h"
@@ -103,6 +109,57 @@ bool DOVODAZIZuvurod::SDKLogin(LoginCallback callback) {
 void DOVODAZIZuvurod::SDKKeltoSDKLoadADV() { Send(Request(SDKMsg::LoadRewardVideo)); }
 
 void DOVODAZIZuvurod::SDKKeltoSDKShowADVTest() { Send(Request(SDKMsg::ShowRewardVideo)); }
+
+void DOVODAZIZuvurod::SDKKeltoSDKShowADV(std::function<void()> callBack) {
+    SDKKeltoSDKOtherInterfaces("isRewardAdLoading", [this, callBack](bool loading) {
+        auto again = [this, callBack](bool loaded, const std::string& errStr) {
+            if (loaded) SDKKeltoSDKShowADV(callBack);
+            else engine::Log::Warning(engine::Format("广告加载失败: loadSuccess :{0},errStr:{1}", loaded, errStr));
+        };
+        if (loading) {
+            LoadADV_CallBack = again;
+            return;
+        }
+        SDKKeltoSDKOtherInterfaces("isRewardAdReady", [this, again](bool ready) {
+            if (ready) {
+                Send(Request(SDKMsg::ShowRewardVideo));
+                return;
+            }
+            LoadADV_CallBack = again;
+            SDKKeltoSDKLoadADV();
+        });
+    });
+}
+
+void DOVODAZIZuvurod::NetInit() {
+    if (isNetInited || !SDKLinks::Get().isLoginSucceeded()) return;
+    PlayeData& player = PlayeData::Instance();
+    const std::string& text = player.playTimeString;
+    char* end = nullptr;
+    float value = text.empty() ? 0.0f : std::strtof(text.c_str(), &end);
+    if (!text.empty() && (end != text.c_str() + text.size() || !std::isfinite(value))) {
+        isErroer = true;
+        engine::Log::Error("获取数值失败");
+    } else {
+        playTime = value;
+        isOpenApprise = player.isOpenApprise;
+        if (isOpenApprise > 0) isUpdate = false;
+    }
+    isNetInited = true;
+    savePeriTime = saveMaxTime;
+}
+
+void DOVODAZIZuvurod::NetPlayTimeUpdate() {
+    NetInit();
+    if (!isNetInited || !isUpdate) return;
+    playTime += engine::Time::deltaTime();
+    savePeriTime -= engine::Time::deltaTime();
+    if (savePeriTime > 0) return;
+    savePeriTime = 5;
+    SaveData();
+}
+
+void DOVODAZIZuvurod::SaveData() { PlayeData::Instance().playTimeString = engine::Format("{0}", playTime); }
 
 void DOVODAZIZuvurod::SDKKeltoSDKOtherInterfaces(const std::string& getName, std::function<void(bool)> callBack) {
     OtherInterfacesCB_Dic[getName] = std::move(callBack);

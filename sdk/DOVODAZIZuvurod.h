@@ -35,6 +35,13 @@ public:
     static constexpr const char* IS_OPEN_APPRISE = "isOpenApprise";
     int isOpenApprise = -10;
     bool isUpdate = true;
+    // The play-time counter: seconds played, saved into the player record every 5 s.
+    bool isNetInited = false;
+    float playTime = 0;
+    float savePeriTime = 5;
+    float saveMaxTime = 5;
+    bool isErroer = false;
+    std::function<void(bool)> _testAction;
 
     bool IsRewardAdLoading() const { return isRewardAdLoading; }
     bool IsRewardAdReady() const;
@@ -50,6 +57,16 @@ public:
     bool SDKLogin(LoginCallback callback);
     void SDKKeltoSDKLoadADV();
     void SDKKeltoSDKShowADVTest();
+    // Shows a video through 9007 queries: loading -> wait for the load; ready -> 5402; else
+    // 5505 and start again once loaded. `callBack` is carried along, never run (the reward
+    // comes from showADVAction).
+    void SDKKeltoSDKShowADV(std::function<void()> callBack);
+    // The play-time counter: NetInit reads the start values once after the login succeeded;
+    // NetPlayTimeUpdate (each frame once in the game) counts and saves every 5 s.
+    void NetInit();
+    void NetPlayTimeUpdate();
+    void SaveData();
+    void TestAction(std::function<void(bool)> action) { _testAction = std::move(action); }
     void SDKKeltoSDKOtherInterfaces(const std::string& getName, std::function<void(bool)> callBack);
     void SDKKeltoSDKOpenUserFeedback();
     void SDKKeltoSDKOpenUserProtocol();
@@ -72,6 +89,14 @@ public:
 private:
     void Send(const SDKMsg::Object& json);
     bool isRewardAdReady = false;
+};
+
+// A second receiver of the same shape, which only logs what it receives; no flow adds it.
+class KeltoSDKCallback : public engine::Behaviour {
+public:
+    void Awake() override;
+    void KeltoSDKtoGameMessage(const std::string& json);
+    static bool SendMsgToSDK(const std::string& json);
 };
 
 class KeltoSDK : public engine::Behaviour {

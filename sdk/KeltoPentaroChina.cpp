@@ -130,7 +130,7 @@ void KeltoPentaroChina::InitSDK(std::shared_ptr<IKeltoSdkInitCallback> initCallb
         [self](const std::string& d, const std::string& i, const std::string& s, const std::string& u) {
             OnMain(self, "init success", [d, i, s, u](KeltoPentaroChina& a) {
                 if (a.mKeltoSdkInitCallback) a.mKeltoSdkInitCallback->OnInitSuccess(d, i, s, u);
-                if (a.mKeltoAbTestFinishCallback) a.mKeltoAbTestFinishCallback->onAbTestFinish(false);
+                if (a.mKeltoAbTestFinishCallback) a.mKeltoAbTestFinishCallback->onAbTestFinish(false, std::nullopt);
             });
         },
         [self](int code, const std::string& message) {
@@ -264,8 +264,50 @@ std::string KeltoPentaroChina::GetSsid() {
     return ssid;
 }
 
+std::string KeltoPentaroChina::GetImei() {
+    platform::Install();
+    return engine::NativeClass("com.kelto.device.DeviceInfo").CallStatic("getIMEI", {engine::NativeValue()}).AsString();
+}
+
+void KeltoPentaroChina::GetOaid(AGetOaidResult result) {
+    platform::Install();
+    auto proxy = engine::NativeProxy::Make("com.kelto.device.helper.OaidHelper$GetOaidResult",
+                                           [result](const std::string& method, const engine::NativeArgs& args) {
+                                               if (method != "onResult" || !result) return;
+                                               std::string oaid = engine::NativeArgText(args, 0).value_or("");
+                                               engine::Dispatcher::Post([result, oaid] { result(oaid); });
+                                           });
+    auto r = engine::NativeClass("com.kelto.device.DeviceInfo").CallStatic("getOaid", {engine::NativeValue(), proxy});
+    if (!r.ok) ShowLog("getOaid failed: " + r.error);
+}
+
+namespace {
+const engine::NativeClass& PentaroTools() {
+    static const engine::NativeClass tools("com.kelto.pentaro.KTPentaroToolUtils");
+    return tools;
+}
+}  // namespace
+
+void KeltoPentaroChina::JumpToOtherApp(const std::string& url) {
+    if (url.empty()) return;
+    platform::Install();
+    PentaroTools().CallStatic("jumpToOtherApp", {url});
+}
+
+std::string KeltoPentaroChina::GetSchema() {
+    platform::Install();
+    return PentaroTools().CallStatic("getSchema").AsString();
+}
+
+void KeltoPentaroChina::BackOtherApp() {
+    platform::Install();
+    PentaroTools().CallStatic("backOtherApp");
+}
+
 std::string KeltoPentaroChina::GetAbConfig(const std::string& key, const std::string& defaultValue) {
-    return platform::Publisher::GetAbValue(key, defaultValue);
+    std::string value = platform::Publisher::GetAbValue(key, defaultValue);
+    ShowLog("获取 AbConfig：" + value);
+    return value;
 }
 
 void KeltoPentaroChina::OnEventV3(const std::string& eventName, const std::string& jsonData) {
@@ -527,7 +569,8 @@ void KeltoSdkInitCallback::OnInitFail(int errorCode, const std::string& errorMes
     KeltoPentaroChinaNetWork::Instance().SendMsgToGame(SDKMsg::Write(m_InitData));
 }
 
-void KeltoAbTestFinishCallback::onAbTestFinish(bool iOSAbTestEnabled) {
+void KeltoAbTestFinishCallback::onAbTestFinish(bool iOSAbTestEnabled,
+                                               const std::optional<std::map<std::string, std::string>>&) {
     KeltoPentaroChina::ShowLog("KeltoSdkInitCallback onAbTestFinish");
     SDKMsg::Object m_InitData;
     m_InitData["type"] = "1000";

@@ -8,6 +8,7 @@
 // Log lines go through ShowLog with the tag "[kelto_pentaro_china]"; tokens, mobile
 // numbers and keys are redacted.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 
 #include "engine/NativeBridge.h"
 #include "engine/Object.h"
+#include "engine/Routine.h"
 #include "engine/codec/Json.h"
 
 namespace platform {
@@ -45,7 +47,8 @@ public:
 class AbTestFinishCallback {
 public:
     virtual ~AbTestFinishCallback() = default;
-    virtual void onAbTestFinish(bool iOSAbTestEnabled) = 0;
+    // `iOSAllConfig`: every A/B value of the other mobile platform; none here.
+    virtual void onAbTestFinish(bool iOSAbTestEnabled, const std::optional<std::map<std::string, std::string>>& iOSAllConfig) = 0;
 };
 class IKeltoLoginCallback {
 public:
@@ -154,8 +157,28 @@ public:
     void OpenUserFeedback();
     void BlockPersonalizedAds(bool block);
     std::string GetSsid();
+    // The maker's device and tool classes.
+    using AGetOaidResult = std::function<void(const std::string& oaid)>;
+    std::string GetImei();
+    void GetOaid(AGetOaidResult result);
+    void JumpToOtherApp(const std::string& url);
+    std::string GetSchema();
+    void BackOtherApp();
+    static void registerApplinksCallback(std::function<void(const std::string&)>) {}
     std::string GetAbConfig(const std::string& key, const std::string& defaultValue);
     void OnEventV3(const std::string& eventName, const std::string& jsonData);
+
+    // Compliance checks against the publisher's backend, whose base address and access token
+    // are deployment settings (SDKSettings). Each check runs as a routine of the adapter and
+    // answers its stored callback once: area 1 forbidden, 0 allowed; age popup 1 on, 0 off;
+    // age and address (allow login, allow pay) each 1 or 0; -1 (or -1, -1) when the check
+    // failed. A new check of a kind replaces the stored callback of that kind.
+    static std::string AREA_SECURITY_URL();
+    static std::string AGE_CONFIG_URL();
+    static std::string AGE_ANTI_URL();
+    void CheckAreaSecurity(std::function<void(int)> callback);
+    void CheckAgeConfig(std::function<void(int)> callback);
+    void CheckAgeAnti(int age, std::function<void(int, int)> callback);
 
     // Rewarded video.
     void LoadRewardAd(std::shared_ptr<IKeltoAdLoadCallback> callback) { LoadRewardAd(2, std::move(callback)); }
@@ -166,6 +189,13 @@ public:
     static std::int64_t GetTimeStampNow();
 
 private:
+    engine::Routine StartCheckAreaSecurity();
+    engine::Routine StartCheckAgeConfig();
+    engine::Routine StartCheckAgAnti(int age);
+    std::function<void(int)> _checkAreaSecurityCallback;
+    std::function<void(int)> _checkAgeConfigCallback;
+    std::function<void(int, int)> _checkAgeAntiCallback;
+
     void OnLoginSuccess(const KeltoUserEntity& user, int mode);
     void OnLoginFailure(int code, const std::string& message, int mode);
     void LoadRewardVideoOnError(int code, const std::string& message);
@@ -222,7 +252,8 @@ public:
 };
 class KeltoAbTestFinishCallback : public AbTestFinishCallback {
 public:
-    void onAbTestFinish(bool iOSAbTestEnabled) override;
+    void onAbTestFinish(bool iOSAbTestEnabled,
+                        const std::optional<std::map<std::string, std::string>>& iOSAllConfig) override;
 };
 class KeltoLoginCallback : public IKeltoLoginCallback {
 public:

@@ -12,6 +12,7 @@
 #include "sdk/VeskSDKBase.h"
 
 ENGINE_REGISTER_COMPONENT(KeltoSDK);
+ENGINE_REGISTER_COMPONENT(KeltoSDKCallback);
 
 bool KeltoSDK::mHaveInit = false;
 bool KeltoSDK::isLogin = false;
@@ -34,6 +35,7 @@ ReplyWaits& waits() {
 
 [[maybe_unused]] const bool registered = [] {
     engine::SceneMessages::Register<KeltoSDK>("KeltoSDKtoGameMessage", &KeltoSDK::KeltoSDKtoGameMessage);
+    engine::SceneMessages::Register<KeltoSDKCallback>("KeltoSDKtoGameMessage", &KeltoSDKCallback::KeltoSDKtoGameMessage);
     engine::Runtime::AddResetHook([] {
         KeltoSDK::mHaveInit = false;
         KeltoSDK::isLogin = false;
@@ -58,6 +60,17 @@ std::string FloatText(float v) {
 }
 
 }  // namespace
+
+void KeltoSDKCallback::Awake() {
+    sceneObject()->SetName("Main");
+    engine::DontDestroyOnLoad(sceneObject());
+}
+
+void KeltoSDKCallback::KeltoSDKtoGameMessage(const std::string& json) {
+    engine::Log::Info("KeltoSDKCallback:" + platform::RedactJsonText(json));
+}
+
+bool KeltoSDKCallback::SendMsgToSDK(const std::string& json) { return DOVODAZIZuvurod::SendMsgToSDK(json); }
 
 void KeltoSDK::Awake() {
     sceneObject()->SetName("Main");

@@ -53,7 +53,15 @@ SDKSettings Load() {
     };
     readInt("sdk_game_id", s.sdkGameId);
     readInt("sdk_platform_id", s.sdkPlatformId);
-    if (auto it = j->find("visitor_token"); it != j->end() && it->is_string()) s.visitorToken = it->get<std::string>();
+    auto readText = [&](const char* key, std::string& out) {
+        if (auto it = j->find(key); it != j->end() && it->is_string()) out = it->get<std::string>();
+    };
+    readText("visitor_token", s.visitorToken);
+    readText("package_name", s.packageName);
+    readText("compliance_base_url", s.complianceBaseUrl);
+    readText("compliance_token", s.complianceToken);
+    readText("location_url", s.locationUrl);
+    readText("location_key", s.locationKey);
     return s;
 }
 
@@ -69,4 +77,14 @@ const SDKSettings& SDKSettings::Get() {
     auto& c = cached();
     if (!c) c = Load();
     return *c;
+}
+
+void SDKSettings::Override(SDKSettings settings) { cached() = std::move(settings); }
+
+bool SDKSettings::IsAllowedServiceUrl(const std::string& url) {
+    auto startsWith = [&](std::string_view prefix) { return url.compare(0, prefix.size(), prefix) == 0; };
+    if (startsWith("https://")) return url.size() > 8;
+    for (std::string_view loopback : {"http://127.0.0.1:", "http://127.0.0.1/", "http://localhost:", "http://localhost/"})
+        if (startsWith(loopback)) return true;
+    return false;
 }

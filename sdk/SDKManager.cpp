@@ -9,6 +9,8 @@
 #include "core/NativeTool.h"
 #include "net/HttpService.h"
 #include "engine/DateTime.h"
+#include "engine/assets/Texture.h"
+#include "engine/codec/Base64.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "match/MatchGameController.h"
@@ -17,6 +19,7 @@
 #include "sdk/KTToolPlatform.h"
 #include "sdk/KeltoPentaroChina.h"
 #include "sdk/OVSDKManager.h"
+#include "sdk/SDKBuryingPoint.h"
 #include "sdk/SDKLinks.h"
 #include "sdk/SDKUi.h"
 #include "sdk/VeskSDKBase.h"
@@ -28,7 +31,7 @@ std::int64_t NowTicks() { return engine::DateTime::Now().Ticks(); }
 // device tool (vibration, the notch queries, the tool class by method name) and the
 // network reachability.
 void ConnectFramework() {
-    MainLoading::isRewardAdvLoaded = [] { return OVSDKManager::IsRewardAdvLoaded(); };
+    MainLoading::isRewardAdvLoaded = [] { return OVSDKManager::Instance().IsRewardAdvLoaded(); };
     MainLoading::showADVideoSuccess = [](int advType) {
         SDKManager::Instance().ShowADVideoSuccess(static_cast<QmrAnalytics::eAdvType>(advType));
     };
@@ -37,6 +40,7 @@ void ConnectFramework() {
         [](int ms) { KTToolPlatform::Instance().KTVibration(ms); },
         [] { KTToolPlatform::Instance().KTHasNotch(); },
         [](const std::string& method) { KTToolPlatform::CallToolUtils(method); },
+        [] { KTToolPlatform::Instance().KTGetNotchScale(); },
     });
     // The reachability the transport watches (event 101): the device's network state.
     HttpService::Instance().SetReachabilityProbe([] { return KTToolPlatform::Instance().KTGetNetworkState() != 0; });
@@ -72,7 +76,7 @@ void SDKManager::Init_Awake() { CurrentVeskSDK().Init(); }
 
 void SDKManager::PostInit(const std::string&) { CurrentVeskSDK().PostInit(); }
 
-void SDKManager::EnterGame() { OVSDKManager::SendV3_InitInfo(); }
+void SDKManager::EnterGame() { OVSDKManager::Instance().SendV3_InitInfo(); }
 
 void SDKManager::UIStartUserAfterInit() {
     if (uiStartUserAfterInitDone_) return;
@@ -94,7 +98,7 @@ void SDKManager::ShowADVideo(QmrAnalytics::eAdvType advType, std::function<void(
         adVideoClickTime = now;
     }
     if (callback) ADVCallBackEvent::videoCallBack = callback;
-    if (OVSDKManager::IsRewardAdvLoaded()) {
+    if (OVSDKManager::Instance().IsRewardAdvLoaded()) {
         ShowADVideoSuccess(advType);
         return;
     }
@@ -110,15 +114,15 @@ void SDKManager::ShowADVideoSuccess(QmrAnalytics::eAdvType advType) {
     channel.isLastMusic = true;
     links.setMusicIsOn(false);
     SetMusicActive(false);
-    OVSDKManager::ShowRewardAd(advType);
+    OVSDKManager::Instance().ShowRewardAd(advType);
 }
 
 void SDKManager::LoadADVideo() {
-    if (OVSDKManager::IsRewardAdvLoaded()) return;
+    if (OVSDKManager::Instance().IsRewardAdvLoaded()) return;
     std::int64_t now = NowTicks();
     if (CurrentVeskSDK().IsRewardAdLoading() && now - adVideoLoadTime < kLoadDebounceTicks) return;
     adVideoLoadTime = now;
-    OVSDKManager::LoadRewardAdV();
+    OVSDKManager::Instance().LoadRewardAdV();
 }
 
 void SDKManager::ShowADVideo_SkipIfUseTicket(QmrAnalytics::eAdvType advType, std::function<void()> callback,
@@ -142,111 +146,34 @@ void SDKManager::KTSetTextToClipboard(const std::string& str) { KTToolPlatform::
 
 std::string SDKManager::KTGetTextFromClipboard() { return KTToolPlatform::Instance().KTGetTextFromClipboard(); }
 
+int SDKManager::KTGetClipboardChangeCount() { return KTToolPlatform::Instance().KTGetClipboardChangeCount(); }
+
+void SDKManager::KTGetClipboardPattern(std::function<void(int)> callback) {
+    KTToolPlatform::Instance().KTGetClipboardPattern(std::move(callback));
+}
+
+namespace {
+void SendShareEvent(const std::string& title, const std::string& content) {
+    SDKBuryingPoint::Send_gt_join_system(400, title, 0, content, "分享", "", "",
+                                         static_cast<int>(SDKBuryingPoint::BuryingPointScenceID::Activity));
+}
+}  // namespace
+
 void SDKManager::KTShareText(const std::string& title, const std::string& content) {
     if (content.empty()) return;
-    engine::OrderedJson e;
-    e["system_id"] = 400;
-    e["system_name"] = title;
-    e["accessory_id"] = 0;
-    e["accessory_name"] = content;
-    e["result1"] = "分享";
-    e["result2"] = "";
-    e["result3"] = "";
-    e["scene_id"] = 200;
-    OVSDKManager::SendEvent("gt_join_system", engine::JsonText::Write(e));
+    SendShareEvent(title, content);
     KTToolPlatform::Instance().KTShareText(title, content);
+}
+
+void SDKManager::KTShareImage(const engine::Texture2D& texture, const std::string& title, const std::string& content) {
+    const std::string base64 = engine::Base64::Encode(texture.EncodeToPng());
+    SendShareEvent(title, content);
+    KTToolPlatform::Instance().KTShareImage(base64, title, content);
 }
 
 std::string SDKManager::KTGetDeviceID() {
     if (deviceID.empty()) deviceID = KTToolPlatform::Instance().KTGetDeviceID();
     return deviceID;
-}
-
-// ---- the analytics manager's video wrappers --------------------------------------------
-
-QmrAnalytics::eAdvType OVSDKManager::lastAdvType = QmrAnalytics::eAdvType::None;
-
-namespace {
-std::string& loadFailureText() {
-    static std::string text = "视频加载失败，请检查网络后重试";
-    return text;
-}
-}  // namespace
-
-bool OVSDKManager::IsRewardAdvLoaded() { return SDKManager::Instance().CurrentVeskSDK().IsRewardAdReady(); }
-
-void OVSDKManager::ShowRewardAd(QmrAnalytics::eAdvType advType) {
-    lastAdvType = advType;
-    SDKManager::Instance().CurrentVeskSDK().ShowADV();
-}
-
-void OVSDKManager::LoadRewardAdV() {
-    loadFailureText() = "视频加载失败，请检查网络后重试";
-    SDKManager::Instance().CurrentVeskSDK().LoadADV();
-}
-
-const std::string& OVSDKManager::GetLoadRewardVideo() { return loadFailureText(); }
-
-void OVSDKManager::SendV3_InitInfo() {}
-
-void OVSDKManager::SendEvent(const std::string& eventName, const std::string& jsonData) {
-    if (KeltoPentaroChina* a = KeltoPentaroChina::GetInstance())
-        a->OnEventV3(eventName, jsonData);
-    else
-        engine::Log::Warning("OnEventV3 " + eventName + ": no SDK adapter");
-}
-
-namespace {
-[[maybe_unused]] const bool resetVideoFields = (engine::Runtime::AddResetHook([] {
-                                                    OVSDKManager::Reward_video_type = 0;
-                                                    OVSDKManager::Reward_video_explain.reset();
-                                                }),
-                                                true);
-
-void AppendEventText(std::string& out, std::string_view text) {
-    out += '"';
-    for (char16_t unit : KStore::Utf16::FromUtf8(text)) {
-        switch (unit) {
-            case u'"': out += "\\\""; break;
-            case u'\\': out += "\\\\"; break;
-            case u'\b': out += "\\b"; break;
-            case u'\t': out += "\\t"; break;
-            case u'\n': out += "\\n"; break;
-            case u'\f': out += "\\f"; break;
-            case u'\r': out += "\\r"; break;
-            default:
-                if (unit < 0x20 || unit > 0x7E) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(unit));
-                    out += buf;
-                } else {
-                    out += static_cast<char>(unit);
-                }
-        }
-    }
-    out += '"';
-}
-}  // namespace
-
-std::string OVSDKManager::EventJson(const std::vector<EventField>& fields) {
-    std::string out = "{";
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const EventField& f = fields[i];
-        if (i) out += ',';
-        AppendEventText(out, f.key);
-        out += ':';
-        if (f.number) out += std::to_string(*f.number);
-        else if (f.text) AppendEventText(out, *f.text);
-        else out += "null";
-    }
-    out += '}';
-    return out;
-}
-
-void OVSDKManager::SendV3_Tap_reward_video() {
-    if (MatchGameController::gameType == GameType::HellMode) return;
-    SendEvent("Tap_reward_video", EventJson({{"Reward_video_type", Reward_video_type, std::nullopt},
-                                             {"Reward_video_explain", std::nullopt, Reward_video_explain}}));
 }
 
 // ---- the result latch ----------------------------------------------------------------
@@ -322,7 +249,7 @@ void ADVCallBackEvent::ShowADVideoFailed(bool showTips) {
     SDKManager& sdk = SDKManager::Instance();
     sdk.SetMusicActive(true);
     sdk.HideAllSceneObjects(false);
-    if (showTips) ShowMessage(OVSDKManager::GetLoadRewardVideo());
+    if (showTips) ShowMessage(OVSDKManager::Instance().GetLoadRewardVideo());
     clearVideoCallBack();
     sdk.LoadADVideo();
 }

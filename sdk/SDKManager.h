@@ -13,6 +13,10 @@
 #include "sdk/QmrAnalytics.h"
 
 class VeskSDKBase;
+namespace engine {
+class SceneObject;
+class Texture2D;
+}  // namespace engine
 
 class SDKManager {
 public:
@@ -21,6 +25,7 @@ public:
     std::string deviceID;
     std::int64_t adVideoLoadTime = 0;
     std::vector<std::string> needHideObj{"Scene room", "acd (1)", "Objects"};
+    std::map<engine::SceneObject*, bool> needHideGo;
     std::int64_t adVideoClickTime = 0;
 
     static constexpr std::int64_t kClickDebounceTicks = 2'000'000;   // 0.2 s
@@ -56,7 +61,11 @@ public:
 
     void KTSetTextToClipboard(const std::string& str);
     std::string KTGetTextFromClipboard();
+    int KTGetClipboardChangeCount();
+    void KTGetClipboardPattern(std::function<void(int)> callback);
     void KTShareText(const std::string& title, const std::string& content);
+    // The texture as Base64 of PNG, after the same sharing event as KTShareText.
+    void KTShareImage(const engine::Texture2D& texture, const std::string& title, const std::string& content);
     std::string KTGetDeviceID();
 
 private:

@@ -2,6 +2,11 @@
 // Deployment settings of the SDK integration, read once from <package>/deploy/sdk.json:
 //   "sdk_game_id", "sdk_platform_id"  the publisher's game and platform ids of this product
 //   "visitor_token"                   the stand-alone variant's dummy token (three digits)
+//   "package_name"                    the application's package identifier
+//   "compliance_base_url"             the publisher's compliance backend (https; http only on loopback)
+//   "compliance_token"                its access token, sent in the header "token", never logged
+//   "location_url"                    the IP-geolocation endpoint (https; http only on loopback)
+//   "location_key"                    its API key, sent as "ak", never logged
 // A missing or unreadable file gives 0, 0 and an empty token (logged once).
 #include <string>
 
@@ -9,6 +14,15 @@ struct SDKSettings {
     int sdkGameId = 0;
     int sdkPlatformId = 0;
     std::string visitorToken;
+    std::string packageName;
+    std::string complianceBaseUrl;
+    std::string complianceToken;
+    std::string locationUrl;
+    std::string locationKey;
 
     static const SDKSettings& Get();
+    // Replaces the settings until the next runtime reset (tests, a deployment switch).
+    static void Override(SDKSettings settings);
+    // An address a service request may go to: https, or plain http on the loopback host.
+    static bool IsAllowedServiceUrl(const std::string& url);
 };

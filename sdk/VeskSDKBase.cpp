@@ -1,6 +1,17 @@
 #include "sdk/VeskSDKBase.h"
 
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "core/AssetPathDefine.h"
 #include "core/RoutineRunner.h"
+#include "engine/Paths.h"
+#include "engine/Random.h"
+#include "net/account/Login.h"
+#include "sdk/UtilityTools.h"
+#include "tables/CSVTables.h"
 #include "engine/Dispatcher.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -122,6 +133,7 @@ void Later(std::function<void()> fn) {
 void VeskNoneSDK::LogOn(LoginCallback callback) {
     std::string identity = Identity();
     Later([callback, identity] {
+        Login::Instance().Init();
         LoginData account(identity);
         account.loginType = 0;
         account.token = SDKSettings::Get().visitorToken;
@@ -132,12 +144,14 @@ void VeskNoneSDK::LogOn(LoginCallback callback) {
 void VeskNoneSDK::SwitchLogin(SwitchCallback callback) {
     std::string identity = Identity();
     Later([callback, identity] {
+        Login::Instance().InitSwitchAccount();
         if (callback) callback(true, {identity, "-1"});
     });
 }
 
 void VeskNoneSDK::Bind(LoginCallback callback) {
     Later([callback] {
+        Login::Instance().InitBind();
         if (callback) callback(false, nullptr, {-1});
     });
 }
@@ -148,4 +162,71 @@ void VeskNoneSDK::RealNameVerified(std::function<void()>) { AntiAddiction::Insta
 
 void VeskNoneSDK::GetDeviceRealNameVerifiedInfo(std::function<void(bool)>) {
     AntiAddiction::Instance().GetDeviceRealNameVerifiedInfo_OnSuc(true, true);
+}
+
+std::string VeskNoneSDK::EditorOpenId() { return engine::Prefs::GetString("openId" + UtilityTools::GetProjectKey()); }
+
+// ---- base helpers --------------------------------------------------------------------
+
+std::string VeskSDKBase::ConvertShareImgUrl(const std::string& url) {
+    std::string escaped;
+    for (unsigned char c : url) {
+        if (std::isalnum(c) || std::strchr("-_.~:/?#[]@!$&'()*+,;=%", c)) {
+            escaped += static_cast<char>(c);
+        } else {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            escaped += buf;
+        }
+    }
+    if (url.empty() || url.rfind("http", 0) == 0) return escaped;
+    return KStore::AssetPathDefine::sharePath() + escaped;
+}
+
+std::shared_ptr<CSVShare> VeskSDKBase::GetRandomShareConfig() {
+    auto all = CSVShare::GetAllDic(false);
+    if (!all || all->Size() == 0) {
+        engine::Log::Error("GetRandomShareConfig: the share table cannot be read");
+        return nullptr;
+    }
+    const int index = engine::Random::Range(0, static_cast<int>(all->Size()));
+    return all->At(static_cast<size_t>(index)).second;
+}
+
+void VeskSDKBase::CleanCacheFiles() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path data = engine::Paths::PersistentDataDir();
+    for (const auto& entry : fs::directory_iterator(data, ec)) fs::remove_all(entry.path(), ec);
+    engine::Prefs::DeleteAll();
+}
+
+void VeskSDKBase::GetGameClubData(GameClubDataType type, std::function<void(std::optional<GameClubData>)> success,
+                                  std::function<void(const std::string&)> fail) {
+    GetGameClubData(
+        std::vector<GameClubDataType>{type},
+        [type, success](const std::vector<GameClubData>& records) {
+            if (!success) return;
+            for (const GameClubData& r : records)
+                if (r.type == type) return success(r);
+            success(std::nullopt);
+        },
+        std::move(fail));
+}
+
+void VeskSDKBase::GetGameClubData(const std::vector<GameClubDataType>&,
+                                  std::function<void(const std::vector<GameClubData>&)>,
+                                  std::function<void(const std::string&)> fail) {
+    if (fail) fail("不支持 GetGameClubData");
+}
+
+void VeskSDKBase::ShareMessage(std::shared_ptr<CSVShare> config, const std::string& query,
+                               std::function<void(bool)> callback, float successTime) {
+    if (!config) config = GetRandomShareConfig();
+    if (!config) {
+        if (callback) callback(false);
+        return;
+    }
+    ShareMessage(config->title(), config->content(), ConvertShareImgUrl(config->imgUrl()), query, std::move(callback),
+                 successTime);
 }

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "engine/Ref.h"
+#include "sdk/GameClub.h"
 #include "sdk/LoginData.h"
+
+class CSVShare;
 
 namespace engine {
 class SceneObject;
@@ -66,6 +69,23 @@ public:
     virtual void CreateShortcut(std::function<void(bool)> callback) {
         if (callback) callback(false);
     }
+    // The url URI-escaped; a url that is neither empty nor starts with "http" is taken as a
+    // file of the share-image folder.
+    static std::string ConvertShareImgUrl(const std::string& url);
+    // A random row of the share table; none when the table cannot be read.
+    static std::shared_ptr<CSVShare> GetRandomShareConfig();
+    // Deletes everything directly inside the persistent data folder and clears the
+    // preference store.
+    virtual void CleanCacheFiles();
+    virtual bool CanGetGameClubData() { return false; }
+    virtual void GetGameClubData(GameClubDataType type, std::function<void(std::optional<GameClubData>)> success,
+                                 std::function<void(const std::string&)> fail);
+    virtual void GetGameClubData(const std::vector<GameClubDataType>& types,
+                                 std::function<void(const std::vector<GameClubData>&)> success,
+                                 std::function<void(const std::string&)> fail);
+    // A share of the row (a random one without), with its title, text and image.
+    void ShareMessage(std::shared_ptr<CSVShare> config, const std::string& query, std::function<void(bool)> callback,
+                      float successTime);
     virtual bool CanShareMessage() { return false; }
     virtual void ShareMessage(const std::string& title, const std::string& content, const std::string& imgUrl,
                               const std::string& query, std::function<void(bool)> callback, float successTime);
@@ -125,6 +145,8 @@ public:
 
     // The locally stored identity: the account-switch preference, else the device id.
     static std::string Identity();
+    // The second identity key, "openId" followed by the project key (nothing reads it).
+    static std::string EditorOpenId();
     // Preference key of the account-switch identity.
     static constexpr const char* kSwitchAccountKey = "switchOpenId";
 };

@@ -86,7 +86,7 @@ void UIScreenAdaptive::Init() {
 void UIScreenAdaptive::HasNotch() { KStore::NativeTool::CallToolUtils("hasNotch"); }
 
 void UIScreenAdaptive::GetNotchRate() {
-    if (!isIOS) KStore::NativeTool::CallToolUtils("getScale");
+    if (!isIOS) KStore::NativeTool::KTGetNotchScale();
 }
 
 void UIScreenAdaptive::SetHasNotch(bool hasNotch) {

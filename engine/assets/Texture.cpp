@@ -60,6 +60,30 @@ Color Texture2D::GetPixel(int x, int y) const {
     return Color::FromBytes(p[0], p[1], p[2], p[3]);
 }
 
+Color Texture2D::GetPixelBilinear(float u, float v) const {
+    if (!Readable("GetPixelBilinear") || width_ <= 0 || height_ <= 0) return Color::clear();
+    auto axis = [](float t, int size, int& i0, int& i1, float& f) {
+        float p = t * static_cast<float>(size) - 0.5f;
+        if (!(p > 0)) p = 0;  // also NaN
+        if (p > static_cast<float>(size - 1)) p = static_cast<float>(size - 1);
+        i0 = static_cast<int>(p);
+        i1 = i0 + 1 < size ? i0 + 1 : i0;
+        f = p - static_cast<float>(i0);
+    };
+    int x0, x1, y0, y1;
+    float fx, fy;
+    axis(u, width_, x0, x1, fx);
+    axis(v, height_, y0, y1, fy);
+    auto at = [&](int x, int y) {
+        const uint8_t* p = rgba_.data() + (static_cast<size_t>(y) * width_ + x) * 4;
+        return Color::FromBytes(p[0], p[1], p[2], p[3]);
+    };
+    auto lerp = [](Color a, Color b, float t) {
+        return Color(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t);
+    };
+    return lerp(lerp(at(x0, y0), at(x1, y0), fx), lerp(at(x0, y1), at(x1, y1), fx), fy);
+}
+
 void Texture2D::SetPixel(int x, int y, Color c) {
     if (!Readable("SetPixel") || x < 0 || y < 0 || x >= width_ || y >= height_) return;
     uint8_t* p = rgba_.data() + (static_cast<size_t>(y) * width_ + x) * 4;

@@ -28,6 +28,9 @@ public:
     // Pixels are numbered from the bottom row up: index = column + row * width. Reads of a
     // texture that is not readable, and coordinates outside it, log an error and answer clear.
     Color GetPixel(int x, int y) const;
+    // The colour at normalised coordinates (0..1 across the texture, pixel centres at
+    // (i + 0.5) / size), blended from the four nearest pixels; edges are clamped.
+    Color GetPixelBilinear(float u, float v) const;
     void SetPixel(int x, int y, Color c);
     std::vector<Color> GetPixels() const;
     // False (and nothing changes) when the count is not width * height.

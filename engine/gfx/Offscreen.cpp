@@ -146,4 +146,18 @@ std::shared_ptr<Texture2D> OffscreenBackend::ReadPixels() {
     return tex;
 }
 
+std::shared_ptr<Texture2D> OffscreenBackend::ReadFramePixels(int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0) return nullptr;
+    auto frame = ReadPixels();
+    if (!frame) return nullptr;
+    auto tex = std::make_shared<Texture2D>(width, height, "Capture");
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col) {
+            int fx = x + col, fy = y + row;
+            if (fx >= 0 && fy >= 0 && fx < frame->Width() && fy < frame->Height())
+                tex->SetPixel(col, row, frame->GetPixel(fx, fy));
+        }
+    return tex;
+}
+
 }  // namespace engine::gfx

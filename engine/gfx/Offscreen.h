@@ -23,6 +23,7 @@ public:
     void Draw(const RenderFrame& frame) override;
     // The last frame drawn, bottom row first (none before the first frame).
     std::shared_ptr<Texture2D> ReadPixels();
+    std::shared_ptr<Texture2D> ReadFramePixels(int x, int y, int width, int height) override;
     const FrameStats& stats() const { return renderer_->stats(); }
     // The driver's name ("llvmpipe ..." on Mesa's software rasteriser).
     const std::string& rendererName() const { return rendererName_; }

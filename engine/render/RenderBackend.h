@@ -12,6 +12,7 @@ namespace engine {
 
 class Camera;
 class Renderer;
+class Texture2D;
 
 struct CameraView {
     Camera* camera = nullptr;
@@ -29,6 +30,13 @@ class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
     virtual void Draw(const RenderFrame& frame) = 0;
+    // The pixels of a rectangle of the last frame drawn (screen pixels, origin bottom left),
+    // as a new readable texture of the rectangle's size; none when the backend keeps no
+    // pixels (the headless one) or nothing was drawn yet. Parts outside the frame read clear.
+    virtual std::shared_ptr<Texture2D> ReadFramePixels(int x, int y, int width, int height) {
+        (void)x, (void)y, (void)width, (void)height;
+        return nullptr;
+    }
 };
 
 class HeadlessBackend final : public RenderBackend {

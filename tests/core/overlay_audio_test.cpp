@@ -228,7 +228,7 @@ class VibrationTest : public TableTest {
 protected:
     void SetUp() override {
         TableTest::SetUp();
-        KStore::NativeTool::SetHooks({[this](int ms) { vibrations.push_back(ms); }, nullptr, nullptr});
+        KStore::NativeTool::SetHooks({[this](int ms) { vibrations.push_back(ms); }, nullptr, nullptr, nullptr});
         mem.PutTsv("VibrateMode", "id:int:key\tios:int\tandroid:int\n1\t1\t50\n2\t2\t75\n");
     }
     static void Frames(int n) { engine::Application::RunFrames(n); }

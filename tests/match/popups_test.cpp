@@ -301,12 +301,12 @@ TEST_F(PopupsTest, VideoTapsReachTheAnalyticsEventLogWithTheirTypeAndExplanation
     EXPECT_EQ(events.back().first, "Tap_reward_video");
     EXPECT_EQ(events.back().second,
               R"({"Reward_video_type":9,"Reward_video_explain":"\u52A0\u65F6\u9053\u5177\uFF08\u95F9\u949F\uFF09"})");
-    EXPECT_EQ(OVSDKManager::Reward_video_type, 9);
+    EXPECT_EQ(OVSDKManager::Instance().Reward_video_type, 9);
     // Nothing is sent in a hell-mode match; the fields still follow the last request.
     MatchGameController::gameType = GameType::HellMode;
     MatchServices::Instance().tapRewardVideo(10, "消除道具（龙卷风）");
     EXPECT_EQ(events.size(), before + 1);
-    EXPECT_EQ(OVSDKManager::Reward_video_explain, std::optional<std::string>("消除道具（龙卷风）"));
+    EXPECT_EQ(OVSDKManager::Instance().Reward_video_explain, std::optional<std::string>("消除道具（龙卷风）"));
     EXPECT_EQ(OVSDKManager::EventJson({{"a", std::nullopt, std::nullopt}, {"b\"\n", std::nullopt, "\t~"}}),
               R"({"a":null,"b\"\n":"\t~"})");
 }

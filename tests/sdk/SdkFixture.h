@@ -4,7 +4,10 @@
 // result buttons; helpers to read what the SDK side sent to the game.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -57,6 +60,18 @@ protected:
             auto now = engine::DateTime::UtcNow().AddMilliseconds(20);
             engine::DateTime::SetFixedNow(*now);
         }
+    }
+
+    // Runs frames until `done` holds or `seconds` of wall time passed (for answers that come
+    // from another thread, such as a loopback server's).
+    static bool Until(const std::function<bool()>& done, int seconds = 10) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            Frames(1);
+            std::this_thread::yield();
+        }
+        return true;
     }
 
     // The SDK initialised against the stand-in (both init replies delivered).

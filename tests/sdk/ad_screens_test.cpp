@@ -64,7 +64,7 @@ TEST_F(AdScreensTest, TheWaitingPanelShowsTheVideoOrGivesUpAfterTenSeconds) {
     panel->SetAdvType(QmrAnalytics::eAdvType::shakeProp);
     Frames(2);
     EXPECT_EQ(UIPausePanel::Instance(), nullptr);
-    EXPECT_EQ(OVSDKManager::lastAdvType, QmrAnalytics::eAdvType::shakeProp);
+    EXPECT_EQ(OVSDKManager::Instance().curAdvType, QmrAnalytics::eAdvType::shakeProp);
     EXPECT_EQ(SentOfType("5402").size(), 1u);  // the show reached the SDK side
 }
 

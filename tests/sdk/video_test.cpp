@@ -31,7 +31,7 @@ protected:
     void LoadVideo() {
         SDKManager::Instance().LoadADVideo();
         Seconds(1.2f);
-        ASSERT_TRUE(OVSDKManager::IsRewardAdvLoaded());
+        ASSERT_TRUE(OVSDKManager::Instance().IsRewardAdvLoaded());
     }
     int RewardedCount() const { return rewards; }
     std::function<void()> Reward() {
@@ -57,7 +57,7 @@ TEST_F(VideoTest, ANormalViewReportsBeginCompleteVerifyCloseAndPaysOnce) {
     EXPECT_EQ(RewardedCount(), 1);
     EXPECT_TRUE(music);
     EXPECT_FALSE(DOVODAZIZuvurod::Instance().isLastMusic);
-    EXPECT_FALSE(OVSDKManager::IsRewardAdvLoaded());
+    EXPECT_FALSE(OVSDKManager::Instance().IsRewardAdvLoaded());
 }
 
 TEST_F(VideoTest, ARepeatedCloseGrantsNothingMore) {
@@ -177,7 +177,7 @@ TEST_F(VideoTest, AnAdAlreadyLoadingIsNoFailure) {
     ASSERT_FALSE(loads.empty());
     EXPECT_EQ(SDKMsg::Write(loads.back()), R"({"type":"5505","status":"0"})");
     EXPECT_TRUE(answered);
-    EXPECT_TRUE(OVSDKManager::IsRewardAdvLoaded());
+    EXPECT_TRUE(OVSDKManager::Instance().IsRewardAdvLoaded());
 }
 
 TEST_F(VideoTest, AFailedLoadWhileTheOverlayWaitsShowsTheFailure) {

@@ -139,7 +139,7 @@ TEST_F(AdaptationTest, NotchedDeviceKeepsTheTopFree) {
 
 TEST_F(AdaptationTest, RateAnswersFollowThePanelKindAndScreenLength) {
     int asked = 0;
-    KStore::NativeTool::SetHooks({nullptr, [&] { ++asked; }, nullptr});
+    KStore::NativeTool::SetHooks({nullptr, [&] { ++asked; }, nullptr, nullptr});
     engine::Screen::SetResolution(1080, 1920);
     engine::RectTransform* plain = Panel(false);
     engine::RectTransform* mini = Panel(true);

@@ -1,0 +1,92 @@
+#include "sdk/GameClub.h"
+
+#include "engine/Log.h"
+#include "engine/Reflection.h"
+#include "engine/ui/Selectable.h"
+#include "platform/Platform.h"
+#include "sdk/KTToolPlatform.h"
+
+ENGINE_REGISTER_COMPONENT(BaseGameClub);
+ENGINE_REGISTER_COMPONENT(GameClub);
+ENGINE_REGISTER_COMPONENT(BaseUserInfoComponent);
+ENGINE_REGISTER_COMPONENT(GetUserInfoComponent);
+
+void BaseGameClub::VisitFields(engine::FieldVisitor& v) { v.Field("Page", Page); }
+
+void BaseGameClub::OpenPage() {
+    if (!OnOpenPage.Empty()) OnOpenPage.Invoke(Page);
+    if (!KTToolPlatform::IsWebAddress(Page)) {
+        engine::Log::Error("GameClub: refused to open a page that is no web address: " + Page);
+        return;
+    }
+    platform::OpenAddress(Page);
+}
+
+void GameClub::VisitFields(engine::FieldVisitor& v) {
+    v.Field("_Page", _Page);
+    v.Field("Component", Component);
+}
+
+void GameClub::SetPage(const std::string& page) {
+    _Page = page;
+    if (BaseGameClub* c = Component.get()) c->Page = page;
+}
+
+void GameClub::SetUILimit(EUIType limit) {
+    _UILimit = limit;
+    if (BaseGameClub* c = Component.get()) c->UILimit = limit;
+}
+
+void GameClub::Awake() {
+    BaseGameClub* c = Component.get();
+    if (!c) {
+        sceneObject()->SetActive(false);
+        return;
+    }
+    c->Page = _Page;
+    c->UILimit = _UILimit;
+    engine::Ref<GameClub> self(this);
+    c->OnOpenPage.Add([self](const std::string& page) {
+        if (GameClub* g = self.get()) g->OnOpenPage(page);
+    });
+    sceneObject()->SetActive(true);
+    if (engine::Button* button = sceneObject()->GetComponent<engine::Button>()) {
+        Btn = engine::Ref<engine::Button>(button);
+        clickHandle_ = button->onClick.Add([self] {
+            if (GameClub* g = self.get()) g->OnClick();
+        });
+    }
+}
+
+void GameClub::OnDestroy() {
+    if (engine::Button* button = Btn.get()) button->onClick.Remove(clickHandle_);
+}
+
+void GameClub::OnClick() {
+    if (BaseGameClub* c = Component.get()) c->OpenPage();
+}
+
+void GameClub::OnOpenPage(const std::string& page) {
+    if (!onOpenPage.Empty()) onOpenPage.Invoke(page);
+}
+
+void BaseUserInfoComponent::GetUserInfo(std::function<void(const std::optional<UserInfo>&)> callback) {
+    if (callback) callback(std::nullopt);
+}
+
+void GetUserInfoComponent::SetUILimit(EUIType limit) {
+    _UILimit = limit;
+    if (BaseUserInfoComponent* c = Component.get()) c->UILimint = limit;
+}
+
+void GetUserInfoComponent::Awake() {
+    BaseUserInfoComponent* c = sceneObject()->GetOrAddComponent<BaseUserInfoComponent>();
+    Component = engine::Ref<BaseUserInfoComponent>(c);
+    if (c) c->UILimint = _UILimit;
+}
+
+void GetUserInfoComponent::GetUserInfo(
+    std::function<void(const std::optional<BaseUserInfoComponent::UserInfo>&)> callback) {
+    if (BaseUserInfoComponent* c = Component.get()) return c->GetUserInfo(std::move(callback));
+    if (callback) callback(std::nullopt);
+}
