@@ -419,6 +419,8 @@ bool MatchBot::Step() {
     return true;
 }
 
+std::optional<engine::Vector2> MatchBot::ScreenPointOf(engine::Component* widget) { return ScreenPointOfWidget(widget); }
+
 MatchBot::Report MatchBot::Result() const {
     Report r;
     r.frames = frames_;
