@@ -10,6 +10,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Selectable.h"
 #include "match/MatchGameController.h"
+#include "match/MatchPopups.h"
 #include "match/UIMatchGame.h"
 #include "player/PlayeData.h"
 #include "screens/UIMatchMain.h"
@@ -17,6 +18,7 @@
 #include "screens/UIMatchResults.h"
 #include "screens/UIMatchSkinGift.h"
 #include "screens/UIStartLoading.h"
+#include "ui/UIManager.h"
 
 namespace app {
 
@@ -56,6 +58,19 @@ bool MenuRoad::Press(engine::Button* button) {
     engine::Input::QueueMousePosition(*at);
     engine::Input::QueueMouseButton(0, true);
     releaseAt_ = *at;
+    return true;
+}
+
+// The revive offer holds the match stopped under its own popup; the decline is taken as its
+// cancel button's handler takes it.
+bool MenuRoad::DeclineRevive() {
+    UIMatchResurrection* revive = Open<UIMatchResurrection>();
+    if (!revive) return false;
+    engine::Input::QueueTouch(0, engine::TouchPhase::Ended, {0, 0});
+    engine::Input::QueueMouseButton(0, false);
+    print_("road: revive offer, decline");
+    revive->CancleBtnClick();
+    wait_ = kSettleFrames;
     return true;
 }
 
@@ -121,14 +136,20 @@ bool MenuRoad::Observe() {
         }
         case Step::Match:
             FollowGameClock();
+            // Time ran out: the revive offer is declined, as a player who has lost would.
+            if (DeclineRevive()) return false;
             if (bot_.Step()) return false;
             report_ = bot_.Result();
             print_(MatchBot::Format(mode_, seed_, report_));
+            // A drag the bot was in the middle of when the match ended lets go.
+            engine::Input::QueueTouch(0, engine::TouchPhase::Ended, {0, 0});
+            engine::Input::QueueMouseButton(0, false);
             step_ = Step::Result;
             wait_ = kSettleFrames;
             return false;
         case Step::Result: {
             FollowGameClock();
+            if (DeclineRevive()) return false;
             MatchResultBase* result = Open<UIMatchVictory>();
             if (!result) result = Open<UIMatchFailure>();
             if (!result) return false;
@@ -186,7 +207,16 @@ bool MenuRoad::Observe() {
 
 void MenuRoad::Finish() {
     engine::DateTime::SetFixedNow(std::nullopt);
-    if (step_ != Step::Done) print_(std::string("road ") + MatchBot::ModeName(mode_) + ": did not come back to the menu");
+    if (step_ != Step::Done) {
+        // Where it stopped: the open screens, top last, and what is left on the table.
+        std::string open;
+        if (UIManager* ui = UIManager::Instance())
+            for (const auto& s : ui->UIList()) open += " " + s->ClassName() + (s->IsClose() ? "(closed)" : "");
+        const MatchGameController* game = MatchGameController::Instance();
+        print_(std::string("road ") + MatchBot::ModeName(mode_) + ": did not come back to the menu (step " +
+               std::to_string(static_cast<int>(step_)) + ", screens" + open + ", objects on the table " +
+               std::to_string(game ? game->activeObjectsList.size() : 0) + ")");
+    }
     step_ = Step::Done;
 }
 

@@ -36,6 +36,7 @@ private:
     // button is not there, not usable or covered by something else.
     bool Press(engine::Button* button);
     void Fail(const std::string& why);
+    bool DeclineRevive();
     void FollowGameClock();
     GameType mode_;
     unsigned seed_;

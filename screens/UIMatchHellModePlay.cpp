@@ -46,16 +46,19 @@ void Enter() {
     AppManager::curGameType = GameType::HellMode;
     MatchSetUps::EnterGame(GameType::HellMode, [] { MatchSetUps::SetUpHell(); });
 }
-// The start request with play type 5; `withBattle` runs only with a battle id. The guard is
-// released by the reply either way.
+// The start request with play type 5; `withBattle` runs only with a battle id. A reply
+// without one releases the guard; with one the match is under way and the guard stays.
 void Start(bool& inFlight, std::function<bool()> alive, std::function<void()> withBattle) {
     if (inFlight) return;
     inFlight = true;
     bool* guard = &inFlight;
     GameSystem::Instance().SendMessage_GameStart(5, [guard, alive, withBattle](const std::optional<std::string>& id) {
-        const bool live = alive && alive();
-        if (live) *guard = false;
-        if (live && MatchSetUps::HasBattleId(id)) withBattle();
+        if (!(alive && alive())) return;
+        if (!MatchSetUps::HasBattleId(id)) {
+            *guard = false;
+            return;
+        }
+        withBattle();
     });
 }
 }  // namespace
@@ -94,10 +97,7 @@ void Play(bool& inFlight, std::function<void()> refresh, std::function<bool()> a
                 *guard = false;
                 return;
             }
-            PlayerSystem::Instance().SendMessage_PlayerEdit(7, engine::Format("{0}_2", -price), 0, [guard, alive] {
-                if (alive && alive()) *guard = false;
-                Enter();
-            });
+            PlayerSystem::Instance().SendMessage_PlayerEdit(7, engine::Format("{0}_2", -price), 0, [] { Enter(); });
         });
     } else {
         ScreenUtil::Toast("金币不足");

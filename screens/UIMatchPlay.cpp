@@ -247,15 +247,17 @@ void UIMatchPlay::DoUpdate(int) {
 
 // ---- starting ----------------------------------------------------------------------------
 
-// One start request at a time: a second press before the reply sends nothing, and the
-// guard is released by the reply, with or without a battle id.
+// One start request at a time: a second press before the reply sends nothing. A reply
+// without a battle id releases the guard; with one the match is under way and the popup
+// closes once it is set up, so the guard stays (a press meanwhile would start a second match).
 void UIMatchPlay::SendStart(int type, std::function<void()> onBattle) {
     if (startInFlight_) return;
     startInFlight_ = true;
     ScreenUtil::Alive<UIMatchPlay> self(this);
     GameSystem::Instance().SendMessage_GameStart(type, [self, onBattle](const std::optional<std::string>& battleId) {
-        if (self) self->startInFlight_ = false;
-        if (MatchSetUps::HasBattleId(battleId) && onBattle) onBattle();
+        const bool battle = MatchSetUps::HasBattleId(battleId);
+        if (self && !battle) self->startInFlight_ = false;
+        if (battle && onBattle) onBattle();
     });
 }
 

@@ -6,6 +6,7 @@
 #include "BootFixture.h"
 #include "app/MenuRoad.h"
 #include "engine/Time.h"
+#include "net/HttpService.h"
 #include "platform/Publisher.h"
 #include "player/PlayeData.h"
 #include "player/PlayerSystem.h"
@@ -23,13 +24,20 @@ protected:
         int before = 0, after = 0;
         int64_t serverBefore = -1, serverAfter = -1;
     };
+    // The player's gold on the server, found by the client's session.
     int64_t ServerGold() {
         int64_t gold = -1;
-        const int64_t uid = PlayeData::Instance().playerId;
+        const std::string session = HttpService::Instance().sessionId();
         service_->WithStore([&](gameserver::Store& store) {
-            if (auto p = store.LoadPlayer(uid, service_->Clock().Today())) gold = p->gold;
+            if (auto uid = store.SessionUid(session))
+                if (auto p = store.LoadPlayer(*uid, service_->Clock().Today())) gold = p->gold;
         });
         return gold;
+    }
+    static std::string Lines(const std::vector<std::string>& lines) {
+        std::string out;
+        for (const auto& l : lines) out += l + "\n";
+        return out;
     }
     Run Drive(app::MenuRoad::Claim claim) {
         Run run;
@@ -61,7 +69,7 @@ protected:
 
 TEST_F(RoadTest, AMainMatchFromTheMenuPaysItsGoldOnceAndComesBack) {
     const Run run = Drive(app::MenuRoad::Claim::Single);
-    ASSERT_TRUE(run.back) << (run.lines.empty() ? "" : run.lines.back());
+    ASSERT_TRUE(run.back) << Lines(run.lines);
     EXPECT_GT(run.after, run.before);
     EXPECT_EQ(run.serverAfter - run.serverBefore, run.after - run.before);
     EXPECT_NE(UIMatchMain::Instance(), nullptr);
@@ -69,7 +77,7 @@ TEST_F(RoadTest, AMainMatchFromTheMenuPaysItsGoldOnceAndComesBack) {
 
 TEST_F(RoadTest, TheVideoClaimPaysItsMultipleOnce) {
     const Run run = Drive(app::MenuRoad::Claim::Video);
-    ASSERT_TRUE(run.back) << (run.lines.empty() ? "" : run.lines.back());
+    ASSERT_TRUE(run.back) << Lines(run.lines);
     EXPECT_EQ(run.serverAfter - run.serverBefore, run.after - run.before);
     bool claimed = false;
     for (const std::string& l : run.lines) claimed = claimed || l.find("claim video") != std::string::npos;
@@ -77,14 +85,20 @@ TEST_F(RoadTest, TheVideoClaimPaysItsMultipleOnce) {
 }
 
 // The paid gold is the client's own figure; the server refuses only an edit that would take
-// the balance below 0.
+// the balance below 0 ("金币不足"). Replies come in the order sent, so once a later +1 edit
+// has answered, the refused one has too.
 TEST_F(RoadTest, TheServerRefusesAGoldEditBelowZero) {
     Boot();
     ASSERT_TRUE(FramesUntil(InMain));
     const int64_t before = ServerGold();
-    PlayerSystem::Instance().SendMessage_PlayerEdit(7, std::to_string(-(before + 1)) + "_2", 0, nullptr);
-    EXPECT_TRUE(FramesUntil([&] { return Logged("金币不足"); }, 600));
-    EXPECT_EQ(ServerGold(), before);
+    ASSERT_GE(before, 0);
+    bool refusedAnswered = false, laterAnswered = false;
+    PlayerSystem::Instance().SendMessage_PlayerEdit(7, std::to_string(-(before + 1)) + "_2", 0,
+                                                    [&] { refusedAnswered = true; });
+    PlayerSystem::Instance().SendMessage_PlayerEdit(7, "1_1", 0, [&] { laterAnswered = true; });
+    ASSERT_TRUE(FramesUntil([&] { return laterAnswered; }, 600));
+    EXPECT_FALSE(refusedAnswered);
+    EXPECT_EQ(ServerGold(), before + 1);
 }
 
 }  // namespace
