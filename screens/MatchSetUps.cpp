@@ -72,6 +72,16 @@ void CloseIfOpen(EUIType type) {
 }
 }  // namespace
 
+// The clock from 0, the level started, the per-match flags reset, the result screens
+// preloaded and the main menu closed.
+void StartFromZero(MatchGameController& game) {
+    game.currentTime = 0;
+    game.StartLevel();
+    ResetMatchFlags(game);
+    PreloadResultScreens();
+    CloseIfOpen(EUIType::UIMatchMain);
+}
+
 void TakeFirecracker(MatchGameController& game) {
     PlayeData& p = PlayeData::Instance();
     if (p.HaveBaoZhuProp == 1) {
@@ -145,11 +155,7 @@ void SetUpA(int playType) {
     Hud().RefreshLevel(1);
     game->InitializeProperties();
     TakeFirecracker(*game);
-    game->currentTime = 0;
-    game->StartLevel();
-    ResetMatchFlags(*game);
-    PreloadResultScreens();
-    CloseIfOpen(EUIType::UIMatchMain);
+    StartFromZero(*game);
     CloseIfOpen(EUIType::UIMatchPlay);
     if (playType == 2) ++PlayeData::Instance().TodayPlayCountTopic;
 }
@@ -164,11 +170,7 @@ void SetUpB(GameType mode) {
     CountModePlay(mode);
     Hud().RefreshLevel(1);
     game->InitializeProperties();
-    game->currentTime = 0;
-    game->StartLevel();
-    ResetMatchFlags(*game);
-    PreloadResultScreens();
-    CloseIfOpen(EUIType::UIMatchMain);
+    StartFromZero(*game);
     CloseIfOpen(EUIType::UIMatchPlay);
 }
 
@@ -187,11 +189,7 @@ void SetUpHell() {
         if (auto* parent = hud->goldCoinsNum->sceneObject()->transform()->parent())
             parent->sceneObject()->SetActive(false);
     }
-    game->currentTime = 0;
-    game->StartLevel();
-    ResetMatchFlags(*game);
-    PreloadResultScreens();
-    CloseIfOpen(EUIType::UIMatchMain);
+    StartFromZero(*game);
     CloseIfOpen(EUIType::UIMatchHellModePlay);
     CloseIfOpen(EUIType::UIMatchMoreMode);
 }

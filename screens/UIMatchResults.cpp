@@ -133,6 +133,14 @@ void MatchResultBase::ShowRecord(float score) {
     myRecordBG->sceneObject()->SetActive(true);
 }
 
+void MatchResultBase::FenXiangBtnClick() {
+    Sound(3);
+    ScreenLinks::Get().recorderShare([](bool ok) {
+        if (ok) engine::Log::Info("分享成功");
+        else ScreenUtil::Toast("分享失败");
+    });
+}
+
 void MatchResultBase::RankListClick() {
     engine::Log::Info("排行榜按钮点击");
     Sound(3);
@@ -183,13 +191,7 @@ void UIMatchVictory::OnEventListen() {
     listen(MainInterfaceBtn, [this] { MainInterfaceBtnClick(); });
     listen(HellModeMainInterfaceBtn, [this] { HellModeMainInterfaceBtnClick(); });
     listen(ReturnCampBtn, [this] { ReturnCampBtnClick(); });
-    listen(FenXiangBtn, [] {
-        Sound(3);
-        ScreenLinks::Get().recorderShare([](bool ok) {
-            if (ok) engine::Log::Info("分享成功");
-            else ScreenUtil::Toast("分享失败");
-        });
-    });
+    listen(FenXiangBtn, FenXiangBtnClick);
     listen(panel.moreMultipleBtn, [this] { panel.ONmoreMultipleBtnClick(); });
     listen(panel.oneMultipleBtn, [this] { panel.OnOneMultipleBtnCLick(); });
     listen(panel.normalReturnBtn, [this] { OnNormalReturnBtnClick(); });
@@ -526,13 +528,7 @@ void UIMatchFailure::OnEventListen() {
     listen(HellModeFreeChallengeAgainBtn, [this] { HellModeFreeChallengeAgainBtnClick(); });
     listen(ChallengeAgainTodayTopicBtn, [this] { ChallengeAgainTodayTopicBtnClick(); });
     listen(ReturnCampBtn, [this] { ReturnCampBtnClick(); });
-    listen(FenXiangBtn, [] {
-        Sound(3);
-        ScreenLinks::Get().recorderShare([](bool ok) {
-            if (ok) engine::Log::Info("分享成功");
-            else ScreenUtil::Toast("分享失败");
-        });
-    });
+    listen(FenXiangBtn, FenXiangBtnClick);
     listen(panel.moreMultipleBtn, [this] { panel.ONmoreMultipleBtnClick(); });
     listen(panel.oneMultipleBtn, [this] { panel.OnOneMultipleBtnCLick(); });
     listen(panel.normalRetryBtn, [this] { NormalChallengeAgainBtnClick(); });

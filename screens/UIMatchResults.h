@@ -45,6 +45,8 @@ public:
     // The record text: the larger of the match's score and the player's best.
     void ShowRecord(float score);
     void RankListClick();
+    // The recorder's share of the match video ("分享失败" when it fails).
+    static void FenXiangBtnClick();
 
 protected:
     void BindCommon(UIWidgetBinds& b);

@@ -96,7 +96,7 @@ TEST_F(RoadTest, TheServerRefusesAGoldEditBelowZero) {
     PlayerSystem::Instance().SendMessage_PlayerEdit(7, std::to_string(-(before + 1)) + "_2", 0,
                                                     [&] { refusedAnswered = true; });
     PlayerSystem::Instance().SendMessage_PlayerEdit(7, "1_1", 0, [&] { laterAnswered = true; });
-    ASSERT_TRUE(FramesUntil([&] { return laterAnswered; }, 600));
+    ASSERT_TRUE(FramesUntil([&] { return laterAnswered; }));
     EXPECT_FALSE(refusedAnswered);
     EXPECT_EQ(ServerGold(), before + 1);
 }
