@@ -11,6 +11,9 @@
 #include "player/PlayeData.h"
 #include "player/PlayerSystem.h"
 #include "screens/UIMatchMain.h"
+#include "screens/UIMatchPlay.h"
+#include "engine/ui/Selectable.h"
+#include "match/MatchGameController.h"
 #include "server/Store.h"
 
 namespace e2e {
@@ -82,6 +85,22 @@ TEST_F(RoadTest, TheVideoClaimPaysItsMultipleOnce) {
     bool claimed = false;
     for (const std::string& l : run.lines) claimed = claimed || l.find("claim video") != std::string::npos;
     EXPECT_TRUE(claimed);
+}
+
+// A play button pressed twice before the start reply starts one match.
+TEST_F(RoadTest, ADoublePressOnTheLevelStartStartsOneMatch) {
+    Boot();
+    ASSERT_TRUE(FramesUntil(InMain));
+    ASSERT_TRUE(FramesUntil([] { return UIMatchMain::Instance() && UIMatchMain::Instance()->PlayBtn; }));
+    UIMatchMain::Instance()->PlayBtn->onClick.Invoke();
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPlay::Instance() && UIMatchPlay::Instance()->PlayBtn; }));
+    UIMatchPlay* play = UIMatchPlay::Instance();
+    engine::Button* button = play->BG && play->BG->activeSelf() ? play->PlayBtn.get() : play->BaoZhuPlayBtn.get();
+    button->onClick.Invoke();
+    button->onClick.Invoke();
+    ASSERT_TRUE(FramesUntil([] { return MatchGameController::Instance() && !UIMatchPlay::Instance(); }));
+    Frames(30);
+    EXPECT_EQ(CountLogged("协议对:挑战开始:"), 1);
 }
 
 // The paid gold is the client's own figure; the server refuses only an edit that would take
