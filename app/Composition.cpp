@@ -19,32 +19,13 @@
 #include "player/SaveGameController.h"
 #include "platform/Publisher.h"
 #include "player/SkinSystem.h"
+#include "screens/ScreenOpeners.h"
 #include "screens/UIMatchMain.h"
 #include "sdk/SDKLinks.h"
 #include "ui/UIManager.h"
 
 namespace app {
 namespace {
-
-template <typename T>
-void OpenScreen() {
-    if (UIManager* ui = UIManager::Instance()) ui->OpenUIAsync<T>();
-}
-
-// The screens the game opens by class name.
-const std::map<std::string, void (*)()>& Screens() {
-    static const std::map<std::string, void (*)()> screens = {
-        {"UIMatchPause", &OpenScreen<UIMatchPause>},
-        {"UIMatchResurrection", &OpenScreen<UIMatchResurrection>},
-        {"UIMatchResurrectionTip", &OpenScreen<UIMatchResurrectionTip>},
-        {"UIMatchGetProp", &OpenScreen<UIMatchGetProp>},
-        {"UIMatchGift", &OpenScreen<UIMatchGift>},
-        {"UIMatchGuide", &OpenScreen<UIMatchGuide>},
-        {"UIMatchGame", &OpenScreen<UIMatchGame>},
-        {"UIMatchMain", &OpenScreen<UIMatchMain>},
-    };
-    return screens;
-}
 
 // Every screen the match and its popups open by name.
 constexpr const char* kScreensAskedFor[] = {
@@ -55,9 +36,8 @@ constexpr const char* kScreensAskedFor[] = {
 
 // The screens, with a screen nothing answers said once per name and answered as not opened.
 bool OpenByName(const std::string& name) {
-    auto it = Screens().find(name);
-    if (it != Screens().end()) {
-        it->second();
+    if (ScreenOpeners::Has(name)) {
+        ScreenOpeners::Open(name);
         return true;
     }
     static std::set<std::string> said;
@@ -110,9 +90,10 @@ void ConnectAudioAndSdk() {
 
 }  // namespace
 
-bool HasScreen(const std::string& name) { return Screens().count(name) != 0; }
+bool HasScreen(const std::string& name) { return ScreenOpeners::Has(name); }
 
 void ConnectLinks() {
+    ScreenOpeners::Install();
     ConnectMatch();
     ConnectAudioAndSdk();
     // The publisher stand-in asks the game server's token service for its login tokens.

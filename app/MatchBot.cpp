@@ -470,6 +470,8 @@ bool MatchBot::Step() {
     return true;
 }
 
+std::optional<engine::Vector2> MatchBot::ScreenPointOf(engine::Component* widget) { return ScreenPointOfWidget(widget); }
+
 MatchBot::Report MatchBot::Result() const {
     if (!MatchGameController::Instance() && last_) return *last_;
     return Snapshot();

@@ -18,6 +18,7 @@
 
 namespace engine {
 class Button;
+class Component;
 }
 class MatchGameController;
 class SelectObject;
@@ -59,6 +60,8 @@ public:
     Report Play(int maxFrames);
     Report Result() const;
     static std::string Format(GameType mode, unsigned seed, const Report& r);
+    // The point of the screen over a widget's centre, or none while it is not shown.
+    static std::optional<engine::Vector2> ScreenPointOf(engine::Component* widget);
 
 private:
     enum class Phase { Pick, Press, Drag, Hold, Release, Click };

@@ -16,7 +16,9 @@
 
 #include "app/BootProgress.h"
 #include "app/MatchDriver.h"
+#include "app/MenuRoad.h"
 #include "app/SideGames.h"
+#include "platform/Publisher.h"
 #include "core/SettingManager.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
@@ -111,6 +113,11 @@ void PrintHelp() {
         "                  firecracker earned before the match included) and prints them\n"
         "  --farm          start the farm side game instead of the main game\n"
         "  --cooking       start the cooking side game instead of the main game\n"
+        "  --via-menu      with --play-match: start the match from the main menu and the\n"
+        "                  level-start popup by their buttons, claim the gold on the result\n"
+        "                  screen and come back to the menu (exit status 0 only then)\n"
+        "  --claim single|video  with --via-menu: the gold claim (default single)\n"
+        "  --video ok|fail the rewarded video stand-in's answer (default ok)\n"
         "  --quiet         no boot progress lines on stdout\n"
         "  --package DIR   package folder (default: the build's package folder)\n"
         "  --data DIR      persistent data folder\n"
@@ -132,6 +139,8 @@ int main(int argc, char** argv) {
     bool useProps = false;
     const char* startScene = kStartScene;
     bool sideGame = false;
+    bool viaMenu = false;
+    app::MenuRoad::Claim claim = app::MenuRoad::Claim::Single;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto value = [&]() -> const char* {
@@ -192,6 +201,22 @@ int main(int argc, char** argv) {
             seed = static_cast<unsigned>(n);
         } else if (arg == "--use-props") {
             useProps = true;
+        } else if (arg == "--via-menu") {
+            viaMenu = true;
+        } else if (arg == "--claim") {
+            const std::string_view v = value();
+            if (v != "single" && v != "video") {
+                std::fprintf(stderr, "pairtable: --claim takes single or video\n");
+                return 2;
+            }
+            claim = v == "video" ? app::MenuRoad::Claim::Video : app::MenuRoad::Claim::Single;
+        } else if (arg == "--video") {
+            const std::string_view v = value();
+            if (v != "ok" && v != "fail") {
+                std::fprintf(stderr, "pairtable: --video takes ok or fail\n");
+                return 2;
+            }
+            if (v == "fail") platform::PublisherScripting().adPlay = platform::PublisherAdPlay::Skip;
         } else if (arg == "--quiet") {
             quiet = true;
         } else if (arg == "--package") {
@@ -207,6 +232,10 @@ int main(int argc, char** argv) {
     if (window && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         std::fprintf(stderr, "pairtable: --window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
         return 1;
+    }
+    if (viaMenu && (!playMatch || useProps)) {
+        std::fprintf(stderr, "pairtable: --via-menu goes with --play-match and without --use-props\n");
+        return 2;
     }
     if (useProps && !playMatch) {
         std::fprintf(stderr, "pairtable: --use-props goes with --play-match\n");
@@ -235,7 +264,13 @@ int main(int argc, char** argv) {
         },
         until);
     std::optional<app::MatchDriver> match;
-    if (playMatch)
+    std::optional<app::MenuRoad> road;
+    if (playMatch && viaMenu)
+        road.emplace(*playMatch, seed, claim, [](const std::string& line) {
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        });
+    else if (playMatch)
         match.emplace(
             *playMatch, seed,
             [](const std::string& line) {
@@ -243,10 +278,11 @@ int main(int argc, char** argv) {
                 std::fflush(stdout);
             },
             useProps);
-    engine::Application::AddFrameHook(engine::FrameStage::Render, [&progress, &match](float) {
+    engine::Application::AddFrameHook(engine::FrameStage::Render, [&progress, &match, &road](float) {
         if (g_interrupted) engine::Application::Quit();
         if (progress.Observe()) engine::Application::Quit();
         if (match && match->Observe()) engine::Application::Quit();
+        if (road && road->Observe()) engine::Application::Quit();
     });
 
     bool ok = true;
@@ -254,23 +290,25 @@ int main(int argc, char** argv) {
         ok = engine::gfx::RunForScreenshot(screenshot, frames >= 0 ? static_cast<int>(frames) : 1, kHeadlessStep);
     } else if (window) {
         ok = engine::gfx::RunInWindow({});
-    } else if (frames >= 0 || ((until || match) && !window)) {
+    } else if (frames >= 0 || ((until || match || road) && !window)) {
         // A bot match runs on the physics step itself, one physics step a frame, so that the
         // frame on which the boot happens to finish cannot shift the match's physics.
-        engine::Application::UseFixedStep(match ? engine::Time::fixedDeltaTime() : kHeadlessStep);
+        engine::Application::UseFixedStep(match || road ? engine::Time::fixedDeltaTime() : kHeadlessStep);
         if (frames >= 0) engine::Application::RunFrames(static_cast<int>(frames));
-        else if (match) engine::Application::RunFrames(kMatchFrameCap);
+        else if (match || road) engine::Application::RunFrames(kMatchFrameCap);
         else engine::Application::Run();
     } else {
         engine::Application::UseRealTime();
         engine::Application::Run();
     }
     if (match) match->Finish();
+    if (road) road->Finish();
     engine::Application::Quit();
     int ran = engine::Time::frameCount();
     engine::Runtime::Reset();
     engine::Log::Info("pairtable: quit after " + std::to_string(ran) + " frames");
     if (match) return ok && match->decided() ? 0 : 1;
+    if (road) return ok && road->backInMenu() ? 0 : 1;
     if (until) {
         std::printf("%s %s after %d frames\n", progress.reached() ? "reached" : "did not reach",
                     KStore::StateName(*until), ran);

@@ -44,6 +44,7 @@
 #include "player/SaveDataSystem.h"
 #include "player/SaveGameController.h"
 #include "player/SkinSystem.h"
+#include "screens/BottomBar.h"
 #include "screens/UIMatchMain.h"
 #include "screens/UIStartLoading.h"
 #include "sdk/ADVCallBackEvent.h"
@@ -589,6 +590,9 @@ void AppManager::RunSecondCounter() {
                             if (app) app->bootChainOpen = false;
                             if (app && app->matchMain && UIMatchMain::Instance() == app->matchMain)
                                 app->matchMain->RefreshButton();
+                            if (MainLoading* loading = MainLoading::Instance(); loading && loading->Bottonmenu)
+                                if (auto* bar = loading->Bottonmenu->GetComponentInChildren<BtnSelected>(true))
+                                    bar->RefreBtnStatu();
                             if (joinRoomNumber != 0)
                                 engine::Log::Info("好友房邀请 " + std::to_string(joinRoomNumber));
                         });

@@ -18,6 +18,9 @@
 #include "player/SaveDataGame.h"
 #include "sdk/DOVODAZIZuvurod.h"
 #include "tables/CSVTables.h"
+#include "screens/BottomBar.h"
+#include "screens/UIMatchMain.h"
+#include "screens/UIMatchMoreMode.h"
 
 namespace {
 
@@ -211,6 +214,10 @@ void PlayeData::FinishReset(double day) {
     AppManager::TemporaryServerTimeIncrement = 0;
     ShopGiftDailyBuyTimes.clear();
     engine::Log::Error("刷新完毕");
+    // The screens that show the day's state.
+    BtnSelected::isDone = false;
+    if (UIMatchMain* menu = UIMatchMain::Instance(); menu && !menu->IsClose()) menu->RefreshButton();
+    if (UIMatchMoreMode* more = UIMatchMoreMode::Instance(); more && !more->IsClose()) more->RefreshMoreMode(true);
 }
 
 // ---- save record ---------------------------------------------------------------------

@@ -1,0 +1,313 @@
+#include "screens/GoldPayoutPanel.h"
+
+#include <charconv>
+
+#include "core/AssetManager.h"
+#include "core/RoutineRunner.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Transform.h"
+#include "engine/render/Animator.h"
+#include "engine/tween/TransformTweens.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "player/PlayeData.h"
+#include "screens/ScreenUtil.h"
+#include "sdk/OVSDKManager.h"
+#include "sdk/SDKManager.h"
+#include "ui/UIWidgetBinds.h"
+
+namespace {
+engine::Animation* GoldBgAni(engine::SceneObject* goldBg) {
+    if (!goldBg || goldBg->transform()->childCount() == 0) return nullptr;
+    return goldBg->transform()->GetChild(0)->sceneObject()->GetComponent<engine::Animation>();
+}
+engine::Vector3 GoldTarget(engine::SceneObject* goldBg) {
+    if (!goldBg) return {};
+    if (goldBg->transform()->childCount() == 0) return goldBg->transform()->position();
+    return goldBg->transform()->GetChild(0)->position();
+}
+// The text as a whole number, or none ("转换失败" logged).
+int ReadInt(const engine::Text* text) {
+    const std::string s = text ? text->text() : std::string();
+    int v = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size()) {
+        engine::Log::Info("转换失败");
+        return 0;
+    }
+    return v;
+}
+}  // namespace
+
+GoldPayoutPanel::~GoldPayoutPanel() { *self_ = nullptr; }
+
+void GoldPayoutPanel::Bind(UIWidgetBinds& b) {
+    NormalRoot = b.Widget<engine::SceneObject>("NormalRoot");
+    num = b.Widget<engine::SceneObject>("num");
+    jiantouSlider = b.Widget<engine::Slider>("jiantouSlider");
+    moreMultipleBtn = b.Widget<engine::Button>("moreMultipleBtn");
+    oneMultipleBtn = b.Widget<engine::Button>("oneMultipleBtn");
+    moreMultipleText = b.Widget<engine::Text>("moreMultipleText");
+    coinValue = b.Widget<engine::Text>("coinValue");
+    GoldCoinsNum = b.Widget<engine::Text>("GoldCoinsNum");
+    coinObj = b.Widget<engine::SceneObject>("coinObj");
+    getCoinTips = b.Widget<engine::SceneObject>("getCoinTips");
+    GoldBg = b.Widget<engine::SceneObject>("GoldBg");
+    coinRoot = b.Widget<engine::SceneObject>("coinRoot");
+    normalReturnBtn = b.Widget<engine::Button>("normalReturnBtn");
+    normalRetryBtn = b.Widget<engine::Button>("normalRetryBtn");
+}
+
+int GoldPayoutPanel::CellOf(float v, int* multiple) {
+    int cell;
+    if (v < 0.5f) cell = v <= 0.095f ? 0 : v <= 0.225f ? 1 : v <= 0.396f ? 2 : 3;
+    else cell = v <= 0.604f ? 3 : v <= 0.776f ? 4 : v <= 0.904f ? 5 : 6;
+    static constexpr int kMultiples[7] = {2, 3, 4, 5, 4, 3, 2};
+    if (multiple) *multiple = kMultiples[cell];
+    return cell;
+}
+
+void GoldPayoutPanel::normalTypeInit() {
+    if (GoldCoinsNum) GoldCoinsNum->SetText(std::to_string(PlayeData::Instance().gold));
+    numList.clear();
+    numAniList.clear();
+    if (num) {
+        engine::Transform* t = num->transform();
+        for (int i = 0; i < t->childCount(); ++i) {
+            engine::SceneObject* cell = t->GetChild(i)->sceneObject();
+            if (auto* text = cell->GetComponent<engine::Text>()) {
+                numList.emplace_back(text);
+                numAniList.emplace_back(cell->GetComponent<engine::Animation>());
+            }
+        }
+    }
+    curWayIsR = true;
+    Sweep();
+}
+
+void GoldPayoutPanel::Sweep() {
+    std::weak_ptr<GoldPayoutPanel*> alive = self_;
+    const float end = curWayIsR ? 1.0f : 0.0f;
+    jiantouTweener = engine::tween::Tweens::To<float>(
+                         [alive]() -> float {
+                             auto p = alive.lock();
+                             return p && *p ? (*p)->jiantouCacheValue : 0.0f;
+                         },
+                         [alive](float v) {
+                             if (auto p = alive.lock(); p && *p) (*p)->jiantouCacheValue = v;
+                         },
+                         end, movetime)
+                         ->SetEase(engine::tween::Ease::InOutCubic)
+                         ->OnComplete([alive] {
+                             auto p = alive.lock();
+                             if (!p || !*p || !(*p)->jiantouSlider) return;
+                             (*p)->curWayIsR = !(*p)->curWayIsR;
+                             (*p)->Sweep();
+                         });
+}
+
+void GoldPayoutPanel::Update() {
+    if (!isNormal || !isRunJiantou) return;
+    if (jiantouSlider) jiantouSlider->SetValue(jiantouCacheValue);
+    CheckJianTouValue();
+}
+
+void GoldPayoutPanel::CheckJianTouValue() {
+    const float v = jiantouSlider ? jiantouSlider->value() : jiantouCacheValue;
+    curNum = CellOf(v, &curMultiple);
+    auto text = [this](int i) -> engine::Text* {
+        return i >= 0 && i < static_cast<int>(numList.size()) ? numList[static_cast<size_t>(i)].get() : nullptr;
+    };
+    if (engine::Text* t = text(curNum)) t->SetColor(selectColor);
+    if (lastNum != curNum) {
+        if (engine::Text* t = text(lastNum)) t->SetColor(engine::Color{1, 1, 1, 1});
+        if (curNum < static_cast<int>(numAniList.size()))
+            if (engine::Animation* ani = numAniList[static_cast<size_t>(curNum)].get())
+                ani->Play(form_ == Form::Victory ? "textAni2" : "textAni");
+    }
+    lastNum = curNum;
+    moreCacheCoin = base * curMultiple;
+    if (coinValue) coinValue->SetText("+" + std::to_string(base));
+    if (moreMultipleText) moreMultipleText->SetText(std::to_string(curMultiple) + "倍领取");
+}
+
+void GoldPayoutPanel::SetClaimButtons(bool interactable) {
+    if (moreMultipleBtn) moreMultipleBtn->SetInteractable(interactable);
+    if (oneMultipleBtn) oneMultipleBtn->SetInteractable(interactable);
+}
+
+void GoldPayoutPanel::ONmoreMultipleBtnClick() {
+    if (paid_ || videoRunning_) return;
+    isRunJiantou = false;
+    curCoin = moreCacheCoin;
+    ScreenUtil::Sound(3);
+    OVSDKManager::Reward_video_type = 11;
+    OVSDKManager::Reward_video_explain = "结算金币翻倍";
+    OVSDKManager::SendV3_Tap_reward_video();
+    videoRunning_ = true;
+    SetClaimButtons(false);
+    std::weak_ptr<GoldPayoutPanel*> alive = self_;
+    SDKManager& sdk = SDKManager::Instance();
+    const std::int64_t clickedBefore = sdk.adVideoClickTime;
+    sdk.ShowADVideo(QmrAnalytics::eAdvType::FailGetMultipleCoin, [alive] {
+        auto p = alive.lock();
+        if (!p || !*p) return;
+        GoldPayoutPanel& panel = **p;
+        panel.videoRunning_ = false;
+        if (panel.paid_) return;  // paid already: a reward delivered twice pays nothing more
+        panel.Pay(panel.moreCacheCoin, true);
+    }, false);
+    // A request the SDK ignored (pressed again within its debounce) shows no video and will
+    // never answer: the buttons come back at once.
+    if (sdk.adVideoClickTime == clickedBefore) resetBtn(true);
+}
+
+void GoldPayoutPanel::OnOneMultipleBtnCLick() {
+    if (paid_ || videoRunning_) return;
+    isRunJiantou = false;
+    ScreenUtil::Sound(3);
+    curCoin = base;
+    Pay(base, false);
+}
+
+void GoldPayoutPanel::Pay(int amount, bool multiplied) {
+    paid_ = true;
+    SetClaimButtons(false);
+    PlayeData::Instance().AddGold(amount);
+    const engine::Vector3 from = coinObj ? coinObj->transform()->position() : engine::Vector3{};
+    std::weak_ptr<GoldPayoutPanel*> alive = self_;
+    KStore::RoutineRunner::Run(CoinMove(from, GoldTarget(GoldBg.get()), 0.5f, multiplied, [alive] {
+        if (auto p = alive.lock(); p && *p) (*p)->ReGame();
+    }));
+}
+
+// A video that ended without reward gives the buttons back, unless the payout is done.
+void GoldPayoutPanel::resetBtn(bool enable) {
+    videoRunning_ = false;
+    if (paid_) return;
+    SetClaimButtons(enable);
+}
+
+engine::Routine GoldPayoutPanel::CoinMove(engine::Vector3 from, engine::Vector3 to, float duration, bool multiplied,
+                                          std::function<void()> callBack) {
+    std::weak_ptr<GoldPayoutPanel*> alive = self_;
+    auto panel = [alive]() -> GoldPayoutPanel* {
+        auto p = alive.lock();
+        return p ? *p : nullptr;
+    };
+    if (GoldPayoutPanel* p = panel()) {
+        p->coinList.clear();
+        if (!GoldBgAni(p->GoldBg.get())) engine::Log::Info("GoldBgAni 为空");
+    }
+    if (multiplied) {
+        if (GoldPayoutPanel* p = panel(); p && p->coinRoot) {
+            engine::tween::Scale(p->coinRoot->transform(), 1.2f, 0.2f);
+            engine::tween::LocalMove(p->coinRoot->transform(), p->upPos, 0.2f);
+        }
+        co_await engine::WaitForSeconds{0.2f};
+        GoldPayoutPanel* p = panel();
+        if (p && p->_cacheCoin != p->curCoin) {
+            p->coinValueTweener = engine::tween::Tweens::To<int>(
+                [alive]() -> int {
+                    auto q = alive.lock();
+                    return q && *q ? (*q)->_cacheCoin : 0;
+                },
+                [alive](int v) {
+                    auto q = alive.lock();
+                    if (!q || !*q) return;
+                    (*q)->_cacheCoin = v;
+                    if ((*q)->coinValue) (*q)->coinValue->SetText("+" + std::to_string(v));
+                },
+                p->curCoin, 1.0f);
+            if (p->form_ == Form::Victory)
+                p->coinValueTweener->OnComplete([alive] {
+                    auto q = alive.lock();
+                    if (q && *q && (*q)->coinValue) (*q)->coinValue->SetText("+" + std::to_string((*q)->curCoin));
+                });
+            co_await engine::WaitForSeconds{1.0f};
+        }
+        if (GoldPayoutPanel* q = panel(); q && q->coinRoot) {
+            engine::tween::Scale(q->coinRoot->transform(), 1.0f, 0.2f);
+            engine::tween::LocalMove(q->coinRoot->transform(), engine::Vector3{0, 0, 0}, 0.2f);
+        }
+        co_await engine::WaitForSeconds{0.2f};
+    }
+    if (GoldPayoutPanel* p = panel(); p && p->GoldCoinsNum) {
+        const int shown = ReadInt(p->GoldCoinsNum.get());
+        const int gold = PlayeData::Instance().gold;
+        if (shown != gold) {
+            engine::Ref<engine::Text> text = p->GoldCoinsNum;
+            auto counted = std::make_shared<int>(shown);
+            engine::tween::Tweens::To<int>([counted] { return *counted; },
+                                           [counted, text](int v) {
+                                               *counted = v;
+                                               if (text) text->SetText(std::to_string(v));
+                                           },
+                                           gold, 1.0f);
+        }
+    }
+    std::vector<engine::Ref<engine::SceneObject>> coins;
+    if (GoldPayoutPanel* p = panel(); p && p->coinObj && p->getCoinTips) {
+        for (int i = 0; i < 10; ++i) {
+            engine::SceneObject* coin =
+                KStore::AssetManager::Instance().Instantiate(p->coinObj.get(), p->getCoinTips->transform(), true);
+            if (!coin) continue;
+            coin->SetActive(false);
+            coin->transform()->SetPosition(from);
+            coin->transform()->SetLocalScale({1, 1, 1});
+            coins.emplace_back(coin);
+            p->coinList.emplace_back(coin);
+        }
+    }
+    for (size_t i = 0; i < coins.size(); ++i) {
+        if (engine::SceneObject* coin = coins[i].get()) {
+            coin->SetActive(true);
+            engine::Ref<engine::SceneObject> ref = coins[i];
+            const bool last = i + 1 == coins.size();
+            engine::tween::Move(coin->transform(), to, duration)->OnComplete([alive, ref, last] {
+                if (!last)
+                    if (auto p = alive.lock(); p && *p)
+                        if (engine::Animation* ani = GoldBgAni((*p)->GoldBg.get())) {
+                            ani->Rewind("uiHuxiQualiity");
+                            ani->Play("uiHuxiQualiity");
+                        }
+                if (ref) ref->SetActive(false);
+            });
+            engine::tween::Scale(coin->transform(), 0.4f, duration);
+        }
+        co_await engine::WaitForSeconds{0.1f};
+    }
+    if (coins.empty()) co_await engine::WaitForSeconds{1.0f};
+    GoldPayoutPanel* p = panel();
+    if (p && p->form_ == Form::Victory) co_await engine::WaitForSeconds{duration};
+    if (panel() && callBack) callBack();
+}
+
+void GoldPayoutPanel::ReGame() {
+    for (engine::Button* b : {normalReturnBtn.get(), normalRetryBtn.get()}) {
+        if (!b) continue;
+        b->sceneObject()->SetActive(true);
+        b->SetInteractable(false);
+    }
+    if (NormalRoot)
+        if (auto* ani = NormalRoot->GetComponent<engine::Animation>()) ani->Play("normalRetryAni");
+    std::weak_ptr<GoldPayoutPanel*> alive = self_;
+    const float delay = form_ == Form::Victory ? 0.5f : 1.0f;
+    ScreenUtil::After(delay, [alive] {
+            auto p = alive.lock();
+            if (!p || !*p) return;
+            GoldPayoutPanel& panel = **p;
+            if (panel.normalReturnBtn) panel.normalReturnBtn->SetInteractable(true);
+            if (panel.normalRetryBtn) panel.normalRetryBtn->SetInteractable(true);
+            ScreenUtil::Show(panel.moreMultipleBtn.get(), false);
+            ScreenUtil::Show(panel.oneMultipleBtn.get(), false);
+    });
+}
+
+void GoldPayoutPanel::Close() {
+    if (jiantouTweener) jiantouTweener->Kill(false);
+    jiantouTweener = nullptr;
+    if (form_ == Form::Failure && coinValueTweener) coinValueTweener->Kill(false);
+    // The victory screen leaves its count-up running; it writes only into widgets that exist.
+}

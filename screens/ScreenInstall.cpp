@@ -1,0 +1,65 @@
+// The client's screens by name, and the links that open them.
+#include "match/MatchPopups.h"
+#include "match/MatchServices.h"
+#include "match/UIMatchGame.h"
+#include "screens/ScreenOpeners.h"
+#include "screens/UIMatchHellModePlay.h"
+#include "screens/UIMatchMain.h"
+#include "screens/UIMatchMoreMode.h"
+#include "screens/UIMatchPlay.h"
+#include "screens/UIMatchPopups.h"
+#include "screens/UIMatchResults.h"
+#include "screens/UIMatchSkinGift.h"
+#include "sdk/AdScreens.h"
+#include "player/ItemManager.h"
+#include "player/PlayeData.h"
+#include "player/SaveGameController.h"
+#include "sdk/SDKLinks.h"
+#include "ui/UIManager.h"
+
+namespace ScreenOpeners {
+
+void Install() {
+    Register("UIMatchMain", EUIType::UIMatchMain, OpenerOf<UIMatchMain>());
+    Register("UIMatchPlay", EUIType::UIMatchPlay, OpenerOf<UIMatchPlay>());
+    Register("UIMatchMoreMode", EUIType::UIMatchMoreMode, OpenerOf<UIMatchMoreMode>());
+    Register("UIMatchHellModePlay", EUIType::UIMatchHellModePlay, OpenerOf<UIMatchHellModePlay>());
+    Register("UIMatchVictory", EUIType::UIMatchVictory, OpenerOf<UIMatchVictory>());
+    Register("UIMatchFailure", EUIType::UIMatchFailure, OpenerOf<UIMatchFailure>());
+    Register("UIMatchSelectSkin", EUIType::UIMatchSelectSkin, OpenerOf<UIMatchSelectSkin>());
+    Register("UIMatchGetSkin", EUIType::UIMatchGetSkin, OpenerOf<UIMatchGetSkin>());
+    Register("UIMatchGetItem", EUIType::UIMatchGetItem, OpenerOf<UIMatchGetItem>());
+    Register("UIMatchGetGift", EUIType::UIMatchGetGift, OpenerOf<UIMatchGetGift>());
+    Register("UIMatchAppraise", EUIType::UIMatchAppraise, OpenerOf<UIMatchAppraise>());
+    Register("UIMatchPlayADV", EUIType::UIMatchPlayADV, OpenerOf<UIMatchPlayADV>());
+    // The match's own popups.
+    Register("UIMatchGame", EUIType::UIMatchGame, OpenerOf<UIMatchGame>());
+    Register("UIMatchPause", EUIType::UIMatchPause, OpenerOf<UIMatchPause>());
+    Register("UIMatchResurrection", EUIType::UIMatchResurrection, OpenerOf<UIMatchResurrection>());
+    Register("UIMatchResurrectionTip", EUIType::UIMatchResurrectionTip, OpenerOf<UIMatchResurrectionTip>());
+    Register("UIMatchGetProp", EUIType::UIMatchGetProp, OpenerOf<UIMatchGetProp>());
+    Register("UIMatchGift", EUIType::UIMatchGift, OpenerOf<UIMatchGift>());
+
+    SDKLinks& sdk = SDKLinks::Get();
+    sdk.resetResultButtons = [] {
+        if (UIMatchFailure* f = UIMatchFailure::Instance(); f && !f->IsClose()) f->resetBtn(true);
+        else if (UIMatchVictory* v = UIMatchVictory::Instance(); v && !v->IsClose()) v->resetBtn(true);
+    };
+    // The items-received popup of the item grants.
+    ItemManager::Instance().getItemPopup = [](const std::vector<ItemManager::RewardLine>& lines) {
+        Open("UIMatchGetItem", [lines](UIBase* ui) {
+            auto* popup = dynamic_cast<UIMatchGetItem*>(ui);
+            if (!popup) return;
+            if (lines.size() > 1) popup->CheckLength(static_cast<int>(lines.size()));
+            for (const auto& l : lines) popup->CreateUIReward(l.itemId, l.num, l.info);
+        });
+    };
+    sdk.levelStartVideoOffer = [](int kind) {
+        UIMatchPlay* play = UIMatchPlay::Instance();
+        if (!play || play->IsClose()) return;
+        if (kind == 1) play->GetShakePropBtnRewardClick();
+        else play->GetBaoZhuBtnRewardClick();
+    };
+}
+
+}  // namespace ScreenOpeners

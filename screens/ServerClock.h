@@ -1,0 +1,14 @@
+#pragma once
+// The server's clock as the menu screens read it: the server time (UTC) carried forward by
+// the frame clock, and the UTC+8 day it falls in. Before the first server-time reply the
+// device's UTC clock stands in.
+#include <cstdint>
+
+namespace ServerClock {
+// Seconds since 1970-01-01 UTC of the server's clock.
+double NowUtcSeconds();
+// Whole seconds since the last 00:00 of UTC+8 on the server's clock (0..86399).
+int SecondsIntoUtc8Day();
+// Seconds left to the next 00:00 of UTC+8 on the server's clock (1..86400).
+int SecondsToNextUtc8Midnight();
+}  // namespace ServerClock

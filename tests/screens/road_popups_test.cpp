@@ -1,0 +1,231 @@
+// The bottom bar, the hell popup and entry rule, the more-modes cards, the challenge-skin
+// draw, the items-received row and the rating prompt, over the package's templates.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/GameStates.h"
+#include "engine/Random.h"
+#include "engine/Transform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "player/PlayeData.h"
+#include "player/SkinSystem.h"
+#include "screens/BottomBar.h"
+#include "screens/ScreenOpeners.h"
+#include "screens/UIMatchHellModePlay.h"
+#include "screens/UIMatchMain.h"
+#include "screens/UIMatchMoreMode.h"
+#include "screens/UIMatchPlay.h"
+#include "screens/UIMatchPopups.h"
+#include "screens/UIMatchSkinGift.h"
+#include "tables/CSVTables.h"
+#include "tests/support/RuntimeTest.h"
+#include "ui/MessageManager.h"
+#include "ui/UIManager.h"
+
+namespace {
+
+using engine::SceneObject;
+
+class RoadPopupsTest : public engine::testing::RuntimeTest {
+protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        ScreenOpeners::Install();
+    }
+    static std::vector<std::string> Tips() {
+        std::vector<std::string> out;
+        for (const auto& t : MessageManager::Instance()->TipsQueue()) out.push_back(t.content);
+        return out;
+    }
+    static bool Shown(engine::Component* c) { return c && c->sceneObject()->activeSelf(); }
+    static bool Shown(SceneObject* o) { return o && o->activeSelf(); }
+};
+
+// A bar of five tabs made as the start scene has it.
+struct Bar {
+    SceneObject* root = nullptr;
+    BtnSelected* tabs = nullptr;
+    BottomMenu* menu = nullptr;
+    Bar() {
+        root = SceneObject::Create("Bottonmenu");
+        root->AddComponent<engine::Canvas>();
+        SceneObject* bar = SceneObject::Create("BottomBar", root->transform());
+        bar->SetActive(false);
+        tabs = bar->AddComponent<BtnSelected>();
+        for (auto& t : tabs->tabs) {
+            SceneObject* b = SceneObject::Create("Btn", bar->transform());
+            t.btn = engine::Ref<engine::Button>(b->AddComponent<engine::Button>());
+            SceneObject* icon = SceneObject::Create("Icon", b->transform());
+            icon->AddComponent<engine::RectTransform>();
+            t.image = engine::Ref<engine::Image>(icon->AddComponent<engine::Image>());
+            SceneObject* text = SceneObject::Create("Label", b->transform());
+            t.text = engine::Ref<engine::Text>(text->AddComponent<engine::Text>());
+        }
+        menu = root->AddComponent<BottomMenu>();
+        menu->uiBottomMenu = engine::Ref<SceneObject>(bar);
+    }
+};
+
+TEST_F(RoadPopupsTest, TheBarLocksThreeTabsForANewPlayer) {
+    Bar bar;
+    bar.tabs->sceneObject()->SetActive(true);
+    Frames(1);
+    PlayeData::Instance().CompleteTheNoviceGuide = false;
+    bar.tabs->TabOf(EWindows::PVP).btn->onClick.Invoke();
+    EXPECT_EQ(Tips(), std::vector<std::string>{"暂未解锁"});
+    EXPECT_EQ(bar.tabs->Selected(), EWindows::Add);
+    // The shop is not locked; its screen is not built yet, so only the selection moves.
+    bar.tabs->TabOf(EWindows::Hold).btn->onClick.Invoke();
+    EXPECT_EQ(bar.tabs->Selected(), EWindows::Hold);
+    EXPECT_EQ(Tips().size(), 1u);
+    // The shop icon goes back to its own resting place when another tab is chosen.
+    const engine::Vector2 rest = bar.tabs->TabOf(EWindows::Hold).oriPos;
+    bar.tabs->TabOf(EWindows::Add).btn->onClick.Invoke();
+    auto* r = dynamic_cast<engine::RectTransform*>(bar.tabs->TabOf(EWindows::Hold).image->sceneObject()->transform());
+    EXPECT_EQ(r->anchoredPosition(), rest);
+}
+
+TEST_F(RoadPopupsTest, TheBarIsDrawnBelowTheListedPopupsAndHiddenInAMatch) {
+    Bar bar;
+    Frames(1);
+    auto* canvas = bar.root->GetComponent<engine::Canvas>();
+    EXPECT_EQ(canvas->sortingOrder(), 9100);
+    UIMatchPlay* play = UIManager::Instance()->OpenUI<UIMatchPlay>();
+    ASSERT_NE(play, nullptr);
+    Frames(1);
+    EXPECT_EQ(canvas->sortingOrder(), 0);
+    play->Close();
+    Frames(1);
+    EXPECT_EQ(canvas->sortingOrder(), 9100);
+}
+
+TEST_F(RoadPopupsTest, TheHellPopupFacesFollowTheEntryRule) {
+    PlayeData& p = PlayeData::Instance();
+    auto config = CSVGame_config::GetGame_config(1);
+    ASSERT_TRUE(config);
+    const int limit = config->advGetPhysicalStrengthNum();
+    struct Case {
+        int stamina, videos, cleared;
+        const char* face;
+    } cases[] = {{1, 0, 0, "Play"}, {0, 0, 0, "Adv"}, {0, limit, 0, "Gold"}, {0, limit, 2, "free"}};
+    for (const Case& c : cases) {
+        p.physicalStrength = c.stamina;
+        p.AdvGetPhysicalStrengthNum = c.videos;
+        p.AllPassCountHellMode = c.cleared;
+        UIMatchHellModePlay* hell = UIManager::Instance()->OpenUI<UIMatchHellModePlay>();
+        ASSERT_NE(hell, nullptr);
+        const std::string face = Shown(hell->FreePlayBtn.get()) ? "free"
+                                 : Shown(hell->Play.get())      ? "Play"
+                                 : Shown(hell->Adv.get())       ? "Adv"
+                                 : Shown(hell->Gold.get())      ? "Gold"
+                                                                : "none";
+        EXPECT_EQ(face, c.face) << c.stamina << " " << c.videos << " " << c.cleared;
+        EXPECT_EQ(Shown(hell->PlayBtn.get()), c.cleared == 0);
+        hell->Close();
+    }
+}
+
+TEST_F(RoadPopupsTest, TheHellEntryWithoutStaminaVideoOrGoldToasts) {
+    PlayeData& p = PlayeData::Instance();
+    auto config = CSVGame_config::GetGame_config(1);
+    ASSERT_TRUE(config);
+    p.physicalStrength = 0;
+    p.AdvGetPhysicalStrengthNum = config->advGetPhysicalStrengthNum();
+    p.AllPassCountHellMode = 0;
+    p.gold = config->hell_mode_consume() - 1;
+    bool inFlight = false;
+    HellEntry::Play(inFlight, nullptr, [] { return true; });
+    EXPECT_EQ(Tips(), std::vector<std::string>{"金币不足"});
+    EXPECT_FALSE(inFlight);
+    EXPECT_EQ(p.gold, config->hell_mode_consume() - 1);
+}
+
+TEST_F(RoadPopupsTest, TheMoreModesCardsInListOrderAndTheirWeekdayLocks) {
+    PlayeData& p = PlayeData::Instance();
+    auto config = CSVGame_config::GetGame_config(1);
+    ASSERT_TRUE(config);
+    int closedDay = -1;
+    for (int d = 0; d < 7 && closedDay < 0; ++d)
+        if (std::find(config->fruitsModeOpenInWeek.begin(), config->fruitsModeOpenInWeek.end(), d) ==
+            config->fruitsModeOpenInWeek.end())
+            closedDay = d;
+    ASSERT_GE(closedDay, 0);
+    p.dayOfTheWeek = closedDay;
+    UIMatchMoreMode* more = UIManager::Instance()->OpenUI<UIMatchMoreMode>();
+    ASSERT_NE(more, nullptr);
+    std::vector<MatchModeObj*> list;
+    for (int i = 0; i < more->Content->childCount(); ++i)
+        if (auto* card = more->Content->GetChild(i)->sceneObject()->GetComponent<MatchModeObj>()) list.push_back(card);
+    const std::vector<MatchModeObj*> expected = {more->CardOf(GameType::HellMode), more->CardOf(GameType::UnlimitedTime),
+                                                 more->CardOf(GameType::WFoodMode), more->CardOf(GameType::ShoesMode),
+                                                 more->CardOf(GameType::FruitsMode)};
+    EXPECT_EQ(list, expected);
+    MatchModeObj* fruits = more->CardOf(GameType::FruitsMode);
+    ASSERT_NE(fruits, nullptr);
+    EXPECT_FALSE(Shown(fruits->playBtn.get()));
+    EXPECT_TRUE(Shown(fruits->UnlockBtn.get()));
+    fruits->UnlockBtn->onClick.Invoke();
+    EXPECT_EQ(Tips(), std::vector<std::string>{"玩法暂未开启"});
+    // Cleared today: "已通关" and the countdown; play toasts "等待重置".
+    p.dayOfTheWeek = config->fruitsModeOpenInWeek.front();
+    p.fruitsModePassCount = 1;
+    more->RefreshMoreMode(true);
+    EXPECT_TRUE(Shown(fruits->playBtn.get()));
+    EXPECT_TRUE(Shown(fruits->grayImage.get()));
+    fruits->playBtn->onClick.Invoke();
+    EXPECT_EQ(Tips().back(), "等待重置");
+}
+
+// Challenge skins of weight 0 are never drawn; every drawable one is drawn once.
+TEST_F(RoadPopupsTest, TheChallengeSkinDrawTakesEachDrawableSkinOnce) {
+    if (SkinSystem::Instance().data->allSkinData.empty()) SkinSystem::Instance().InitData();
+    std::set<int> drawable;
+    for (SkinData* s : SkinSystem::Instance().HaveAllTiaozhanSkin())
+        if (auto row = CSVSkin::GetSkin(s->skinId); row && row->challengeSkinWeight() > 0) drawable.insert(s->skinId);
+    ASSERT_FALSE(drawable.empty());
+    for (int seed : {1, 2, 3}) {
+        engine::Random::InitState(seed);
+        UIMatchSelectSkin* select = UIManager::Instance()->OpenUI<UIMatchSelectSkin>();
+        ASSERT_NE(select, nullptr);
+        const std::set<int> drawn(select->toggleSkinIds.begin(), select->toggleSkinIds.end());
+        EXPECT_EQ(drawn, drawable);
+        EXPECT_EQ(select->toggleSkinIds.size(), drawable.size());
+        EXPECT_EQ(select->SkinId, select->toggleSkinIds.front());
+        select->Close();
+    }
+}
+
+TEST_F(RoadPopupsTest, TheItemsRowWidthFollowsTheItemCount) {
+    UIMatchGetItem* items = UIManager::Instance()->OpenUI<UIMatchGetItem>();
+    ASSERT_NE(items, nullptr);
+    for (auto [n, width] : {std::pair{1, 235}, {2, 470}, {3, 470}, {0, 0}}) {
+        items->CheckLength(n);
+        EXPECT_EQ(items->normalScrollWid, width) << n;
+    }
+}
+
+TEST_F(RoadPopupsTest, TheRatingPromptAsksForAReviewOnlyWithFiveStars) {
+    ASSERT_NE(UIManager::Instance()->OpenUI<UIMatchAppraise>(), nullptr);
+    auto rate = UIMatchAppraise::SharedInstance();  // kept past its close
+    EXPECT_EQ(PlayeData::Instance().isOpenApprise, 1);  // shown counts even when closed at once
+    ASSERT_EQ(rate->starBtns.size(), 5u);
+    rate->starBtns[2]->onClick.Invoke();
+    for (size_t k = 0; k < 5; ++k) EXPECT_EQ(Shown(rate->starObjs[k].get()), k < 3) << k;
+    rate->starBtns[3]->onClick.Invoke();
+    rate->GoBtn->onClick.Invoke();
+    EXPECT_EQ(rate->reviews, 0);
+    EXPECT_EQ(Tips().size(), 1u);
+    ASSERT_NE(UIManager::Instance()->OpenUI<UIMatchAppraise>(), nullptr);
+    auto again = UIMatchAppraise::SharedInstance();
+    again->GoBtn->onClick.Invoke();
+    EXPECT_EQ(again->reviews, 1);
+}
+
+}  // namespace
