@@ -32,6 +32,7 @@
 #include "engine/Runtime.h"
 #include "engine/Time.h"
 #include "engine/ui/Graphic.h"
+#include "hotupdate/HotUpdateLinks.h"
 #include "net/HttpService.h"
 #include "net/account/Login.h"
 #include "net/account/ServerCtrl.h"
@@ -172,6 +173,7 @@ void ConnectSubsystems() {
         return app && app->IsEnterGame;
     };
     links.isLoginSucceeded = [] { return AppManager::isloginSucceeded; };
+    KStore::HotUpdate::HotUpdateLinks::Install();
 }
 
 }  // namespace
@@ -365,6 +367,7 @@ void AppManager::Awake() {
     GameSetting::encrypt = SettingManager::isEncrypt();
     GameSetting::abEncry = false;
     GameSetting::hotUpdateConfigId = SettingManager::hot_update_config_id();
+    if (Links::Get().hotUpdateRollForward) Links::Get().hotUpdateRollForward();
     CodePatchManager::Load();
     Tip("正在初始化 30%");
     // The engine runs the main-thread dispatcher every frame; SDK callbacks use it.

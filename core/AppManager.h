@@ -95,6 +95,9 @@ public:
         std::function<void(int channelId)> hotUpdateInit;
         std::function<bool()> hotUpdateStep;  // KUManager.UpdateStateMachine
         std::function<void()> hotUpdateDestroy;
+        // Finishes an install of downloaded resources a crash interrupted; runs before anything
+        // reads the downloaded-resource folder.
+        std::function<void()> hotUpdateRollForward;
         std::function<void()> showHomeScreen;  // default: the platform's home intent
         // The running match's background time: the focus change with the current whole
         // seconds, for the match HUD when it is open (filled by the match).
