@@ -9,6 +9,7 @@
 
 #include "app/BootProgress.h"
 #include "app/MatchDriver.h"
+#include "core/AppManager.h"
 #include "core/SettingManager.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
@@ -17,6 +18,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/gfx/Play.h"
+#include "hotupdate/HotUpdateLinks.h"
 #include "match/MatchStateLinks.h"
 
 namespace {
@@ -51,6 +53,8 @@ void PrintHelp() {
         "  --use-props     with --play-match: the bot also uses each of the five props (through\n"
         "                  the HUD's buttons and the get-prop popup) and every gift (the\n"
         "                  firecracker earned before the match included) and prints them\n"
+        "  --update-only   run the boot up to the end of the hot update on the fixed step,\n"
+        "                  printing its progress; the exit status is 0 only when it finished\n"
         "  --quiet         no boot progress lines on stdout\n"
         "  --package DIR   package folder (default: the build's package folder)\n"
         "  --data DIR      persistent data folder\n"
@@ -69,6 +73,7 @@ int main(int argc, char** argv) {
     std::optional<GameType> playMatch;
     unsigned seed = 1;
     bool useProps = false;
+    bool updateOnly = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto value = [&]() -> const char* {
@@ -126,6 +131,8 @@ int main(int argc, char** argv) {
             seed = static_cast<unsigned>(n);
         } else if (arg == "--use-props") {
             useProps = true;
+        } else if (arg == "--update-only") {
+            updateOnly = true;
         } else if (arg == "--quiet") {
             quiet = true;
         } else if (arg == "--package") {
@@ -154,6 +161,22 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // --update-only: the update's lines on stdout, and the run ends with the update.
+    std::optional<bool> updateOutcome;
+    if (updateOnly) {
+        KStore::HotUpdate::HotUpdateLinks::report = [&updateOutcome](const std::string& line) {
+            std::printf("update: %s\n", line.c_str());
+            std::fflush(stdout);
+            if (line.rfind("对话框: ", 0) == 0) updateOutcome = false;  // a failure dialog waits for a player
+        };
+        auto& step = AppManager::Links::Get().hotUpdateStep;
+        step = [inner = step, &updateOutcome]() {
+            bool done = inner ? inner() : true;
+            if (done) updateOutcome = true;
+            return done;
+        };
+    }
+
     // Ctrl-C quits through the engine, so every object is shut down in order.
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
@@ -173,8 +196,9 @@ int main(int argc, char** argv) {
                 std::fflush(stdout);
             },
             useProps);
-    engine::Application::AddFrameHook(engine::FrameStage::Render, [&progress, &match](float) {
+    engine::Application::AddFrameHook(engine::FrameStage::Render, [&progress, &match, &updateOutcome](float) {
         if (g_interrupted) engine::Application::Quit();
+        if (updateOutcome) engine::Application::Quit();
         if (progress.Observe()) engine::Application::Quit();
         if (match && match->Observe()) engine::Application::Quit();
     });
@@ -184,6 +208,9 @@ int main(int argc, char** argv) {
         ok = engine::gfx::RunForScreenshot(screenshot, frames >= 0 ? static_cast<int>(frames) : 1, kHeadlessStep);
     } else if (window) {
         ok = engine::gfx::RunInWindow({});
+    } else if (updateOnly) {
+        engine::Application::UseFixedStep(kHeadlessStep);
+        engine::Application::RunFrames(frames >= 0 ? static_cast<int>(frames) : kMatchFrameCap);
     } else if (frames >= 0 || ((until || match) && !window)) {
         // A bot match runs on the physics step itself, one physics step a frame, so that the
         // frame on which the boot happens to finish cannot shift the match's physics.
@@ -201,6 +228,10 @@ int main(int argc, char** argv) {
     engine::Runtime::Reset();
     engine::Log::Info("pairtable: quit after " + std::to_string(ran) + " frames");
     if (match) return ok && match->decided() ? 0 : 1;
+    if (updateOnly) {
+        std::printf("update %s after %d frames\n", updateOutcome.value_or(false) ? "finished" : "did not finish", ran);
+        return updateOutcome.value_or(false) ? 0 : 1;
+    }
     if (until) {
         std::printf("%s %s after %d frames\n", progress.reached() ? "reached" : "did not reach",
                     KStore::StateName(*until), ran);

@@ -1,8 +1,5 @@
 #include "core/AppInfo.h"
 
-#include "engine/FileIO.h"
-#include "engine/Log.h"
-
 #include <filesystem>
 #include <optional>
 
@@ -56,10 +53,7 @@ void AppInfo::SaveAll(int gameVersion, std::int64_t res_Version) {
     nlohmann::ordered_json json;
     json[AppVersion] = std::to_string(gameVersion);
     json[ResVersion] = std::to_string(res_Version);
-    // Written through a temporary file and a rename, so a crash never leaves half a record.
-    std::string why;
-    if (!engine::WriteFileAtomically(filePath(), engine::JsonText::Write(json), why))
-        engine::Log::Error("record.txt 写入失败 " + why);
+    FileUtil::WriteAllText(filePath(), engine::JsonText::Write(json));
 }
 
 bool AppInfo::IsRecord() {

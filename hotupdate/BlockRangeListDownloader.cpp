@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include <unistd.h>
-
 #include "core/RoutineRunner.h"
 #include "core/ThreadManager.h"
 #include "engine/FileIO.h"
@@ -146,7 +144,7 @@ bool BlockRangeRequest::UnzipOneFileFromStream(std::FILE* in, const RPKFileInfo&
             return wrote;
         },
         &error);
-    if (std::fflush(out) != 0 || fsync(fileno(out)) != 0) wrote = false;
+    if (std::fflush(out) != 0) wrote = false;
     std::fclose(out);
     std::error_code ec;
     if (!wrote) {

@@ -151,19 +151,22 @@ namespace {
 bool IsHttpAddress(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
 }  // namespace
 
+void GameUpdateHandler::OpenClientPackage() {
+    const std::string url = KUManager::Instance().client_pakeage_url;
+    // Only http(s) addresses are opened.
+    if (url.empty() || !IsHttpAddress(url)) {
+        engine::Log::Error("客户端地址下载为空");
+        return;
+    }
+    if (links.openUrl) links.openUrl(url);
+    else Unconnected("openUrl", url);
+}
+
 void GameUpdateHandler::ForceDownload() {
     std::weak_ptr<bool> alive = alive_;
     PopupDialog(T("发现新版本，请前往下载更新客户端。"),
                 [this, alive] {
-                    if (alive.expired()) return;
-                    const std::string url = KUManager::Instance().client_pakeage_url;
-                    // Only http(s) addresses are opened.
-                    if (url.empty() || !IsHttpAddress(url)) {
-                        engine::Log::Error("客户端地址下载为空");
-                        return;
-                    }
-                    if (links.openUrl) links.openUrl(url);
-                    else Unconnected("openUrl", url);
+                    if (!alive.expired()) OpenClientPackage();
                 },
                 T("下载"),
                 [this, alive] {
@@ -176,14 +179,7 @@ void GameUpdateHandler::OptionDownload(Action callBack) {
     std::weak_ptr<bool> alive = alive_;
     PopupDialog(T("发现新版本，请前往下载更新客户端。"),
                 [this, alive] {
-                    if (alive.expired()) return;
-                    const std::string url = KUManager::Instance().client_pakeage_url;
-                    if (url.empty() || !IsHttpAddress(url)) {
-                        engine::Log::Error("客户端地址下载为空");
-                        return;
-                    }
-                    if (links.openUrl) links.openUrl(url);
-                    else Unconnected("openUrl", url);
+                    if (!alive.expired()) OpenClientPackage();
                 },
                 T("下载"), std::move(callBack), T("暂不更新"), "");
 }

@@ -59,6 +59,7 @@ public:
 private:
     std::string T(const std::string& text) const;
     void RetryDialog(const std::string& text);
+    void OpenClientPackage();
     void Quit();
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -59,6 +59,18 @@ void PostJson(int cmd, const engine::OrderedJson& data, std::function<void(bool,
 }
 
 void BindToStartScreen(GameUpdateHandler& h) {
+    h.onProgressChanged.Add([last = -1](float v) mutable {
+        const int percent = static_cast<int>(v * 100);
+        if (HotUpdateLinks::report && percent != last) HotUpdateLinks::report("更新进度 " + std::to_string(percent) + "%");
+        last = percent;
+    });
+    h.onStateInfoChanged.Add([](std::string text) {
+        if (HotUpdateLinks::report) HotUpdateLinks::report(text);
+    });
+    h.onPopupDialog.Add([](std::string content, GameUpdateHandler::Action, std::string, GameUpdateHandler::Action,
+                           std::string, std::string) {
+        if (HotUpdateLinks::report) HotUpdateLinks::report("对话框: " + content);
+    });
     h.onProgressChanged.Add([](float v) {
         if (UIStartLoading* s = UIStartLoading::Instance()) s->SetTargetProGress(v * 0.95f + 0.05f);
     });

@@ -715,6 +715,19 @@ void KUResUpdateState::AskToDownContinueState() {
     state = State::DownContinue;
 }
 
+std::optional<RPKHeader> KUResUpdateState::ReadLocalHead(const std::string& external, WorkerResult& work) {
+    std::string error;
+    auto head = RPKHeader::ReadFile(external + "/localHeadFile.dat", &error);
+    if (!head) {
+        // Missing or unreadable: the update fails with its retry dialog instead of waiting.
+        engine::Log::Error(engine::Format("localHeader not exist! path={0}", external + "/localHeadFile.dat"));
+        std::lock_guard lock(work.lock);
+        work.error = error;
+        work.next = static_cast<int>(State::DownError);
+    }
+    return head;
+}
+
 void KUResUpdateState::StartMerge() {
     KUManager& m = Mgr();
     const std::string external = m.ExternalFilePath, record = m.ExtractRecord();
@@ -730,15 +743,8 @@ void KUResUpdateState::StartMerge() {
                 *stepOut = static_cast<int>(State::Check);
                 return;
             }
-            std::string error;
-            auto head = RPKHeader::ReadFile(external + "/localHeadFile.dat", &error);
-            if (!head) {
-                engine::Log::Error(engine::Format("localHeader not exist! path={0}", external + "/localHeadFile.dat"));
-                std::lock_guard lock(work->lock);
-                work->error = error;
-                *stepOut = static_cast<int>(State::DownError);
-                return;
-            }
+            auto head = ReadLocalHead(external, *work);
+            if (!head) return;
             RPKDict dict(*head);
             std::string lineError;
             for (auto& [path, hash] : ReadRecordLines(record, &lineError)) {
@@ -795,22 +801,17 @@ void KUResUpdateState::StartComparison() {
             }
             if (!local) {
                 engine::Log::Warning("读取本地资源目录。");
-                std::string error;
-                auto head = RPKHeader::ReadFile(external + "/localHeadFile.dat", &error);
-                if (!head) {
-                    engine::Log::Error(engine::Format("localHeader not exist! path={0}", external + "/localHeadFile.dat"));
-                    std::lock_guard lock(work->lock);
-                    work->error = error;
-                    *stepOut = static_cast<int>(State::DownError);
-                    return;
-                }
+                auto head = ReadLocalHead(external, *work);
+                if (!head) return;
                 local.emplace(*head);
             }
             // What an earlier run for this version verified into staging is kept.
+            // Staged files are checked again before they count (staging is not flushed to disk
+            // file by file).
             std::map<std::string, Bytes> staged;
             for (auto& [path, hash] : ReadRecordLines(staging + "/ExtractRecord.dat", nullptr)) {
-                std::error_code ec;
-                if (fs::exists(staging + "/" + path, ec)) staged[path] = hash;
+                auto have = HashUtils::ComputeHashOfFile(remote.hashMethod, staging + "/" + path);
+                if (have && HashUtils::Validate(*have, hash)) staged[path] = hash;
             }
             RPKDict remoteDict(remote);
             std::vector<RPKFileInfo> diff;
@@ -980,6 +981,9 @@ namespace KUInstall {
 namespace {
 constexpr const char* kJournal = "updateJournal.json";
 
+// False when a test's fault point ends the install before this change.
+bool Go() { return !faultPoint || faultPoint(); }
+
 bool Apply(const std::string& external, const engine::OrderedJson& journal, std::string& why) {
     const std::int64_t v = journal.value("res_version", std::int64_t{0});
     const int app = journal.value("app_version", 0);
@@ -991,6 +995,7 @@ bool Apply(const std::string& external, const engine::OrderedJson& journal, std:
         if (!IsSafePackPath(path)) continue;
         const fs::path from = fs::path(staging) / path, to = fs::path(external) / path;
         if (!fs::exists(from, ec)) continue;  // moved before the crash
+        if (!Go()) return false;
         if (to.has_parent_path() && fs::path(path).has_parent_path() &&
             !engine::MakeFolderBeneath(external, fs::path(path).parent_path(), why))
             return false;
@@ -1002,15 +1007,20 @@ bool Apply(const std::string& external, const engine::OrderedJson& journal, std:
     }
     const std::string merged = external + "/mergeHeadFile" + std::to_string(v) + ".dat";
     if (fs::exists(merged, ec)) {
+        if (!Go()) return false;
         fs::rename(merged, external + "/localHeadFile.dat", ec);
         if (ec) {
             why = "cannot move the head file: " + ec.message();
             return false;
         }
     }
+    if (!Go()) return false;
     AppInfo::SaveAll(app, v);
+    if (!Go()) return false;
     fs::remove_all(staging, ec);
+    if (!Go()) return false;
     fs::remove(external + "/newHeadFile" + std::to_string(v) + ".dat", ec);
+    if (!Go()) return false;
     fs::remove(external + "/" + kJournal, ec);
     return true;
 }
@@ -1020,6 +1030,7 @@ bool Commit(const KUManager& m, std::int64_t v, const RPKDict& merged, std::stri
     const std::string external = m.ExternalFilePath;
     std::error_code ec;
     fs::create_directories(external, ec);
+    if (!Go()) return false;
     if (!WriteHead(external + "/mergeHeadFile" + std::to_string(v) + ".dat", merged.ToRPKHeader(), why)) return false;
     engine::OrderedJson journal;
     journal["res_version"] = v;
@@ -1028,6 +1039,7 @@ bool Commit(const KUManager& m, std::int64_t v, const RPKDict& merged, std::stri
     for (auto& [path, hash] : ReadRecordLines(m.ExternalFilePath + "/Staging/" + std::to_string(v) + "/ExtractRecord.dat",
                                               nullptr))
         journal["files"].push_back(path);
+    if (!Go()) return false;
     if (!engine::WriteFileAtomically(external + "/" + kJournal, journal.dump(), why)) return false;
     if (!Apply(external, journal, why)) return false;
     FilePath::Clear();

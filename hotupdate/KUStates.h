@@ -215,6 +215,8 @@ private:
         std::atomic<int> next{-1};  // the step the worker asks for, taken by Execute
     };
     std::shared_ptr<WorkerResult> work_ = std::make_shared<WorkerResult>();
+    // Worker: the installed head file, or none (and the failure step asked for).
+    static std::optional<RPK::RPKHeader> ReadLocalHead(const std::string& external, WorkerResult& work);
     bool downErrorReported_ = false;
     engine::EventHandle cdnHandle_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
@@ -235,6 +237,9 @@ public:
 // ---- the crash-safe install ------------------------------------------------------------
 
 namespace KUInstall {
+// Asked before every file-system change of an install; answering false ends the install
+// there as a crash would (tests).
+inline std::function<bool()> faultPoint;
 // Moves the staged files of version v into place with a journal (see the implementation).
 bool Commit(const KUManager& m, std::int64_t v, const RPK::RPKDict& merged, std::string& why);
 // Finishes an install a crash interrupted; true when there was nothing to do or it finished.

@@ -31,6 +31,7 @@ void KUTool::Reset() {
     KUNewAppDownState::outState = nullptr;
     KUResUpdateState::outState = nullptr;
     Stopwatch::clock = nullptr;
+    KUInstall::faultPoint = nullptr;
     StaticVariable::IsForceDownSubPackage = false;
 }
 

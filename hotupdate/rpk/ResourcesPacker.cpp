@@ -96,6 +96,16 @@ bool WriteEntry(std::FILE* src, std::uint64_t size, std::FILE* out, std::uint8_t
     return ok;
 }
 
+// The header of an existing pack file.
+std::optional<RPKHeader> ReadPackHeader(const fs::path& srcFile, std::string* error) {
+    std::error_code ec;
+    if (!fs::is_regular_file(srcFile, ec)) {
+        SetError(error, "Could not find file '" + srcFile.string() + "'");
+        return std::nullopt;
+    }
+    return RPKHeader::ReadFile(srcFile, error);
+}
+
 }  // namespace
 
 ResourcesPacker& ResourcesPacker::Default() {
@@ -298,18 +308,14 @@ bool ResourcesPacker::UnPackEntry(std::FILE* in, std::int64_t start, std::int64_
 
 bool ResourcesPacker::UnPack(const fs::path& srcFile, const fs::path& distDirectory, bool validate,
                              const Progress& progress, std::string* error) const {
-    std::error_code ec;
-    if (!fs::is_regular_file(srcFile, ec)) {
-        SetError(error, "Could not find file '" + srcFile.string() + "'");
-        return false;
-    }
-    auto header = RPKHeader::ReadFile(srcFile, error);
+    auto header = ReadPackHeader(srcFile, error);
     if (!header) return false;
     File in = Open(srcFile, "rb");
     if (!in) {
         SetError(error, "cannot open " + srcFile.string());
         return false;
     }
+    std::error_code ec;
     const std::int64_t count = header->fileCount;
     const auto hl = static_cast<std::size_t>(header->HashLength());
     if (progress) progress(0, count);
@@ -370,12 +376,7 @@ bool ResourcesPacker::UnPack(const fs::path& srcFile, const fs::path& distDirect
 }
 
 bool ResourcesPacker::ExtractHeaderInfo(const fs::path& srcFile, const fs::path& distFile, std::string* error) const {
-    std::error_code ec;
-    if (!fs::is_regular_file(srcFile, ec)) {
-        SetError(error, "Could not find file '" + srcFile.string() + "'");
-        return false;
-    }
-    auto header = RPKHeader::ReadFile(srcFile, error);
+    auto header = ReadPackHeader(srcFile, error);
     if (!header) return false;
     RPKDict dict(*header);
     std::string why;

@@ -3,6 +3,7 @@
 
 #include "engine/Application.h"
 #include "engine/Runtime.h"
+#include "hotupdate/AssetCollector.h"
 #include "hotupdate/BlockRangeListDownloader.h"
 #include "hotupdate/CDNSwitcher.h"
 #include "platform/Network.h"
@@ -172,4 +173,45 @@ TEST_F(Fresh, SlowSamplesSwitchOnTheSixthAndForcedSwitchesWrap) {
     for (int i = 0; i < 20; ++i) single.CheckDownloadSpeed(0);
     single.ForceSwitch();
     EXPECT_EQ(singleChanges, 0);
+}
+
+TEST_F(Fresh, AssetCollectorKeepsFirstReportsAndUploadsItsList) {
+    auto& c = KStore::HotUpdate::AssetCollector::Instance();
+    using T = KStore::HotUpdate::SubPackageFileInfo::FileType;
+    c.AddAsset(T::bank, "Sound/Ui/click");
+    c.AddAsset(T::bank, "click.bnk");
+    c.AddAsset(T::bundle, "click.bnk");
+    c.NextStage();
+    c.AddAsset(T::bundle, "ui/main.abk");
+    c.AddAsset(T::bundle, "main.abk");
+    ASSERT_EQ(c.List().size(), 3u);
+    EXPECT_EQ(c.List()[0].fileName, "click.bnk");
+    EXPECT_EQ(c.List()[0].FilePath(), "/click.bnk");
+    EXPECT_EQ(c.List()[2].stage, 1);
+    EXPECT_EQ(c.List()[2].FilePath(), "AssetBundles/main.abk");
+
+    TempFolder tmp;
+    LoopbackServer upload;
+    std::string body, type;
+    ASSERT_TRUE(upload.Start([&](const HttpRequest& q) {
+        body = q.body;
+        type = q.headers.count("content-type") ? q.headers.at("content-type") : "";
+        return HttpReply{};
+    }));
+    int done = 0;
+    c.SaveAndExport(tmp.path().string(), upload.Base() + "/collect", [&](const engine::WebRequest& r) {
+        EXPECT_EQ(r.result(), engine::WebRequest::Result::Success);
+        ++done;
+    });
+    c.SaveAndExport(tmp.path().string(), upload.Base() + "/collect", [&](const engine::WebRequest&) { ++done; });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (done < 2 && std::chrono::steady_clock::now() < until) engine::Application::RunFrames(1);
+    ASSERT_EQ(done, 2);
+    int files = 0;
+    for (auto& e : fs::directory_iterator(tmp.path())) files += e.path().filename().string().rfind("AssetCollect_", 0) == 0;
+    EXPECT_EQ(files, 1);  // the same list, the same name
+    EXPECT_EQ(type.rfind("multipart/form-data; boundary=", 0), 0u);
+    EXPECT_NE(body.find("name=\"file\"; filename=\"AssetCollect_"), std::string::npos);
+    EXPECT_NE(body.find("\"FilePath\": \"AssetBundles/main.abk\""), std::string::npos);
+    upload.Stop();
 }
