@@ -87,6 +87,7 @@ struct WebRequest::Shared {
     void* curl = nullptr;
     bool rangeChecked = false;
     bool rangeRefused = false;
+    bool discardBody = false;  // an error status's body, never part of the range
     std::int64_t rangeAnsweredEnd = -1;
     std::string rangeWhy;
 
@@ -138,6 +139,7 @@ size_t OnWrite(char* ptr, size_t size, size_t count, void* user) {
     auto& s = *static_cast<WebRequest::Shared*>(user);
     size_t n = size * count;
     if (!s.CheckRange()) return 0;
+    if (s.discardBody) return n;
     if (s.received + n > s.maxBytes) {
         s.tooLarge = true;
         return 0;
@@ -180,6 +182,10 @@ bool WebRequest::Shared::CheckRange() {
     curl_easy_getinfo(static_cast<CURL*>(curl), CURLINFO_RESPONSE_CODE, &status);
     auto it = headers.find("content-range");
     long long a = -1, b = -1;
+    if (status >= 400) {
+        discardBody = true;  // an HTTP error, reported as such
+        return true;
+    }
     if (status != 206) {
         rangeWhy = "a range request was answered with status " + std::to_string(status);
     } else if (it == headers.end() || std::sscanf(it->second.c_str(), "bytes %lld-%lld", &a, &b) != 2) {
@@ -222,7 +228,7 @@ void WebRequest::Shared::Perform() {
         out = std::fopen(file.c_str(), "ab");
         if (!out) {
             result = Result::DataProcessingError;
-            error = "cannot write " + temp.string();
+            error = "cannot write " + file.string();
             curl_easy_cleanup(curl);
             return;
         }

@@ -108,6 +108,18 @@ TEST_F(Fresh, ARangedRequestTakesOnlyAMatching206) {
             EXPECT_EQ(ReadText(out).size(), 100u);
         }
     }
+    // A start past the file is an HTTP error (416), and its body never reaches the file.
+    full = false;
+    fs::path out = tmp.path() / "past";
+    WriteText(out, "kept");
+    auto req = engine::WebRequest::Get(cdn.Base() + "/pack");
+    req->SetRequestHeader("Range", "bytes=5000-5100");
+    req->RequireRange(5000, 5100);
+    req->DownloadAppendToFile(out);
+    req->SendAndWait();
+    EXPECT_TRUE(req->isHttpError());
+    EXPECT_EQ(req->responseCode(), 416);
+    EXPECT_EQ(ReadText(out), "kept");
     cdn.Stop();
 }
 
