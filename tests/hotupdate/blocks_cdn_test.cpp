@@ -6,6 +6,8 @@
 #include "hotupdate/AssetCollector.h"
 #include "hotupdate/BlockRangeListDownloader.h"
 #include "hotupdate/CDNSwitcher.h"
+#include "hotupdate/KUStates.h"
+#include "hotupdate/KUUI.h"
 #include "platform/Network.h"
 #include "tests/hotupdate/HotUpdateTest.h"
 #include "tests/hotupdate/LoopbackServer.h"
@@ -226,4 +228,28 @@ TEST_F(Fresh, AssetCollectorKeepsFirstReportsAndUploadsItsList) {
     EXPECT_NE(body.find("name=\"file\"; filename=\"AssetCollect_"), std::string::npos);
     EXPECT_NE(body.find("\"FilePath\": \"AssetBundles/main.abk\""), std::string::npos);
     upload.Stop();
+}
+
+TEST_F(Fresh, SampleScreenShowsProgressAndEachNoticeRunsOnlyItsOwnAction) {
+    using KStore::HotUpdate::KUUI;
+    engine::SceneObject* go = engine::SceneObject::Create("KUUI");
+    engine::SceneObject* tipPanel = engine::SceneObject::Create("tip");
+    KUUI* ui = go->AddComponent<KUUI>();
+    ui->ProgressText = engine::Ref<engine::Text>(go->AddComponent<engine::Text>());
+    ui->slider = engine::Ref<engine::Slider>(go->AddComponent<engine::Slider>());
+    ui->tipButton = engine::Ref<engine::Button>(tipPanel->AddComponent<engine::Button>());
+    ui->tip = engine::Ref<engine::SceneObject>(tipPanel);
+    ui->SetProgress(0.999f);
+    EXPECT_EQ(ui->ProgressText->text(), "99%");
+    ui->SetProgress(1);
+    EXPECT_EQ(ui->ProgressText->text(), "100%");
+    int first = 0, second = 0;
+    ui->Tip([&] { ++first; }, "one", "重试", true);
+    ui->Tip([&] { ++second; }, "two", "重试", true);
+    ui->tipButton->onClick.Invoke();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    EXPECT_FALSE(tipPanel->activeSelf());
+    // The states report to the sample once it is set up.
+    EXPECT_TRUE(KStore::HotUpdate::KUResUpdateState::outState);
 }

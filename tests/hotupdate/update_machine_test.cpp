@@ -213,7 +213,8 @@ TEST(UpdateMachine, StallInterruptsAndRetryResumesThePartialBlock) {
     // Let the header through, then stall every block after some bytes.
     rig.cdnA.SetFaults({});
     bool headerDone = false;
-    while (!headerDone) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!headerDone && std::chrono::steady_clock::now() < until) {
         engine::Application::RunFrames(1);
         KUManager::Instance().UpdateStateMachine();
         headerDone = fs::exists(rig.installed / "newHeadFile2.dat");
@@ -222,11 +223,12 @@ TEST(UpdateMachine, StallInterruptsAndRetryResumesThePartialBlock) {
     rig.cdnB.SetFaults({.stallAfter = 1000});
     ASSERT_FALSE(rig.Run(60));
     EXPECT_EQ(rig.dialogs.back().content, "资源下载失败!");
+    // The retry runs on the wall clock again, with the servers answering.
+    Stopwatch::clock = nullptr;
     rig.cdnA.SetFaults({});
     rig.cdnB.SetFaults({});
     rig.dialogs.back().left();
     ASSERT_TRUE(rig.Run()) << (rig.dialogs.empty() ? "" : rig.dialogs.back().content);
-    Stopwatch::clock = nullptr;
     EXPECT_EQ(ReadText(rig.installed / "new/d.txt"), V2().at("new/d.txt"));
     // The retried block asked only for what its cache file lacked.
     bool resumed = false;
