@@ -19,6 +19,7 @@
 #include "app/MenuRoad.h"
 #include "app/SideGames.h"
 #include "platform/Publisher.h"
+#include "core/AppManager.h"
 #include "core/SettingManager.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
@@ -29,6 +30,7 @@
 #include "engine/Time.h"
 #include "engine/gfx/Play.h"
 #include "app/Composition.h"
+#include "hotupdate/HotUpdateLinks.h"
 
 namespace {
 
@@ -118,6 +120,8 @@ void PrintHelp() {
         "                  screen and come back to the menu (exit status 0 only then)\n"
         "  --claim single|video  with --via-menu: the gold claim (default single)\n"
         "  --video ok|fail the rewarded video stand-in's answer (default ok)\n"
+        "  --update-only   run the boot up to the end of the hot update on the fixed step,\n"
+        "                  printing its progress; the exit status is 0 only when it finished\n"
         "  --quiet         no boot progress lines on stdout\n"
         "  --package DIR   package folder (default: the build's package folder)\n"
         "  --data DIR      persistent data folder\n"
@@ -141,6 +145,7 @@ int main(int argc, char** argv) {
     bool sideGame = false;
     bool viaMenu = false;
     app::MenuRoad::Claim claim = app::MenuRoad::Claim::Single;
+    bool updateOnly = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto value = [&]() -> const char* {
@@ -217,6 +222,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
             if (v == "fail") platform::PublisherScripting().adPlay = platform::PublisherAdPlay::Skip;
+        } else if (arg == "--update-only") {
+            updateOnly = true;
         } else if (arg == "--quiet") {
             quiet = true;
         } else if (arg == "--package") {
@@ -254,6 +261,22 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // --update-only: the update's lines on stdout, and the run ends with the update.
+    std::optional<bool> updateOutcome;
+    if (updateOnly) {
+        KStore::HotUpdate::HotUpdateLinks::report = [&updateOutcome](const std::string& line) {
+            std::printf("update: %s\n", line.c_str());
+            std::fflush(stdout);
+            if (line.rfind("对话框: ", 0) == 0) updateOutcome = false;  // a failure dialog waits for a player
+        };
+        auto& step = AppManager::Links::Get().hotUpdateStep;
+        step = [inner = step, &updateOutcome]() {
+            bool done = inner ? inner() : true;
+            if (done) updateOutcome = true;
+            return done;
+        };
+    }
+
     // Ctrl-C and SIGTERM quit through the engine, so every object is shut down in order
     // (the watchdog above ends a client that cannot).
     app::BootProgress progress(
@@ -278,8 +301,9 @@ int main(int argc, char** argv) {
                 std::fflush(stdout);
             },
             useProps);
-    engine::Application::AddFrameHook(engine::FrameStage::Render, [&progress, &match, &road](float) {
+    engine::Application::AddFrameHook(engine::FrameStage::Render, [&progress, &match, &road, &updateOutcome](float) {
         if (g_interrupted) engine::Application::Quit();
+        if (updateOutcome) engine::Application::Quit();
         if (progress.Observe()) engine::Application::Quit();
         if (match && match->Observe()) engine::Application::Quit();
         if (road && road->Observe()) engine::Application::Quit();
@@ -290,6 +314,9 @@ int main(int argc, char** argv) {
         ok = engine::gfx::RunForScreenshot(screenshot, frames >= 0 ? static_cast<int>(frames) : 1, kHeadlessStep);
     } else if (window) {
         ok = engine::gfx::RunInWindow({});
+    } else if (updateOnly) {
+        engine::Application::UseFixedStep(kHeadlessStep);
+        engine::Application::RunFrames(frames >= 0 ? static_cast<int>(frames) : kMatchFrameCap);
     } else if (frames >= 0 || ((until || match || road) && !window)) {
         // A bot match runs on the physics step itself, one physics step a frame, so that the
         // frame on which the boot happens to finish cannot shift the match's physics.
@@ -309,6 +336,10 @@ int main(int argc, char** argv) {
     engine::Log::Info("pairtable: quit after " + std::to_string(ran) + " frames");
     if (match) return ok && match->decided() ? 0 : 1;
     if (road) return ok && road->backInMenu() ? 0 : 1;
+    if (updateOnly) {
+        std::printf("update %s after %d frames\n", updateOutcome.value_or(false) ? "finished" : "did not finish", ran);
+        return updateOutcome.value_or(false) ? 0 : 1;
+    }
     if (until) {
         std::printf("%s %s after %d frames\n", progress.reached() ? "reached" : "did not reach",
                     KStore::StateName(*until), ran);

@@ -34,6 +34,7 @@
 #include "engine/Runtime.h"
 #include "engine/Time.h"
 #include "engine/ui/Graphic.h"
+#include "hotupdate/HotUpdateLinks.h"
 #include "net/HttpService.h"
 #include "net/account/Login.h"
 #include "net/account/ServerCtrl.h"
@@ -185,6 +186,7 @@ void ConnectSubsystems() {
         return app && app->IsEnterGame;
     };
     links.isLoginSucceeded = [] { return AppManager::isloginSucceeded; };
+    KStore::HotUpdate::HotUpdateLinks::Install();
 }
 
 }  // namespace
@@ -373,6 +375,7 @@ void AppManager::Awake() {
         StartFailed("安装包配置文件 setup.xml 无法读取，请重新安装游戏");
         return;
     }
+    Links::Get().hotUpdateRollForward();
     CodePatchManager::Load();
     Tip("正在初始化 30%");
     // The engine runs the main-thread dispatcher every frame; SDK callbacks use it.

@@ -101,6 +101,9 @@ public:
         std::function<bool()> hotUpdateStep =
             links::Missing<bool()>("AppManager.Links.hotUpdateStep", [] { return true; });
         std::function<void()> hotUpdateDestroy = links::Missing<void()>("AppManager.Links.hotUpdateDestroy");
+        // Finishes an install of downloaded resources a crash interrupted; runs before anything
+        // reads the downloaded-resource folder.
+        std::function<void()> hotUpdateRollForward = links::Missing<void()>("AppManager.Links.hotUpdateRollForward");
         std::function<void()> showHomeScreen;  // empty: the platform's home intent
         // The running match's background time: the focus change with the current whole
         // seconds, for the match HUD when it is open.
@@ -109,7 +112,8 @@ public:
         static Links& Get();
         // The names of the links still at their unconnected default.
         void UnconnectedLinks(std::vector<std::string>& out) const {
-            links::CollectUnconnected(out, hotUpdateInit, hotUpdateStep, hotUpdateDestroy, matchFocusChanged);
+            links::CollectUnconnected(out, hotUpdateInit, hotUpdateStep, hotUpdateDestroy, hotUpdateRollForward,
+                                      matchFocusChanged);
         }
     };
     // Counts of what the boot did that tests and the client's progress lines read.

@@ -48,6 +48,51 @@ std::optional<std::string> OfFile(const EVP_MD* md, const std::filesystem::path&
 
 Bytes Md5(ByteView bytes) { return Of(EVP_md5(), bytes); }
 Bytes Sha1(ByteView bytes) { return Of(EVP_sha1(), bytes); }
+Bytes Sha256(ByteView bytes) { return Of(EVP_sha256(), bytes); }
+std::string Sha256Hex(ByteView bytes) { return ToHex(Sha256(bytes)); }
+
+Stream::Stream(Kind kind) {
+    const EVP_MD* md = kind == Kind::Md5 ? EVP_md5() : kind == Kind::Sha1 ? EVP_sha1() : EVP_sha256();
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    if (ctx && EVP_DigestInit_ex(ctx, md, nullptr) != 1) {
+        EVP_MD_CTX_free(ctx);
+        ctx = nullptr;
+    }
+    ctx_ = ctx;
+    failed_ = ctx == nullptr;
+}
+
+Stream::~Stream() { EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(ctx_)); }
+
+Stream::Stream(Stream&& other) noexcept : ctx_(other.ctx_), failed_(other.failed_) {
+    other.ctx_ = nullptr;
+    other.failed_ = true;
+}
+
+Stream& Stream::operator=(Stream&& other) noexcept {
+    if (this != &other) {
+        EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(ctx_));
+        ctx_ = other.ctx_;
+        failed_ = other.failed_;
+        other.ctx_ = nullptr;
+        other.failed_ = true;
+    }
+    return *this;
+}
+
+bool Stream::Update(ByteView bytes) {
+    if (failed_ || !ctx_) return false;
+    if (!bytes.empty() && EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(ctx_), bytes.data(), bytes.size()) != 1)
+        failed_ = true;
+    return !failed_;
+}
+
+Bytes Stream::Final() {
+    if (failed_ || !ctx_) return {};
+    Bytes out = Finish(static_cast<EVP_MD_CTX*>(ctx_));
+    failed_ = true;  // spent
+    return out;
+}
 std::string Md5Hex(ByteView bytes) { return ToHex(Md5(bytes)); }
 std::string Sha1Hex(ByteView bytes) { return ToHex(Sha1(bytes)); }
 std::optional<std::string> Md5HexOfFile(const std::filesystem::path& file) { return OfFile(EVP_md5(), file); }

@@ -12,9 +12,32 @@ namespace engine::Digest {
 
 Bytes Md5(ByteView bytes);
 Bytes Sha1(ByteView bytes);
+Bytes Sha256(ByteView bytes);
 // Lower-case hexadecimal text of the digest.
 std::string Md5Hex(ByteView bytes);
 std::string Sha1Hex(ByteView bytes);
+std::string Sha256Hex(ByteView bytes);
+
+// A digest fed piece by piece, for data too large to hold at once. Each object has its own
+// context, so several may run on different threads at the same time.
+class Stream {
+public:
+    enum class Kind { Md5, Sha1, Sha256 };
+    explicit Stream(Kind kind);
+    ~Stream();
+    Stream(Stream&& other) noexcept;
+    Stream& operator=(Stream&& other) noexcept;
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+    // False when the digest cannot take the bytes (the result is then empty).
+    bool Update(ByteView bytes);
+    // The digest of everything fed so far; the stream is then spent (empty on a failure).
+    Bytes Final();
+
+private:
+    void* ctx_ = nullptr;
+    bool failed_ = false;
+};
 // Digest of a whole file, read in blocks; nothing when it cannot be read.
 std::optional<std::string> Md5HexOfFile(const std::filesystem::path& file);
 std::optional<std::string> Sha1HexOfFile(const std::filesystem::path& file);

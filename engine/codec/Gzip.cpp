@@ -22,7 +22,8 @@ Bytes Compress(ByteView bytes, int level) {
     return rc == Z_STREAM_END ? out : Bytes{};
 }
 
-std::optional<Bytes> Decompress(ByteView bytes, std::size_t maxOutput) {
+namespace {
+std::optional<Bytes> Inflate(ByteView bytes, std::size_t maxOutput, bool oneMember) {
     if (bytes.empty()) return std::nullopt;
     z_stream zs{};
     if (inflateInit2(&zs, kGzipWindow) != Z_OK) return std::nullopt;
@@ -43,6 +44,7 @@ std::optional<Bytes> Decompress(ByteView bytes, std::size_t maxOutput) {
                 ok = true;
                 break;
             }
+            if (oneMember) break;  // trailing bytes or a second member
             if (inflateReset(&zs) != Z_OK) break;  // next member
             continue;
         }
@@ -52,6 +54,66 @@ std::optional<Bytes> Decompress(ByteView bytes, std::size_t maxOutput) {
     inflateEnd(&zs);
     if (!ok) return std::nullopt;
     return out;
+}
+}  // namespace
+
+std::optional<Bytes> Decompress(ByteView bytes, std::size_t maxOutput) { return Inflate(bytes, maxOutput, false); }
+
+std::optional<Bytes> DecompressOne(ByteView bytes, std::size_t maxOutput) { return Inflate(bytes, maxOutput, true); }
+
+MemberReader::MemberReader() {
+    auto* zs = new z_stream{};
+    if (inflateInit2(zs, kGzipWindow) != Z_OK) {
+        delete zs;
+        failed_ = true;
+        return;
+    }
+    zs_ = zs;
+}
+
+MemberReader::~MemberReader() {
+    if (auto* zs = static_cast<z_stream*>(zs_)) {
+        inflateEnd(zs);
+        delete zs;
+    }
+}
+
+bool MemberReader::Feed(ByteView bytes, const std::function<bool(ByteView)>& sink) {
+    if (failed_) return false;
+    if (bytes.empty()) return true;
+    if (done_) {
+        failed_ = true;  // bytes after the trailer
+        return false;
+    }
+    auto* zs = static_cast<z_stream*>(zs_);
+    zs->next_in = const_cast<Bytef*>(bytes.data());
+    zs->avail_in = static_cast<uInt>(bytes.size());
+    uint8_t chunk[kChunk];
+    while (zs->avail_in > 0 || !done_) {
+        zs->next_out = chunk;
+        zs->avail_out = kChunk;
+        int rc = inflate(zs, Z_NO_FLUSH);
+        size_t produced = kChunk - zs->avail_out;
+        if (produced > 0 && !sink(ByteView(chunk, produced))) {
+            failed_ = true;
+            return false;
+        }
+        if (rc == Z_STREAM_END) {
+            done_ = true;
+            if (zs->avail_in != 0) {
+                failed_ = true;
+                return false;
+            }
+            return true;
+        }
+        if (rc == Z_BUF_ERROR && zs->avail_in == 0) return true;  // wants more input
+        if (rc != Z_OK && rc != Z_BUF_ERROR) {
+            failed_ = true;
+            return false;
+        }
+        if (zs->avail_in == 0 && zs->avail_out != 0) return true;
+    }
+    return true;
 }
 
 }  // namespace engine::Gzip

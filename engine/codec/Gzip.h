@@ -1,6 +1,7 @@
 #pragma once
 // Gzip streams (RFC 1952) over zlib, in whole buffers.
 #include <cstddef>
+#include <functional>
 #include <optional>
 
 #include "engine/codec/Bytes.h"
@@ -14,5 +15,28 @@ Bytes Compress(ByteView bytes, int level = -1);
 // truncated input, checksum mismatch) or that would inflate beyond maxOutput bytes.
 // Several members one after another decode to their concatenation.
 std::optional<Bytes> Decompress(ByteView bytes, std::size_t maxOutput = std::size_t{1} << 30);
+// Exactly one gzip member: a second member or any byte after the first one's trailer is
+// refused like damaged data.
+std::optional<Bytes> DecompressOne(ByteView bytes, std::size_t maxOutput = std::size_t{1} << 30);
+
+// Inflates one gzip member fed piece by piece (for members too large to hold at once).
+class MemberReader {
+public:
+    MemberReader();
+    ~MemberReader();
+    MemberReader(const MemberReader&) = delete;
+    MemberReader& operator=(const MemberReader&) = delete;
+    // Feeds compressed bytes; what they inflate to goes to `sink`. False on damaged data, on
+    // any byte after the member's trailer, or when `sink` answers false; the reader is then
+    // spent.
+    bool Feed(ByteView bytes, const std::function<bool(ByteView)>& sink);
+    // True once the member's trailer has been read and checked.
+    bool Done() const { return done_; }
+
+private:
+    void* zs_ = nullptr;
+    bool done_ = false;
+    bool failed_ = false;
+};
 
 }  // namespace engine::Gzip

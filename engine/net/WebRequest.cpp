@@ -63,6 +63,8 @@ struct WebRequest::Shared {
     Bytes body;
     std::map<std::string, std::string> requestHeaders;
     int timeoutSeconds = 0;
+    int stallSeconds = 0;
+    std::int64_t rangeStart = -1, rangeEnd = -1;
     std::size_t maxBytes = 0;
     Target target = Target::Memory;
     fs::path file;
@@ -82,6 +84,15 @@ struct WebRequest::Shared {
     Bytes data;
     std::FILE* out = nullptr;
     bool tooLarge = false;
+    void* curl = nullptr;
+    bool rangeChecked = false;
+    bool rangeRefused = false;
+    bool discardBody = false;  // an error status's body, never part of the range
+    std::int64_t rangeAnsweredEnd = -1;
+    std::string rangeWhy;
+
+    // Before the first body byte: a ranged request takes only a matching 206.
+    bool CheckRange();
 
     void Perform();
 };
@@ -127,6 +138,8 @@ Registry& registry() {
 size_t OnWrite(char* ptr, size_t size, size_t count, void* user) {
     auto& s = *static_cast<WebRequest::Shared*>(user);
     size_t n = size * count;
+    if (!s.CheckRange()) return 0;
+    if (s.discardBody) return n;
     if (s.received + n > s.maxBytes) {
         s.tooLarge = true;
         return 0;
@@ -162,6 +175,32 @@ int OnProgress(void* user, curl_off_t dltotal, curl_off_t, curl_off_t, curl_off_
 
 }  // namespace
 
+bool WebRequest::Shared::CheckRange() {
+    if (rangeStart < 0 || rangeChecked) return !rangeRefused;
+    rangeChecked = true;
+    long status = 0;
+    curl_easy_getinfo(static_cast<CURL*>(curl), CURLINFO_RESPONSE_CODE, &status);
+    auto it = headers.find("content-range");
+    long long a = -1, b = -1;
+    if (status >= 400) {
+        discardBody = true;  // an HTTP error, reported as such
+        return true;
+    }
+    if (status != 206) {
+        rangeWhy = "a range request was answered with status " + std::to_string(status);
+    } else if (it == headers.end() || std::sscanf(it->second.c_str(), "bytes %lld-%lld", &a, &b) != 2) {
+        rangeWhy = "a 206 reply without a Content-Range";
+    } else if (a != rangeStart || b < a || b > rangeEnd) {
+        rangeWhy = "Content-Range " + it->second + " does not answer bytes=" + std::to_string(rangeStart) + "-" +
+                   std::to_string(rangeEnd);
+    } else {
+        rangeAnsweredEnd = b;
+        return true;
+    }
+    rangeRefused = true;
+    return false;
+}
+
 void WebRequest::Shared::Perform() {
     GlobalInit();
     CURL* curl = curl_easy_init();
@@ -183,6 +222,16 @@ void WebRequest::Shared::Perform() {
             curl_easy_cleanup(curl);
             return;
         }
+    } else if (target == Target::Append) {
+        std::error_code ec;
+        fs::create_directories(file.parent_path(), ec);
+        out = std::fopen(file.c_str(), "ab");
+        if (!out) {
+            result = Result::DataProcessingError;
+            error = "cannot write " + file.string();
+            curl_easy_cleanup(curl);
+            return;
+        }
     }
     curl_slist* list = curl_slist_append(nullptr, "Expect:");
     for (const auto& [name, value] : requestHeaders) list = curl_slist_append(list, (name + ": " + value).c_str());
@@ -200,6 +249,11 @@ void WebRequest::Shared::Perform() {
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutSeconds) * 1000L);
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutSeconds) * 1000L);
     }
+    if (stallSeconds > 0) {
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(stallSeconds));
+    }
+    this->curl = curl;
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnWrite);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
@@ -222,6 +276,14 @@ void WebRequest::Shared::Perform() {
     if (abort) {
         result = Result::Aborted;
         error = "aborted";
+    } else if (rangeRefused) {
+        result = Result::DataProcessingError;
+        error = rangeWhy;
+    } else if (rangeStart >= 0 && rc == CURLE_OK && code < 400 &&
+               (!rangeChecked || received != static_cast<std::uint64_t>(rangeAnsweredEnd - rangeStart + 1))) {
+        result = Result::DataProcessingError;
+        error = rangeChecked ? "the ranged reply ended after " + std::to_string(received.load()) + " bytes"
+                             : "a range request was answered without a body";
     } else if (tooLarge) {
         result = Result::DataProcessingError;
         error = "the reply is larger than " + std::to_string(maxBytes) + " bytes";
@@ -236,6 +298,16 @@ void WebRequest::Shared::Perform() {
     }
     curl_slist_free_all(list);
     curl_easy_cleanup(curl);
+    this->curl = nullptr;
+
+    if (out && target == Target::Append) {
+        bool closed = std::fclose(out) == 0;
+        out = nullptr;
+        if (result == Result::Success && !closed) {
+            result = Result::DataProcessingError;
+            error = "cannot write " + file.string();
+        }
+    }
 
     if (out) {
         bool closed = std::fclose(out) == 0;
@@ -286,6 +358,16 @@ void WebRequest::DownloadToFile(fs::path file) {
     file_ = std::move(file);
 }
 
+void WebRequest::DownloadAppendToFile(fs::path file) {
+    target_ = Target::Append;
+    file_ = std::move(file);
+}
+
+void WebRequest::RequireRange(std::int64_t start, std::int64_t end) {
+    rangeStart_ = start;
+    rangeEnd_ = end;
+}
+
 std::shared_ptr<WebRequest::Shared> WebRequest::Prepare() {
     shared_ = std::make_shared<Shared>();
     Shared& s = *shared_;
@@ -294,6 +376,9 @@ std::shared_ptr<WebRequest::Shared> WebRequest::Prepare() {
     s.body = body_;
     s.requestHeaders = requestHeaders_;
     s.timeoutSeconds = timeoutSeconds_;
+    s.stallSeconds = stallSeconds_;
+    s.rangeStart = rangeStart_;
+    s.rangeEnd = rangeEnd_;
     s.maxBytes = maxBytes_;
     s.target = target_;
     s.file = file_;
@@ -375,7 +460,7 @@ std::string WebRequest::GetResponseHeader(const std::string& name) const {
 }
 
 std::uint64_t WebRequest::downloadedBytes() const {
-    if (IsDone()) return target_ == Target::File ? (shared_ ? shared_->received.load() : 0) : data_.size();
+    if (IsDone()) return target_ == Target::File || target_ == Target::Append ? (shared_ ? shared_->received.load() : 0) : data_.size();
     return shared_ ? shared_->received.load() : 0;
 }
 

@@ -35,7 +35,7 @@ private:
 class WebRequest : public AsyncOperation {
 public:
     enum class Result { InProgress, Success, ConnectionError, ProtocolError, DataProcessingError, Aborted };
-    enum class Target { Memory, File, Bundle };
+    enum class Target { Memory, File, Bundle, Append };
 
     static constexpr std::size_t kDefaultMaxBytes = 256u << 20;
 
@@ -50,6 +50,16 @@ public:
     void SetMaxBytes(std::size_t bytes) { maxBytes_ = bytes; }
     void DownloadToFile(std::filesystem::path file);
     void DownloadAssetBundle() { target_ = Target::Bundle; }
+    // Appends the body to `file` as it arrives (made when missing); what arrived stays there
+    // when the transfer fails, so a later request can go on from its end.
+    void DownloadAppendToFile(std::filesystem::path file);
+    // The reply must answer a range request for bytes start..end (inclusive): status 206 and
+    // a Content-Range beginning at `start` and ending at or before `end`, and then exactly
+    // that many bytes. Anything else (a 200 with the whole file included) is refused before
+    // a byte of its body is written, as a DataProcessingError.
+    void RequireRange(std::int64_t start, std::int64_t end);
+    // Fails the transfer (ConnectionError) once no byte arrived for `seconds`; 0: no limit.
+    void SetStallLimit(int seconds) { stallSeconds_ = seconds; }
     void SetCookieJar(std::shared_ptr<CookieJar> jar) { jar_ = std::move(jar); }
 
     // Starts the transfer; returns itself. A second call does nothing.
@@ -93,6 +103,8 @@ private:
     Bytes body_;
     std::map<std::string, std::string> requestHeaders_;
     int timeoutSeconds_ = 30;
+    int stallSeconds_ = 0;
+    std::int64_t rangeStart_ = -1, rangeEnd_ = -1;
     std::size_t maxBytes_ = kDefaultMaxBytes;
     Target target_ = Target::Memory;
     std::filesystem::path file_;

@@ -1,0 +1,190 @@
+#pragma once
+// Fetches chosen files of one remote resource pack: joins their entries into byte-range
+// blocks of at most 2 MiB, downloads up to three blocks at once into a cache folder
+// (resuming a partial block file), unpacks each block on the worker pool, checks every file
+// against its hash and moves it into place. Events reach the owner on the main thread.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/Event.h"
+#include "engine/net/WebRequest.h"
+#include "hotupdate/rpk/RPK.h"
+
+namespace KStore::HotUpdate {
+
+class CDNSwitcher;
+
+// Time that runs only while started, on the wall clock (tests may give it another clock).
+class Stopwatch {
+public:
+    static inline std::function<double()> clock;  // seconds; unset: the steady clock
+    static double Now();
+    void Start();
+    void Stop();
+    void Restart();
+    double Seconds() const;
+    bool running() const { return running_; }
+
+private:
+    double since_ = 0;
+    double total_ = 0;
+    bool running_ = false;
+};
+
+class BlockRangeRequest : public std::enable_shared_from_this<BlockRangeRequest> {
+public:
+    enum class State { Success = 0, Error = 1, MD5Error = 2, IOError = 3 };
+
+    BlockRangeRequest(RPK::BlockRange range, std::filesystem::path distDirectory, std::filesystem::path cacheFolder);
+    const RPK::BlockRange& Range() const { return m_Range; }
+    const std::filesystem::path& filePath() const { return m_FilePath; }
+    // Chooses how the body is stored: appended to a partial cache file when one shorter than
+    // the block exists and resuming is accepted (the Range then starts after its bytes),
+    // else the cache file is started afresh. The bytes resumed.
+    std::int64_t CreateDownloadHandler(bool acceptContinued);
+    std::int64_t GetDownloadedBytes() const;
+    // Deletes the cache file (a retry starts the block afresh).
+    void Cleanup();
+    // Worker: installs every entry of the block below the install root.
+    void Unzip(bool overrideFile);
+    // Main thread: runs the actions the worker queued.
+    void DispatchEvents();
+    static std::string ProcessPlatformFolder(const std::string& filePath);
+
+    std::shared_ptr<engine::WebRequest> request;
+    std::int64_t m_ContinuedLength = 0;
+    std::atomic<State> state{State::Success};
+    std::atomic<bool> IsDoneUnzip{false};
+    std::function<void(const RPK::RPKFileInfo&)> CompletedUnzipFile;
+    std::function<void(BlockRangeRequest&)> CompletedUnzipRequest;
+
+private:
+    bool UnzipOneFileFromStream(std::FILE* in, const RPK::RPKFileInfo& info, const std::filesystem::path& target,
+                                bool overrideFile);
+    void Enqueue(std::function<void()> action);
+
+    RPK::BlockRange m_Range;
+    std::filesystem::path m_DistDirectory;
+    std::filesystem::path m_FilePath;
+    std::mutex m_QueueLock;
+    std::deque<std::function<void()>> m_EventQueue;
+};
+
+class BlockRangeListDownloader : public std::enable_shared_from_this<BlockRangeListDownloader> {
+public:
+    static constexpr int MaxConcurrentRequests = 3;
+    static constexpr std::int32_t MaxRangeSize = 2097152;
+    static constexpr float CHECK_PER_TIMES = 1.0f;
+    static constexpr float CHECK_SIZE_INTERVAL = 10.0f;
+    static constexpr int RetryCount = 3;
+
+    enum class State {
+        None = 0,
+        Downloading = 1,
+        Pause = 2,
+        Interrupted = 3,
+        Success = 4,
+        NotReachable = 5,
+        Error = 6,
+        MD5Error = 7,
+        IOError = 8,
+        UnzipError = 9,
+        Ask = 10
+    };
+
+    struct DownInfo {
+        std::int32_t count = 0;
+        std::int64_t size = 0;
+        std::int32_t haveDownCount = 0;
+        std::int64_t haveDownSize = 0;
+        std::int64_t finishedSize = 0;
+        float downSpeed = 0;
+        float needDownTime = 0;
+        float downProgress() const { return size > 0 ? static_cast<float>(haveDownSize) / static_cast<float>(size) : 0; }
+        std::int32_t needDownloadMegaSize() const { return static_cast<std::int32_t>((size - haveDownSize) / 1048576); }
+    };
+
+    // Plans blocks over the entries (sorted in place by start); each entry's start and end
+    // become relative to its block.
+    static std::vector<RPK::BlockRange> GetBlockRanges(std::vector<RPK::RPKFileInfo>& infos, int headerLength);
+
+    BlockRangeListDownloader(std::vector<RPK::BlockRange> blocks, std::string url, std::filesystem::path distDirectory,
+                             std::filesystem::path cacheFolder, CDNSwitcher* switcher = nullptr);
+    ~BlockRangeListDownloader();
+
+    void SetTimeout(int seconds) { m_Timeout = seconds; }
+    void SetUrl(const std::string& url) { m_Url = url; }
+    const std::string& Url() const { return m_Url; }
+    std::int64_t ElapsedMilliseconds() const { return static_cast<std::int64_t>(stopwatch.Seconds() * 1000.0); }
+
+    void Start();
+    void Pause();
+    void Resume();
+    void Abort();
+    void OnInterrupt();
+    // Once per frame while the job runs: figures, speed samples, the no-progress check, and
+    // the events the workers queued.
+    void UpdateDownInfo();
+
+    float GetProgress() const { return info.downProgress(); }
+    std::string GetDownCount() const;
+    std::string GetDownSize() const;
+    std::string NeedDownTime() const;
+    std::string GetSpeed() const;
+    std::string GetDownInfo() const;
+
+    bool IsDone() const { return m_IsDone; }
+    State state = State::None;
+    DownInfo info;
+    bool overrideFile = true;
+    bool SyncWait = false;
+
+    engine::Event<> Completed;
+    engine::Event<const RPK::RPKFileInfo&> CompletedUnzipFile;
+
+    // Tests: requests in flight.
+    int InFlight() const { return static_cast<int>(m_DownloadingOperations.size()); }
+    int MaxInFlightSeen() const { return m_MaxInFlight; }
+
+private:
+    void DownloadNext();
+    void BeginOperation(RPK::BlockRange block);
+    void WebRequestOperationCompleted(const std::shared_ptr<BlockRangeRequest>& request);
+    void OnCompleteDownload(const std::shared_ptr<BlockRangeRequest>& request);
+    void Request_UnzipCompleted(BlockRangeRequest& request);
+    void DispatchEvents();
+    void OnComplete();
+
+    std::vector<RPK::BlockRange> m_Blocks;
+    std::list<RPK::BlockRange> m_PendingToDownload;
+    std::set<std::shared_ptr<BlockRangeRequest>> m_DownloadingOperations;
+    std::vector<std::shared_ptr<BlockRangeRequest>> m_UnzipingRequests;
+    std::string m_Url;
+    std::filesystem::path m_DistDirectory;
+    std::filesystem::path m_CacheFolder;
+    CDNSwitcher* m_Switcher;
+    int m_Timeout = 0;
+    int m_Retries = 0;
+    int m_RetryUnzip = 0;
+    int m_MaxInFlight = 0;
+    bool m_IsDone = false;
+    Stopwatch stopwatch;
+    std::int64_t oldDownSize = 0;
+    float accCheckTime = 0;
+    std::int64_t lastCheckSize = 0;
+    float sizeCheckTime = CHECK_SIZE_INTERVAL;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+const char* StateName(BlockRangeListDownloader::State state);
+
+}  // namespace KStore::HotUpdate

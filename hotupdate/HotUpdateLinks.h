@@ -1,0 +1,17 @@
+#pragma once
+// Where the client's start-up reaches the hot update: creating the front end and the
+// manager at boot, stepping it every frame, ending it at quit, and finishing an install a
+// crash interrupted before anything reads the downloaded files.
+#include <functional>
+#include <string>
+
+namespace KStore::HotUpdate {
+
+struct HotUpdateLinks {
+    // Connects AppManager's hot-update links and the front end's own links.
+    static void Install();
+    // Headless runs: a line for every status text, whole per cent of progress and dialog.
+    static inline std::function<void(const std::string& line)> report;
+};
+
+}  // namespace KStore::HotUpdate

@@ -1,0 +1,1068 @@
+#include "hotupdate/KUStates.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "core/AppInfo.h"
+#include "core/AppManager.h"
+#include "core/AssetPathDefine.h"
+#include "core/GameSetting.h"
+#include "core/RoutineRunner.h"
+#include "core/ThreadManager.h"
+#include "engine/FileIO.h"
+#include "engine/Format.h"
+#include "engine/Log.h"
+#include "engine/codec/Digest.h"
+#include "engine/codec/Json.h"
+#include "engine/codec/Zip.h"
+#include "engine/net/WebRequest.h"
+#include "hotupdate/BlockRangeListDownloader.h"
+#include "hotupdate/KUTool.h"
+#include "hotupdate/RPKHeaderLoader.h"
+#include "net/account/ServerCtrl.h"
+
+namespace KStore::HotUpdate {
+namespace fs = std::filesystem;
+using namespace KStore::RPK;
+
+namespace {
+
+KUManager& Mgr() { return KUManager::Instance(); }
+
+bool IsHttp(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
+
+std::string HeadFile(const KUManager& m, const char* prefix, std::int64_t v) {
+    return engine::Format("{0}/{1}{2}.dat", m.ExternalFilePath, prefix, v);
+}
+
+// "path:hash" lines of a record; a torn last line (no line break) and unreadable lines are
+// left out.
+std::vector<std::pair<std::string, Bytes>> ReadRecordLines(const std::string& file, std::string* firstError) {
+    std::vector<std::pair<std::string, Bytes>> out;
+    auto text = engine::ReadFileText(file);
+    if (!text) return out;
+    std::size_t pos = 0;
+    while (pos < text->size()) {
+        auto nl = text->find('\n', pos);
+        if (nl == std::string::npos) break;  // torn: its file is fetched again
+        std::string line = text->substr(pos, nl - pos);
+        pos = nl + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        auto colon = line.rfind(':');
+        std::string why;
+        auto hash = colon == std::string::npos ? std::nullopt
+                                               : HashUtils::HexStringToBytes(std::string_view(line).substr(colon + 1), &why);
+        if (!hash) {
+            if (firstError && firstError->empty()) *firstError = "bad record line '" + line + "' " + why;
+            continue;
+        }
+        out.emplace_back(line.substr(0, colon), std::move(*hash));
+    }
+    return out;
+}
+
+bool WriteHead(const std::string& file, RPKHeader header, std::string& why) {
+    Bytes bytes = header.Write();
+    return engine::WriteFileAtomically(file, engine::ToString(bytes), why);
+}
+
+}  // namespace
+
+// ======================================================================================
+// state 0: first-run unpacking
+// ======================================================================================
+
+std::string ZipUtil::SafeEntryName(const std::string& name) {
+    std::string n = name;
+    if (!n.empty() && n.front() == '/') n.erase(0, 1);
+    return n;
+}
+
+std::string ZipUtil::ErrorText(const std::string& message, const std::string& detail) {
+    std::string d = detail;
+    if (d.size() >= 101) d = d.substr(0, 50) + "\n" + d.substr(d.size() - 16);
+    return "(" + message + "\n" + d + ")";
+}
+
+std::optional<std::string> ZipUtil::UnZipFile(const std::string& zipFilePath, const std::string& unZipDir) {
+    if (zipFilePath.empty()) {
+        engine::Log::Error("压缩文件不能为空！");
+        return std::string("(ZipFilePath is Null)");
+    }
+    std::error_code ec;
+    if (!fs::exists(zipFilePath, ec)) {
+        engine::Log::Error("压缩文件不存在！");
+        return "(Not find the file:" + zipFilePath + ")";
+    }
+    fs::create_directories(unZipDir, ec);
+    // The packaged archive may be large: its own limits, not the bundle reader's.
+    engine::ZipLimits limits{std::uint64_t{1} << 30, std::uint64_t{4} << 30};
+    std::string error;
+    auto archive = engine::ZipArchive::Open(zipFilePath, &error, limits);
+    allSize = 0;
+    curSize = 0;
+    if (!archive) {
+        engine::Log::Error("解压失败 " + error);
+        return ErrorText("cannot open the archive", error);
+    }
+    std::int64_t total = 0;
+    for (const auto& name : archive->EntryNames()) total += static_cast<std::int64_t>(archive->EntrySize(name).value_or(0));
+    allSize = total;
+    for (const auto& raw : archive->EntryNames()) {
+        std::string name = SafeEntryName(raw);
+        if (name.empty() || name.back() == '/') {
+            if (!name.empty() && engine::IsSafeEntryName(name)) {
+                std::string why;
+                engine::MakeFolderBeneath(unZipDir, name, why);
+            }
+            continue;
+        }
+        if (!engine::IsSafeEntryName(name) || !IsSafePackPath(name)) {
+            allSize = curSize = 0;
+            return ErrorText("unsafe entry name", raw);
+        }
+        auto bytes = archive->Read(raw, &error);
+        std::string why;
+        if (!bytes) {
+            allSize = curSize = 0;
+            return ErrorText("cannot read " + raw, error);
+        }
+        if (!engine::WriteFileBeneath(unZipDir, name, engine::ToString(*bytes), why)) {
+            allSize = curSize = 0;
+            return ErrorText("cannot write " + name, why);
+        }
+        curSize += static_cast<std::int64_t>(bytes->size());
+    }
+    allSize = curSize = 0;
+    return std::nullopt;
+}
+
+void KUClientResState::Enter() {
+    KUTool::Log("-----------步骤1 ：持久化目录处理");
+    state = State::RemoveClientRes;
+    Report(OutState::Enter);
+    AndroidFileName = GameSetting::hotUpdateMode ? AssetPathDefine::HotUpdateDataZipName() : "Data.zip";
+    ZipFileAndroidPath = AndroidFloder + "/" + AndroidFileName;
+    dataZipPath = StreamingAssets::streamingAssetsPath() + "/" + AndroidFloder + "/" + AndroidFileName;
+}
+
+bool KUClientResState::Execute() {
+    KUManager& m = Mgr();
+    if (job_ && (state == State::None || state == State::HandlingData)) {
+        const int phase = job_->phase;
+        if (phase == 1) state = State::HandlingData;
+        if (phase == 2) state = State::HandleDataFinish;
+    }
+    switch (state) {
+        case State::RemoveClientRes: state = State::Check; return false;
+        case State::Check: {
+            std::error_code ec;
+            bool headMissing = GameSetting::hotUpdateMode && !fs::exists(m.ExternalFilePath + "/localHeadFile.dat", ec);
+            if (m.appVersion != AppInfo::game_version() || headMissing) {
+                m.RemoveAllData();
+                state = State::HandleData;
+            } else {
+                state = State::Finish;
+            }
+            return false;
+        }
+        case State::HandleData:
+            KUTool::Log("解压Data.zip");
+            Report(OutState::UnZipDataBegin);
+            HandleRes();
+            return false;
+        case State::HandlingData: Report(OutState::UnZipDataIng); return false;
+        case State::HandleDataFinish:
+            Report(OutState::UnZipDataFinish);
+            job_->phase = 3;  // handled
+            if (!job_ || !job_->error.empty()) {
+                KUTool::Log("解压Data.zip失败");
+                state = State::None;
+                Report(OutState::UnZipDataFail);
+            } else {
+                m.appVersion = AppInfo::game_version();
+                m.resVersion = 0;
+                m.SaveRecordText();
+                state = State::Finish;
+            }
+            return false;
+        case State::NoDataZip:
+            m.appVersion = AppInfo::game_version();
+            m.resVersion = AppInfo::res_version();
+            m.SaveRecordText();
+            state = State::Finish;
+            KUTool::Log("没有Data.zip，无需解压");
+            return false;
+        case State::Finish: Report(OutState::Finish); return true;
+        case State::None: return false;
+    }
+    return false;
+}
+
+void KUClientResState::HandleRes() {
+    state = State::None;
+    if (!StreamingAssets::Exists(ZipFileAndroidPath)) {
+        state = State::NoDataZip;
+        return;
+    }
+    // The worker gets copies of what it reads and writes only the shared job.
+    job_ = std::make_shared<Job>();
+    ThreadManager::Instance().Run(
+        [job = job_, zip = dataZipPath, out = Mgr().ExternalFilePath, name = AndroidFileName] {
+            RunJob(job, zip, out, name);
+        },
+        false);
+}
+
+void KUClientResState::RunJob(std::shared_ptr<Job> job, std::string zip, std::string out, std::string name) {
+    job->phase = 1;
+    auto begin = std::chrono::steady_clock::now();
+    auto result = ZipUtil::UnZipFile(zip, out);
+    if (result) {
+        KUTool::LogError(engine::Format("!!!!!!!!!!解压出错 name {0} result {1}", name, *result));
+    } else {
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        KUTool::Log(engine::Format("解压成功 {0} 解压时间 {1}s", name, seconds));
+    }
+    if (result && job->accError < UN_ZIP_RETRY) {
+        ++job->accError;
+        ThreadManager::Instance().Run([=] { RunJob(job, zip, out, name); }, false);
+        return;
+    }
+    job->error = result.value_or("");
+    job->phase = 2;
+}
+
+// ======================================================================================
+// state 1: addresses
+// ======================================================================================
+
+void KUGetUrlState::Enter() {
+    KUTool::Log("---------步骤2：请求资源服地址和CDN地址");
+    m_tryCount = 0;
+    m_curStatus = NoticeStatus::CheckNetwork;
+    Report(OutState::Enter);
+}
+
+void KUGetUrlState::Exit() {
+    if (cdnHandle_) {
+        Mgr().CDNSwitcher.onChanged.Remove(cdnHandle_);
+        cdnHandle_ = 0;
+    }
+}
+
+bool KUGetUrlState::Execute() {
+    if (!GameSetting::hotUpdateMode) {
+        Report(OutState::Finish);
+        return true;
+    }
+    switch (m_curStatus) {
+        case NoticeStatus::CheckNetwork:
+            if (KUManager::netWorkState() != 0) {
+                m_curStatus = NoticeStatus::Connect;
+                return false;
+            }
+            KUTool::Log("没有网络");
+            isForceOverAndEnterGame = true;
+            Report(OutState::NoNetwork);
+            m_curStatus = NoticeStatus::None;
+            return true;
+        case NoticeStatus::Connect:
+            Connect();
+            KUTool::Log("连接服务器");
+            return false;
+        case NoticeStatus::RequestNotice:
+            if (isForceOverAndEnterGame) return true;
+            KUTool::Log("请求资源服和CDN地址和公告信息");
+            Request();
+            return false;
+        case NoticeStatus::Finish: Report(OutState::Finish); return true;
+        default: return false;
+    }
+}
+
+void KUGetUrlState::Connect() {
+    m_curStatus = NoticeStatus::None;
+    if (m_tryCount >= TYR_COUNT) {
+        KUTool::LogError("连接服务器失败");
+        Report(OutState::ConnectFail);
+        return;
+    }
+    ++m_tryCount;
+    KUTool::Log("尝试重新连接:" + std::to_string(m_tryCount));
+    std::weak_ptr<bool> alive = alive_;
+    Report(OutState::Connet, [this, alive](std::any obj) {
+        if (alive.expired()) return;
+        ConnectCallBack(std::move(obj));
+    });
+}
+
+void KUGetUrlState::ConnectCallBack(std::any obj) {
+    if (const bool* ok = std::any_cast<bool>(&obj)) {
+        m_curStatus = *ok ? NoticeStatus::RequestNotice : NoticeStatus::Connect;
+        return;
+    }
+    KUTool::LogError("类型转换失败");
+}
+
+void KUGetUrlState::Request() {
+    m_curStatus = NoticeStatus::None;
+    if (tryRequestCount < TYR_COUNT) {
+        ++tryRequestCount;
+        std::weak_ptr<bool> alive = alive_;
+        Report(OutState::Request, [this, alive](std::any obj) {
+            if (alive.expired()) return;
+            RequestCallBack(std::move(obj));
+        });
+        return;
+    }
+    KUTool::LogError("协议请求失败");
+    Report(OutState::RequestFail);
+}
+
+void KUGetUrlState::RequestCallBack(std::any obj) {
+    const auto* info = std::any_cast<RequestBackInfo>(&obj);
+    if (!info) {
+        KUTool::LogError("类型转换失败");
+        return;
+    }
+    if (!info->isSucess) {
+        m_curStatus = NoticeStatus::RequestNotice;
+        return;
+    }
+    KUManager& m = Mgr();
+    // Only http(s) addresses are used; others are dropped with a log.
+    m.res_url.clear();
+    for (const auto& u : info->resUrl) {
+        if (u.empty() || IsHttp(u)) m.res_url.push_back(u);
+        else engine::Log::Warning("资源服地址不是 http(s)，不用: " + u);
+    }
+    m.serverHeaderDigest = info->headerDigest;
+    if (AppManager::clientVersion < info->forceUpdateVersions && !info->channelUpdateUrl.empty()) {
+        m.client_pakeage_url = info->channelUpdateUrl;
+        Report(OutState::EarlyForceUpdate);
+        m_curStatus = NoticeStatus::WaitForEarlyForceUpdate;
+        return;
+    }
+    ServerCtrl::Instance().SetAnnounce(info->announceText);
+    if (AppManager::IsVersionInPingShen() || m.res_url.empty() || m.res_url.front().empty()) {
+        // The update is skipped and the game goes on: no CDN set-up.
+        isForceOverAndEnterGame = true;
+        m_curStatus = NoticeStatus::RequestNotice;
+        return;
+    }
+    std::vector<std::string> cdn;
+    for (const auto& u : info->cdnUrl)
+        if (IsHttp(u)) cdn.push_back(u);
+    if (!cdn.empty()) {
+        m.CDNSwitcher.SetupUrls(cdn);
+        std::weak_ptr<bool> alive = alive_;
+        if (cdnHandle_) m.CDNSwitcher.onChanged.Remove(cdnHandle_);
+        cdnHandle_ = m.CDNSwitcher.onChanged.Add([this, alive](std::string url) {
+            if (alive.expired()) return;
+            CDNSwitcher_onChanged(url);
+        });
+        m.CDNSwitcher.StartPing();
+        return;
+    }
+    KUTool::LogError("backInfo.cdnUrl == null || backInfo.cdnUrl.Count == 0");
+    m_curStatus = NoticeStatus::RequestNotice;
+}
+
+void KUGetUrlState::CDNSwitcher_onChanged(const std::string& url) {
+    if (cdnHandle_) {
+        Mgr().CDNSwitcher.onChanged.Remove(cdnHandle_);
+        cdnHandle_ = 0;
+    }
+    Mgr().cdn_url = url;
+    std::string list;
+    for (const auto& u : Mgr().res_url) list += (list.empty() ? "" : ";") + u;
+    KUTool::Log(engine::Format("资源列表地址={0} CDN地址={1}", list, url));
+    m_curStatus = NoticeStatus::Finish;
+}
+
+// ======================================================================================
+// state 2: resource list
+// ======================================================================================
+
+KURequestListState::~KURequestListState() = default;
+
+std::string KURequestListState::ListUrl(const std::string& base, const KUManager& m) {
+    return engine::Format("{0}resList.do?lang=LANG_ZH_HANS&version={1}&phone={2}&channel={3}&gameVersion={4}", base,
+                          m.resVersion, "Android", m.channelId, AppInfo::game_version());
+}
+
+bool KURequestListState::ReadList(const std::string& text, KUManager& m, bool trusted) {
+    std::string error;
+    auto json = engine::JsonText::Parse(text, &error);
+    if (!json || !json->is_object()) return false;
+    const auto& j = *json;
+    if (!j.contains("version") || !j.contains("forceUpdateResPackageUrl") || !j.contains("relative_path") ||
+        !j.contains("updateType"))
+        return false;
+    std::int64_t version = 0;
+    const auto& v = j["version"];
+    if (v.is_number_integer()) {
+        version = v.get<std::int64_t>();
+    } else if (v.is_string()) {
+        const std::string s = v.get<std::string>();
+        char* end = nullptr;
+        errno = 0;
+        long long n = std::strtoll(s.c_str(), &end, 10);
+        if (s.empty() || *end != '\0' || errno != 0) return false;
+        version = n;
+    } else {
+        return false;
+    }
+    if (!j["relative_path"].is_string()) return false;
+    const std::string relative = j["relative_path"].get<std::string>();
+    // A pack path stays below the CDN base: no climbing, query, fragment, scheme or host.
+    if (relative.find("..") != std::string::npos || relative.find_first_of("?#\\") != std::string::npos ||
+        relative.rfind("//", 0) == 0 || relative.find("://") != std::string::npos || relative.find(':') != std::string::npos)
+        return false;
+    int type = 0;
+    const auto& t = j["updateType"];
+    if (t.is_number_integer()) type = t.get<int>();
+    else if (t.is_string()) {
+        const std::string s = t.get<std::string>();
+        char* end = nullptr;
+        long n = std::strtol(s.c_str(), &end, 10);
+        type = !s.empty() && *end == '\0' ? static_cast<int>(n) : 0;
+    }
+    // Only 1 and 2 ask for a new client; any other value counts as none.
+    m.update_type = type == 1 ? KUManager::eClientUpdateType::Force
+                  : type == 2 ? KUManager::eClientUpdateType::Option
+                              : KUManager::eClientUpdateType::None;
+    m.version = version;
+    if (j["forceUpdateResPackageUrl"].is_string()) {
+        std::string url = j["forceUpdateResPackageUrl"].get<std::string>();
+        if (IsHttp(url)) m.client_pakeage_url = url;
+    }
+    m.relative_path = relative;
+    m.headerDigest = j.contains("headerDigest") && j["headerDigest"].is_string() ? j["headerDigest"].get<std::string>() : "";
+    m.headerDigestTrusted = trusted;
+    return true;
+}
+
+void KURequestListState::Enter() {
+    KUTool::Log("----------步骤3：向资源服请求热更信息");
+    state = State::RequestList;
+    errorCount = 0;
+    Report(OutState::Enter);
+}
+
+bool KURequestListState::Execute() {
+    if (!GameSetting::hotUpdateMode || state == State::Finish) {
+        Report(OutState::Finish);
+        return true;
+    }
+    if (state == State::RequestList) {
+        Report(OutState::RequestResServer);
+        resUrlIdx = 0;
+        StartRequest();
+    }
+    return false;
+}
+
+void KURequestListState::StartRequest() {
+    KUManager& m = Mgr();
+    if (resUrlIdx >= static_cast<int>(m.res_url.size())) {
+        Report(OutState::RequestFail);
+        return;
+    }
+    const std::string url = ListUrl(m.res_url[static_cast<std::size_t>(resUrlIdx)], m);
+    KUTool::Log(engine::Format("请求资源列表url {0}", url));
+    state = State::None;
+    ++m_requests;
+    auto request = engine::WebRequest::Get(url);
+    request->SetTimeout(wwwTimeOut);
+    request->SetMaxBytes(1 << 20);
+    std::weak_ptr<bool> alive = alive_;
+    request->OnCompleted([this, alive, request](engine::AsyncOperation&) {
+        if (alive.expired()) return;
+        KUManager& m = Mgr();
+        if (request->result() != engine::WebRequest::Result::Success || !IsHttp(request->url())) {
+            const std::string why = request->error();
+            RoutineRunner::SetTimeout(
+                [this, alive, why] {
+                    if (alive.expired()) return;
+                    if (errorCount < ERROR_COUNT) {
+                        ++errorCount;
+                        StartRequest();
+                    } else if (resUrlIdx + 1 < static_cast<int>(Mgr().res_url.size())) {
+                        errorCount = 0;
+                        ++resUrlIdx;
+                        StartRequest();
+                    } else {
+                        KUTool::LogError(engine::Format("请求资源服失败 {0}", why));
+                        Report(OutState::RequestFail);
+                    }
+                },
+                0.5f);
+            return;
+        }
+        KUTool::Log(engine::Format("请求资源列表返回 {0}", request->text()));
+        // The list's header digest counts only over https (validated).
+        const bool trusted = request->url().rfind("https://", 0) == 0;
+        if (!ReadList(request->text(), m, trusted)) {
+            Report(OutState::RequestReturnFail);
+            return;
+        }
+        KUTool::Log(engine::Format("本地版本：{0} 最新版本：{1} 更新类型：{2} 新包地址：{3}", m.resVersion, m.version,
+                                   static_cast<int>(m.update_type), m.client_pakeage_url));
+        state = State::Finish;
+    });
+    request->Send();
+}
+
+// ======================================================================================
+// state 3: new client
+// ======================================================================================
+
+void KUNewAppDownState::Enter() {
+    KUTool::Log("--------- 步骤4：新的App下载(版本公告)");
+    state = State::CheckNewVersion;
+    Report(OutState::Enter);
+}
+
+void KUNewAppDownState::VerifyVersion() {
+    state = Mgr().update_type == KUManager::eClientUpdateType::None ? State::Finish : State::ShowVersion;
+}
+
+bool KUNewAppDownState::Execute() {
+    if (!GameSetting::hotUpdateMode || state == State::Finish) {
+        Report(OutState::Finish);
+        return true;
+    }
+    if (state == State::CheckNewVersion) {
+        Report(OutState::CheckVersion);
+        VerifyVersion();
+    } else if (state == State::ShowVersion) {
+        state = State::None;
+        Report(OutState::ShowVersion, [this] { OptionDownCancle(); });
+    }
+    return false;
+}
+
+// ======================================================================================
+// states 5 and 6
+// ======================================================================================
+
+// Sub-packages are not built in this game: the state completes at once.
+bool KUCheckSubPackageState::Execute() { return true; }
+
+// ======================================================================================
+// state 4: resource update
+// ======================================================================================
+
+std::string KUResUpdateState::StagingFolder(const KUManager& m, std::int64_t v) {
+    return m.ExternalFilePath + "/Staging/" + std::to_string(v);
+}
+
+KUResUpdateState::~KUResUpdateState() = default;
+
+void KUResUpdateState::Report(OutState s, std::function<void()> cb) {
+    if (outState) outState(s, downList.get(), std::move(cb));
+}
+
+void KUResUpdateState::Enter() {
+    KUTool::Log("-----------步骤5 : 资源更新");
+    state = State::CheckLocalRes;
+    Report(OutState::Enter);
+    std::weak_ptr<bool> alive = alive_;
+    cdnHandle_ = Mgr().CDNSwitcher.onChanged.Add([this, alive](std::string url) {
+        if (!alive.expired()) OnCdnChange(url);
+    });
+}
+
+void KUResUpdateState::OnCdnChange(const std::string&) {
+    if (headerLoader) headerLoader->SetUrl(Mgr().requestUrl());
+    if (downList) downList->SetUrl(Mgr().requestUrl());
+}
+
+void KUResUpdateState::Exit() {
+    if (cdnHandle_) {
+        Mgr().CDNSwitcher.onChanged.Remove(cdnHandle_);
+        cdnHandle_ = 0;
+    }
+    if (downList) {
+        header.reset();
+        downList->Pause();
+        downList->state = BlockRangeListDownloader::State::Interrupted;
+        downList->OnInterrupt();
+    }
+}
+
+bool KUResUpdateState::Execute() {
+    if (!GameSetting::hotUpdateMode) {
+        if (state != State::Finish) KUTool::Log("非热更模式或开发模式，跳过检查更新");
+        Report(OutState::Finish);
+        return true;
+    }
+    KUManager& m = Mgr();
+    if (int next = work_->next.exchange(-1); next >= 0) state = static_cast<State>(next);
+    switch (state.load()) {
+        case State::None: Report(OutState::None); break;
+        case State::CheckLocalRes:
+            state = State::None;
+            StartMerge();
+            break;
+        case State::Check:
+            Report(OutState::Check);
+            state = m.version == m.resVersion ? State::Finish : State::DownHeadFile;
+            break;
+        case State::DownHeadFile: {
+            Report(OutState::DownHeadFile);
+            state = State::None;
+            std::weak_ptr<bool> alive = alive_;
+            const std::int64_t v = m.version;
+            // Over plain http the header is used only when its SHA-256 is the digest a trusted
+            // source named: the resource list over https, or the game server's address reply.
+            std::string expected = m.headerDigestTrusted ? m.headerDigest : m.serverHeaderDigest;
+            const bool https = m.requestUrl().rfind("https://", 0) == 0;
+            auto check = [expected, https](engine::ByteView head, std::string& why) {
+                if (https && expected.empty()) return true;
+                if (expected.empty()) {
+                    why = "no trusted digest for a header fetched over http";
+                    return false;
+                }
+                if (engine::Digest::Sha256Hex(head) != expected) {
+                    why = "the header's digest does not match";
+                    return false;
+                }
+                return true;
+            };
+            headerLoader = std::make_shared<RPKHeaderLoader>(
+                m.requestUrl(), HeadFile(m, "newHeadFile", v),
+                [this, alive](std::optional<RPKHeader> h) {
+                    if (alive.expired()) return;
+                    header = std::move(h);
+                    state = header ? State::Comparison : State::DownError;
+                },
+                false, &m.CDNSwitcher, check);
+            headerLoader->StartLoad();
+            break;
+        }
+        case State::Comparison:
+            Report(OutState::Comparison);
+            state = State::None;
+            StartComparison();
+            break;
+        case State::AskForDown: {
+            int reach = KUManager::netWorkState();
+            if (reach == 2) {
+                KUTool::Log("从4G恢复到Wifi网络，继续下载");
+                state = State::DownContinue;
+            } else if (reach == 1) {
+                if (!m.isAsk) {
+                    m.isAsk = true;
+                    KUTool::Log("当前是4G网络，询问是否继续下载");
+                    std::weak_ptr<bool> alive = alive_;
+                    state = State::None;
+                    Report(OutState::AskForDown, [this, alive] {
+                        if (!alive.expired()) AskToDownContinueState();
+                    });
+                } else if (m.is4GDown) {
+                    AskToDownContinueState();
+                }
+            }
+            break;
+        }
+        case State::NoReachable:
+            if (KUManager::netWorkState() != 0) {
+                KUTool::Log("从恢复网络，继续下载");
+                state = State::DownContinue;
+            }
+            break;
+        case State::DownContinue:
+            state = State::DownLoading;
+            if (downList) downList->Resume();
+            break;
+        case State::DownZips:
+            Report(OutState::BeginDown);
+            DownList();
+            break;
+        case State::DownLoading: Downloading(); break;
+        case State::DownFinish: DownsFinish(); break;
+        case State::DownError:
+            if (!downErrorReported_) {
+                downErrorReported_ = true;
+                Report(OutState::DownError);
+            }
+            state = State::Error;
+            break;
+        case State::Error: {
+            std::weak_ptr<bool> alive = alive_;
+            Report(OutState::Error, [this, alive] {
+                if (!alive.expired()) ChangeToDownContinueState();
+            });
+            break;
+        }
+        case State::Finish:
+            Report(OutState::Finish);
+            KUTool::Log("更新完成");
+            return true;
+    }
+    return false;
+}
+
+void KUResUpdateState::AskToDownContinueState() {
+    Mgr().is4GDown = true;
+    state = State::DownContinue;
+}
+
+std::optional<RPKHeader> KUResUpdateState::ReadLocalHead(const std::string& external, WorkerResult& work) {
+    std::string error;
+    auto head = RPKHeader::ReadFile(external + "/localHeadFile.dat", &error);
+    if (!head) {
+        // Missing or unreadable: the update fails with its retry dialog instead of waiting.
+        engine::Log::Error(engine::Format("localHeader not exist! path={0}", external + "/localHeadFile.dat"));
+        std::lock_guard lock(work.lock);
+        work.error = error;
+        work.next = static_cast<int>(State::DownError);
+    }
+    return head;
+}
+
+void KUResUpdateState::StartMerge() {
+    KUManager& m = Mgr();
+    const std::string external = m.ExternalFilePath, record = m.ExtractRecord();
+    const std::string merged = HeadFile(m, "mergeHeadFile", m.version);
+    auto work = work_;
+    // The worker writes only `work`: its results under the lock, then the next step.
+    ThreadManager::Instance().Run(
+        [work, external, record, merged] {
+            auto stepOut = &work->next;
+            auto begin = std::chrono::steady_clock::now();
+            std::error_code ec;
+            if (!fs::exists(record, ec)) {
+                *stepOut = static_cast<int>(State::Check);
+                return;
+            }
+            auto head = ReadLocalHead(external, *work);
+            if (!head) return;
+            RPKDict dict(*head);
+            std::string lineError;
+            for (auto& [path, hash] : ReadRecordLines(record, &lineError)) {
+                if (RPKFileInfo* known = dict.Dict().Find(path)) {
+                    known->hash = hash;
+                } else {
+                    RPKFileInfo info(dict.hashMethod);
+                    info.file = path;
+                    info.hash = hash;
+                    dict.Add(info);
+                }
+            }
+            if (!lineError.empty()) {
+                std::lock_guard lock(work->lock);
+                work->error = lineError;
+                *stepOut = static_cast<int>(State::DownError);
+                return;
+            }
+            std::string why;
+            if (!WriteHead(merged, dict.ToRPKHeader(), why)) {
+                std::lock_guard lock(work->lock);
+                work->error = why;
+                *stepOut = static_cast<int>(State::DownError);
+                return;
+            }
+            fs::rename(merged, external + "/localHeadFile.dat", ec);
+            if (!ec) fs::remove(record, ec);
+            {
+                std::lock_guard lock(work->lock);
+                work->localDict = std::move(dict);
+            }
+            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
+            engine::Log::Warning(engine::Format("合并文件头耗时:{0}", static_cast<long long>(ms.count())));
+            *stepOut = static_cast<int>(State::Check);
+        },
+        false);
+}
+
+void KUResUpdateState::StartComparison() {
+    KUManager& m = Mgr();
+    auto work = work_;
+    RPKHeader remote = *header;
+    const std::string external = m.ExternalFilePath;
+    const std::string staging = StagingFolder(m, m.version);
+    ThreadManager::Instance().Run(
+        [work, remote, external, staging] {
+            auto stepOut = &work->next;
+            engine::Log::Warning("差异对比");
+            auto begin = std::chrono::steady_clock::now();
+            std::optional<RPKDict> local;
+            {
+                std::lock_guard lock(work->lock);
+                local = work->localDict;
+            }
+            if (!local) {
+                engine::Log::Warning("读取本地资源目录。");
+                auto head = ReadLocalHead(external, *work);
+                if (!head) return;
+                local.emplace(*head);
+            }
+            // What an earlier run for this version verified into staging is kept.
+            // Staged files are checked again before they count (staging is not flushed to disk
+            // file by file).
+            std::map<std::string, Bytes> staged;
+            for (auto& [path, hash] : ReadRecordLines(staging + "/ExtractRecord.dat", nullptr)) {
+                auto have = HashUtils::ComputeHashOfFile(remote.hashMethod, staging + "/" + path);
+                if (have && HashUtils::Validate(*have, hash)) staged[path] = hash;
+            }
+            RPKDict remoteDict(remote);
+            std::vector<RPKFileInfo> diff;
+            for (const auto& [path, info] : remoteDict.Dict()) {
+                std::string mapped = path;
+                auto slash = path.find('/');
+                if (slash != std::string::npos && KUManager::IsPlatformFolder(path.substr(0, slash))) {
+                    std::string folder = path.substr(0, slash);
+                    std::transform(folder.begin(), folder.end(), folder.begin(),
+                                   [](unsigned char c) { return std::tolower(c); });
+                    if (folder != "android") continue;
+                    mapped = path.substr(slash + 1);
+                }
+                const RPKFileInfo* have = local->Dict().Find(mapped);
+                if (have && HashUtils::Validate(have->hash, info.hash)) continue;
+                auto s = staged.find(mapped);
+                if (s != staged.end() && HashUtils::Validate(s->second, info.hash)) continue;
+                diff.push_back(info);
+            }
+            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
+            engine::Log::Warning(engine::Format("差异对比结束,总共对比了{0}个文件，差异{1}个，耗时={2}", remote.fileCount,
+                                                diff.size(), static_cast<long long>(ms.count())));
+            std::vector<BlockRange> blocks;
+            if (!diff.empty()) blocks = BlockRangeListDownloader::GetBlockRanges(diff, remote.headerLength);
+            else engine::Log::Warning("没有差异，不需要更新。");
+            {
+                std::lock_guard lock(work->lock);
+                work->localDict = std::move(local);
+                work->downLoadBlock = std::move(blocks);
+            }
+            *stepOut = static_cast<int>(State::DownZips);
+        },
+        false);
+}
+
+void KUResUpdateState::CompletedUnzipFile(const RPKFileInfo& info) {
+    KUManager& m = Mgr();
+    const std::string path = BlockRangeRequest::ProcessPlatformFolder(info.file);
+    KUTool::Log("解压文件成功:" + path);
+    std::string why;
+    if (!engine::AppendToFile(StagingFolder(m, m.version) + "/ExtractRecord.dat",
+                              path + ":" + HashUtils::BytesToHexString(info.hash) + "\n", why))
+        engine::Log::Error("ExtractRecord 写入失败 " + why);
+}
+
+void KUResUpdateState::DownList() {
+    KUManager& m = Mgr();
+    std::vector<BlockRange> blocks;
+    {
+        std::lock_guard lock(work_->lock);
+        blocks = work_->downLoadBlock;
+    }
+    // The block cache belongs to one target version; another target starts it afresh.
+    std::error_code ec;
+    const std::string marker = m.DownloadCache() + "/target.txt";
+    auto had = engine::ReadFileText(marker);
+    if (!had || *had != std::to_string(m.version)) {
+        fs::remove_all(m.DownloadCache(), ec);
+        for (auto& entry : fs::directory_iterator(m.ExternalFilePath + "/Staging", ec))
+            if (entry.path().filename() != std::to_string(m.version)) fs::remove_all(entry.path(), ec);
+        fs::create_directories(m.DownloadCache(), ec);
+        std::string why;
+        engine::WriteFileAtomically(marker, std::to_string(m.version), why);
+    }
+    fs::create_directories(StagingFolder(m, m.version), ec);
+    std::int64_t total = 0;
+    for (const auto& b : blocks) total += b.Length();
+    if (!blocks.empty()) engine::Log::Warning(engine::Format("需要下载大小：{0}, block={1}", total, blocks.size()));
+    state = State::DownLoading;
+    downList = std::make_shared<BlockRangeListDownloader>(std::move(blocks), m.requestUrl(), StagingFolder(m, m.version),
+                                                          m.DownloadCache(), &m.CDNSwitcher);
+    std::weak_ptr<bool> alive = alive_;
+    downList->Completed.Add([this, alive] {
+        if (!alive.expired() && state == State::DownLoading) state = State::DownFinish;
+    });
+    downList->CompletedUnzipFile.Add([this, alive](const RPKFileInfo& info) {
+        if (!alive.expired()) CompletedUnzipFile(info);
+    });
+    downList->Start();
+}
+
+void KUResUpdateState::Downloading() {
+    if (!downList) return;
+    KUManager& m = Mgr();
+    const int reach = KUManager::netWorkState();
+    if (reach == 0) {
+        downList->Pause();
+        state = State::NoReachable;
+        Report(OutState::NoReachable);
+        return;
+    }
+    const auto& info = downList->info;
+    const std::int64_t leftMiB = (info.size - info.haveDownSize) / 1048576;
+    if (reach == 1 && static_cast<float>(leftMiB) > GameSetting::downloadNoticeSize && !m.is4GDown) {
+        downList->Pause();
+        state = m.isAsk ? State::None : State::AskForDown;
+        return;
+    }
+    downList->UpdateDownInfo();
+    Report(OutState::DownLoading);
+}
+
+void KUResUpdateState::DownsFinish() {
+    using DState = BlockRangeListDownloader::State;
+    KUManager& m = Mgr();
+    const DState result = downList ? downList->state : DState::Success;
+    if (result == DState::Success) {
+        // The new version is installed before DownFinish is reported, so the front end's
+        // reload reads it.
+        RPKDict merged(RPK::HashMethod::MD5);
+        {
+            std::lock_guard lock(work_->lock);
+            if (work_->localDict) merged = *work_->localDict;
+        }
+        if (header) merged.hashMethod = header->hashMethod;
+        for (auto& [path, hash] : ReadRecordLines(StagingFolder(m, m.version) + "/ExtractRecord.dat", nullptr)) {
+            RPKFileInfo info(merged.hashMethod);
+            info.file = path;
+            info.hash = hash;
+            if (RPKFileInfo* known = merged.Dict().Find(path)) known->hash = hash;
+            else merged.Add(info);
+        }
+        std::string why;
+        if (!KUInstall::Commit(m, m.version, merged, why)) {
+            engine::Log::Error("安装更新失败 " + why);
+            state = State::None;
+            Report(OutState::DownIOError);
+            return;
+        }
+        Report(OutState::DownFinish);
+        KUTool::Log("下载列表成功");
+        FinishUpdate();
+        return;
+    }
+    Report(OutState::DownFinish);
+    engine::Log::Error(engine::Format("下载列表出错 {0}", StateName(result)));
+    switch (result) {
+        case DState::Ask: state = State::AskForDown; break;
+        case DState::IOError: state = State::None; Report(OutState::DownIOError); break;
+        case DState::MD5Error: state = State::Error; Report(OutState::DownMD5Error); break;
+        case DState::NotReachable: state = State::NoReachable; Report(OutState::NoReachable); break;
+        default: state = State::Error; Report(OutState::DownError); break;
+    }
+}
+
+void KUResUpdateState::FinishUpdate() {
+    KUManager& m = Mgr();
+    std::error_code ec;
+    fs::remove(HeadFile(m, "newHeadFile", m.version), ec);
+    m.resVersion = m.version;
+    m.SaveRecordText();
+    state = State::Finish;
+}
+
+// ======================================================================================
+// the crash-safe install
+// ======================================================================================
+//
+// Verified files of version v wait in "Staging/<v>" below the downloaded-resource folder.
+// The commit writes the merged head file and a journal (each through a temporary name,
+// flushed and renamed), then moves the staged files into place, renames the merged head
+// onto "localHeadFile.dat", writes the record and removes staging, journal and the fetched
+// header. Every step can run again, so a start after a crash finishes what the journal
+// names; without a journal the old version is untouched.
+
+namespace KUInstall {
+namespace {
+constexpr const char* kJournal = "updateJournal.json";
+
+// False when a test's fault point ends the install before this change.
+bool Go() { return !faultPoint || faultPoint(); }
+
+bool Apply(const std::string& external, const engine::OrderedJson& journal, std::string& why) {
+    const std::int64_t v = journal.value("res_version", std::int64_t{0});
+    const int app = journal.value("app_version", 0);
+    const std::string staging = external + "/Staging/" + std::to_string(v);
+    std::error_code ec;
+    for (const auto& f : journal["files"]) {
+        if (!f.is_string()) continue;
+        const std::string path = f.get<std::string>();
+        if (!IsSafePackPath(path)) continue;
+        const fs::path from = fs::path(staging) / path, to = fs::path(external) / path;
+        if (!fs::exists(from, ec)) continue;  // moved before the crash
+        if (!Go()) return false;
+        if (to.has_parent_path() && fs::path(path).has_parent_path() &&
+            !engine::MakeFolderBeneath(external, fs::path(path).parent_path(), why))
+            return false;
+        fs::rename(from, to, ec);
+        if (ec) {
+            why = "cannot move " + from.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    const std::string merged = external + "/mergeHeadFile" + std::to_string(v) + ".dat";
+    if (fs::exists(merged, ec)) {
+        if (!Go()) return false;
+        fs::rename(merged, external + "/localHeadFile.dat", ec);
+        if (ec) {
+            why = "cannot move the head file: " + ec.message();
+            return false;
+        }
+    }
+    if (!Go()) return false;
+    AppInfo::SaveAll(app, v);
+    if (!Go()) return false;
+    fs::remove_all(staging, ec);
+    if (!Go()) return false;
+    fs::remove(external + "/newHeadFile" + std::to_string(v) + ".dat", ec);
+    if (!Go()) return false;
+    fs::remove(external + "/" + kJournal, ec);
+    return true;
+}
+}  // namespace
+
+bool Commit(const KUManager& m, std::int64_t v, const RPKDict& merged, std::string& why) {
+    const std::string external = m.ExternalFilePath;
+    std::error_code ec;
+    fs::create_directories(external, ec);
+    if (!Go()) return false;
+    if (!WriteHead(external + "/mergeHeadFile" + std::to_string(v) + ".dat", merged.ToRPKHeader(), why)) return false;
+    engine::OrderedJson journal;
+    journal["res_version"] = v;
+    journal["app_version"] = m.appVersion;
+    journal["files"] = engine::OrderedJson::array();
+    for (auto& [path, hash] : ReadRecordLines(m.ExternalFilePath + "/Staging/" + std::to_string(v) + "/ExtractRecord.dat",
+                                              nullptr))
+        journal["files"].push_back(path);
+    if (!Go()) return false;
+    if (!engine::WriteFileAtomically(external + "/" + kJournal, journal.dump(), why)) return false;
+    if (!Apply(external, journal, why)) return false;
+    FilePath::Clear();
+    return true;
+}
+
+bool RollForward(const std::string& external, std::string& why) {
+    auto text = engine::ReadFileText(external + "/" + kJournal);
+    if (!text) return true;
+    std::string error;
+    auto json = engine::JsonText::ParseOrdered(*text, &error);
+    if (!json || !json->is_object() || !(*json)["files"].is_array()) {
+        // A journal is written whole through a rename: an unreadable one was never complete.
+        std::error_code ec;
+        fs::remove(external + "/" + kJournal, ec);
+        return true;
+    }
+    engine::Log::Warning("完成上次中断的资源安装");
+    bool ok = Apply(external, *json, why);
+    FilePath::Clear();
+    return ok;
+}
+
+}  // namespace KUInstall
+
+}  // namespace KStore::HotUpdate

@@ -1,0 +1,249 @@
+#pragma once
+// The seven update states of KUManager, each reporting to one outcome callback that the
+// front end sets.
+#include <any>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hotupdate/KUManager.h"
+#include "hotupdate/rpk/RPK.h"
+
+namespace KStore::HotUpdate {
+
+class BlockRangeListDownloader;
+class RPKHeaderLoader;
+
+// ---- state 0: first-run unpacking ------------------------------------------------------
+
+class KUClientResState : public KUBaseState {
+public:
+    enum class State { None = 0, RemoveClientRes = 1, Check = 2, HandleData = 3, HandlingData = 4,
+                       HandleDataFinish = 5, NoDataZip = 6, Finish = 7 };
+    enum class OutState { Enter = 0, UnZipDataBegin = 1, UnZipDataIng = 2, UnZipDataFinish = 3, UnZipDataFail = 4,
+                          Finish = 5 };
+    static inline std::function<void(OutState)> outState;
+
+    std::string AndroidFloder = "Data";
+    std::string AndroidFileName = "Data.zip";
+    std::string ZipFileAndroidPath = "Data/Data.zip";
+    std::string dataZipPath;
+    static constexpr int UN_ZIP_RETRY = 2;
+
+    void Enter() override;
+    bool Execute() override;
+    State step() const { return state; }
+    int accError() const { return job_ ? job_->accError.load() : 0; }
+
+private:
+    void Report(OutState s) {
+        if (outState) outState(s);
+    }
+    void HandleRes();
+    // What the unpacking worker shares with the state: the phase (0 waiting, 1 running,
+    // 2 done), the failed attempts and the error text, written before the phase turns 2.
+    struct Job {
+        std::atomic<int> phase{0};
+        std::atomic<int> accError{0};
+        std::string error;
+    };
+    static void RunJob(std::shared_ptr<Job> job, std::string zip, std::string out, std::string name);
+    State state = State::None;
+    std::shared_ptr<Job> job_;
+};
+
+// Archive reading for the first-run unpacking (the zip codec with the packaged archive's
+// limits, with progress).
+struct ZipUtil {
+    static inline std::atomic<std::int64_t> allSize{0};
+    static inline std::atomic<std::int64_t> curSize{0};
+    // Nothing on success, else the error text.
+    static std::optional<std::string> UnZipFile(const std::string& zipFilePath, const std::string& unZipDir);
+    // Entry names whose directory part begins with "/" are written below the folder as if
+    // the slash were absent; every other unsafe name fails the archive.
+    static std::string SafeEntryName(const std::string& name);
+    // "(" + text + "\n" + detail + ")", the detail cut to its first 50 and last 16
+    // characters when 101 or longer.
+    static std::string ErrorText(const std::string& message, const std::string& detail);
+};
+
+// ---- state 1: addresses ----------------------------------------------------------------
+
+class KUGetUrlState : public KUBaseState {
+public:
+    enum class NoticeStatus { None = 0, CheckNetwork = 1, Connect = 2, RequestNotice = 3, Finish = 4,
+                              WaitForEarlyForceUpdate = 5 };
+    enum class OutState { Enter = 0, NoNetwork = 1, Connet = 2, Request = 3, Finish = 4, ConnectFail = 5,
+                          RequestFail = 6, EarlyForceUpdate = 7 };
+    struct RequestBackInfo {
+        bool isSucess = false;
+        std::vector<std::string> resUrl;
+        std::vector<std::string> cdnUrl;
+        std::string channelUpdateUrl;
+        int forceUpdateVersions = 0;
+        std::string announceText;
+        std::string headerDigest;  // the pack header's SHA-256 when the server names it
+    };
+    static inline std::function<void(OutState, std::function<void(std::any)>)> outState;
+    static constexpr int TYR_COUNT = 3;
+
+    void Enter() override;
+    bool Execute() override;
+    bool IsForceOverAndEnterGame() override { return isForceOverAndEnterGame; }
+    void Exit() override;
+    void ConnectCallBack(std::any obj);
+    void RequestCallBack(std::any obj);
+    void CDNSwitcher_onChanged(const std::string& url);
+    NoticeStatus status() const { return m_curStatus; }
+
+private:
+    void Report(OutState s, std::function<void(std::any)> cb = nullptr) {
+        if (outState) outState(s, std::move(cb));
+    }
+    void Connect();
+    void Request();
+    NoticeStatus m_curStatus = NoticeStatus::CheckNetwork;
+    int m_tryCount = 0;
+    int tryRequestCount = 0;
+    bool isForceOverAndEnterGame = false;
+    engine::EventHandle cdnHandle_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// ---- state 2: resource list ------------------------------------------------------------
+
+class KURequestListState : public KUBaseState {
+public:
+    enum class State { None = 0, RequestList = 1, Finish = 2 };
+    enum class OutState { Enter = 0, RequestResServer = 1, Finish = 2, RequestReturnFail = 3, RequestFail = 4 };
+    static inline std::function<void(OutState)> outState;
+    static constexpr int ERROR_COUNT = 2;
+    static constexpr int wwwTimeOut = 10;
+
+    ~KURequestListState() override;
+    void Enter() override;
+    bool Execute() override;
+    // Reads a resource list reply into the manager; false for an unreadable one.
+    static bool ReadList(const std::string& text, KUManager& manager, bool trusted);
+    // The list address for one resource-server base.
+    static std::string ListUrl(const std::string& base, const KUManager& manager);
+    int Requests() const { return m_requests; }
+
+private:
+    void Report(OutState s) {
+        if (outState) outState(s);
+    }
+    void StartRequest();
+    State state = State::None;
+    int errorCount = 0;
+    int resUrlIdx = 0;
+    int m_requests = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// ---- state 3: new client ---------------------------------------------------------------
+
+class KUNewAppDownState : public KUBaseState {
+public:
+    enum class State { None = 0, CheckNewVersion = 1, ShowVersion = 2, Finish = 3 };
+    enum class OutState { Enter = 0, CheckVersion = 1, ShowVersion = 2, Finish = 3 };
+    static inline std::function<void(OutState, std::function<void()>)> outState;
+
+    void Enter() override;
+    bool Execute() override;
+    void OptionDownCancle() { state = State::Finish; }
+    void VerifyVersion();
+
+private:
+    void Report(OutState s, std::function<void()> cb = nullptr) {
+        if (outState) outState(s, std::move(cb));
+    }
+    State state = State::None;
+};
+
+// ---- state 4: resource update ----------------------------------------------------------
+
+class KUResUpdateState : public KUBaseState {
+public:
+    enum class State { None = 0, CheckLocalRes = 1, Check = 2, DownHeadFile = 3, Comparison = 4, AskForDown = 5,
+                       NoReachable = 6, DownContinue = 7, DownZips = 8, DownLoading = 9, DownFinish = 10,
+                       DownError = 11, Error = 12, Finish = 13 };
+    enum class OutState { Enter = 0, Check = 1, DownHeadFile = 2, Comparison = 3, AskForDown = 4, NoReachable = 5,
+                          BeginDown = 6, DownLoading = 7, DownFinish = 8, Finish = 9, DownIOError = 10,
+                          DownMD5Error = 11, DownError = 12, UnZipError = 13, Error = 14, None = 15 };
+    static inline std::function<void(OutState, BlockRangeListDownloader*, std::function<void()>)> outState;
+
+    ~KUResUpdateState() override;
+    void Enter() override;
+    bool Execute() override;
+    void Exit() override;
+    void AskToDownContinueState();
+    void ChangeToDownContinueState() { state = State::DownContinue; }
+    State step() const { return state; }
+    BlockRangeListDownloader* downloader() const { return downList.get(); }
+
+    // The staging folder of a target version and its record of verified files.
+    static std::string StagingFolder(const KUManager& m, std::int64_t v);
+
+private:
+    void Report(OutState s, std::function<void()> cb = nullptr);
+    void StartMerge();
+    void StartComparison();
+    void DownList();
+    void Downloading();
+    void DownsFinish();
+    void FinishUpdate();
+    void OnCdnChange(const std::string& url);
+    void CompletedUnzipFile(const RPK::RPKFileInfo& info);
+
+    std::atomic<State> state{State::None};
+    std::shared_ptr<BlockRangeListDownloader> downList;
+    std::shared_ptr<RPKHeaderLoader> headerLoader;
+    std::optional<RPK::RPKHeader> header;
+    // Written by the merge and comparison workers before they set the step; read on the main
+    // thread only after it.
+    struct WorkerResult {
+        std::mutex lock;
+        std::optional<RPK::RPKDict> localDict;
+        std::vector<RPK::BlockRange> downLoadBlock;
+        std::string error;
+        std::atomic<int> next{-1};  // the step the worker asks for, taken by Execute
+    };
+    std::shared_ptr<WorkerResult> work_ = std::make_shared<WorkerResult>();
+    // Worker: the installed head file, or none (and the failure step asked for).
+    static std::optional<RPK::RPKHeader> ReadLocalHead(const std::string& external, WorkerResult& work);
+    bool downErrorReported_ = false;
+    engine::EventHandle cdnHandle_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// ---- states 5 and 6: sub-packages (switched off) ---------------------------------------
+
+class KUCheckSubPackageState : public KUBaseState {
+public:
+    bool Execute() override;
+};
+
+class KUCheckSubPackageSilentState : public KUBaseState {
+public:
+    bool Execute() override { return true; }
+};
+
+// ---- the crash-safe install ------------------------------------------------------------
+
+namespace KUInstall {
+// Asked before every file-system change of an install; answering false ends the install
+// there as a crash would (tests).
+inline std::function<bool()> faultPoint;
+// Moves the staged files of version v into place with a journal (see the implementation).
+bool Commit(const KUManager& m, std::int64_t v, const RPK::RPKDict& merged, std::string& why);
+// Finishes an install a crash interrupted; true when there was nothing to do or it finished.
+bool RollForward(const std::string& externalFilePath, std::string& why);
+}  // namespace KUInstall
+
+}  // namespace KStore::HotUpdate

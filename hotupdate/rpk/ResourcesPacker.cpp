@@ -1,0 +1,390 @@
+#include "hotupdate/rpk/ResourcesPacker.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <numeric>
+
+#include "engine/FileIO.h"
+#include "engine/codec/Gzip.h"
+
+namespace KStore::RPK {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::size_t kBuffer = 64 * 1024;
+
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+File Open(const fs::path& path, const char* mode) { return File(std::fopen(path.c_str(), mode), &std::fclose); }
+
+void SetError(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+}
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::string Normalised(const fs::path& p) {
+    std::string s = p.generic_string();
+    std::replace(s.begin(), s.end(), '\\', '/');
+    return s;
+}
+
+bool WriteAll(std::FILE* out, const void* data, std::size_t n) { return n == 0 || std::fwrite(data, 1, n, out) == n; }
+
+// Copies one source file into the data file as an entry (type byte and content), hashing the
+// uncompressed bytes on the way.
+bool WriteEntry(std::FILE* src, std::uint64_t size, std::FILE* out, std::uint8_t type, Hasher& hasher,
+                std::string* error) {
+    if (!WriteAll(out, &type, 1)) {
+        SetError(error, "write failed");
+        return false;
+    }
+    std::vector<std::uint8_t> in(kBuffer), deflated(kBuffer);
+    z_stream zs{};
+    const bool gzip = type == ResourcesPacker::COMPRESS_TYPE_GZIP;
+    if (gzip && deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        SetError(error, "deflate cannot start");
+        return false;
+    }
+    std::uint64_t seen = 0;
+    bool ok = true;
+    for (;;) {
+        std::size_t n = std::fread(in.data(), 1, in.size(), src);
+        if (n == 0 && std::ferror(src)) {
+            ok = false;
+            SetError(error, "read failed");
+            break;
+        }
+        seen += n;
+        hasher.Update(ByteView(in.data(), n));
+        const bool last = n == 0 || std::feof(src);
+        if (!gzip) {
+            if (!WriteAll(out, in.data(), n)) {
+                ok = false;
+                SetError(error, "write failed");
+                break;
+            }
+        } else {
+            zs.next_in = in.data();
+            zs.avail_in = static_cast<uInt>(n);
+            int rc = Z_OK;
+            do {
+                zs.next_out = deflated.data();
+                zs.avail_out = static_cast<uInt>(deflated.size());
+                rc = deflate(&zs, last ? Z_FINISH : Z_NO_FLUSH);
+                if (!WriteAll(out, deflated.data(), deflated.size() - zs.avail_out)) {
+                    ok = false;
+                    SetError(error, "write failed");
+                    break;
+                }
+            } while (ok && (zs.avail_out == 0 || (last && rc != Z_STREAM_END)));
+            if (!ok) break;
+        }
+        if (last) break;
+    }
+    if (gzip) deflateEnd(&zs);
+    if (ok && seen != size) {
+        SetError(error, "the file changed while it was packed");
+        return false;
+    }
+    return ok;
+}
+
+// The header of an existing pack file.
+std::optional<RPKHeader> ReadPackHeader(const fs::path& srcFile, std::string* error) {
+    std::error_code ec;
+    if (!fs::is_regular_file(srcFile, ec)) {
+        SetError(error, "Could not find file '" + srcFile.string() + "'");
+        return std::nullopt;
+    }
+    return RPKHeader::ReadFile(srcFile, error);
+}
+
+}  // namespace
+
+ResourcesPacker& ResourcesPacker::Default() {
+    static ResourcesPacker packer(COMPRESS_TYPE_GZIP);
+    return packer;
+}
+
+bool ResourcesPacker::CheckNeedPack(const std::string& file) {
+    if (file.find("/.") != std::string::npos) return false;
+    return fs::path(file).extension().string() != ".meta";
+}
+
+bool ResourcesPacker::CheckNeedCompress(const std::string& file) {
+    const std::string ext = Lower(fs::path(file).extension().string());
+    return !(ext == ".zip" || ext == ".bnk" || ext == ".mp4" || ext == ".wem");
+}
+
+void ResourcesPacker::GetPackFiles(const fs::path& srcDirectory, std::vector<fs::path>& outSrcPaths,
+                                   std::vector<std::string>& outPackedPaths) {
+    std::error_code ec;
+    std::string root = Normalised(fs::absolute(srcDirectory, ec));
+    if (root.empty() || root.back() != '/') root += '/';
+    std::vector<std::pair<std::string, fs::path>> found;
+    for (fs::recursive_directory_iterator it(srcDirectory, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        std::string full = Normalised(fs::absolute(it->path(), ec));
+        if (!CheckNeedPack(full) || full.compare(0, root.size(), root) != 0) continue;
+        found.emplace_back(full.substr(root.size()), it->path());
+    }
+    std::sort(found.begin(), found.end());
+    for (auto& [packed, src] : found) {
+        outPackedPaths.push_back(packed);
+        outSrcPaths.push_back(src);
+    }
+}
+
+bool ResourcesPacker::Pack(const fs::path& srcDirectory, const fs::path& distFile, bool isWritFiles, HashMethod method,
+                           const Progress& progress, std::string* error) const {
+    std::error_code ec;
+    if (!fs::is_directory(srcDirectory, ec)) {
+        SetError(error, "Could not find a part of the path '" + srcDirectory.string() + "'");
+        return false;
+    }
+    std::vector<fs::path> src;
+    std::vector<std::string> packed;
+    GetPackFiles(srcDirectory, src, packed);
+    return Pack(src, packed, distFile, isWritFiles, method, progress, error);
+}
+
+bool ResourcesPacker::Pack(const std::vector<fs::path>& srcPaths, const std::vector<std::string>& packedPaths,
+                           const fs::path& distFile, bool isWritFiles, HashMethod method, const Progress& progress,
+                           std::string* error) const {
+    auto hashLength = HashUtils::GetHashLength(method);
+    if (!hashLength) {
+        SetError(error, "hash method not implemented");
+        return false;
+    }
+    if (srcPaths.size() != packedPaths.size()) {
+        SetError(error, "as many pack paths as files are needed");
+        return false;
+    }
+    std::error_code ec;
+    if (distFile.has_parent_path()) fs::create_directories(distFile.parent_path(), ec);
+    const auto count = static_cast<std::int64_t>(srcPaths.size());
+    if (progress) progress(0, count);
+    RPKHeader header;
+    header.version = 2;
+    header.hashMethod = method;
+    header.fileCount = static_cast<std::int32_t>(count);
+    header.files = packedPaths;
+    header.hashes.assign(static_cast<std::size_t>(count) * static_cast<std::size_t>(*hashLength), 0);
+    header.offsets.assign(static_cast<std::size_t>(count) * 2, 0);
+
+    const fs::path dataPath = distFile.string() + ".tmp";
+    File data = Open(dataPath, "w+b");
+    if (!data) {
+        SetError(error, "cannot create " + dataPath.string());
+        return false;
+    }
+    std::int64_t position = 0;
+    for (std::int64_t i = 0; i < count; ++i) {
+        if (progress) progress(i + 1, count);
+        const fs::path& file = srcPaths[static_cast<std::size_t>(i)];
+        File source = Open(file, "rb");
+        std::uint64_t size = fs::file_size(file, ec);
+        if (!source || ec) {
+            SetError(error, "cannot read " + file.string());
+            return false;
+        }
+        Hasher hasher(method, size);
+        Bytes hash;
+        if (isWritFiles) {
+            std::uint8_t type =
+                CheckNeedCompress(packedPaths[static_cast<std::size_t>(i)]) ? m_CompressType : COMPRESS_TYPE_UNCOMPRESS;
+            header.offsets[2 * i] = position;
+            if (!WriteEntry(source.get(), size, data.get(), type, hasher, error)) return false;
+            std::fflush(data.get());
+            position = static_cast<std::int64_t>(std::ftell(data.get()));
+            header.offsets[2 * i + 1] = position - 1;
+        } else {
+            std::vector<std::uint8_t> buf(kBuffer);
+            std::size_t n = 0;
+            while ((n = std::fread(buf.data(), 1, buf.size(), source.get())) > 0) hasher.Update(ByteView(buf.data(), n));
+        }
+        hash = hasher.Final();
+        if (hash.size() != static_cast<std::size_t>(*hashLength)) {
+            SetError(error, "cannot hash " + file.string());
+            return false;
+        }
+        std::copy(hash.begin(), hash.end(), header.hashes.begin() + i * *hashLength);
+    }
+    Bytes head = header.Write();
+    File out = Open(distFile, "wb");
+    if (!out || !WriteAll(out.get(), head.data(), head.size())) {
+        SetError(error, "cannot write " + distFile.string());
+        return false;
+    }
+    std::rewind(data.get());
+    std::vector<std::uint8_t> buf(kBuffer);
+    std::size_t n = 0;
+    while ((n = std::fread(buf.data(), 1, buf.size(), data.get())) > 0) {
+        if (!WriteAll(out.get(), buf.data(), n)) {
+            SetError(error, "cannot write " + distFile.string());
+            return false;
+        }
+    }
+    if (std::fflush(out.get()) != 0) {
+        SetError(error, "cannot write " + distFile.string());
+        return false;
+    }
+    out.reset();
+    data.reset();
+    fs::remove(dataPath, ec);
+    return true;
+}
+
+std::optional<std::uint64_t> ResourcesPacker::EntryLength(std::FILE* in, std::int64_t start, std::int64_t end) {
+    std::uint8_t type = 0;
+    if (start < 0 || end < start || fseeko(in, start, SEEK_SET) != 0 || std::fread(&type, 1, 1, in) != 1)
+        return std::nullopt;
+    if (type == COMPRESS_TYPE_UNCOMPRESS) return static_cast<std::uint64_t>(end - start);
+    // A gzip member ends with its content's length modulo 2^32.
+    std::uint8_t size[4];
+    if (type != COMPRESS_TYPE_GZIP || end - start < 18 || fseeko(in, end - 3, SEEK_SET) != 0 ||
+        std::fread(size, 1, 4, in) != 4)
+        return std::nullopt;
+    return std::uint64_t{size[0]} | std::uint64_t{size[1]} << 8 | std::uint64_t{size[2]} << 16 |
+           std::uint64_t{size[3]} << 24;
+}
+
+bool ResourcesPacker::UnPackEntry(std::FILE* in, std::int64_t start, std::int64_t end, const Sink& sink,
+                                  std::string* error, std::uint64_t maxOutput) {
+    if (start < 0 || end < start) {
+        SetError(error, "bad entry range " + std::to_string(start) + "-" + std::to_string(end));
+        return false;
+    }
+    if (fseeko(in, start, SEEK_SET) != 0) {
+        SetError(error, "cannot seek to " + std::to_string(start));
+        return false;
+    }
+    std::uint8_t type = 0;
+    if (std::fread(&type, 1, 1, in) != 1) {
+        SetError(error, "the entry at " + std::to_string(start) + " is missing");
+        return false;
+    }
+    if (type != COMPRESS_TYPE_UNCOMPRESS && type != COMPRESS_TYPE_GZIP) {
+        SetError(error, "unknown compression type " + std::to_string(type));
+        return false;
+    }
+    std::uint64_t left = static_cast<std::uint64_t>(end - start);
+    std::uint64_t produced = 0;
+    auto counted = [&](ByteView piece) {
+        produced += piece.size();
+        if (produced > maxOutput) return false;
+        return sink(piece);
+    };
+    engine::Gzip::MemberReader member;
+    std::vector<std::uint8_t> buf(kBuffer);
+    while (left > 0) {
+        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buf.size()));
+        std::size_t n = std::fread(buf.data(), 1, want, in);
+        if (n == 0) {
+            SetError(error, "the entry ends early");
+            return false;
+        }
+        left -= n;
+        ByteView piece(buf.data(), n);
+        bool ok = type == COMPRESS_TYPE_GZIP ? member.Feed(piece, counted) : counted(piece);
+        if (!ok) {
+            SetError(error, produced > maxOutput ? "the entry inflates too far" : "the entry is damaged");
+            return false;
+        }
+    }
+    if (type == COMPRESS_TYPE_GZIP && !member.Done()) {
+        SetError(error, "the entry's gzip member is cut short");
+        return false;
+    }
+    return true;
+}
+
+bool ResourcesPacker::UnPack(const fs::path& srcFile, const fs::path& distDirectory, bool validate,
+                             const Progress& progress, std::string* error) const {
+    auto header = ReadPackHeader(srcFile, error);
+    if (!header) return false;
+    File in = Open(srcFile, "rb");
+    if (!in) {
+        SetError(error, "cannot open " + srcFile.string());
+        return false;
+    }
+    std::error_code ec;
+    const std::int64_t count = header->fileCount;
+    const auto hl = static_cast<std::size_t>(header->HashLength());
+    if (progress) progress(0, count);
+    for (std::int64_t i = 0; i < count; ++i) {
+        if (progress) progress(i + 1, count);
+        const std::string& path = header->files[static_cast<std::size_t>(i)];
+        if (!IsSafePackPath(path)) {
+            SetError(error, "unsafe pack path '" + path + "'");
+            return false;
+        }
+        const fs::path target = distDirectory / path;
+        const fs::path temp = target.string() + ".tmp";
+        std::string why;
+        if (!engine::MakeFolderBeneath(distDirectory, fs::path(path).parent_path(), why) && fs::path(path).has_parent_path()) {
+            SetError(error, why);
+            return false;
+        }
+        File out = Open(temp, "wb");
+        if (!out) {
+            SetError(error, "cannot create " + temp.string());
+            return false;
+        }
+        const std::int64_t start = header->headerLength + header->offsets[2 * i];
+        const std::int64_t end = header->headerLength + header->offsets[2 * i + 1];
+        Hasher hasher(header->hashMethod, EntryLength(in.get(), start, end).value_or(0));
+        bool wrote = true;
+        bool ok = UnPackEntry(
+            in.get(), start, end,
+            [&](ByteView piece) {
+                if (!WriteAll(out.get(), piece.data(), piece.size())) wrote = false;
+                hasher.Update(piece);
+                return wrote;
+            },
+            error);
+        if (std::fflush(out.get()) != 0) wrote = false;
+        out.reset();
+        if (!ok || !wrote) {
+            if (ok) SetError(error, "cannot write " + temp.string());
+            return false;
+        }
+        if (validate) {
+            Bytes computed = hasher.Final();
+            ByteView expected(header->hashes.data() + i * hl, hl);
+            if (!HashUtils::Validate(expected, computed)) {
+                SetError(error, "hash校验不通过！filePath=" + target.string() + ", hash=" +
+                                    HashUtils::BytesToHexString(expected) +
+                                    ", newHash=" + HashUtils::BytesToHexString(computed));
+                return false;
+            }
+        }
+        fs::rename(temp, target, ec);
+        if (ec) {
+            SetError(error, "cannot move " + temp.string() + ": " + ec.message());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ResourcesPacker::ExtractHeaderInfo(const fs::path& srcFile, const fs::path& distFile, std::string* error) const {
+    auto header = ReadPackHeader(srcFile, error);
+    if (!header) return false;
+    RPKDict dict(*header);
+    std::string why;
+    if (!engine::WriteFile(distFile, dict.ToString(), why)) {
+        SetError(error, why);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace KStore::RPK

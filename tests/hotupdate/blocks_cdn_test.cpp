@@ -1,0 +1,255 @@
+// Block planning, resumed block requests, and the CDN switcher on a scripted ping.
+#include <gtest/gtest.h>
+
+#include "engine/Application.h"
+#include "engine/Runtime.h"
+#include "hotupdate/AssetCollector.h"
+#include "hotupdate/BlockRangeListDownloader.h"
+#include "hotupdate/CDNSwitcher.h"
+#include "hotupdate/KUStates.h"
+#include "hotupdate/KUUI.h"
+#include "platform/Network.h"
+#include "tests/hotupdate/HotUpdateTest.h"
+#include "tests/hotupdate/LoopbackServer.h"
+
+using namespace KStore::HotUpdate;
+using namespace KStore::RPK;
+using namespace hotupdate_test;
+
+namespace {
+
+RPKFileInfo Entry(const std::string& path, std::int64_t start, std::int64_t end) {
+    RPKFileInfo f(HashMethod::MD5);
+    f.file = path;
+    f.start = start;
+    f.end = end;
+    return f;
+}
+
+class Fresh : public ::testing::Test {
+protected:
+    void SetUp() override { engine::Runtime::Reset(); }
+    void TearDown() override { engine::Runtime::Reset(); }
+};
+
+}  // namespace
+
+TEST(Blocks, JoinSplitAtGapsAndAtTheSizeLimit) {
+    std::vector<RPKFileInfo> infos = {Entry("c", 30, 39), Entry("a", 0, 9), Entry("b", 10, 19)};
+    auto blocks = BlockRangeListDownloader::GetBlockRanges(infos, 100);
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0].ToString(), "bytes=100-119");
+    EXPECT_EQ(blocks[1].ToString(), "bytes=130-139");
+    ASSERT_EQ(blocks[0].files.size(), 2u);
+    EXPECT_EQ(blocks[0].files[1].file, "b");
+    EXPECT_EQ(blocks[0].files[1].start, 10);
+    EXPECT_EQ(blocks[0].files[1].end, 19);
+    EXPECT_EQ(blocks[1].files[0].start, 0);
+    EXPECT_EQ(blocks[1].files[0].end, 9);
+
+    const std::int64_t half = 1536 * 1024;
+    std::vector<RPKFileInfo> two = {Entry("x", 0, half - 1), Entry("y", half, 2 * half - 1)};
+    EXPECT_EQ(BlockRangeListDownloader::GetBlockRanges(two, 0).size(), 2u);
+    std::vector<RPKFileInfo> big = {Entry("z", 0, 3 * 1048576 - 1)};
+    auto one = BlockRangeListDownloader::GetBlockRanges(big, 17);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].Length(), 3 * 1048576);
+}
+
+TEST_F(Fresh, APartialCacheFileResumesWithTheRightRangeAndAFullOneIsFetchedAgain) {
+    TempFolder tmp;
+    BlockRange block{4096, 5095, {}};
+    struct Case {
+        std::size_t have;
+        const char* range;
+        std::int64_t resumed;
+    } cases[] = {{500, "bytes=4596-5095", 500}, {1000, "bytes=4096-5095", 0}, {1200, "bytes=4096-5095", 0}};
+    for (const auto& c : cases) {
+        BlockRangeRequest r(block, tmp.path() / "out", tmp.path() / "cache");
+        WriteText(r.filePath(), std::string(c.have, 'k'));
+        r.request = engine::WebRequest::Get("http://127.0.0.1:1/x");
+        EXPECT_EQ(r.CreateDownloadHandler(true), c.resumed) << c.have;
+        EXPECT_EQ(fs::exists(r.filePath()), c.resumed > 0) << c.have;
+        // The request's Range travels as its header; read it back from a loopback echo.
+        LoopbackServer echo;
+        std::string seen;
+        ASSERT_TRUE(echo.Start([&](const HttpRequest& q) {
+            seen = q.headers.count("range") ? q.headers.at("range") : "";
+            return HttpReply{416, {}, ""};
+        }));
+        auto req = engine::WebRequest::Get(echo.Base() + "/x");
+        r.request = req;
+        r.CreateDownloadHandler(true);
+        req->SendAndWait();
+        EXPECT_EQ(seen, c.range) << c.have;
+        echo.Stop();
+        fs::remove(r.filePath());
+    }
+}
+
+TEST_F(Fresh, ARangedRequestTakesOnlyAMatching206) {
+    TempFolder tmp;
+    WriteText(tmp.path() / "pack", std::string(2000, 'p'));
+    LoopbackServer cdn;
+    bool full = false;
+    ASSERT_TRUE(cdn.Start([&](const HttpRequest& q) { return LoopbackServer::ServeFile(tmp.path() / "pack", q, full); }));
+    for (bool ignore : {false, true}) {
+        full = ignore;
+        fs::path out = tmp.path() / ("part" + std::to_string(ignore));
+        WriteText(out, "0123456789");
+        auto req = engine::WebRequest::Get(cdn.Base() + "/pack");
+        req->SetRequestHeader("Range", "bytes=10-99");
+        req->RequireRange(10, 99);
+        req->DownloadAppendToFile(out);
+        req->SendAndWait();
+        if (ignore) {
+            EXPECT_EQ(req->result(), engine::WebRequest::Result::DataProcessingError);
+            EXPECT_EQ(ReadText(out), "0123456789");  // nothing of the 200's body was written
+        } else {
+            EXPECT_EQ(req->result(), engine::WebRequest::Result::Success) << req->error();
+            EXPECT_EQ(ReadText(out).size(), 100u);
+        }
+    }
+    // A start past the file is an HTTP error (416), and its body never reaches the file.
+    full = false;
+    fs::path out = tmp.path() / "past";
+    WriteText(out, "kept");
+    auto req = engine::WebRequest::Get(cdn.Base() + "/pack");
+    req->SetRequestHeader("Range", "bytes=5000-5100");
+    req->RequireRange(5000, 5100);
+    req->DownloadAppendToFile(out);
+    req->SendAndWait();
+    EXPECT_TRUE(req->isHttpError());
+    EXPECT_EQ(req->responseCode(), 416);
+    EXPECT_EQ(ReadText(out), "kept");
+    cdn.Stop();
+}
+
+TEST_F(Fresh, AJobWithoutBlocksSucceedsAtOnce) {
+    auto d = std::make_shared<BlockRangeListDownloader>(std::vector<BlockRange>{}, "", "", "");
+    int completed = 0;
+    d->Completed.Add([&] { ++completed; });
+    d->Start();
+    EXPECT_EQ(d->state, BlockRangeListDownloader::State::Success);
+    EXPECT_EQ(completed, 1);
+}
+
+TEST_F(Fresh, PingPicksTheFastestAndUnreachableOnesRankLast) {
+    platform::Network().pingTime = [](const std::string& host) -> std::optional<int> {
+        if (host == "10.0.0.1") return 80;
+        if (host == "10.0.0.2") return 20;
+        if (host == "10.0.0.3") return -1;  // never answers
+        return std::nullopt;
+    };
+    platform::Network().resolve = [](const std::string& host) -> std::optional<std::string> {
+        if (host == "cdn.example") return "10.0.0.2";
+        return std::nullopt;
+    };
+    CDNSwitcher s;
+    s.SetupUrls({"http://10.0.0.3:80/", "", "http://nowhere.invalid/x", "http://10.0.0.1/", "https://cdn.example/"});
+    EXPECT_EQ(s.List()->at(3)->url, "http://10.0.0.1");
+    std::vector<std::string> changes;
+    s.onChanged.Add([&](std::string url) { changes.push_back(url); });
+    s.StartPing();
+    for (int i = 0; i < 200 && changes.empty(); ++i) engine::Application::RunFrames(1);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0], "https://cdn.example");
+    EXPECT_EQ(s.List()->at(1)->url, "http://10.0.0.1");
+    for (std::size_t i = 2; i < s.List()->size(); ++i) EXPECT_EQ(s.List()->at(i)->pingTime, INT_MAX);
+}
+
+TEST_F(Fresh, SlowSamplesSwitchOnTheSixthAndForcedSwitchesWrap) {
+    CDNSwitcher s;
+    s.SetupUrls({"http://a", "http://b", "http://c"});
+    while (s.CurIndex() != 1) s.SetupUrls({"http://a", "http://b", "http://c"});
+    std::vector<std::string> changes;
+    s.onChanged.Add([&](std::string url) { changes.push_back(url); });
+    for (int i = 0; i < 5; ++i) s.CheckDownloadSpeed(1000000);
+    EXPECT_TRUE(changes.empty());
+    s.CheckDownloadSpeed(1000000);
+    ASSERT_EQ(changes, std::vector<std::string>{"http://c"});
+    EXPECT_EQ(s.List()->at(2)->speed, 0);
+    EXPECT_GT(s.List()->at(1)->speed, 0);
+    s.ForceSwitch();
+    EXPECT_EQ(changes.back(), "http://a");
+
+    CDNSwitcher fast;
+    fast.SetupUrls({"http://a", "http://b"});
+    int fastChanges = 0;
+    fast.onChanged.Add([&](std::string) { ++fastChanges; });
+    for (int i = 0; i < 20; ++i) fast.CheckDownloadSpeed(4000000);
+    EXPECT_EQ(fastChanges, 0);
+
+    CDNSwitcher single;
+    single.SetupUrls({"http://only/"});
+    int singleChanges = 0;
+    single.onChanged.Add([&](std::string) { ++singleChanges; });
+    for (int i = 0; i < 20; ++i) single.CheckDownloadSpeed(0);
+    single.ForceSwitch();
+    EXPECT_EQ(singleChanges, 0);
+}
+
+TEST_F(Fresh, AssetCollectorKeepsFirstReportsAndUploadsItsList) {
+    auto& c = KStore::HotUpdate::AssetCollector::Instance();
+    using T = KStore::HotUpdate::SubPackageFileInfo::FileType;
+    c.AddAsset(T::bank, "Sound/Ui/click");
+    c.AddAsset(T::bank, "click.bnk");
+    c.AddAsset(T::bundle, "click.bnk");
+    c.NextStage();
+    c.AddAsset(T::bundle, "ui/main.abk");
+    c.AddAsset(T::bundle, "main.abk");
+    ASSERT_EQ(c.List().size(), 3u);
+    EXPECT_EQ(c.List()[0].fileName, "click.bnk");
+    EXPECT_EQ(c.List()[0].FilePath(), "/click.bnk");
+    EXPECT_EQ(c.List()[2].stage, 1);
+    EXPECT_EQ(c.List()[2].FilePath(), "AssetBundles/main.abk");
+
+    TempFolder tmp;
+    LoopbackServer upload;
+    std::string body, type;
+    ASSERT_TRUE(upload.Start([&](const HttpRequest& q) {
+        body = q.body;
+        type = q.headers.count("content-type") ? q.headers.at("content-type") : "";
+        return HttpReply{};
+    }));
+    int done = 0;
+    c.SaveAndExport(tmp.path().string(), upload.Base() + "/collect", [&](const engine::WebRequest& r) {
+        EXPECT_EQ(r.result(), engine::WebRequest::Result::Success);
+        ++done;
+    });
+    c.SaveAndExport(tmp.path().string(), upload.Base() + "/collect", [&](const engine::WebRequest&) { ++done; });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (done < 2 && std::chrono::steady_clock::now() < until) engine::Application::RunFrames(1);
+    ASSERT_EQ(done, 2);
+    int files = 0;
+    for (auto& e : fs::directory_iterator(tmp.path())) files += e.path().filename().string().rfind("AssetCollect_", 0) == 0;
+    EXPECT_EQ(files, 1);  // the same list, the same name
+    EXPECT_EQ(type.rfind("multipart/form-data; boundary=", 0), 0u);
+    EXPECT_NE(body.find("name=\"file\"; filename=\"AssetCollect_"), std::string::npos);
+    EXPECT_NE(body.find("\"FilePath\": \"AssetBundles/main.abk\""), std::string::npos);
+    upload.Stop();
+}
+
+TEST_F(Fresh, SampleScreenShowsProgressAndEachNoticeRunsOnlyItsOwnAction) {
+    using KStore::HotUpdate::KUUI;
+    engine::SceneObject* go = engine::SceneObject::Create("KUUI");
+    engine::SceneObject* tipPanel = engine::SceneObject::Create("tip");
+    KUUI* ui = go->AddComponent<KUUI>();
+    ui->ProgressText = engine::Ref<engine::Text>(go->AddComponent<engine::Text>());
+    ui->slider = engine::Ref<engine::Slider>(go->AddComponent<engine::Slider>());
+    ui->tipButton = engine::Ref<engine::Button>(tipPanel->AddComponent<engine::Button>());
+    ui->tip = engine::Ref<engine::SceneObject>(tipPanel);
+    ui->SetProgress(0.999f);
+    EXPECT_EQ(ui->ProgressText->text(), "99%");
+    ui->SetProgress(1);
+    EXPECT_EQ(ui->ProgressText->text(), "100%");
+    int first = 0, second = 0;
+    ui->Tip([&] { ++first; }, "one", "重试", true);
+    ui->Tip([&] { ++second; }, "two", "重试", true);
+    ui->tipButton->onClick.Invoke();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    EXPECT_FALSE(tipPanel->activeSelf());
+    // The states report to the sample once it is set up.
+    EXPECT_TRUE(KStore::HotUpdate::KUResUpdateState::outState);
+}

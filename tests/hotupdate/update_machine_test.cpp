@@ -1,0 +1,259 @@
+// The update machine end to end on loopback servers: first-run unpacking, the resource
+// update, skips, failures and their dialogs, CDN switching, stalls and resumed blocks.
+#include <gtest/gtest.h>
+
+#include "core/AppManager.h"
+#include "hotupdate/BlockRangeListDownloader.h"
+#include "hotupdate/KUTool.h"
+#include "engine/Time.h"
+#include "tests/hotupdate/UpdateRig.h"
+
+using namespace hotupdate_test;
+
+namespace {
+
+const std::map<std::string, std::string> kV1 = {
+    {"a.txt", "same in both"}, {"dir/b.txt", "old b"}, {"ui/c.bundle", "old c"}};
+
+// Version 2 as packed: the Android folder is installed without its name, iOS is never fetched.
+std::map<std::string, std::string> V2() {
+    std::string big(300000, 'x');
+    for (std::size_t i = 0; i < big.size(); i += 7) big[i] = static_cast<char>('a' + i % 26);
+    return {{"a.txt", "same in both"}, {"dir/b.txt", "new b"}, {"Android/ui/c.bundle", "new c"},
+            {"new/d.txt", big},        {"iOS/x.bin", "never"}};
+}
+
+const char* kRetry = "重试";
+
+}  // namespace
+
+TEST(UpdateMachine, HotModeOffUnpacksOnceThenFinishesAtOnce) {
+    UpdateRig rig;
+    KStore::GameSetting::hotUpdateMode = false;
+    rig.Package({{"t.txt", "table"}}, "Data.zip");
+    rig.Begin();
+    ASSERT_TRUE(rig.Run());
+    EXPECT_EQ(ReadText(rig.installed / "t.txt"), "table");
+    EXPECT_EQ(rig.RecordedRes(), 0);
+    EXPECT_EQ(rig.res.Log().size(), 0u);
+
+    // The next start finds the record current: nothing is unpacked again.
+    fs::remove(rig.installed / "t.txt");
+    rig.frames = 0;
+    rig.Begin();
+    ASSERT_TRUE(rig.Run());
+    EXPECT_FALSE(fs::exists(rig.installed / "t.txt"));
+    EXPECT_LE(rig.frames, 20);
+}
+
+TEST(UpdateMachine, FetchesOnlyTheDifferingFilesAndRecordsTheNewVersion) {
+    UpdateRig rig;
+    rig.Package(kV1);
+    rig.Publish(2, V2());
+    rig.Begin();
+    ASSERT_TRUE(rig.Run()) << (rig.dialogs.empty() ? "" : rig.dialogs.back().content);
+    EXPECT_TRUE(rig.dialogs.empty());
+    EXPECT_EQ(ReadText(rig.installed / "dir/b.txt"), "new b");
+    EXPECT_EQ(ReadText(rig.installed / "ui/c.bundle"), "new c");
+    EXPECT_EQ(ReadText(rig.installed / "new/d.txt"), V2().at("new/d.txt"));
+    EXPECT_EQ(ReadText(rig.installed / "a.txt"), "same in both");
+    EXPECT_FALSE(fs::exists(rig.installed / "iOS"));
+    EXPECT_FALSE(fs::exists(rig.installed / "x.bin"));
+    EXPECT_EQ(rig.RecordedRes(), 2);
+    // The faster CDN served, the list was asked once, the header once.
+    EXPECT_EQ(rig.res.Count("GET /resList.do"), 1);
+    EXPECT_GE(rig.cdnA.Count("GET /2/res.rpk bytes=0-16383"), 1);
+    EXPECT_EQ(rig.cdnB.Log().size(), 0u);
+    EXPECT_LE(rig.cdnA.MaxConcurrent(), 3);
+    bool sawText = false;
+    for (const auto& t : rig.infos) sawText |= t.rfind("正在更新文件(", 0) == 0;
+    EXPECT_TRUE(sawText);
+    EXPECT_FLOAT_EQ(rig.progress.back(), 1.0f);
+    // The installed head file now names the new hashes; staging and journal are gone.
+    auto head = RPKHeader::ReadFile(rig.installed / "localHeadFile.dat");
+    ASSERT_TRUE(head);
+    RPKDict dict(*head);
+    EXPECT_TRUE(dict.Dict().Find("new/d.txt"));
+    EXPECT_FALSE(fs::exists(rig.installed / "Staging/2"));
+    EXPECT_FALSE(fs::exists(rig.installed / "updateJournal.json"));
+    EXPECT_FALSE(fs::exists(rig.installed / "newHeadFile2.dat"));
+
+    // The next start is current: no header, no blocks.
+    auto before = rig.cdnA.Log().size();
+    rig.Begin();
+    ASSERT_TRUE(rig.Run());
+    EXPECT_EQ(rig.cdnA.Log().size(), before);
+}
+
+TEST(UpdateMachine, SkipsWithoutNetworkReviewVersionOrResourceServer) {
+    struct Case {
+        const char* what;
+        std::function<void(UpdateRig&)> arrange;
+    } cases[] = {
+        {"no network", [](UpdateRig&) { KUManager::SetNetWorkStateFunc([] { return 0; }); }},
+        {"review version",
+         [](UpdateRig&) {
+             ::AppManager::clientVersion = 5;
+             ::AppManager::isPingShen = true;
+             ::AppManager::pingShenVersion = 1;
+         }},
+        {"empty resource-server list", [](UpdateRig& r) { r.resAddress = ""; r.sendDigest = true; }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UpdateRig rig;
+        rig.Package(kV1);
+        rig.Publish(2, V2());
+        c.arrange(rig);
+        if (std::string(c.what) == "empty resource-server list") rig.resAddress = ";";
+        rig.Begin();
+        ASSERT_TRUE(rig.Run());
+        EXPECT_TRUE(rig.dialogs.empty());
+        EXPECT_EQ(rig.res.Log().size(), 0u);
+        EXPECT_EQ(rig.cdnA.Log().size() + rig.cdnB.Log().size(), 0u);
+        EXPECT_EQ(ReadText(rig.installed / "dir/b.txt"), "old b");
+        KUManager::SetNetWorkStateFunc(nullptr);
+        ::AppManager::isPingShen = false;
+    }
+}
+
+TEST(UpdateMachine, FailuresEndInTheirDialogsAndRetryResumes) {
+    {  // two failing resource servers: three tries each, then the dialog
+        UpdateRig rig;
+        rig.Package(kV1);
+        rig.Publish(2, V2());
+        rig.res.SetFaults({.httpError = 500});
+        rig.resAddress = rig.res.Base() + "/;" + rig.res.Base() + "/";
+        rig.Begin();
+        ASSERT_FALSE(rig.Run());
+        ASSERT_EQ(rig.dialogs.size(), 1u);
+        EXPECT_EQ(rig.dialogs[0].content, "检查资源更新失败!");
+        EXPECT_EQ(rig.dialogs[0].leftText, kRetry);
+        EXPECT_EQ(rig.dialogs[0].rightText, "退出游戏");
+        EXPECT_EQ(rig.res.Count("GET /resList.do"), 6);
+        // "重试" starts again from state 0 and, once the server answers, completes.
+        rig.res.SetFaults({});
+        rig.dialogs[0].left();
+        ASSERT_TRUE(rig.Run());
+        EXPECT_EQ(rig.RecordedRes(), 2);
+    }
+    {  // corrupted blocks: the hash check fails three re-downloads in a row
+        UpdateRig rig;
+        rig.Package(kV1);
+        rig.Publish(2, V2());
+        rig.corruptBlocks = true;
+        rig.Begin();
+        ASSERT_FALSE(rig.Run());
+        ASSERT_FALSE(rig.dialogs.empty());
+        EXPECT_EQ(rig.dialogs.back().content, "资源校验失败!");
+        EXPECT_EQ(ReadText(rig.installed / "dir/b.txt"), "old b");
+        EXPECT_EQ(rig.RecordedRes(), 0);
+        rig.corruptBlocks = false;
+        rig.dialogs.back().left();
+        ASSERT_TRUE(rig.Run());
+        EXPECT_EQ(ReadText(rig.installed / "dir/b.txt"), "new b");
+    }
+    {  // a header without a trusted digest is never used over http
+        UpdateRig rig;
+        rig.Package(kV1);
+        rig.Publish(2, V2());
+        rig.sendDigest = false;
+        rig.Begin();
+        ASSERT_FALSE(rig.Run());
+        EXPECT_EQ(rig.dialogs.back().content, "资源下载失败!");
+        EXPECT_FALSE(fs::exists(rig.installed / "newHeadFile2.dat"));
+    }
+}
+
+TEST(UpdateMachine, HttpErrorSwitchesCdnAndIgnoredRangeRestartsTheBlock) {
+    UpdateRig rig;
+    rig.Package(kV1);
+    rig.Publish(2, V2());
+    rig.cdnA.SetFaults({.httpError = 503});
+    rig.ignoreRangeOnce = 1;
+    rig.Begin();
+    ASSERT_TRUE(rig.Run()) << (rig.dialogs.empty() ? "" : rig.dialogs.back().content);
+    EXPECT_GE(rig.cdnA.Log().size(), 1u);
+    EXPECT_GE(rig.cdnB.Log().size(), 2u);
+    EXPECT_EQ(ReadText(rig.installed / "new/d.txt"), V2().at("new/d.txt"));
+}
+
+TEST(UpdateMachine, CarrierQuestionComesOnceAboveTheNoticeSize) {
+    UpdateRig rig;
+    rig.Package(kV1);
+    auto files = V2();
+    std::string large(7 << 20, '\0');
+    std::uint32_t x = 1;
+    for (char& c : large) {
+        x = x * 1664525u + 1013904223u;
+        c = static_cast<char>(x >> 24);
+    }
+    files["big.bin"] = large;
+    rig.Publish(2, files);
+    KUManager::SetNetWorkStateFunc([] { return 1; });
+    rig.Begin();
+    ASSERT_FALSE(rig.Run());
+    ASSERT_EQ(rig.dialogs.size(), 1u);
+    EXPECT_EQ(rig.dialogs[0].content.rfind("发现游戏更新(", 0), 0u) << rig.dialogs[0].content;
+    EXPECT_EQ(rig.dialogs[0].leftText, "下载");
+    rig.dialogs[0].left();
+    ASSERT_TRUE(rig.Run());
+    EXPECT_EQ(rig.dialogs.size(), 1u);
+    EXPECT_EQ(ReadText(rig.installed / "big.bin"), large);
+    KUManager::SetNetWorkStateFunc(nullptr);
+}
+
+TEST(UpdateMachine, StallInterruptsAndRetryResumesThePartialBlock) {
+    UpdateRig rig;
+    // The job's running time follows the fixed step here, so ten seconds pass in frames.
+    Stopwatch::clock = [] { return engine::Time::realtimeSinceStartupAsDouble(); };
+    rig.Package(kV1);
+    rig.Publish(2, V2());
+    rig.Begin();
+    // Let the header through, then stall every block after some bytes.
+    rig.cdnA.SetFaults({});
+    bool headerDone = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!headerDone && std::chrono::steady_clock::now() < until) {
+        engine::Application::RunFrames(1);
+        KUManager::Instance().UpdateStateMachine();
+        headerDone = fs::exists(rig.installed / "newHeadFile2.dat");
+    }
+    rig.cdnA.SetFaults({.stallAfter = 1000});
+    rig.cdnB.SetFaults({.stallAfter = 1000});
+    ASSERT_FALSE(rig.Run(60));
+    EXPECT_EQ(rig.dialogs.back().content, "资源下载失败!");
+    // The retry runs on the wall clock again, with the servers answering.
+    Stopwatch::clock = nullptr;
+    rig.cdnA.SetFaults({});
+    rig.cdnB.SetFaults({});
+    rig.dialogs.back().left();
+    ASSERT_TRUE(rig.Run()) << (rig.dialogs.empty() ? "" : rig.dialogs.back().content);
+    EXPECT_EQ(ReadText(rig.installed / "new/d.txt"), V2().at("new/d.txt"));
+    // The retried block asked only for what its cache file lacked.
+    bool resumed = false;
+    for (const auto& line : rig.cdnA.Log()) resumed |= line.find("bytes=") != std::string::npos &&
+                                                       line.find("bytes=0-") == std::string::npos &&
+                                                       line.find("-", line.find("bytes=") + 6) != std::string::npos;
+    EXPECT_TRUE(resumed);
+}
+
+TEST(UpdateMachine, UnitStringAndProgressTexts) {
+    struct {
+        std::int64_t bytes;
+        const char* text;
+    } cases[] = {{1024, "1024B"},   {1025, "1K"},       {1536, "1K"}, {2047, "1K"},     {1048576, "1024K"},
+                 {1048577, "1024K"}, {1049600, "1M"}, {2097152, "2M"}, {-5, "0B"}};
+    for (const auto& c : cases) EXPECT_EQ(Utils::GetUnitString(c.bytes), c.text) << c.bytes;
+
+    BlockRangeListDownloader d({}, "", "", "");
+    d.info.haveDownSize = 1536;
+    d.info.size = 3145728;
+    EXPECT_EQ(d.GetDownSize(), "1.5KB/3.0M");
+    d.info.haveDownSize = 1024;
+    EXPECT_EQ(d.GetDownSize().substr(0, 6), "1024B/");
+    d.info.needDownTime = 125.5f;
+    EXPECT_EQ(d.NeedDownTime(), "2分5秒");
+    d.info.needDownTime = 59.9f;
+    EXPECT_EQ(d.NeedDownTime(), "59秒");
+}
