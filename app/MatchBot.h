@@ -18,11 +18,16 @@
 
 namespace engine {
 class Button;
+class Component;
 }
 class MatchGameController;
 class SelectObject;
 
 namespace app {
+
+// The point of the screen over a widget's centre, through its canvas's camera (none while
+// the widget is hidden).
+std::optional<engine::Vector2> ScreenPointOfWidget(engine::Component* widget);
 
 class MatchBot {
 public:

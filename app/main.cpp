@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/BootProgress.h"
+#include "app/DuelDriver.h"
 #include "app/MatchDriver.h"
 #include "core/SettingManager.h"
 #include "engine/Application.h"
@@ -18,6 +19,7 @@
 #include "engine/Time.h"
 #include "engine/gfx/Play.h"
 #include "match/MatchStateLinks.h"
+#include "pvp/PvpLinks.h"
 
 namespace {
 
@@ -47,10 +49,17 @@ void PrintHelp() {
         "                  TodayTopic, HellMode, UnlimitedTime, FruitsMode, ShoesMode,\n"
         "                  LipstickMode, WFoodMode) on the fixed step and print its result;\n"
         "                  the exit status is 0 only when the match came to an outcome\n"
-        "  --seed N        the match's random seed for --play-match (default 1)\n"
+        "  --seed N        the match's random seed for --play-match or --play-duel (default 1)\n"
         "  --use-props     with --play-match: the bot also uses each of the five props (through\n"
         "                  the HUD's buttons and the get-prop popup) and every gift (the\n"
         "                  firecracker earned before the match included) and prints them\n"
+        "  --play-duel     after the boot, open the PVP entry screen, choose the two props by their\n"
+        "                  tiles and start a duel by the real buttons; prints the pairing and the\n"
+        "                  hand-over into the game state (exit status 0 only when it was reached)\n"
+        "  --props A,B     with --play-duel: the interference and assist props by server name\n"
+        "                  (default NightFallsProp,GlowProp)\n"
+        "  --room create | --room join N  with --play-duel: create a friend room (its number is\n"
+        "                  printed) and start it once the friend is in, or join room N\n"
         "  --quiet         no boot progress lines on stdout\n"
         "  --package DIR   package folder (default: the build's package folder)\n"
         "  --data DIR      persistent data folder\n"
@@ -69,6 +78,8 @@ int main(int argc, char** argv) {
     std::optional<GameType> playMatch;
     unsigned seed = 1;
     bool useProps = false;
+    bool playDuel = false, duelProps = false, duelRoom = false;
+    app::DuelDriver::Options duel;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto value = [&]() -> const char* {
@@ -124,6 +135,34 @@ int main(int argc, char** argv) {
                 return 2;
             }
             seed = static_cast<unsigned>(n);
+        } else if (arg == "--play-duel") {
+            playDuel = true;
+        } else if (arg == "--props") {
+            const char* v = value();
+            if (!app::DuelDriver::ParseProps(v, duel)) {
+                std::fprintf(stderr, "pairtable: --props needs INTERFERENCE,ASSIST server names, not '%s'\n", v);
+                return 2;
+            }
+            duelProps = true;
+        } else if (arg == "--room") {
+            const std::string v = value();
+            duelRoom = true;
+            if (v == "create") {
+                duel.room = app::DuelDriver::Room::Create;
+            } else if (v == "join") {
+                const char* n = value();
+                char* end = nullptr;
+                const long long number = std::strtoll(n, &end, 10);
+                if (*n == '\0' || *n == '-' || *end != '\0' || number <= 0) {
+                    std::fprintf(stderr, "pairtable: bad room number '%s'\n", n);
+                    return 2;
+                }
+                duel.room = app::DuelDriver::Room::Join;
+                duel.roomNumber = number;
+            } else {
+                std::fprintf(stderr, "pairtable: --room takes create or join N\n");
+                return 2;
+            }
         } else if (arg == "--use-props") {
             useProps = true;
         } else if (arg == "--quiet") {
@@ -142,10 +181,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pairtable: --use-props goes with --play-match\n");
         return 2;
     }
+    if ((duelProps || duelRoom) && !playDuel) {
+        std::fprintf(stderr, "pairtable: --props and --room go with --play-duel\n");
+        return 2;
+    }
+    if (playDuel && playMatch) {
+        std::fprintf(stderr, "pairtable: --play-duel and --play-match are two runs\n");
+        return 2;
+    }
+    duel.seed = seed;
     if (!packageGiven && !std::getenv("PAIRTABLE_PACKAGE_DIR")) engine::Paths::SetPackageDir(PAIRTABLE_PACKAGE_DIR);
 
     engine::Log::Info("pairtable: started");
     MatchStateLinks::Install();
+    PvpLinksInstall::Install();
     auto load = engine::SceneManager::LoadScene(kStartScene);
     if (load->failed()) {
         engine::Log::Error(std::string("pairtable: the start scene '") + kStartScene + "' could not be loaded from " +
@@ -173,10 +222,17 @@ int main(int argc, char** argv) {
                 std::fflush(stdout);
             },
             useProps);
-    engine::Application::AddFrameHook(engine::FrameStage::Render, [&progress, &match](float) {
+    std::optional<app::DuelDriver> duelRun;
+    if (playDuel)
+        duelRun.emplace(duel, [](const std::string& line) {
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        });
+    engine::Application::AddFrameHook(engine::FrameStage::Render, [&progress, &match, &duelRun](float) {
         if (g_interrupted) engine::Application::Quit();
         if (progress.Observe()) engine::Application::Quit();
         if (match && match->Observe()) engine::Application::Quit();
+        if (duelRun && duelRun->Observe()) engine::Application::Quit();
     });
 
     bool ok = true;
@@ -184,23 +240,25 @@ int main(int argc, char** argv) {
         ok = engine::gfx::RunForScreenshot(screenshot, frames >= 0 ? static_cast<int>(frames) : 1, kHeadlessStep);
     } else if (window) {
         ok = engine::gfx::RunInWindow({});
-    } else if (frames >= 0 || ((until || match) && !window)) {
+    } else if (frames >= 0 || ((until || match || duelRun) && !window)) {
         // A bot match runs on the physics step itself, one physics step a frame, so that the
         // frame on which the boot happens to finish cannot shift the match's physics.
         engine::Application::UseFixedStep(match ? engine::Time::fixedDeltaTime() : kHeadlessStep);
         if (frames >= 0) engine::Application::RunFrames(static_cast<int>(frames));
-        else if (match) engine::Application::RunFrames(kMatchFrameCap);
+        else if (match || duelRun) engine::Application::RunFrames(kMatchFrameCap);
         else engine::Application::Run();
     } else {
         engine::Application::UseRealTime();
         engine::Application::Run();
     }
     if (match) match->Finish();
+    if (duelRun) duelRun->Finish();
     engine::Application::Quit();
     int ran = engine::Time::frameCount();
     engine::Runtime::Reset();
     engine::Log::Info("pairtable: quit after " + std::to_string(ran) + " frames");
     if (match) return ok && match->decided() ? 0 : 1;
+    if (duelRun) return ok && duelRun->handedOver() ? 0 : 1;
     if (until) {
         std::printf("%s %s after %d frames\n", progress.reached() ? "reached" : "did not reach",
                     KStore::StateName(*until), ran);

@@ -582,8 +582,12 @@ void AppManager::RunSecondCounter() {
                             if (app) app->bootChainOpen = false;
                             if (app && app->matchMain && UIMatchMain::Instance() == app->matchMain)
                                 app->matchMain->RefreshButton();
-                            if (joinRoomNumber != 0)
-                                engine::Log::Info("好友房邀请 " + std::to_string(joinRoomNumber));
+                            if (joinRoomNumber != 0) {
+                                const std::string code = std::to_string(joinRoomNumber);
+                                joinRoomNumber = 0;
+                                if (auto& invite = Links::Get().checkTeamInvite) invite(code);
+                                else engine::Log::Warning("[links] AppManager.checkTeamInvite not connected (asked: " + code + ")");
+                            }
                         });
                     },
                     false);

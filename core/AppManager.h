@@ -99,6 +99,8 @@ public:
         // The running match's background time: the focus change with the current whole
         // seconds, for the match HUD when it is open (filled by the match).
         std::function<void(bool focus, int nowSeconds)> matchFocusChanged;
+        // PVPSystem.CheckTeamInvite with the pending friend-room number (filled by the duel).
+        std::function<void(const std::string& code)> checkTeamInvite;
         static Links& Get();
     };
     // Counts of what the boot did that tests and the client's progress lines read.

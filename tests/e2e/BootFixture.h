@@ -26,6 +26,7 @@
 #include "engine/Scene.h"
 #include "engine/ui/Graphic.h"
 #include "match/MatchStateLinks.h"
+#include "pvp/PvpLinks.h"
 #include "platform/Platform.h"
 #include "player/SaveGameController.h"
 #include "screens/UIStartLoading.h"
@@ -45,6 +46,7 @@ protected:
         setenv("PAIRTABLE_PUBLISHER_SECRET", kSecret, 1);
         platform::Install();
         MatchStateLinks::Install();  // as the client does before its start scene
+        PvpLinksInstall::Install();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         root_ = engine::Paths::PersistentDataDir() / (std::string("e2e.") + info->test_suite_name() + "." + info->name());
         std::filesystem::remove_all(root_);
