@@ -1,8 +1,12 @@
 #include "app/DuelDriver.h"
 
 #include "app/MatchBot.h"
+
+#include <chrono>
 #include "core/StateManager.h"
 #include "engine/Input.h"
+#include "engine/Paths.h"
+#include "engine/codec/Digest.h"
 #include "engine/Random.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
@@ -10,6 +14,7 @@
 #include "match/GameType.h"
 #include "match/MatchGameController.h"
 #include "match/MatchServices.h"
+#include "platform/Publisher.h"
 #include "player/PlayeData.h"
 #include "pvp/PVPSystem.h"
 #include "pvp/UIMatchGetPVPProp.h"
@@ -31,7 +36,13 @@ bool Shown(engine::SceneObject* o) { return o && o->activeInHierarchy(); }
 }  // namespace
 
 DuelDriver::DuelDriver(Options options, std::function<void(const std::string&)> print)
-    : options_(std::move(options)), print_(std::move(print)) {}
+    : options_(std::move(options)), print_(std::move(print)) {
+    // Each data folder is its own account: the publisher's login takes an id of the folder,
+    // so two runs on one machine are two players.
+    const std::string folder = engine::Paths::PersistentDataDir().string();
+    platform::PublisherScripting().openId =
+        "duel_" + engine::Digest::Sha1Hex(engine::AsBytes(folder)).substr(0, 20);
+}
 
 bool DuelDriver::ParseProps(const std::string& text, Options& options) {
     const size_t comma = text.find(',');
@@ -157,12 +168,20 @@ void DuelDriver::WatchPairing() {
                ", level " + std::to_string(s.levelExcelId) + ", opponent " + s.player2PVPData.playerName + " speed " +
                PvpText::Speed(robot ? marry->robotAbilitySpeed : s.player2PVPData.abilitySpeed) + " score " +
                std::to_string(s.player2PVPData.pvpStartScore) + " props " + s.player2SelectProp1Name + "," +
-               s.player2SelectProp2Name + " plays " + s.player2PVPModePlayCount);
+               s.player2SelectProp2Name + " " +
+               (marry->player2PVPModePlayCount ? marry->player2PVPModePlayCount->text() : std::string()));
     }
 }
 
 bool DuelDriver::Observe() {
     if (step_ == Step::Done) return true;
+    // A run that never hands over ends after a few minutes of the wall clock.
+    const auto now = std::chrono::steady_clock::now();
+    if (!startedAt_) startedAt_ = now;
+    if (now - *startedAt_ > std::chrono::minutes(4)) {
+        step_ = Step::Done;
+        return true;
+    }
     if (releasing_) {
         engine::Input::QueueMousePosition({releaseX_, releaseY_});
         engine::Input::QueueMouseButton(0, false);
@@ -173,7 +192,8 @@ bool DuelDriver::Observe() {
     const bool states = KStore::StateManager::HasInstance();
     const StateDefine state = states ? KStore::StateManager::Instance().GetStateType() : StateDefine::STATE_NONE;
     if (step_ != Step::Menu && state == StateDefine::GAME_STATE && !KStore::StateTransform::IsTransform() &&
-        MatchGameController::gameType == GameType::PVPMode && MatchGameController::Instance()) {
+        MatchGameController::gameType == GameType::PVPMode && MatchGameController::Instance() && UIManager::Instance() &&
+        !UIManager::Instance()->IsHasUI(EUIType::UIMatchMain)) {
         const MatchServices& m = MatchServices::Instance();
         print_("duel: entered GAME_STATE in PVPMode, level " + std::to_string(m.pvpLevelExcelId) + ", robot " +
                std::to_string(m.pvpRobotType) + (m.pvpRobotType ? " speed " + PvpText::Speed(MatchGameController::Instance()->robotAbilitySpeed) : "") +

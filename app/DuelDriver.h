@@ -4,6 +4,7 @@
 // owned), then presses the play button, or creates a friend room and starts it once the
 // friend is in, or joins a friend's room by its number; it prints the pairing and the
 // hand-over into the game state, where its run ends.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,6 +53,7 @@ private:
     int popupFrames_ = 0;
     bool pairedPrinted_ = false, roomPrinted_ = false, handedOver_ = false, started_ = false;
     int startPresses_ = 0;
+    std::optional<std::chrono::steady_clock::time_point> startedAt_;
 };
 
 }  // namespace app

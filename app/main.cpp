@@ -240,6 +240,11 @@ int main(int argc, char** argv) {
         ok = engine::gfx::RunForScreenshot(screenshot, frames >= 0 ? static_cast<int>(frames) : 1, kHeadlessStep);
     } else if (window) {
         ok = engine::gfx::RunInWindow({});
+    } else if (duelRun && frames < 0 && !window) {
+        // A duel meets another process and the server on their clocks: it runs in real time,
+        // as on the phone, until the driver is done.
+        engine::Application::UseRealTime();
+        engine::Application::Run();
     } else if (frames >= 0 || ((until || match || duelRun) && !window)) {
         // A bot match runs on the physics step itself, one physics step a frame, so that the
         // frame on which the boot happens to finish cannot shift the match's physics.

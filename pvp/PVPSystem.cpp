@@ -289,9 +289,13 @@ void PVPSystem::SendMessage_UpdateAndActionInMate(Action) {
         bool& outage = pollOutage;
         const auto* r = PlayerNet::As<PBNS::S2CUpdateAndAction>(reply);
         if (!r) {
-            if (const auto* push = PlayerNet::Push(reply)) PlayerNet::Toast(push->resultinfo());
-            else if (!outage) PlayerNet::Toast(PlayerNet::kNetworkFailText);
-            outage = !PlayerNet::Push(reply);
+            if (const auto* push = PlayerNet::Push(reply)) {
+                PlayerNet::Toast(push->resultinfo());
+                return;
+            }
+            Log::Warning(outage ? "匹配轮询无回复" : "匹配轮询无回复，已提示");
+            if (!outage) PlayerNet::Toast(PlayerNet::kNetworkFailText);
+            outage = true;
             return;
         }
         outage = false;
@@ -344,7 +348,9 @@ void PVPSystem::OnMatePoll(const google::protobuf::Message* message) {
             const PBNS::PvpPlayer* me = myKey < room.players_size() ? &room.players(myKey) : nullptr;
             robotType = p2 ? p2->robottype() : 0;
             float speed = m ? m->robotAbilitySpeed : 0;
-            if (robotType == 1 || robotType == 2) {
+            // Drawn once per pairing: a late poll reply keeps the speed the card shows.
+            const bool drawn = m && m->isPaired && m->robotType != 0;
+            if ((robotType == 1 || robotType == 2) && !drawn) {
                 speed = RobotSpeed(robotType, me ? me->abilityspeed() : 0);
                 if (m) {
                     m->robotType = robotType;

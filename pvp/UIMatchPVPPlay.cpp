@@ -337,6 +337,8 @@ void UIMatchPVPPlay::AfterCounts() {
 }
 
 void UIMatchPVPPlay::AfterGuideKeys() {
+    // A record that never held the guide state is a player who has never fought a duel.
+    if (PlayeData::Instance().firstPlayPVP.empty()) PlayeData::Instance().firstPlayPVP = "1-0";
     for (auto& t : pvpPropList)
         if (t) t->sceneObject()->SetActive(true);
     Show(loading.get(), false);

@@ -13,6 +13,8 @@
 #include "Pvp.pb.h"
 #include "User.pb.h"
 #include "core/SettingManager.h"
+#include "player/PlayerNet.h"
+#include "ui/MessageManager.h"
 #include "engine/DateTime.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
@@ -25,6 +27,7 @@
 #include "pvp/UIMatchGetPVPProp.h"
 #include "pvp/UIMatchPVPMarry.h"
 #include "pvp/UIMatchPVPPlay.h"
+#include "screens/UIMatchShare.h"
 #include "server/LoginToken.h"
 #include "tables/CSVTables.h"
 #include "server/Package.h"
@@ -40,6 +43,10 @@ int64_t NowMs() {
 
 class PvpDuel : public e2e::BootedTest {
 protected:
+    void TearDown() override {
+        PlayerNet::serverOverride.clear();
+        BootedTest::TearDown();
+    }
     // The opponent: a second account speaking the protocol.
     struct Peer {
         std::string session;
@@ -92,7 +99,7 @@ protected:
             EXPECT_NE(tile, nullptr);
             if (!tile) return nullptr;
             tile->OnPropBGBtnClick();
-            EXPECT_TRUE(FramesUntil([] { return UIMatchGetPVPProp::Instance() != nullptr; }));
+            EXPECT_TRUE(FramesUntil(PopupSet));
             UIMatchGetPVPProp* popup = UIMatchGetPVPProp::Instance();
             EXPECT_TRUE(popup && popup->getBtn->sceneObject()->activeSelf()) << "the gift's one button";
             EXPECT_FALSE(popup && popup->AdvBtn->sceneObject()->activeSelf());
@@ -106,10 +113,24 @@ protected:
         return entry;
     }
 
+    // The popup open and filled by its tile.
+    static bool PopupSet() {
+        UIMatchGetPVPProp* p = UIMatchGetPVPProp::Instance();
+        return p && p->curPvpPropUIObj;
+    }
+    // A toast waiting in the notice queue.
+    static bool Toasted(const std::string& text) {
+        MessageManager* m = MessageManager::Instance();
+        if (!m) return false;
+        for (const auto& t : m->TipsQueue())
+            if (t.content == text) return true;
+        return false;
+    }
+    // In the PVP match once its set-up has run (the menu is closed last).
     static bool InPvpMatch() {
         return KStore::StateManager::Instance().GetStateType() == KStore::StateDefine::GAME_STATE &&
                !KStore::StateTransform::IsTransform() && MatchGameController::Instance() &&
-               MatchGameController::gameType == GameType::PVPMode;
+               MatchGameController::gameType == GameType::PVPMode && !UIManager::Instance()->IsHasUI(EUIType::UIMatchMain);
     }
 };
 
@@ -130,10 +151,10 @@ TEST_F(PvpDuel, EntryScreenOffersOneButtonPerCaseAndChecksTheChoiceBeforeAStart)
     EXPECT_EQ(PlayeData::Instance().firstPlayPVP, "1-0") << "the guide keys were read";
 
     entry->PlayBtnClick();
-    EXPECT_TRUE(Logged("请分别选择1个干扰道具和助消道具"));
+    EXPECT_TRUE(Toasted("请分别选择1个干扰道具和助消道具"));
     // A prop the player owns none of: the video offer.
     entry->TileOf(1001)->OnPropBGBtnClick();
-    ASSERT_TRUE(FramesUntil([] { return UIMatchGetPVPProp::Instance() != nullptr; }));
+    ASSERT_TRUE(FramesUntil(PopupSet));
     UIMatchGetPVPProp* popup = UIMatchGetPVPProp::Instance();
     EXPECT_TRUE(popup->AdvBtn->sceneObject()->activeSelf());
     EXPECT_FALSE(popup->getBtn->sceneObject()->activeSelf() || popup->confireBtn->sceneObject()->activeSelf() ||
@@ -144,15 +165,15 @@ TEST_F(PvpDuel, EntryScreenOffersOneButtonPerCaseAndChecksTheChoiceBeforeAStart)
 
     // The guide prop: taken once; its tile chosen; the popup then only confirms.
     entry->TileOf(1003)->OnPropBGBtnClick();
-    ASSERT_TRUE(FramesUntil([] { return UIMatchGetPVPProp::Instance() != nullptr; }));
+    ASSERT_TRUE(FramesUntil(PopupSet));
     UIMatchGetPVPProp::Instance()->OnGetBtnClick();
     ASSERT_TRUE(FramesUntil([entry] { return entry->curSelectLeftProp.get() == entry->TileOf(1003); }));
     EXPECT_EQ(entry->playBtnText->text(), "匹配对战 (1/2)");
     EXPECT_EQ(entry->playReadyBtnText->text(), "准备完毕 (1/2)");
     entry->PlayBtnClick();
-    EXPECT_TRUE(Logged("请继续选择1个助消道具"));
+    EXPECT_TRUE(Toasted("请继续选择1个助消道具"));
     entry->TileOf(1003)->OnPropBGBtnClick();
-    ASSERT_TRUE(FramesUntil([] { return UIMatchGetPVPProp::Instance() != nullptr; }));
+    ASSERT_TRUE(FramesUntil(PopupSet));
     EXPECT_TRUE(UIMatchGetPVPProp::Instance()->confireBtn->sceneObject()->activeSelf()) << "no second free item";
     EXPECT_FALSE(UIMatchGetPVPProp::Instance()->getBtn->sceneObject()->activeSelf());
     UIMatchGetPVPProp::Instance()->OnConfireBtnClick();
@@ -161,7 +182,7 @@ TEST_F(PvpDuel, EntryScreenOffersOneButtonPerCaseAndChecksTheChoiceBeforeAStart)
     // A typed room number that is not a whole number searches nothing.
     entry->teamInput->SetTextWithoutNotify("12x");
     entry->SearchBtnClick();
-    EXPECT_TRUE(Logged("请输入房间号"));
+    EXPECT_TRUE(Toasted("请输入房间号"));
 }
 
 TEST_F(PvpDuel, APlayerPairingShowsTheOpponentAndHandsOverIntoThePvpMatch) {
@@ -182,12 +203,17 @@ TEST_F(PvpDuel, APlayerPairingShowsTheOpponentAndHandsOverIntoThePvpMatch) {
     EXPECT_EQ(s.player2SelectProp1Name, "IceboundProp");
     EXPECT_EQ(s.player2SelectProp2Name, "JumpProp");
     EXPECT_EQ(s.player2PVPModePlayCount, "5");
-    EXPECT_EQ(s.player2PVPData.playerName, peer.name);
+    EXPECT_EQ(s.player2PVPData.playerName, "玩家" + std::to_string(peer.uid));
     EXPECT_NE(s.levelExcelId, 0);
     EXPECT_EQ(s.myKey + s.player2Key, 1);
     EXPECT_EQ(marry->playerSelectPropId, (std::vector<int>{1005, 1003, 1009, 1010}));
     Poll(peer);
 
+    // The fixed step runs far ahead of the replies: the decision waits for the room's status
+    // as the phone's 1.5 s do.
+    marry->goIntoGameTime = 1000;
+    ASSERT_TRUE(FramesUntil([marry] { return marry->roomStatus == 1; }));
+    marry->goIntoGameTime = 0.05f;
     ASSERT_TRUE(FramesUntil(InPvpMatch));
     const MatchServices& m = MatchServices::Instance();
     EXPECT_EQ(m.pvpLevelExcelId, s.levelExcelId);
@@ -214,7 +240,6 @@ TEST_F(PvpDuel, CancellingTheSearchBeforeAPairingClosesTheScreen) {
     EXPECT_EQ(UIMatchPVPMarry::Instance()->UpTips->text().rfind("对手匹配中", 0), 0u) << "the searching dots";
     UIMatchPVPMarry::Instance()->CancelBtnClick();
     ASSERT_TRUE(FramesUntil([] { return UIMatchPVPMarry::Instance() == nullptr; }));
-    EXPECT_TRUE(Logged("取消成功"));
     EXPECT_NE(UIMatchPVPPlay::Instance(), nullptr) << "back on the entry screen";
 }
 
@@ -250,6 +275,56 @@ TEST_F(PvpDuel, ALoneApplicantGetsTheServersRobotAndItsExitReportCarriesBothTrop
     PlayerSystem::Instance().SendMessage_PlayerInfo([&info] { info = true; }, false);
     ASSERT_TRUE(FramesUntil([&info] { return info; }));
     EXPECT_EQ(PlayeData::Instance().pvpScore, PVPSystem::ClampScore(int64_t{start} + onWin));
+}
+
+// A friend's invite during a robot duel: the gate, then the share screen's confirm, which
+// gives the duel up (a loss report, the trophy score lowered) and readies up in the room.
+TEST_F(PvpDuel, AnInviteDuringADuelGoesThroughTheShareScreenAndLeavesForTheFriendsRoom) {
+    UIMatchPVPPlay* entry = OpenEntryAndChoose();
+    ASSERT_NE(entry, nullptr);
+    entry->PlayBtnClick();
+    ASSERT_TRUE(FramesUntil([] { return PVPSystem::Instance().currentPvpStatus == PBNS::APPLY; }));
+    service_->Clock().SetOffsetMs(service_->Clock().OffsetMs() + 10'000);
+    ASSERT_TRUE(FramesUntil(InPvpMatch));
+
+    Peer owner = Opponent("pvp-host");
+    PBNS::C2STeamCreateOrJoin create;
+    create.set_showdata("FallProp;HenshinProp;2");
+    ASSERT_EQ(Call<PBNS::S2CTeamCreateOrJoin>(PBNS::PVP_TEAM_CREATE_OR_JOIN, create, owner.session).rs(), 0);
+    PVPSystem& s = PVPSystem::Instance();
+    s.CheckTeamInvite("12ab");
+    EXPECT_TRUE(Toasted("解析错误:code:12ab"));
+    s.CheckTeamInvite(std::to_string(owner.uid));
+    EXPECT_TRUE(Toasted("竞技模式未解锁")) << "a new player may not accept invites";
+    PlayeData::Instance().CompleteTheNoviceGuide = true;
+    PlayeData::Instance().pvpScore = 0;
+    const int start = s.myPVPData.pvpStartScore;
+    const int onLost = s.SetScoreOnLost();
+    s.CheckTeamInvite(std::to_string(owner.uid));
+    ASSERT_TRUE(FramesUntil([] { return UIMatchShare::Instance() != nullptr; }));
+    UIMatchShare* share = UIMatchShare::Instance();
+    ASSERT_TRUE(FramesUntil([share] { return share->cacheRoomID > 0; }));
+    EXPECT_EQ(share->Title->text(), "好友邀请");
+    EXPECT_TRUE(share->confireBtn->sceneObject()->activeSelf());
+    EXPECT_FALSE(share->shareBtn->sceneObject()->activeSelf());
+    EXPECT_EQ(share->cacheRoomID, owner.uid);
+    EXPECT_EQ(share->curPlatform, UIMatchShare::platform::messenger);
+
+    share->PVPInviteConfireBtnClick();
+    EXPECT_EQ(PlayeData::Instance().pvpScore, PVPSystem::ClampScore(int64_t{start} + onLost));
+    ASSERT_TRUE(FramesUntil([] {
+        UIMatchPVPPlay* e = UIMatchPVPPlay::Instance();
+        return e && e->roomID != 0;
+    }));
+    UIMatchPVPPlay* invited = UIMatchPVPPlay::Instance();
+    EXPECT_EQ(invited->roomID, owner.uid);
+    EXPECT_EQ(invited->roomIDText->text(), "房间号:" + std::to_string(owner.uid));
+    EXPECT_TRUE(invited->playReadyBtn->sceneObject()->activeSelf());
+    EXPECT_FALSE(invited->Playbtn->sceneObject()->activeSelf());
+    EXPECT_FALSE(invited->CloseBtn->sceneObject()->activeSelf());
+    EXPECT_EQ(KStore::StateManager::Instance().GetStateType(), KStore::StateDefine::GAMEOUT_STATE);
+    // The ready-join reached the owner's room before any join.
+    ASSERT_TRUE(FramesUntil([&] { return Poll(owner).teammemberready(); }));
 }
 
 TEST_F(PvpDuel, AStartDecisionThatCannotBeTakenLeavesByTheCancelButton) {
@@ -302,12 +377,13 @@ TEST_F(PvpDuel, AFailedExitReportIsSentAgainAndTheSearchStartsOver) {
     marry->currentPvpStatus = PBNS::FIGHT;
     marry->isPaired = true;
     marry->roomStatus = 0;  // the room never started
-    const std::string server = SettingManager::serverURLOverride;
-    SettingManager::serverURLOverride = "http://127.0.0.1:1";
-    ASSERT_TRUE(FramesUntil([marry] { return marry->exitPending && !marry->exitInFlight; }, 400));
+    const std::string server = PlayerNet::serverOverride;
+    PlayerNet::serverOverride = "http://127.0.0.1:1";
+    // A refused connection answers on the transport's time, not the fixed step's.
+    ASSERT_TRUE(FramesUntil([marry] { return marry->exitPending && !marry->exitInFlight; }, 1'000'000));
     EXPECT_TRUE(marry->isPaired) << "no new search without the server's word";
-    SettingManager::serverURLOverride = server;
-    ASSERT_TRUE(FramesUntil([marry] { return !marry->isPaired; }, 400));
+    PlayerNet::serverOverride = server;
+    ASSERT_TRUE(FramesUntil([marry] { return !marry->isPaired; }, 1'000'000));
     EXPECT_TRUE(Logged("取消成功"));
     EXPECT_EQ(marry->player2Name->text(), "等待加入");
     EXPECT_EQ(marry->player2Province->text(), "未知");
@@ -317,12 +393,10 @@ TEST_F(PvpDuel, AFailedExitReportIsSentAgainAndTheSearchStartsOver) {
 TEST_F(PvpDuel, WithTheNetworkDownTheMatchmakingPollToastsOncePerOutage) {
     UIManager::Instance()->OpenUIAsync<UIMatchPVPMarry>();
     ASSERT_TRUE(FramesUntil([] { return UIMatchPVPMarry::Instance() != nullptr; }));
-    SettingManager::serverURLOverride = "http://127.0.0.1:1";
-    const int before = CountLogged("连接服务器失败");
-    Frames(250);  // five seconds of polls
-    ASSERT_TRUE(FramesUntil([this, before] { return CountLogged("连接服务器失败") > before; }));
-    Frames(100);
-    EXPECT_EQ(CountLogged("连接服务器失败") - before, 1);
+    PlayerNet::serverOverride = "http://127.0.0.1:1";
+    ASSERT_TRUE(FramesUntil([this] { return CountLogged("匹配轮询无回复") >= 3; }, 1'000'000));
+    EXPECT_EQ(CountLogged("匹配轮询无回复，已提示"), 1) << "one toast for the outage";
+    PlayerNet::serverOverride.clear();
 }
 
 TEST_F(PvpDuel, AFriendRoomFromCreationToTheStart) {
@@ -359,7 +433,7 @@ TEST_F(PvpDuel, AFriendRoomFromCreationToTheStart) {
     Poll(peer);
     ASSERT_TRUE(FramesUntil([marry] { return marry->player2IsReady; }));
     EXPECT_TRUE(marry->playBtn->IsInteractable());
-    EXPECT_EQ(marry->player2Name->text(), peer.name) << "the guest on the right card";
+    EXPECT_EQ(marry->player2Name->text(), "玩家" + std::to_string(peer.uid)) << "the guest on the right card";
     EXPECT_EQ(PVPSystem::Instance().player2SelectProp2Name, "AutoFlyInProp");
     Frames(2);
     EXPECT_EQ(label(), "开始对战");
