@@ -320,26 +320,7 @@ void UIMatchPVPMarry::SetPlayer2Data(int provinceId, const std::string& showIcon
                                      const std::string& playCount) {
     engine::Transform* card = playerInfoObj2 ? playerInfoObj2->transform() : nullptr;
     auto fill = [this, provinceId, showIconUrl, name, abilitySpeed, prop1, prop2, playCount] {
-        PVPSystem& s = Session();
-        SetText(player2Province.get(), Province(provinceId));
-        GetImage(showIconUrl, 2, false);
-        SetText(player2Name.get(), PvpText::Capped(name, PvpText::kMaxName));
-        SetText(player2AbilitySpeed.get(), PvpText::Speed(abilitySpeed));
-        SetText(player2PvpScore.get(), std::to_string(s.player2PVPData.pvpStartScore));
-        Show(Parent(player2AbilitySpeed.get()), true);
-        Show(Parent(player2PvpScore.get()), true);
-        const int id1 = GetPropId(prop1, true), id2 = GetPropId(prop2, false);
-        ShowProp(player2Prop1Image.get(), player2Prop1Name.get(), id1);
-        ShowProp(player2Prop2Image.get(), player2Prop2Name.get(), id2);
-        Show(player2Prop1Image.get(), true);
-        Show(player2Prop2Image.get(), true);
-        Show(Parent(player2Prop1Image.get(), 2), true);
-        player2SelectProp1Name = PvpText::Capped(prop1, PvpText::kMaxPart);
-        player2SelectProp2Name = PvpText::Capped(prop2, PvpText::kMaxPart);
-        SetText(player2PVPModePlayCount.get(), PlayCountText(PvpText::Capped(playCount, PvpText::kMaxPart)));
-        Show(Parent(player2PVPModePlayCount.get()), true);
-        s.player2PVPData.selectProp1Id = id1;
-        s.player2PVPData.selectProp2Id = id2;
+        Player2JoinRoom(provinceId, showIconUrl, name, abilitySpeed, prop1, prop2, playCount);
     };
     if (!card) {
         fill();
@@ -597,6 +578,7 @@ void UIMatchPVPMarry::JoinRoom(int64_t number) {
     Show(dismantleTheRoomBtn.get(), false);
 }
 
+// The right card: the opponent (or, in a friend room, the guest) with its props.
 void UIMatchPVPMarry::Player2JoinRoom(int provinceId, const std::string& showIconUrl, const std::string& name,
                                       float speed, const std::string& prop1, const std::string& prop2,
                                       const std::string& playCount) {
