@@ -19,7 +19,9 @@
 #include "player/SaveGameController.h"
 #include "platform/Publisher.h"
 #include "player/SkinSystem.h"
+#include "pvp/PvpLinks.h"
 #include "screens/ScreenOpeners.h"
+#include "sdk/OVSDKManager.h"
 #include "screens/UIMatchMain.h"
 #include "sdk/SDKLinks.h"
 #include "ui/UIManager.h"
@@ -96,6 +98,10 @@ void ConnectLinks() {
     ScreenOpeners::Install();
     ConnectMatch();
     ConnectAudioAndSdk();
+    PvpLinksInstall::Install();
+    PvpLinks::Get().sendPropChoice = [](int attack, int help) {
+        OVSDKManager::Instance().SendV3_PK_different_prop_choice(attack, help);
+    };
     // The publisher stand-in asks the game server's token service for its login tokens.
     platform::SetPublisherGameServer([] { return SettingManager::ServerURL(); });
 }
@@ -106,6 +112,7 @@ std::vector<std::string> UnconnectedLinks() {
     KStore::GameStateLinks::Get().UnconnectedLinks(out);
     MatchServices::Instance().UnconnectedLinks(out);
     SDKLinks::Get().UnconnectedLinks(out);
+    PvpLinks::Get().UnconnectedLinks(out);
     for (const char* screen : kScreensAskedFor)
         if (!HasScreen(screen)) out.push_back(std::string("MatchServices.openUI(") + screen + ")");
     return out;

@@ -128,7 +128,14 @@ constexpr int kPopupRetry = 250;
 constexpr int kGiveUpAfterFrames = 60 * 50;
 constexpr int kPropPressLimit = 8;
 
-// The point of the screen over a widget's centre, through its canvas's camera.
+
+void Touch(engine::TouchPhase phase, engine::Vector2 at) {
+    engine::Input::QueueMousePosition(at);
+    engine::Input::QueueTouch(0, phase, at);
+}
+
+}  // namespace
+
 std::optional<engine::Vector2> ScreenPointOfWidget(engine::Component* widget) {
     if (!widget || !widget->sceneObject()->activeInHierarchy()) return std::nullopt;
     auto* rect = dynamic_cast<engine::RectTransform*>(widget->transform());
@@ -141,13 +148,6 @@ std::optional<engine::Vector2> ScreenPointOfWidget(engine::Component* widget) {
         root && root->renderMode() != engine::RenderMode::ScreenSpaceOverlay ? root->worldCamera() : nullptr;
     return engine::RectTransformUtility::WorldToScreenPoint(camera, centre);
 }
-
-void Touch(engine::TouchPhase phase, engine::Vector2 at) {
-    engine::Input::QueueMousePosition(at);
-    engine::Input::QueueTouch(0, phase, at);
-}
-
-}  // namespace
 
 std::optional<GameType> MatchBot::ParseMode(const std::string& name) {
     for (const Named& m : kModes)

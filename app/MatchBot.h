@@ -25,6 +25,10 @@ class SelectObject;
 
 namespace app {
 
+// The point of the screen over a widget's centre, through its canvas's camera (none while
+// the widget is hidden).
+std::optional<engine::Vector2> ScreenPointOfWidget(engine::Component* widget);
+
 class MatchBot {
 public:
     // The five assist props in the HUD's order (1 freeze ... 5 henshin) and the gift kinds.

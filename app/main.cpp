@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "app/BootProgress.h"
+#include "app/DuelDriver.h"
 #include "app/MatchDriver.h"
 #include "app/MenuRoad.h"
 #include "app/SideGames.h"
@@ -109,7 +110,7 @@ void PrintHelp() {
         "                  TodayTopic, HellMode, UnlimitedTime, FruitsMode, ShoesMode,\n"
         "                  LipstickMode, WFoodMode) on the fixed step and print its result;\n"
         "                  the exit status is 0 only when the match came to an outcome\n"
-        "  --seed N        the match's random seed for --play-match (default 1)\n"
+        "  --seed N        the match's random seed for --play-match or --play-duel (default 1)\n"
         "  --use-props     with --play-match: the bot also uses each of the five props (through\n"
         "                  the HUD's buttons and the get-prop popup) and every gift (the\n"
         "                  firecracker earned before the match included) and prints them\n"
@@ -122,6 +123,13 @@ void PrintHelp() {
         "  --video ok|fail the rewarded video stand-in's answer (default ok)\n"
         "  --update-only   run the boot up to the end of the hot update on the fixed step,\n"
         "                  printing its progress; the exit status is 0 only when it finished\n"
+        "  --play-duel     after the boot, open the PVP entry screen, choose the two props by their\n"
+        "                  tiles and start a duel by the real buttons; prints the pairing and the\n"
+        "                  hand-over into the game state (exit status 0 only when it was reached)\n"
+        "  --props A,B     with --play-duel: the interference and assist props by server name\n"
+        "                  (default NightFallsProp,GlowProp)\n"
+        "  --room create | --room join N  with --play-duel: create a friend room (its number is\n"
+        "                  printed) and start it once the friend is in, or join room N\n"
         "  --quiet         no boot progress lines on stdout\n"
         "  --package DIR   package folder (default: the build's package folder)\n"
         "  --data DIR      persistent data folder\n"
@@ -146,6 +154,8 @@ int main(int argc, char** argv) {
     bool viaMenu = false;
     app::MenuRoad::Claim claim = app::MenuRoad::Claim::Single;
     bool updateOnly = false;
+    bool playDuel = false, duelProps = false, duelRoom = false;
+    app::DuelDriver::Options duel;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto value = [&]() -> const char* {
@@ -204,6 +214,34 @@ int main(int argc, char** argv) {
                 return 2;
             }
             seed = static_cast<unsigned>(n);
+        } else if (arg == "--play-duel") {
+            playDuel = true;
+        } else if (arg == "--props") {
+            const char* v = value();
+            if (!app::DuelDriver::ParseProps(v, duel)) {
+                std::fprintf(stderr, "pairtable: --props needs INTERFERENCE,ASSIST server names, not '%s'\n", v);
+                return 2;
+            }
+            duelProps = true;
+        } else if (arg == "--room") {
+            const std::string v = value();
+            duelRoom = true;
+            if (v == "create") {
+                duel.room = app::DuelDriver::Room::Create;
+            } else if (v == "join") {
+                const char* n = value();
+                char* end = nullptr;
+                const long long number = std::strtoll(n, &end, 10);
+                if (*n == '\0' || *n == '-' || *end != '\0' || number <= 0) {
+                    std::fprintf(stderr, "pairtable: bad room number '%s'\n", n);
+                    return 2;
+                }
+                duel.room = app::DuelDriver::Room::Join;
+                duel.roomNumber = number;
+            } else {
+                std::fprintf(stderr, "pairtable: --room takes create or join N\n");
+                return 2;
+            }
         } else if (arg == "--use-props") {
             useProps = true;
         } else if (arg == "--via-menu") {
@@ -248,6 +286,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pairtable: --use-props goes with --play-match\n");
         return 2;
     }
+    if ((duelProps || duelRoom) && !playDuel) {
+        std::fprintf(stderr, "pairtable: --props and --room go with --play-duel\n");
+        return 2;
+    }
+    if (playDuel && playMatch) {
+        std::fprintf(stderr, "pairtable: --play-duel and --play-match are two runs\n");
+        return 2;
+    }
+    duel.seed = seed;
     if (!packageGiven && !std::getenv("PAIRTABLE_PACKAGE_DIR")) engine::Paths::SetPackageDir(PAIRTABLE_PACKAGE_DIR);
 
     engine::Log::Info("pairtable: started");
@@ -301,12 +348,19 @@ int main(int argc, char** argv) {
                 std::fflush(stdout);
             },
             useProps);
-    engine::Application::AddFrameHook(engine::FrameStage::Render, [&progress, &match, &road, &updateOutcome](float) {
+    std::optional<app::DuelDriver> duelRun;
+    if (playDuel)
+        duelRun.emplace(duel, [](const std::string& line) {
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        });
+    engine::Application::AddFrameHook(engine::FrameStage::Render, [&progress, &match, &road, &updateOutcome, &duelRun](float) {
         if (g_interrupted) engine::Application::Quit();
         if (updateOutcome) engine::Application::Quit();
         if (progress.Observe()) engine::Application::Quit();
         if (match && match->Observe()) engine::Application::Quit();
         if (road && road->Observe()) engine::Application::Quit();
+        if (duelRun && duelRun->Observe()) engine::Application::Quit();
     });
 
     bool ok = true;
@@ -317,12 +371,17 @@ int main(int argc, char** argv) {
     } else if (updateOnly) {
         engine::Application::UseFixedStep(kHeadlessStep);
         engine::Application::RunFrames(frames >= 0 ? static_cast<int>(frames) : kMatchFrameCap);
-    } else if (frames >= 0 || ((until || match || road) && !window)) {
+        } else if (duelRun && frames < 0 && !window) {
+        // A duel meets another process and the server on their clocks: it runs in real time,
+        // as on the phone, until the driver is done.
+        engine::Application::UseRealTime();
+        engine::Application::Run();
+    } else if (frames >= 0 || ((until || match || road || duelRun) && !window)) {
         // A bot match runs on the physics step itself, one physics step a frame, so that the
         // frame on which the boot happens to finish cannot shift the match's physics.
         engine::Application::UseFixedStep(match || road ? engine::Time::fixedDeltaTime() : kHeadlessStep);
         if (frames >= 0) engine::Application::RunFrames(static_cast<int>(frames));
-        else if (match || road) engine::Application::RunFrames(kMatchFrameCap);
+        else if (match || road || duelRun) engine::Application::RunFrames(kMatchFrameCap);
         else engine::Application::Run();
     } else {
         engine::Application::UseRealTime();
@@ -330,6 +389,7 @@ int main(int argc, char** argv) {
     }
     if (match) match->Finish();
     if (road) road->Finish();
+    if (duelRun) duelRun->Finish();
     engine::Application::Quit();
     int ran = engine::Time::frameCount();
     engine::Runtime::Reset();
@@ -340,6 +400,7 @@ int main(int argc, char** argv) {
         std::printf("update %s after %d frames\n", updateOutcome.value_or(false) ? "finished" : "did not finish", ran);
         return updateOutcome.value_or(false) ? 0 : 1;
     }
+    if (duelRun) return ok && duelRun->handedOver() ? 0 : 1;
     if (until) {
         std::printf("%s %s after %d frames\n", progress.reached() ? "reached" : "did not reach",
                     KStore::StateName(*until), ran);

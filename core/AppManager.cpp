@@ -596,8 +596,11 @@ void AppManager::RunSecondCounter() {
                             if (MainLoading* loading = MainLoading::Instance(); loading && loading->Bottonmenu)
                                 if (auto* bar = loading->Bottonmenu->GetComponentInChildren<BtnSelected>(true))
                                     bar->RefreBtnStatu();
-                            if (joinRoomNumber != 0)
-                                engine::Log::Info("好友房邀请 " + std::to_string(joinRoomNumber));
+                            if (joinRoomNumber != 0) {
+                                const std::string code = std::to_string(joinRoomNumber);
+                                joinRoomNumber = 0;
+                                Links::Get().checkTeamInvite(code);
+                            }
                         });
                     },
                     false);

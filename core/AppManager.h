@@ -109,11 +109,14 @@ public:
         // seconds, for the match HUD when it is open.
         std::function<void(bool focus, int nowSeconds)> matchFocusChanged =
             links::Missing<void(bool, int)>("AppManager.Links.matchFocusChanged");
+        // PVPSystem.CheckTeamInvite with the pending friend-room number.
+        std::function<void(const std::string& code)> checkTeamInvite =
+            links::Missing<void(const std::string&)>("AppManager.Links.checkTeamInvite");
         static Links& Get();
         // The names of the links still at their unconnected default.
         void UnconnectedLinks(std::vector<std::string>& out) const {
             links::CollectUnconnected(out, hotUpdateInit, hotUpdateStep, hotUpdateDestroy, hotUpdateRollForward,
-                                      matchFocusChanged);
+                                      matchFocusChanged, checkTeamInvite);
         }
     };
     // Counts of what the boot did that tests and the client's progress lines read.

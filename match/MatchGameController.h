@@ -160,6 +160,10 @@ public:
     engine::RoutineHandle usePropRoutine;
     int useNum_zhuxiao = 0, successUseNum_zhuxiao = 0, successfullyInterceptedNum2 = 0, player2UseNum_zhuxiao = 0,
         successfullyInterceptedNum = 0;
+    // The rest of the duel's tallies the trophy changes read, and the robot opponent's speed.
+    int player2lianjiMax = 0, useNum_ganrao = 0, successUseNum_ganrao = 0, player2UseNum_ganrao = 0,
+        successfullyResistedNum = 0, Player2SuccessfullyResistedNum = 0;
+    float robotAbilitySpeed = 0;
     bool boosterInvaliding = false, boosterInvaliding2 = false, stopRefresh = false;
     bool jumping = false, henshining = false;
     float remainingFreezingDuration = 0, remainingAutoFlyInTime = 0;

@@ -91,6 +91,12 @@ void PvpHub::Tick(int64_t nowMs) {
     for (const auto& w : due) AssignRobot(w, nowMs);
 
     for (auto& [id, room] : rooms_) {
+        // A member who stops polling a waiting friend room has dropped out: the room breaks up.
+        if (room->team && room->status == kRoomWaiting) {
+            for (const Side& s : room->sides)
+                if (!s.exited && nowMs - s.lastPollMs > config_.silenceMs) room->status = kRoomBroken;
+            continue;
+        }
         if (room->status != kRoomStarted || room->HasRobot()) continue;
         std::vector<int> silent;
         for (int i = 0; i < static_cast<int>(room->sides.size()); ++i) {
@@ -212,6 +218,7 @@ void PvpHub::Poll(int64_t uid, int64_t nowMs, PBNS::S2CUpdateAndAction* reply) {
         return;
     }
     if (room->team) {
+        if (Side* me = SideOf(*room, uid)) me->lastPollMs = nowMs;
         reply->set_pvpstatus(room->sides.size() >= 2 ? PBNS::FIGHT : PBNS::TEAM_WAIT);
         reply->set_teammemberready(room->guestReady);
     } else {
@@ -312,6 +319,7 @@ int PvpHub::CreateOrJoin(const PvpProfile& me, int64_t roomOwnerUid, const std::
         room.team = true;
         room.ownerUid = me.uid;
         room.sides.push_back(MakeSide(me, showData));
+        room.sides.back().lastPollMs = nowMs;
         roomOf_[me.uid] = room.id;
     } else {
         auto it = rooms_.find(roomOwnerUid);
@@ -322,6 +330,7 @@ int PvpHub::CreateOrJoin(const PvpProfile& me, int64_t roomOwnerUid, const std::
         room.guestUid = me.uid;
         ApplyCancel(me.uid);
         room.sides.push_back(MakeSide(me, showData));
+        room.sides.back().lastPollMs = nowMs;
         PickLevel(room);
         roomOf_[me.uid] = room.id;
     }

@@ -90,6 +90,7 @@ private:
         int cleared = 0;
         int64_t lastUpMs = 0;
         int64_t modelUpMs = 0;
+        int64_t lastPollMs = 0;  // a friend room's member polls while the room waits
         bool exited = false;
         int result = -1;  // FightResult once over
         int scoreOnWin = 0;

@@ -276,6 +276,30 @@ TEST_F(PvpTest, OnlyTheFirstReadyFriendMayJoinAFriendRoom) {
     EXPECT_EQ(Side(started, Uid(friend_)).uid(), Uid(friend_));
 }
 
+// A member who stops polling a waiting friend room breaks it up (status 4) for the other,
+// as long as both keep away only past the silence limit.
+TEST_F(PvpTest, AFriendRoomMemberWhoStopsPollingBreaksTheWaitingRoom) {
+    std::string owner = Login("host"), guest = Login("guest");
+    PBNS::C2STeamCreateOrJoin create;
+    ASSERT_EQ(Expect<PBNS::S2CTeamCreateOrJoin>(PBNS::PVP_TEAM_CREATE_OR_JOIN, create, owner).rs(), 0);
+    PBNS::C2STeamCreateOrJoin join;
+    join.set_roomowneruid(Uid(owner));
+    ASSERT_EQ(Expect<PBNS::S2CTeamCreateOrJoin>(PBNS::PVP_TEAM_CREATE_OR_JOIN, join, guest).rs(), 0);
+    for (int i = 0; i < 3; ++i) {  // both polling: the room keeps waiting
+        Advance(10'000);
+        EXPECT_EQ(Poll(owner).pvproom().roomstatus(), 0);
+        EXPECT_EQ(Poll(guest).pvproom().roomstatus(), 0);
+    }
+    for (int i = 0; i < 2; ++i) {  // the guest is gone; the owner still polls
+        Advance(10'000);
+        Poll(owner);
+    }
+    EXPECT_EQ(Poll(owner).pvproom().roomstatus(), 4);
+    EXPECT_NE(Expect<PBNS::S2CTeamStartFight>(PBNS::PVP_TEAM_START_FIGHT, PBNS::C2STeamStartFight(), owner).rs(), 0);
+    EXPECT_EQ(Exit(owner), 0);
+    EXPECT_EQ(Poll(owner).pvpstatus(), PBNS::UNKNOWN_PVP_STATUS);
+}
+
 // The duel ends at the client's own clock (the tuning table's duel time, 900 s without its
 // row) plus the hand-over grace, whatever time the level row names.
 class PvpClockTest : public PvpTest {

@@ -1,0 +1,246 @@
+#include "app/DuelDriver.h"
+
+#include "app/MatchBot.h"
+
+#include <chrono>
+#include "core/StateManager.h"
+#include "engine/Input.h"
+#include "engine/Paths.h"
+#include "engine/codec/Digest.h"
+#include "engine/Random.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "match/GameType.h"
+#include "match/MatchGameController.h"
+#include "match/MatchServices.h"
+#include "platform/Publisher.h"
+#include "player/PlayeData.h"
+#include "pvp/PVPSystem.h"
+#include "pvp/UIMatchGetPVPProp.h"
+#include "pvp/UIMatchPVPMarry.h"
+#include "pvp/UIMatchPVPPlay.h"
+#include "screens/UIStartLoading.h"
+#include "ui/UIManager.h"
+
+namespace app {
+
+namespace {
+// Frames a screen is left to settle before the driver taps on it, and between two taps
+// of a popup's button when nothing came of it.
+constexpr int kSettle = 20;
+constexpr int kRetry = 300;
+
+bool Shown(engine::Component* c) { return c && c->sceneObject()->activeInHierarchy(); }
+bool Shown(engine::SceneObject* o) { return o && o->activeInHierarchy(); }
+}  // namespace
+
+DuelDriver::DuelDriver(Options options, std::function<void(const std::string&)> print)
+    : options_(std::move(options)), print_(std::move(print)) {
+    // Each data folder is its own account: the publisher's login takes an id of the folder,
+    // so two runs on one machine are two players.
+    const std::string folder = engine::Paths::PersistentDataDir().string();
+    platform::PublisherScripting().openId =
+        "duel_" + engine::Digest::Sha1Hex(engine::AsBytes(folder)).substr(0, 20);
+}
+
+bool DuelDriver::ParseProps(const std::string& text, Options& options) {
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos) return false;
+    const std::string a = text.substr(0, comma), b = text.substr(comma + 1);
+    const int ia = PvpPropIdOfServerName(a), ib = PvpPropIdOfServerName(b);
+    const bool interference = (ia >= 1001 && ia <= 1004) || ia == 1011;
+    const bool assist = ib >= 1006 && ib <= 1009;
+    if (!interference || !assist) return false;
+    options.interference = a;
+    options.assist = b;
+    return true;
+}
+
+// A finger on the button, as a player's: only when nothing covers it.
+bool DuelDriver::Tap(engine::Button* button) {
+    if (!button || !button->IsInteractable()) return false;
+    auto at = ScreenPointOfWidget(button);
+    if (!at) return false;
+    const auto hits = engine::EventSystem::RaycastAll(*at);
+    if (!hits.empty() && hits.front().gameObject) {
+        bool over = false;
+        for (engine::Transform* t = hits.front().gameObject->transform(); t; t = t->parent())
+            if (t == button->transform()) over = true;
+        if (!over) return false;
+    }
+    engine::Input::QueueMousePosition(*at);
+    engine::Input::QueueMouseButton(0, true);
+    releasing_ = true;
+    releaseX_ = at->x;
+    releaseY_ = at->y;
+    wait_ = kSettle;
+    return true;
+}
+
+bool DuelDriver::ChooseTiles() {
+    UIMatchPVPPlay* entry = UIMatchPVPPlay::Instance();
+    if (!entry) return false;
+    if (UIMatchGetPVPProp* popup = UIMatchGetPVPProp::Instance(); popup && !popup->IsClose()) {
+        // The popup's one button: the gift, the video (again when none came), or confirm.
+        if (popupFrames_++ % kRetry != kSettle) return false;
+        for (engine::Button* b : {popup->getBtn.get(), popup->AdvBtn.get(), popup->ShareBtn.get(), popup->confireBtn.get()})
+            if (Shown(b) && Tap(b)) return false;
+        return false;
+    }
+    popupFrames_ = 0;
+    if (Shown(entry->loading.get())) return false;
+    auto want = [](const std::string& name) { return name; };
+    for (bool left : {true, false}) {
+        const std::string name = want(left ? options_.interference : options_.assist);
+        pvpPropUIObj* chosen = (left ? entry->curSelectLeftProp : entry->curSelectRightProp).get();
+        if (chosen && chosen->pvpPropServerName == name) continue;
+        for (auto& tile : entry->pvpPropList)
+            if (tile && tile->pvpPropServerName == name) {
+                Tap(tile->propBGBtn.get());
+                return false;
+            }
+        return false;
+    }
+    return true;
+}
+
+void DuelDriver::StartDuel() {
+    UIMatchPVPPlay* entry = UIMatchPVPPlay::Instance();
+    if (!entry) return;
+    switch (options_.room) {
+        case Room::None:
+            if (Tap(entry->Playbtn.get())) {
+                print_("duel: applying with " + UIMatchPVPPlay::CurrentShowData());
+                step_ = Step::Wait;
+            }
+            return;
+        case Room::Create:
+        case Room::Join:
+            if (!Shown(entry->appTeamWin.get())) {
+                Tap(entry->teamPlayBtn.get());
+                return;
+            }
+            if (options_.room == Room::Create) {
+                if (Tap(entry->CreateRoomBtn.get())) step_ = Step::Room;
+                return;
+            }
+            if (entry->teamInput && entry->teamInput->text().empty()) {
+                // Typing the number ends its edit, as a finger leaving the field does.
+                const std::string n = std::to_string(options_.roomNumber);
+                entry->teamInput->SetTextWithoutNotify(n);
+                entry->teamInput->onEndEdit.Invoke(n);
+                wait_ = kSettle;
+                return;
+            }
+            if (Tap(entry->searchBtn.get())) step_ = Step::Room;
+            return;
+    }
+}
+
+void DuelDriver::WatchPairing() {
+    UIMatchPVPMarry* marry = UIMatchPVPMarry::Instance();
+    if (!marry || marry->IsClose()) return;
+    PVPSystem& s = PVPSystem::Instance();
+    if (marry->isTeam) {
+        if (!roomPrinted_) {
+            roomPrinted_ = true;
+            if (marry->isRoomOwner) print_("duel: room " + std::to_string(PlayeData::Instance().playerId));
+            else print_("duel: joining room " + std::to_string(options_.roomNumber));
+        }
+        // The owner starts once the friend is in; the guest joins with its props.
+        if (marry->isRoomOwner && marry->player2IsReady && !started_ && Shown(marry->playBtn.get()) &&
+            marry->playBtn->IsInteractable() && startPresses_ < 5) {
+            if (Tap(marry->playBtn.get())) {
+                ++startPresses_;
+                wait_ = kRetry;
+            }
+        }
+        if (!marry->isRoomOwner && Shown(marry->joinRoomBtn.get()) && marry->joinRoomBtn->IsInteractable())
+            Tap(marry->joinRoomBtn.get());
+    }
+    const bool paired = marry->isTeam ? marry->player2IsReady || !marry->isRoomOwner : marry->isPaired;
+    if (paired && !pairedPrinted_ && !s.player2PVPData.playerName.empty() && (marry->isTeam || marry->isPaired)) {
+        if (marry->isTeam && !marry->player2IsReady && marry->isRoomOwner) return;
+        pairedPrinted_ = true;
+        const int robot = marry->isTeam ? 0 : (marry->robotType != 0 ? s.robotType : 0);
+        print_(std::string("duel: paired with ") + (robot ? "robot kind " + std::to_string(robot) : std::string("player")) +
+               ", level " + std::to_string(s.levelExcelId) + ", opponent " + s.player2PVPData.playerName + " speed " +
+               PvpText::Speed(robot ? marry->robotAbilitySpeed : s.player2PVPData.abilitySpeed) + " score " +
+               std::to_string(s.player2PVPData.pvpStartScore) + " props " + s.player2SelectProp1Name + "," +
+               s.player2SelectProp2Name + " " +
+               (marry->player2PVPModePlayCount ? marry->player2PVPModePlayCount->text() : std::string()));
+    }
+}
+
+bool DuelDriver::Observe() {
+    if (step_ == Step::Done) return true;
+    // A run that never hands over ends after a few minutes of the wall clock.
+    const auto now = std::chrono::steady_clock::now();
+    if (!startedAt_) startedAt_ = now;
+    if (now - *startedAt_ > std::chrono::minutes(4)) {
+        step_ = Step::Done;
+        return true;
+    }
+    if (releasing_) {
+        engine::Input::QueueMousePosition({releaseX_, releaseY_});
+        engine::Input::QueueMouseButton(0, false);
+        releasing_ = false;
+        return false;
+    }
+    using KStore::StateDefine;
+    const bool states = KStore::StateManager::HasInstance();
+    const StateDefine state = states ? KStore::StateManager::Instance().GetStateType() : StateDefine::STATE_NONE;
+    if (step_ != Step::Menu && state == StateDefine::GAME_STATE && !KStore::StateTransform::IsTransform() &&
+        MatchGameController::gameType == GameType::PVPMode && MatchGameController::Instance() && UIManager::Instance() &&
+        !UIManager::Instance()->IsHasUI(EUIType::UIMatchMain)) {
+        const MatchServices& m = MatchServices::Instance();
+        print_("duel: entered GAME_STATE in PVPMode, level " + std::to_string(m.pvpLevelExcelId) + ", robot " +
+               std::to_string(m.pvpRobotType) + (m.pvpRobotType ? " speed " + PvpText::Speed(MatchGameController::Instance()->robotAbilitySpeed) : "") +
+               ", props " + PVPSystem::Instance().player2SelectProp1Name + "," +
+               PVPSystem::Instance().player2SelectProp2Name);
+        handedOver_ = true;
+        step_ = Step::Done;
+        return true;
+    }
+    if (step_ != Step::Menu) WatchPairing();
+    if (wait_ > 0) {
+        --wait_;
+        return false;
+    }
+    switch (step_) {
+        case Step::Menu: {
+            const UIStartLoading* start = UIStartLoading::Instance();
+            if (state == StateDefine::MAIN_STATE && !KStore::StateTransform::IsTransform() && (!start || start->IsClose())) {
+                engine::Random::InitState(static_cast<int>(options_.seed));
+                // As the main menu's PVP button does.
+                if (UIManager* ui = UIManager::Instance()) ui->OpenUIAsync<UIMatchPVPPlay>();
+                print_("duel: opening the PVP entry screen");
+                step_ = Step::Entry;
+                wait_ = kSettle;
+            }
+            break;
+        }
+        case Step::Entry:
+            if (UIMatchPVPPlay::Instance()) step_ = Step::Tiles;
+            break;
+        case Step::Tiles:
+            if (ChooseTiles()) {
+                print_("duel: chose " + options_.interference + " and " + options_.assist);
+                step_ = Step::Start;
+            }
+            break;
+        case Step::Start: StartDuel(); break;
+        case Step::Room:
+        case Step::Wait:
+        case Step::Done: break;
+    }
+    return false;
+}
+
+void DuelDriver::Finish() {
+    if (handedOver_) return;
+    print_("duel: no hand-over into the game state");
+}
+
+}  // namespace app

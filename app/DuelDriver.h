@@ -1,0 +1,59 @@
+#pragma once
+// The headless duel run of the client: once the game has booted to the main menu it opens
+// the PVP entry screen, taps the two prop tiles (taking each prop from its popup when none is
+// owned), then presses the play button, or creates a friend room and starts it once the
+// friend is in, or joins a friend's room by its number; it prints the pairing and the
+// hand-over into the game state, where its run ends.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace engine {
+class Button;
+}
+
+namespace app {
+
+class DuelDriver {
+public:
+    enum class Room { None, Create, Join };
+    struct Options {
+        unsigned seed = 1;
+        std::string interference = "NightFallsProp";
+        std::string assist = "GlowProp";
+        Room room = Room::None;
+        int64_t roomNumber = 0;
+    };
+
+    DuelDriver(Options options, std::function<void(const std::string&)> print);
+    // "INTERFERENCE,ASSIST" as server names; false when either is not a prop of its side.
+    static bool ParseProps(const std::string& text, Options& options);
+    // One look at the game per frame; true once the run is over.
+    bool Observe();
+    // Prints a note when the run ended before the hand-over.
+    void Finish();
+    bool handedOver() const { return handedOver_; }
+
+private:
+    enum class Step { Menu, Entry, Tiles, Start, Room, Wait, Done };
+    bool Tap(engine::Button* button);
+    bool ChooseTiles();
+    void StartDuel();
+    void WatchPairing();
+    Options options_;
+    std::function<void(const std::string&)> print_;
+    Step step_ = Step::Menu;
+    // A tap: pressed on one frame, released on the next.
+    bool releasing_ = false;
+    float releaseX_ = 0, releaseY_ = 0;
+    int wait_ = 0;
+    int popupFrames_ = 0;
+    bool pairedPrinted_ = false, roomPrinted_ = false, handedOver_ = false, started_ = false;
+    int startPresses_ = 0;
+    std::optional<std::chrono::steady_clock::time_point> startedAt_;
+};
+
+}  // namespace app

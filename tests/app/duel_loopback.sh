@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Duels on loopback between real processes: the stand-in server and pairtable clients, each
+# with its own data folder (its own account). Two clients that apply together are paired
+# with each other on one level and both enter the game state in PVP mode; a lone client gets
+# the server's robot after its wait and hands over with the robot's speed and props; two
+# clients meet in a friend room by its number and both enter when the owner starts it.
+# Usage: duel_loopback.sh CLIENT SERVER PACKAGE WORKDIR
+set -uo pipefail
+client=$1 server=$2 package=$3 work=$4
+rm -rf "$work" && mkdir -p "$work"
+export PAIRTABLE_PACKAGE_DIR="$package"
+
+pids=()
+trap 'for p in "${pids[@]}"; do kill -TERM $p 2>/dev/null; wait $p 2>/dev/null; done' EXIT
+start_server() {  # name, robot wait in ms; sets url
+  local log="$work/$1.log" port=""
+  "$server" --port 0 --db "$work/$1.db" --robot-after-ms "$2" >"$log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 400); do
+    port=$(sed -n 's/^pairtable-server listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$log")
+    [[ -n "$port" ]] && break
+    sleep 0.05
+  done
+  [[ -n "$port" ]] || { echo "server did not start"; cat "$log"; exit 1; }
+  url="http://127.0.0.1:$port"
+}
+# Players who apply together are paired long before a robot is due; the lone player's
+# robot comes after a short wait.
+start_server paired 60000
+
+run() {  # name, then client arguments
+  local name=$1
+  shift
+  mkdir -p "$work/$name"
+  timeout 240 "$client" --quiet --server "$url" --data "$work/$name" --play-duel "$@" >"$work/$name.out" 2>"$work/$name.err"
+}
+fail() {
+  echo "FAIL: $*"
+  for f in "$work"/*.out; do echo "== $f"; cat "$f"; done
+  exit 1
+}
+level_of() { sed -n 's/^duel: entered GAME_STATE in PVPMode, level \([0-9]*\), .*/\1/p' "$work/$1.out"; }
+
+# Two players apply together.
+run a --seed 1 & pa=$!
+run b --seed 2 --props IceboundProp,JumpProp & pb=$!
+wait $pa || fail "client a"
+wait $pb || fail "client b"
+grep -q "^duel: paired with player" "$work/a.out" || fail "a not paired with a player"
+grep -q "^duel: paired with player" "$work/b.out" || fail "b not paired with a player"
+grep -q "props IceboundProp,JumpProp" "$work/a.out" || fail "a does not see b's props"
+[[ -n "$(level_of a)" && "$(level_of a)" == "$(level_of b)" ]] || fail "not on one level"
+grep -q "robot 0," "$work/a.out" || fail "a handed over against a robot"
+
+# A lone player gets the robot.
+paired_url=$url
+start_server robots 1500
+run c --seed 3 || fail "client c"
+grep -q "^duel: paired with robot kind [12]" "$work/c.out" || fail "c got no robot"
+grep -Eq "^duel: entered GAME_STATE in PVPMode, level [0-9]+, robot [12] speed [0-9.]+秒/对, props (IceboundProp|MetamorphosisProp|NightFallsProp|FallProp),(HenshinProp|JumpProp|AutoFlyInProp|GlowProp)$" \
+  "$work/c.out" || fail "c's hand-over"
+
+# A friend room by its number.
+url=$paired_url
+run owner --room create & po=$!
+for _ in $(seq 1 400); do
+  room=$(sed -n 's/^duel: room \([0-9]*\)$/\1/p' "$work/owner.out" 2>/dev/null)
+  [[ -n "$room" ]] && break
+  sleep 0.05
+done
+[[ -n "${room:-}" ]] || fail "no room number"
+run guest --room join "$room" || fail "guest"
+wait $po || fail "owner"
+grep -q "robot 0," "$work/owner.out" || fail "owner's hand-over"
+[[ "$(level_of owner)" == "$(level_of guest)" ]] || fail "friends not on one level"
+echo "duel loopback: ok"

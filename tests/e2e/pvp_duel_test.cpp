@@ -1,0 +1,448 @@
+// Duels on the booted client against the in-process server; the opponent is a second player
+// the test drives through the protocol. The entry screen's tiles and popup, matchmaking with
+// its pairing, the start decision and the hand-over into the match, the robot pairing with
+// its exit report, and a friend room from creation to the start.
+#include <httplib.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "CmdCode.pb.h"
+#include "Player.pb.h"
+#include "Pvp.pb.h"
+#include "User.pb.h"
+#include "core/SettingManager.h"
+#include "player/PlayerNet.h"
+#include "ui/MessageManager.h"
+#include "engine/DateTime.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "match/MatchGameController.h"
+#include "match/MatchLevelManager.h"
+#include "match/MatchServices.h"
+#include "player/PlayeData.h"
+#include "player/PlayerSystem.h"
+#include "pvp/PVPSystem.h"
+#include "pvp/UIMatchGetPVPProp.h"
+#include "pvp/UIMatchPVPMarry.h"
+#include "pvp/UIMatchPVPPlay.h"
+#include "screens/UIMatchShare.h"
+#include "server/LoginToken.h"
+#include "tables/CSVTables.h"
+#include "server/Package.h"
+#include "tests/e2e/BootFixture.h"
+#include "ui/UIManager.h"
+
+namespace {
+
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+class PvpDuel : public e2e::BootedTest {
+protected:
+    void TearDown() override {
+        PlayerNet::serverOverride.clear();
+        BootedTest::TearDown();
+    }
+    // The opponent: a second account speaking the protocol.
+    struct Peer {
+        std::string session;
+        int64_t uid = 0;
+        std::string name;
+    };
+
+    template <class Resp>
+    Resp Call(int cmd, const google::protobuf::MessageLite& request, const std::string& session) {
+        httplib::Client c("127.0.0.1", http_->Port());
+        auto res = c.Post("/food", httplib::Headers{{"sessionId", session}}, gameserver::Frame(cmd, request),
+                          "application/x-www-form-urlencoded");
+        Resp out;
+        EXPECT_TRUE(res && res->status == 200);
+        if (!res) return out;
+        auto head = gameserver::ReadHead(res->body);
+        EXPECT_TRUE(head && head->cmd == cmd);
+        out.ParseFromString(std::string(gameserver::Body(res->body)));
+        return out;
+    }
+
+    Peer Opponent(const std::string& openId) {
+        PBNS::C2SUserLogin login;
+        login.set_logintype(1);
+        login.set_platformuserid(openId);
+        login.set_sdkloginkey(gameserver::SignLoginToken(e2e::kSecret, openId, NowMs()));
+        Peer p;
+        p.session = Call<PBNS::S2CUserLogin>(PBNS::USER_LOGIN, login, "2").sessionid();
+        const auto info = Call<PBNS::S2CPlayerInfo>(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), p.session);
+        p.uid = info.playerinfo().playerinfobase().uid();
+        p.name = info.playerinfo().showinfo().showname();
+        return p;
+    }
+    PBNS::S2CUpdateAndAction Poll(const Peer& p) {
+        return Call<PBNS::S2CUpdateAndAction>(PBNS::PVP_UPDATE_AND_ACTION, PBNS::C2SUpdateAndAction(), p.session);
+    }
+
+    // The entry screen open with its tiles shown; the two guide props of a new player taken
+    // from their popups (the gift button) and so chosen.
+    UIMatchPVPPlay* OpenEntryAndChoose() {
+        UIManager::Instance()->OpenUIAsync<UIMatchPVPPlay>();
+        EXPECT_TRUE(FramesUntil([] {
+            UIMatchPVPPlay* s = UIMatchPVPPlay::Instance();
+            return s && s->loading && !s->loading->sceneObject()->activeInHierarchy();
+        }));
+        UIMatchPVPPlay* entry = UIMatchPVPPlay::Instance();
+        if (!entry) return nullptr;
+        for (int id : {1003, 1009}) {
+            pvpPropUIObj* tile = entry->TileOf(id);
+            EXPECT_NE(tile, nullptr);
+            if (!tile) return nullptr;
+            tile->OnPropBGBtnClick();
+            EXPECT_TRUE(FramesUntil(PopupSet));
+            UIMatchGetPVPProp* popup = UIMatchGetPVPProp::Instance();
+            EXPECT_TRUE(popup && popup->getBtn->sceneObject()->activeSelf()) << "the gift's one button";
+            EXPECT_FALSE(popup && popup->AdvBtn->sceneObject()->activeSelf());
+            if (popup) popup->OnGetBtnClick();
+            EXPECT_TRUE(FramesUntil([entry, id] {
+                auto& side = id == 1003 ? entry->curSelectLeftProp : entry->curSelectRightProp;
+                return side && side->curPropID == id;
+            }));
+            EXPECT_EQ(tile->propCount, 1);
+        }
+        return entry;
+    }
+
+    // The popup open and filled by its tile.
+    static bool PopupSet() {
+        UIMatchGetPVPProp* p = UIMatchGetPVPProp::Instance();
+        return p && p->curPvpPropUIObj;
+    }
+    // A toast waiting in the notice queue.
+    static bool Toasted(const std::string& text) {
+        MessageManager* m = MessageManager::Instance();
+        if (!m) return false;
+        for (const auto& t : m->TipsQueue())
+            if (t.content == text) return true;
+        return false;
+    }
+    // In the PVP match once its set-up has run (the menu is closed last).
+    static bool InPvpMatch() {
+        return KStore::StateManager::Instance().GetStateType() == KStore::StateDefine::GAME_STATE &&
+               !KStore::StateTransform::IsTransform() && MatchGameController::Instance() &&
+               MatchGameController::gameType == GameType::PVPMode && !UIManager::Instance()->IsHasUI(EUIType::UIMatchMain);
+    }
+};
+
+TEST_F(PvpDuel, EntryScreenOffersOneButtonPerCaseAndChecksTheChoiceBeforeAStart) {
+    UIManager::Instance()->OpenUIAsync<UIMatchPVPPlay>();
+    ASSERT_TRUE(FramesUntil([] {
+        UIMatchPVPPlay* s = UIMatchPVPPlay::Instance();
+        return s && !s->loading->sceneObject()->activeInHierarchy();
+    }));
+    UIMatchPVPPlay* entry = UIMatchPVPPlay::Instance();
+    EXPECT_EQ(entry->pvpPropList.size(), 11u);
+    // Places by class and id: 1005 and 1010 fixed in the middle, the rest in their lists.
+    EXPECT_EQ(entry->TileOf(1005)->transform()->parent(), entry->middleDown->transform());
+    EXPECT_EQ(entry->TileOf(1010)->transform()->parent(), entry->middleDown->transform());
+    EXPECT_EQ(entry->TileOf(1011)->transform()->parent(), entry->LeftContent->transform());
+    EXPECT_EQ(entry->TileOf(1007)->transform()->parent(), entry->rightContent->transform());
+    EXPECT_EQ(entry->pvpPropServerDataList.size(), 9u) << "the gifts have no owned count";
+    EXPECT_EQ(PlayeData::Instance().firstPlayPVP, "1-0") << "the guide keys were read";
+
+    entry->PlayBtnClick();
+    EXPECT_TRUE(Toasted("请分别选择1个干扰道具和助消道具"));
+    // A prop the player owns none of: the video offer.
+    entry->TileOf(1001)->OnPropBGBtnClick();
+    ASSERT_TRUE(FramesUntil(PopupSet));
+    UIMatchGetPVPProp* popup = UIMatchGetPVPProp::Instance();
+    EXPECT_TRUE(popup->AdvBtn->sceneObject()->activeSelf());
+    EXPECT_FALSE(popup->getBtn->sceneObject()->activeSelf() || popup->confireBtn->sceneObject()->activeSelf() ||
+                 popup->ShareBtn->sceneObject()->activeSelf());
+    popup->OnCloseBtnClick();
+    ASSERT_TRUE(FramesUntil([] { return UIMatchGetPVPProp::Instance() == nullptr; }));
+    EXPECT_EQ(entry->TileOf(1001)->propCount, 0) << "closing grants nothing";
+
+    // The guide prop: taken once; its tile chosen; the popup then only confirms.
+    entry->TileOf(1003)->OnPropBGBtnClick();
+    ASSERT_TRUE(FramesUntil(PopupSet));
+    UIMatchGetPVPProp::Instance()->OnGetBtnClick();
+    ASSERT_TRUE(FramesUntil([entry] { return entry->curSelectLeftProp.get() == entry->TileOf(1003); }));
+    EXPECT_EQ(entry->playBtnText->text(), "匹配对战 (1/2)");
+    EXPECT_EQ(entry->playReadyBtnText->text(), "准备完毕 (1/2)");
+    entry->PlayBtnClick();
+    EXPECT_TRUE(Toasted("请继续选择1个助消道具"));
+    entry->TileOf(1003)->OnPropBGBtnClick();
+    ASSERT_TRUE(FramesUntil(PopupSet));
+    EXPECT_TRUE(UIMatchGetPVPProp::Instance()->confireBtn->sceneObject()->activeSelf()) << "no second free item";
+    EXPECT_FALSE(UIMatchGetPVPProp::Instance()->getBtn->sceneObject()->activeSelf());
+    UIMatchGetPVPProp::Instance()->OnConfireBtnClick();
+    EXPECT_EQ(entry->curSelectLeftProp.get(), entry->TileOf(1003)) << "still chosen";
+
+    // A typed room number that is not a whole number searches nothing.
+    entry->teamInput->SetTextWithoutNotify("12x");
+    entry->SearchBtnClick();
+    EXPECT_TRUE(Toasted("请输入房间号"));
+}
+
+TEST_F(PvpDuel, APlayerPairingShowsTheOpponentAndHandsOverIntoThePvpMatch) {
+    Peer peer = Opponent("pvp-peer");
+    PBNS::C2SApply apply;
+    apply.set_showdata("IceboundProp;JumpProp;5");
+    ASSERT_EQ(Call<PBNS::S2CApply>(PBNS::PVP_APPLY, apply, peer.session).rs(), 0);
+
+    UIMatchPVPPlay* entry = OpenEntryAndChoose();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(UIMatchPVPPlay::CurrentShowData(), "NightFallsProp;GlowProp;0");
+    entry->PlayBtnClick();
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPMarry::Instance() && UIMatchPVPMarry::Instance()->isPaired; }));
+    UIMatchPVPMarry* marry = UIMatchPVPMarry::Instance();
+    PVPSystem& s = PVPSystem::Instance();
+    EXPECT_EQ(marry->robotType, 0);
+    EXPECT_EQ(marry->UpTips->text(), "匹配成功");
+    EXPECT_EQ(s.player2SelectProp1Name, "IceboundProp");
+    EXPECT_EQ(s.player2SelectProp2Name, "JumpProp");
+    EXPECT_EQ(s.player2PVPModePlayCount, "5");
+    EXPECT_EQ(s.player2PVPData.playerName, "玩家" + std::to_string(peer.uid));
+    EXPECT_NE(s.levelExcelId, 0);
+    EXPECT_EQ(s.myKey + s.player2Key, 1);
+    EXPECT_EQ(marry->playerSelectPropId, (std::vector<int>{1005, 1003, 1009, 1010}));
+    Poll(peer);
+
+    // The fixed step runs far ahead of the replies: the decision waits for the room's status
+    // as the phone's 1.5 s do.
+    marry->goIntoGameTime = 1000;
+    ASSERT_TRUE(FramesUntil([marry] { return marry->roomStatus == 1; }));
+    marry->goIntoGameTime = 0.05f;
+    ASSERT_TRUE(FramesUntil(InPvpMatch));
+    const MatchServices& m = MatchServices::Instance();
+    EXPECT_EQ(m.pvpLevelExcelId, s.levelExcelId);
+    EXPECT_EQ(m.pvpRobotType, 0);
+    EXPECT_FALSE(m.pvpIsGmRobot);
+    EXPECT_EQ(PlayeData::Instance().PVPModePlayCount, 1) << "the play counted";
+    EXPECT_FALSE(UIManager::Instance()->IsHasUI(EUIType::UIMatchMain)) << "the menu closed";
+    EXPECT_EQ(MatchGameController::Instance()->lman->levelNumber, 1);
+    EXPECT_TRUE(Logged("[links] PvpLinks.pvpInit not connected"));
+    EXPECT_FALSE(Logged("[links] PvpLinks.robotInit not connected")) << "no robot against a player";
+
+    // An apply while the server still holds this duel closes it.
+    s.SendMessage_Apply("IceboundProp;JumpProp;1", [] { ADD_FAILURE() << "no matchmaking on a stale duel"; });
+    ASSERT_TRUE(FramesUntil([this] { return Logged("上一场pvp还没正常结束(需要调用刷新协议)"); }));
+    ASSERT_TRUE(FramesUntil([this] { return Logged("取消成功"); }));
+}
+
+TEST_F(PvpDuel, CancellingTheSearchBeforeAPairingClosesTheScreen) {
+    UIMatchPVPPlay* entry = OpenEntryAndChoose();
+    ASSERT_NE(entry, nullptr);
+    entry->PlayBtnClick();
+    ASSERT_TRUE(FramesUntil([] { return PVPSystem::Instance().currentPvpStatus == PBNS::APPLY; }));
+    ASSERT_NE(UIMatchPVPMarry::Instance(), nullptr);
+    EXPECT_EQ(UIMatchPVPMarry::Instance()->UpTips->text().rfind("对手匹配中", 0), 0u) << "the searching dots";
+    UIMatchPVPMarry::Instance()->CancelBtnClick();
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPMarry::Instance() == nullptr; }));
+    EXPECT_NE(UIMatchPVPPlay::Instance(), nullptr) << "back on the entry screen";
+}
+
+TEST_F(PvpDuel, ALoneApplicantGetsTheServersRobotAndItsExitReportCarriesBothTrophyChanges) {
+    UIMatchPVPPlay* entry = OpenEntryAndChoose();
+    ASSERT_NE(entry, nullptr);
+    entry->PlayBtnClick();
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPMarry::Instance() != nullptr; }));
+    ASSERT_TRUE(FramesUntil([] { return PVPSystem::Instance().currentPvpStatus == PBNS::APPLY; }));
+    // The server's wait for a robot passes.
+    service_->Clock().SetOffsetMs(service_->Clock().OffsetMs() + 10'000);
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPMarry::Instance() && UIMatchPVPMarry::Instance()->isPaired; }));
+    UIMatchPVPMarry* marry = UIMatchPVPMarry::Instance();
+    PVPSystem& s = PVPSystem::Instance();
+    EXPECT_TRUE(marry->robotType == 1 || marry->robotType == 2);
+    EXPECT_GE(marry->robotAbilitySpeed, 0.0f);
+    EXPECT_EQ(s.player2PVPData.abilitySpeed, marry->robotAbilitySpeed);
+    EXPECT_NE(PvpPropIdOfServerName(s.player2SelectProp1Name), 1011);
+    const float robotSpeed = marry->robotAbilitySpeed;
+
+    ASSERT_TRUE(FramesUntil(InPvpMatch));
+    EXPECT_EQ(MatchGameController::Instance()->robotAbilitySpeed, robotSpeed);
+    EXPECT_NE(MatchServices::Instance().pvpRobotType, 0);
+    EXPECT_TRUE(Logged("[links] PvpLinks.robotInit not connected"));
+
+    // The match's exit report of a win: both changes computed before the reset.
+    const int onWin = s.SetScoreOnWin();
+    const int start = s.myPVPData.pvpStartScore;
+    MatchServices::Instance().sendFightExit(1, 12, 40);
+    EXPECT_EQ(s.robotType, 0) << "reset at once";
+    ASSERT_TRUE(FramesUntil([this] { return Logged("取消成功"); }));
+    bool info = false;
+    PlayerSystem::Instance().SendMessage_PlayerInfo([&info] { info = true; }, false);
+    ASSERT_TRUE(FramesUntil([&info] { return info; }));
+    EXPECT_EQ(PlayeData::Instance().pvpScore, PVPSystem::ClampScore(int64_t{start} + onWin));
+}
+
+// A friend's invite during a robot duel: the gate, then the share screen's confirm, which
+// gives the duel up (a loss report, the trophy score lowered) and readies up in the room.
+TEST_F(PvpDuel, AnInviteDuringADuelGoesThroughTheShareScreenAndLeavesForTheFriendsRoom) {
+    UIMatchPVPPlay* entry = OpenEntryAndChoose();
+    ASSERT_NE(entry, nullptr);
+    entry->PlayBtnClick();
+    ASSERT_TRUE(FramesUntil([] { return PVPSystem::Instance().currentPvpStatus == PBNS::APPLY; }));
+    service_->Clock().SetOffsetMs(service_->Clock().OffsetMs() + 10'000);
+    ASSERT_TRUE(FramesUntil(InPvpMatch));
+
+    Peer owner = Opponent("pvp-host");
+    PBNS::C2STeamCreateOrJoin create;
+    create.set_showdata("FallProp;HenshinProp;2");
+    ASSERT_EQ(Call<PBNS::S2CTeamCreateOrJoin>(PBNS::PVP_TEAM_CREATE_OR_JOIN, create, owner.session).rs(), 0);
+    PVPSystem& s = PVPSystem::Instance();
+    s.CheckTeamInvite("12ab");
+    EXPECT_TRUE(Toasted("解析错误:code:12ab"));
+    s.CheckTeamInvite(std::to_string(owner.uid));
+    EXPECT_TRUE(Toasted("竞技模式未解锁")) << "a new player may not accept invites";
+    PlayeData::Instance().CompleteTheNoviceGuide = true;
+    PlayeData::Instance().pvpScore = 0;
+    const int start = s.myPVPData.pvpStartScore;
+    const int onLost = s.SetScoreOnLost();
+    s.CheckTeamInvite(std::to_string(owner.uid));
+    ASSERT_TRUE(FramesUntil([] { return UIMatchShare::Instance() != nullptr; }));
+    UIMatchShare* share = UIMatchShare::Instance();
+    ASSERT_TRUE(FramesUntil([share] { return share->cacheRoomID > 0; }));
+    EXPECT_EQ(share->Title->text(), "好友邀请");
+    EXPECT_TRUE(share->confireBtn->sceneObject()->activeSelf());
+    EXPECT_FALSE(share->shareBtn->sceneObject()->activeSelf());
+    EXPECT_EQ(share->cacheRoomID, owner.uid);
+    EXPECT_EQ(share->curPlatform, UIMatchShare::platform::messenger);
+
+    share->PVPInviteConfireBtnClick();
+    EXPECT_EQ(PlayeData::Instance().pvpScore, PVPSystem::ClampScore(int64_t{start} + onLost));
+    ASSERT_TRUE(FramesUntil([] {
+        UIMatchPVPPlay* e = UIMatchPVPPlay::Instance();
+        return e && e->roomID != 0;
+    }));
+    UIMatchPVPPlay* invited = UIMatchPVPPlay::Instance();
+    EXPECT_EQ(invited->roomID, owner.uid);
+    EXPECT_EQ(invited->roomIDText->text(), "房间号:" + std::to_string(owner.uid));
+    EXPECT_TRUE(invited->playReadyBtn->sceneObject()->activeSelf());
+    EXPECT_FALSE(invited->Playbtn->sceneObject()->activeSelf());
+    EXPECT_FALSE(invited->CloseBtn->sceneObject()->activeSelf());
+    EXPECT_EQ(KStore::StateManager::Instance().GetStateType(), KStore::StateDefine::GAMEOUT_STATE);
+    // The ready-join reached the owner's room before any join.
+    ASSERT_TRUE(FramesUntil([&] { return Poll(owner).teammemberready(); }));
+}
+
+TEST_F(PvpDuel, AStartDecisionThatCannotBeTakenLeavesByTheCancelButton) {
+    UIManager::Instance()->OpenUIAsync<UIMatchPVPMarry>();
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPMarry::Instance() != nullptr; }));
+    UIMatchPVPMarry* marry = UIMatchPVPMarry::Instance();
+    // Paired in a room whose status is none of 0, 1 and 2 at the mark.
+    marry->currentPvpStatus = PBNS::FIGHT;
+    marry->isPaired = true;
+    marry->roomStatus = 3;
+    marry->CancelBtnClick();
+    EXPECT_FALSE(Logged("取消成功")) << "refused while paired, before the mark";
+    ASSERT_TRUE(FramesUntil([marry] { return marry->decisionSpent; }, 400));
+    EXPECT_FALSE(marry->Starting);
+    marry->CancelBtnClick();
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPMarry::Instance() == nullptr; }));
+    EXPECT_TRUE(Logged("取消成功")) << "the exit report, then the close";
+}
+
+TEST_F(PvpDuel, TheExplanationsRotateEveryFiveSecondsAndTheDotsEveryHalfSecond) {
+    UIManager::Instance()->OpenUIAsync<UIMatchPVPMarry>([](UIMatchPVPMarry* m) {
+        m->refreshPvpStatus = -1;  // no search: the timers alone
+        m->SetPlayerSelectProp(1005, 1003, 1009, 1010);
+    });
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPMarry::Instance() != nullptr; }));
+    UIMatchPVPMarry* marry = UIMatchPVPMarry::Instance();
+    auto name = [](int id) { return CSVProp::GetProp(id)->propName(); };
+    Frames(1);
+    EXPECT_EQ(marry->tipsPropName->text(), name(1003)) << "the interference prop first";
+    EXPECT_EQ(marry->UpTips->text(), "对手匹配中");
+    Frames(30);
+    EXPECT_EQ(marry->UpTips->text(), "对手匹配中.");
+    Frames(245);
+    EXPECT_EQ(marry->tipsPropName->text(), name(1009));
+    for (int i = 0; i < 3; ++i) Frames(250);
+    EXPECT_EQ(marry->showPropNum, 5);
+    EXPECT_EQ(marry->tipsPropName->text(), name(1003)) << "number 5 wraps to the interference prop";
+    marry->showPropNum = 0;
+    marry->LeftBtnClick();
+    EXPECT_EQ(marry->showPropNum, 3);
+    EXPECT_EQ(marry->tipsPropName->text(), name(1010));
+    marry->RightBtnClick();
+    EXPECT_EQ(marry->tipsPropName->text(), name(1005));
+}
+
+TEST_F(PvpDuel, AFailedExitReportIsSentAgainAndTheSearchStartsOver) {
+    UIManager::Instance()->OpenUIAsync<UIMatchPVPMarry>();
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPMarry::Instance() != nullptr; }));
+    UIMatchPVPMarry* marry = UIMatchPVPMarry::Instance();
+    marry->currentPvpStatus = PBNS::FIGHT;
+    marry->isPaired = true;
+    marry->roomStatus = 0;  // the room never started
+    const std::string server = PlayerNet::serverOverride;
+    PlayerNet::serverOverride = "http://127.0.0.1:1";
+    // A refused connection answers on the transport's time, not the fixed step's.
+    ASSERT_TRUE(FramesUntil([marry] { return marry->exitPending && !marry->exitInFlight; }, 1'000'000));
+    EXPECT_TRUE(marry->isPaired) << "no new search without the server's word";
+    PlayerNet::serverOverride = server;
+    ASSERT_TRUE(FramesUntil([marry] { return !marry->isPaired; }, 1'000'000));
+    EXPECT_TRUE(Logged("取消成功"));
+    EXPECT_EQ(marry->player2Name->text(), "等待加入");
+    EXPECT_EQ(marry->player2Province->text(), "未知");
+    EXPECT_FLOAT_EQ(marry->goIntoGameTime, 1.5f);
+}
+
+TEST_F(PvpDuel, WithTheNetworkDownTheMatchmakingPollToastsOncePerOutage) {
+    UIManager::Instance()->OpenUIAsync<UIMatchPVPMarry>();
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPMarry::Instance() != nullptr; }));
+    PlayerNet::serverOverride = "http://127.0.0.1:1";
+    ASSERT_TRUE(FramesUntil([this] { return CountLogged("匹配轮询无回复") >= 3; }, 1'000'000));
+    EXPECT_EQ(CountLogged("匹配轮询无回复，已提示"), 1) << "one toast for the outage";
+    PlayerNet::serverOverride.clear();
+}
+
+TEST_F(PvpDuel, AFriendRoomFromCreationToTheStart) {
+    UIMatchPVPPlay* entry = OpenEntryAndChoose();
+    ASSERT_NE(entry, nullptr);
+    entry->TeamPlayBtnClick();
+    EXPECT_TRUE(entry->appTeamWin->activeSelf());
+    entry->CreateRoomBtnClick();
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPMarry::Instance() && UIMatchPVPMarry::Instance()->isTeam; }));
+    UIMatchPVPMarry* marry = UIMatchPVPMarry::Instance();
+    EXPECT_TRUE(marry->isRoomOwner);
+    EXPECT_FALSE(entry->appTeamWin->activeSelf());
+    const int64_t room = PlayeData::Instance().playerId;
+    EXPECT_EQ(marry->roomNumberTxt->text(), "房间号:" + std::to_string(room));
+    EXPECT_TRUE(marry->shareBtn->sceneObject()->activeSelf());
+    EXPECT_FALSE(marry->cancelBtn->sceneObject()->activeSelf());
+
+    Peer peer = Opponent("pvp-friend");
+    PBNS::C2STeamSearch search;
+    search.set_roomowneruid(room);
+    ASSERT_EQ(Call<PBNS::S2CTeamSearch>(PBNS::PVP_TEAM_SEARCH, search, peer.session).pvproomowners_size(), 1);
+    PBNS::C2STeamReadyJoin ready;
+    ready.set_roomowneruid(room);
+    ASSERT_EQ(Call<PBNS::S2CTeamReadyJoin>(PBNS::PVP_TEAM_READY_JOIN, ready, peer.session).rs(), 0);
+    auto label = [marry] { return marry->playBtn->sceneObject()->GetComponentInChildren<engine::Text>()->text(); };
+    ASSERT_TRUE(FramesUntil([marry] { return marry->player2InPreparation; }));
+    EXPECT_EQ(label(), "好友准备中");
+    EXPECT_FALSE(marry->playBtn->IsInteractable());
+
+    PBNS::C2STeamCreateOrJoin join;
+    join.set_roomowneruid(room);
+    join.set_showdata("MetamorphosisProp;AutoFlyInProp;3");
+    ASSERT_EQ(Call<PBNS::S2CTeamCreateOrJoin>(PBNS::PVP_TEAM_CREATE_OR_JOIN, join, peer.session).rs(), 0);
+    Poll(peer);
+    ASSERT_TRUE(FramesUntil([marry] { return marry->player2IsReady; }));
+    EXPECT_TRUE(marry->playBtn->IsInteractable());
+    EXPECT_EQ(marry->player2Name->text(), "玩家" + std::to_string(peer.uid)) << "the guest on the right card";
+    EXPECT_EQ(PVPSystem::Instance().player2SelectProp2Name, "AutoFlyInProp");
+    Frames(2);
+    EXPECT_EQ(label(), "开始对战");
+    EXPECT_FALSE(marry->shareBtn->sceneObject()->activeSelf());
+
+    marry->PlayBtnClick();
+    ASSERT_TRUE(FramesUntil(InPvpMatch));
+    EXPECT_TRUE(PVPSystem::Instance().isTeam);
+    EXPECT_EQ(Poll(peer).pvproom().roomstatus(), 1) << "the guest's poll sees the start too";
+}
+
+}  // namespace
