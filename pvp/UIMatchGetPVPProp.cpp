@@ -114,8 +114,8 @@ void SetLabels(int propType) {
     int type = 0;
     std::string explain;
     if (!UIMatchGetPVPProp::GetPropType(propType, type, explain)) return;
-    OVSDKManager::Reward_video_type = type;
-    OVSDKManager::Reward_video_explain = explain;
+    OVSDKManager::Instance().Reward_video_type = type;
+    OVSDKManager::Instance().Reward_video_explain = explain;
 }
 }  // namespace
 

@@ -74,8 +74,8 @@ void Play(bool& inFlight, std::function<void()> refresh, std::function<bool()> a
             Enter();
         });
     } else if (p.AdvGetPhysicalStrengthNum < VideoLimit()) {
-        OVSDKManager::Reward_video_type = 13;
-        OVSDKManager::Reward_video_explain = "地狱玩法体力";
+        OVSDKManager::Instance().Reward_video_type = 13;
+        OVSDKManager::Instance().Reward_video_explain = "地狱玩法体力";
         AppManager::AdvGameType = GameType::HellMode;
         SDKManager::Instance().ShowADVideo(QmrAnalytics::eAdvType::ResurrectionAdv, [refresh] {
             PlayeData& q = PlayeData::Instance();

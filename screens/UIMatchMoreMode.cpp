@@ -471,8 +471,8 @@ void UIMatchMoreMode::UnlimitedClick() {
     } else if (p.unlimitedStrength < 0) {
         ScreenUtil::Toast("挑战次数已达上限，明天再来哦");
     } else {
-        OVSDKManager::Reward_video_type = 15;
-        OVSDKManager::Reward_video_explain = "不限时玩法体力";
+        OVSDKManager::Instance().Reward_video_type = 15;
+        OVSDKManager::Instance().Reward_video_explain = "不限时玩法体力";
         AppManager::AdvGameType = GameType::UnlimitedTime;
         ScreenUtil::Alive<UIMatchMoreMode> self(this);
         SDKManager::Instance().ShowADVideo(QmrAnalytics::eAdvType::unlimitedTimeModeAdv, [self] {

@@ -706,8 +706,8 @@ void UIMatchFailure::HellModeChallengeAgainBtnClick() {
             CountHellPlay();
         }, nullptr, false);
     } else if (p.AdvGetPhysicalStrengthNum < limit) {
-        OVSDKManager::Reward_video_type = 13;
-        OVSDKManager::Reward_video_explain = "地狱玩法体力";
+        OVSDKManager::Instance().Reward_video_type = 13;
+        OVSDKManager::Instance().Reward_video_explain = "地狱玩法体力";
         ScreenUtil::Alive<UIMatchFailure> self(this);
         SDKManager::Instance().ShowADVideo(QmrAnalytics::eAdvType::ResurrectionAdv, [self] {
             PlayeData& q = PlayeData::Instance();
