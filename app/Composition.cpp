@@ -86,8 +86,6 @@ void ConnectAudioAndSdk() {
     l.musicIsOn = [] { return PlayeData::Instance().MusicIsOn; };
     l.setMusicIsOn = [](bool on) { PlayeData::Instance().SetMusicIsOn(on); };
     l.writeMusicFlag = [](bool on) { PlayeData::Instance().MusicIsOn = on; };
-    l.setPlayerOpenApprise = [](int v) { PlayeData::Instance().isOpenApprise = v; };
-    l.saveGameNow = [] { SaveGameController::Instance().SaveGame(true); };
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ void Install() {
     Register("UIMatchGift", EUIType::UIMatchGift, OpenerOf<UIMatchGift>());
 
     SDKLinks& sdk = SDKLinks::Get();
+    sdk.setPlayerOpenApprise = [](int v) { PlayeData::Instance().isOpenApprise = v; };
+    sdk.saveGameNow = [] { SaveGameController::Instance().SaveGame(true); };
     sdk.resetResultButtons = [] {
         if (UIMatchFailure* f = UIMatchFailure::Instance(); f && !f->IsClose()) f->resetBtn(true);
         else if (UIMatchVictory* v = UIMatchVictory::Instance(); v && !v->IsClose()) v->resetBtn(true);

@@ -28,6 +28,7 @@
 #include "player/RecordDataTools.h"
 #include "player/SaveGameController.h"
 #include "screens/UIMatchMain.h"
+#include "screens/UIMatchResults.h"
 #include "sdk/DOVODAZIZuvurod.h"
 #include "server/Store.h"
 
@@ -86,30 +87,21 @@ TEST_F(ClientTest, OnlyTheLinksOfFeaturesStillToComeAreLeftUnconnected) {
     // Each link left, with the feature that will connect it. Remove a line when its feature
     // lands (and connect the link in app/Composition.cpp).
     const std::map<std::string, std::string> waiting = {
-        {"AppManager.Links.hotUpdateInit", "hot update (KUManager)"},
-        {"AppManager.Links.hotUpdateStep", "hot update (KUManager)"},
-        {"AppManager.Links.hotUpdateDestroy", "hot update (KUManager)"},
         {"GameStateLinks.markPvpHudInit", "PVP HUD (PVPUICtr)"},
         {"MatchServices.requestRankList", "ranking service (RankSystem)"},
         {"MatchServices.requestTeamPass", "topic contest (TopicSystem)"},
         {"MatchServices.requestTopicCampMain", "topic contest (TopicSystem)"},
-        {"MatchServices.recorderStart", "screen recorder (GameRecorderManager)"},
-        {"MatchServices.recorderStop", "screen recorder (GameRecorderManager)"},
-        {"MatchServices.pvpUpdate", "PVP duel session (PVPSystem)"},
+        {"MatchServices.pvpUpdate", "PVP in-fight reports (PVPSystem)"},
         {"MatchServices.pvpCharge", "PVP prop slots and charge gauges (PVPUICtr)"},
         {"MatchServices.pvpUpLianji", "PVP HUD (PVPUICtr)"},
-        {"MatchServices.sendFightExit", "PVP duel session (PVPSystem)"},
         {"MatchServices.pvpEliminationNumIn10s", "PVP prop slots and charge gauges (PVPUICtr)"},
         {"MatchServices.pvpSendUpdateAndAction", "PVP in-fight synchronisation (PVPSystem)"},
         {"MatchServices.pvpCaughtPropNotice", "PVP interference display (PVPUICtr)"},
-        {"MatchServices.openUI(UIMatchVictory)", "victory screen"},
-        {"MatchServices.openUI(UIMatchFailure)", "failure screen"},
-        {"MatchServices.openUI(UIMatchMoreMode)", "more-modes screen"},
         {"MatchServices.openUI(UIMatchTodayTopicMain)", "topic screens"},
         {"MatchServices.openUI(UIMatchPVPVictory)", "PVP victory screen"},
         {"MatchServices.openUI(UIMatchPVPFailure)", "PVP failure and draw screen"},
-        {"SDKLinks.resetResultButtons", "victory and failure screens"},
-        {"SDKLinks.levelStartVideoOffer", "level-start popup (UIMatchPlayADV)"},
+        {"PvpLinks.pvpInit", "PVP HUD (PVPUICtr)"},
+        {"PvpLinks.robotInit", "robot opponent (MatchGameController.RobotInit)"},
     };
     std::vector<std::string> expected;
     for (const auto& [link, feature] : waiting) expected.push_back(link);
@@ -129,8 +121,8 @@ TEST_F(ClientTest, AnUnconnectedLinkSaysSoOnceAndAnswersAsFailure) {
     EXPECT_EQ(answers, 2);
     EXPECT_EQ(successes, 0) << "a request that was never sent is not a success";
     EXPECT_EQ(CountLogged("[links] MatchServices.requestRankList not connected: called"), 1);
-    EXPECT_FALSE(s.openUI("UIMatchVictory"));
-    EXPECT_TRUE(Logged("[links] MatchServices.openUI not connected: UIMatchVictory"));
+    EXPECT_FALSE(s.openUI("UIMatchPVPVictory"));
+    EXPECT_TRUE(Logged("[links] MatchServices.openUI not connected: UIMatchPVPVictory"));
 }
 
 TEST_F(ClientTest, AHellMatchOutOfTimeOffersTheReviveWhoseRefusalReportsTheFailureAndReturnsToTheMenu) {
@@ -158,14 +150,20 @@ TEST_F(ClientTest, AHellMatchOutOfTimeOffersTheReviveWhoseRefusalReportsTheFailu
     EXPECT_EQ(driver->report().outcome, "failure");
     EXPECT_TRUE(driver->report().reviveRefused);
     ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines.back().find("(revive offered, refused), back at the menu"), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find("(revive offered, refused)"), std::string::npos) << lines.back();
 
-    // The failure reached the server, and the player is at the menu with nothing over it.
+    // The failure reached the server and its screen is up; its way back leads to the menu,
+    // with nothing over it.
     ASSERT_TRUE(FramesUntil([&] {
         auto battle = ServerBattle(*battleId);
         return battle && battle->finished;
     }));
-    EXPECT_TRUE(InState(KStore::StateDefine::GAMEOUT_STATE));
+    ASSERT_TRUE(FramesUntil([&] { return UIMatchFailure::Instance() && !UIMatchFailure::Instance()->IsClose(); }));
+    UIMatchFailure::Instance()->MainInterfaceBtnClick();
+    ASSERT_TRUE(FramesUntil([&] {
+        return InState(KStore::StateDefine::GAMEOUT_STATE) && UIMatchMain::Instance() &&
+               !UIMatchMain::Instance()->IsClose() && !UIMatchFailure::Instance();
+    }));
     EXPECT_EQ(MatchGameController::Instance(), nullptr);
     ASSERT_TRUE(UIMatchMain::Instance() && !UIMatchMain::Instance()->IsClose());
     EXPECT_EQ(UIMatchResurrection::Instance(), nullptr);
