@@ -3,6 +3,7 @@
 #include "app/MatchBot.h"
 
 #include <chrono>
+#include "core/MainLoading.h"
 #include "core/StateManager.h"
 #include "engine/Input.h"
 #include "engine/Paths.h"
@@ -20,6 +21,7 @@
 #include "pvp/UIMatchGetPVPProp.h"
 #include "pvp/UIMatchPVPMarry.h"
 #include "pvp/UIMatchPVPPlay.h"
+#include "screens/UIMatchPopups.h"
 #include "screens/UIStartLoading.h"
 #include "ui/UIManager.h"
 
@@ -81,6 +83,18 @@ bool DuelDriver::Tap(engine::Button* button) {
 bool DuelDriver::ChooseTiles() {
     UIMatchPVPPlay* entry = UIMatchPVPPlay::Instance();
     if (!entry) return false;
+    // A question over everything (the share retry): a player answers it with its left button.
+    if (MainLoading* loading = MainLoading::Instance(); loading && loading->DialogBox && loading->DialogBox->activeSelf()) {
+        if (loading->LeftBtnText)
+            if (auto* t = loading->LeftBtnText->transform()->parent())
+                if (auto* b = t->sceneObject()->GetComponent<engine::Button>()) Tap(b);
+        return false;
+    }
+    // The items-received popup of a gift: confirmed as a player would.
+    if (UIMatchGetItem* got = UIMatchGetItem::Instance(); got && !got->IsClose()) {
+        Tap(got->ConfirmBtn.get());
+        return false;
+    }
     if (UIMatchGetPVPProp* popup = UIMatchGetPVPProp::Instance(); popup && !popup->IsClose()) {
         // The popup's one button: the gift, the video (again when none came), or confirm.
         if (popupFrames_++ % kRetry != kSettle) return false;
