@@ -6,6 +6,10 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/assets/Texture.h"
+#include "engine/gfx/Offscreen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/Screen.h"
 #include "platform/Device.h"
 #include "sdk/ScreenCapture.h"
 #include "sdk/UtilityTools.h"
@@ -99,6 +103,34 @@ TEST_F(CaptureTest, WithoutAFrameToReadTheCaptureHandsNothingOn) {
     Frames(3);
     EXPECT_FALSE(called);
     EXPECT_EQ(ScreenCapture::__CaptureScreenV1(), nullptr);
+}
+
+// A drawn frame: the bottom half cleared red by one camera, the top half blue by another.
+TEST_F(CaptureTest, TheCaptureHandsOnTheDrawnFrameTheRightWayUp) {
+    engine::Screen::SetResolution(64, 48);
+    std::string why;
+    auto backend = engine::gfx::OffscreenBackend::Create(&why);
+    if (!backend) GTEST_SKIP() << "no OpenGL context can be created here: " << why;
+    engine::Rendering::SetBackend(std::move(backend));
+    auto camera = [](engine::Rect viewport, Color color) {
+        auto* cam = engine::SceneObject::Create("Camera")->AddComponent<engine::Camera>();
+        cam->SetClearFlags(engine::CameraClearFlags::SolidColor);
+        cam->SetBackgroundColor(color);
+        cam->SetRect(viewport);
+    };
+    camera({0, 0, 1, 0.5f}, Color(1, 0, 0, 1));
+    camera({0, 0.5f, 1, 0.5f}, Color(0, 0, 1, 1));
+    std::shared_ptr<Texture2D> copy;
+    ScreenCapture::CaptureScreen(engine::Rect(), [&](Texture2D* shot) {
+        copy = std::make_shared<Texture2D>(shot->Width(), shot->Height());
+        copy->SetPixels(shot->GetPixels());
+    });
+    Frames(2);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Width(), 64);
+    EXPECT_EQ(copy->Height(), 48);
+    ExpectColor(*copy, 10, 2, Color(1, 0, 0, 1));   // row 0 is the bottom of the screen
+    ExpectColor(*copy, 50, 45, Color(0, 0, 1, 1));
 }
 
 class PicksTest : public SdkTest {};

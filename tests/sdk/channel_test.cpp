@@ -219,5 +219,24 @@ TEST_F(ChannelTest, AMissingSdkSideDropsTheMessageWithALogLine) {
     EXPECT_TRUE(log.HasSubstring("KStore.NoSuchSide not found in module pairtable"));
 }
 
+// The second receiver logs what reaches it with the login token masked, survives scene loads
+// as "Main", and its sender reaches the SDK side like the first receiver's.
+TEST_F(ChannelTest, TheLoggingReceiverMasksTheTokenAndSendsThroughTheSdkSide) {
+    engine::LogCapture log;
+    engine::SceneObject* go = engine::SceneObject::Create("Receiver2");
+    auto* receiver = go->AddComponent<KeltoSDKCallback>();
+    EXPECT_EQ(go->name(), "Main");
+    receiver->KeltoSDKtoGameMessage(R"({"type":"1001","status":"0","userId":"u1","token":"v1.u1.123.secretmac"})");
+    EXPECT_TRUE(log.HasSubstring("KeltoSDKCallback:"));
+    EXPECT_TRUE(log.HasSubstring("\"userId\":\"u1\""));
+    EXPECT_FALSE(log.HasSubstring("secretmac"));
+
+    InitSdk();
+    const size_t before = platform::BridgeHistory().sentToGame.size();
+    EXPECT_TRUE(KeltoSDKCallback::SendMsgToSDK(R"({"type":"9007","get":"isVisitor"})"));
+    Frames(4);
+    EXPECT_GT(platform::BridgeHistory().sentToGame.size(), before);
+}
+
 }  // namespace
 }  // namespace sdktest

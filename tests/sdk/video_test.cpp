@@ -240,3 +240,51 @@ TEST_F(VideoTest, TheStandAloneVariantPaysInTheNextFrameWithoutAMessage) {
 
 }  // namespace
 }  // namespace sdktest
+
+namespace sdktest {
+namespace {
+
+// The 9007 query chain that shows a video by itself: it asks whether a load runs, then
+// whether one is ready, loads when none is, and shows once the load ended. Its callback is
+// carried along and never run: the reward comes through the show's own action.
+struct ChainCase {
+    const char* name;
+    bool preload;      // a video is ready before the chain starts
+    bool loadRunning;  // a load was asked for just before the chain starts
+};
+
+class QueryChainTest : public VideoTest, public ::testing::WithParamInterface<ChainCase> {};
+
+TEST_P(QueryChainTest, LoadsOnceWhenNeededAndShowsOnce) {
+    const ChainCase& c = GetParam();
+    if (c.preload) LoadVideo();
+    if (c.loadRunning) DOVODAZIZuvurod::Instance().SDKKeltoSDKLoadADV();
+    const size_t showsBefore = SentOfType("5402").size();
+    int carried = 0;
+    DOVODAZIZuvurod::Instance().SDKKeltoSDKShowADV([&] { ++carried; });
+    Seconds(5);
+    EXPECT_EQ(platform::PublisherHistory().adLoads, 1);
+    EXPECT_EQ(platform::PublisherHistory().adShows, 1);
+    std::vector<std::string> statuses;
+    auto shown = SentOfType("5402");
+    for (size_t i = showsBefore; i < shown.size(); ++i) statuses.push_back(SDKMsg::Text(shown[i], "status"));
+    EXPECT_EQ(statuses, (std::vector<std::string>{"1", "3", "6", "2"}));
+    EXPECT_EQ(carried, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, QueryChainTest,
+                         ::testing::Values(ChainCase{"NothingLoaded", false, false}, ChainCase{"Ready", true, false},
+                                           ChainCase{"LoadUnderWay", false, true}),
+                         [](const ::testing::TestParamInfo<ChainCase>& info) { return info.param.name; });
+
+TEST_F(VideoTest, AFailedLoadEndsTheChainWithAWarningAndNoShow) {
+    engine::LogCapture log;
+    platform::PublisherScripting().adLoad = platform::PublisherAdLoad::Error;
+    DOVODAZIZuvurod::Instance().SDKKeltoSDKShowADV(nullptr);
+    Seconds(3);
+    EXPECT_EQ(platform::PublisherHistory().adShows, 0);
+    EXPECT_TRUE(log.HasSubstring("广告加载失败: loadSuccess :False"));
+}
+
+}  // namespace
+}  // namespace sdktest
