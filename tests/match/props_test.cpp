@@ -7,6 +7,7 @@
 #include <set>
 
 #include "MatchFixture.h"
+#include "engine/render/RenderBackend.h"
 #include "engine/render/Renderer.h"
 #include "match/HighlightEffect.h"
 #include "match/PropType.h"
@@ -281,17 +282,24 @@ TEST_F(PropsTest, JumpLeapsPairsOneSecondApartAndFlashesThem) {
     EXPECT_TRUE(game->jumping);
     Seconds(0.2f);
     EXPECT_FALSE(game->jumping);
+    auto* headless = engine::HeadlessBackend::Current();
+    ASSERT_NE(headless, nullptr);
+    headless->SetRecording(true);
     Seconds(0.6f);
     auto* h = picked.back()->GetComponent<HighlightableObject>();
     ASSERT_NE(h, nullptr);
     EXPECT_TRUE(h->flashing);
-    // The renderer draws the outline while it flashes.
+    // The frame draws its outline, red to yellow, while it flashes.
     auto* renderer = picked.back()->GetComponentInChildren<engine::MeshRenderer>();
     ASSERT_NE(renderer, nullptr);
-    EXPECT_TRUE(renderer->outlined());
+    const engine::OutlineDraw* outline = headless->lastDrawList().OutlineOf(renderer);
+    ASSERT_NE(outline, nullptr);
+    EXPECT_FLOAT_EQ(outline->color.r, 1.0f);
+    EXPECT_LT(outline->color.b, 0.01f);
     Seconds(1);
     EXPECT_FALSE(h->flashing);
-    EXPECT_FALSE(renderer->outlined());
+    EXPECT_EQ(headless->lastDrawList().OutlineOf(renderer), nullptr);
+    EXPECT_FALSE(headless->lastDrawList().views.empty());
 }
 
 TEST_F(PropsTest, GlowGreysEverythingElseAndRestoresTheMaterials) {

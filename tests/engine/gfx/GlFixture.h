@@ -3,10 +3,13 @@
 // screen size and reads the pixels back. Where no OpenGL context can be made at all the
 // tests are skipped with the reason; scripts/setup installs a driver, so CI runs them.
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "engine/FileIO.h"
 #include "engine/Transform.h"
+#include "engine/codec/Bytes.h"
 #include "engine/assets/Texture.h"
 #include "engine/gfx/Offscreen.h"
 #include "engine/render/Camera.h"
@@ -42,6 +45,13 @@ protected:
         ASSERT_NE(picture, nullptr);
     }
     Color Pixel(int x, int y) const { return picture->GetPixel(x, y); }
+    // The last picture as <temp>/pairtable-gfx/<name>.png, for a person to look at.
+    void Save(const std::string& name) const {
+        auto dir = std::filesystem::path(::testing::TempDir()) / "pairtable-gfx";
+        std::filesystem::create_directories(dir);
+        std::string why;
+        EXPECT_TRUE(WriteFileAtomically(dir / (name + ".png"), ToString(picture->EncodeToPng()), why)) << why;
+    }
 
     static ::testing::AssertionResult Near(Color a, Color b, float tolerance = 3.0f / 255) {
         float d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
