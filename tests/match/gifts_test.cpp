@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "MatchFixture.h"
+#include "engine/Log.h"
 #include "tables/CSVTables.h"
+#include "tests/support/TableOverride.h"
 
 namespace matchtest {
 namespace {
@@ -42,6 +44,31 @@ TEST_F(GiftsTest, AlarmClockAddsTheModesSecondsOverThreeSeconds) {
         Seconds(0.1f);
         EXPECT_FALSE(game->isStop || game->isStopcaroming);
         EXPECT_EQ(game->currentTime, 50 + c.added);
+    }
+}
+
+TEST_F(GiftsTest, HellModeDropsItsGiftPairOnceInsideItsWindowAndNeverForAnEmptyWindow) {
+    MatchGameController::gameType = GameType::HellMode;
+    const struct {
+        int start, end;
+        bool drops;
+    } cases[] = {{100, 40, true}, {100, 100, false}, {40, 100, false}};
+    for (const auto& c : cases) {
+        engine::testing::OverrideTableCells<CSVGame_config>(
+            "1", {{"gift_start", std::to_string(c.start)}, {"gift_end", std::to_string(c.end)}});
+        engine::LogCapture log;
+        game->countdownTriggered = game->giftBagDropped = false;
+        game->isStop = false;
+        game->currentTime = 101;
+        game->AddTime(0);  // the clock runs from 101 s
+        Seconds(101 - 30);
+        game->isGameWin = true;  // which stops it at its next tick
+        Seconds(1.1f);
+        game->isGameWin = false;
+        int drops = 0;
+        for (const auto& e : log.Entries()) drops += e.text == "掉落礼包模型";
+        EXPECT_EQ(drops, c.drops ? 1 : 0) << c.start << "/" << c.end;
+        EXPECT_EQ(log.HasSubstring("几秒后出现："), c.drops) << c.start << "/" << c.end;
     }
 }
 
