@@ -10,6 +10,7 @@ namespace PlayerNet {
 std::string ServerUrl() { return (serverOverride.empty() ? SettingManager::ServerURL() : serverOverride) + "/food"; }
 
 void Post(const Message& request, std::function<void(Reply)> onReply) {
+    if (postOverride) return postOverride(request, std::move(onReply));
     NetworkManager::Instance().HttpPost(ServerUrl(), &request, std::move(onReply), 10);
 }
 
