@@ -18,9 +18,10 @@ SkinLinks& SkinLinks::Get() {
 
 void SkinInfoBase::Awake() {
     skinBtn = GetComponent<engine::Button>();
-    if (skinBtn) skinBtn->onClick.Add([ref = engine::Ref<SkinInfoBase>(this)] {
-            if (ref) ref->ShowInfo();
-        });
+    if (!skinBtn) return;
+    skinBtn->onClick.Add([ref = engine::Ref<SkinInfoBase>(this)] {
+        if (ref) ref->ShowInfo();
+    });
 }
 
 void SkinInfoBase::ShowInfo() {
