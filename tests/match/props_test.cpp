@@ -6,7 +6,15 @@
 #include <map>
 #include <set>
 
+#include <filesystem>
+
 #include "MatchFixture.h"
+#include "engine/FileIO.h"
+#include "engine/assets/Texture.h"
+#include "engine/codec/Bytes.h"
+#include "engine/gfx/Offscreen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/Renderer.h"
 #include "match/HighlightEffect.h"
@@ -300,6 +308,51 @@ TEST_F(PropsTest, JumpLeapsPairsOneSecondApartAndFlashesThem) {
     EXPECT_FALSE(h->flashing);
     EXPECT_EQ(headless->lastDrawList().OutlineOf(renderer), nullptr);
     EXPECT_FALSE(headless->lastDrawList().views.empty());
+}
+
+TEST_F(PropsTest, AFlashingPairIsDrawnRingedInItsOutline) {
+    Table(10);
+    game->jumpItemNum = 1;
+    game->JumpPropClick();
+    const auto picked = game->jumpItems;
+    ASSERT_FALSE(picked.empty());
+    Seconds(static_cast<float>(game->jumpPropNum) + 0.8f);  // every pair has landed; the last one flashes
+    auto* h = picked.back()->GetComponent<HighlightableObject>();
+    ASSERT_TRUE(h && h->flashing);
+    engine::Screen::SetResolution(360, 640);
+    std::string why;
+    auto backend = engine::gfx::OffscreenBackend::Create(&why);
+    if (!backend) GTEST_SKIP() << "no OpenGL context can be created here: " << why;
+    engine::gfx::OffscreenBackend* gl = backend.get();
+    engine::Rendering::SetBackend(std::move(backend));
+    // Pixels of the outline's colours (red to yellow) around the object on screen.
+    const engine::Vector3 at = engine::Camera::main()->WorldToScreenPoint(picked.back()->transform()->position());
+    auto ringPixels = [&](const std::string& name) {
+        Frames(1);
+        auto picture = gl->ReadPixels();
+        EXPECT_NE(picture, nullptr);
+        if (!picture) return 0;
+        auto dir = std::filesystem::path(::testing::TempDir()) / "pairtable-gfx";
+        std::filesystem::create_directories(dir);
+        std::string error;
+        EXPECT_TRUE(engine::WriteFileAtomically(dir / (name + ".png"), engine::ToString(picture->EncodeToPng()), error));
+        int n = 0;
+        for (int y = static_cast<int>(at.y) - 40; y < static_cast<int>(at.y) + 40; ++y)
+            for (int x = static_cast<int>(at.x) - 40; x < static_cast<int>(at.x) + 40; ++x) {
+                if (x < 0 || y < 0 || x >= 360 || y >= 640) continue;
+                engine::Color c = picture->GetPixel(x, y);
+                n += c.r > 0.95f && c.b < 0.05f ? 1 : 0;
+            }
+        return n;
+    };
+    const int flashing = ringPixels("match_flash_outline");
+    engine::Rendering::SetBackend(nullptr);
+    Seconds(1);
+    ASSERT_FALSE(h->flashing);
+    engine::Rendering::SetBackend(engine::gfx::OffscreenBackend::Create());
+    gl = static_cast<engine::gfx::OffscreenBackend*>(&engine::Rendering::backend());
+    const int after = ringPixels("match_flash_over");
+    EXPECT_GT(flashing, after + 40) << flashing << " against " << after;
 }
 
 TEST_F(PropsTest, GlowGreysEverythingElseAndRestoresTheMaterials) {
