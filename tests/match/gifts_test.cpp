@@ -1,10 +1,14 @@
 // The gift effects and the holds they share with the popups: the alarm clock's seconds,
 // the tornado's sweep, the firecracker mode, the flashes, and holds that overlap.
 #include <algorithm>
+#include <cmath>
 
 #include "MatchFixture.h"
 #include "engine/Log.h"
+#include "engine/gfx/Offscreen.h"
+#include "engine/render/Screen.h"
 #include "tables/CSVTables.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/TableOverride.h"
 
 namespace matchtest {
@@ -70,6 +74,34 @@ TEST_F(GiftsTest, HellModeDropsItsGiftPairOnceInsideItsWindowAndNeverForAnEmptyW
         EXPECT_EQ(drops, c.drops ? 1 : 0) << c.start << "/" << c.end;
         EXPECT_EQ(log.HasSubstring("几秒后出现："), c.drops) << c.start << "/" << c.end;
     }
+}
+
+TEST_F(GiftsTest, TheFireworksAreDrawnMidLife) {
+    engine::Screen::SetResolution(360, 640);
+    std::string why;
+    auto backend = engine::gfx::OffscreenBackend::Create(&why);
+    if (!backend) GTEST_SKIP() << "no OpenGL context can be created here: " << why;
+    engine::gfx::OffscreenBackend* gl = backend.get();
+    engine::Rendering::SetBackend(std::move(backend));
+    auto shot = [&](const std::string& name) {
+        Frames(1);
+        auto picture = gl->ReadPixels();
+        EXPECT_NE(picture, nullptr);
+        if (picture) engine::testing::SavePicture(*picture, name);
+        return picture;
+    };
+    auto before = shot("match_before_fireworks");
+    game->YanHuaShow();
+    Seconds(1.3f);  // the three bursts have gone up, the first half through its life
+    auto during = shot("match_fireworks");
+    ASSERT_TRUE(before && during);
+    int changed = 0;
+    for (int y = 0; y < 640; ++y)
+        for (int x = 0; x < 360; ++x) {
+            engine::Color a = before->GetPixel(x, y), b = during->GetPixel(x, y);
+            changed += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 0.2f ? 1 : 0;
+        }
+    EXPECT_GT(changed, 200);
 }
 
 TEST_F(GiftsTest, TornadoSweepsAPairEveryThreeQuartersOfASecondAndScoresIt) {

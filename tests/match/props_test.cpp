@@ -6,12 +6,7 @@
 #include <map>
 #include <set>
 
-#include <filesystem>
-
 #include "MatchFixture.h"
-#include "engine/FileIO.h"
-#include "engine/assets/Texture.h"
-#include "engine/codec/Bytes.h"
 #include "engine/gfx/Offscreen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
@@ -20,6 +15,7 @@
 #include "match/HighlightEffect.h"
 #include "match/PropType.h"
 #include "tables/CSVTables.h"
+#include "tests/support/Pictures.h"
 
 namespace matchtest {
 namespace {
@@ -332,10 +328,7 @@ TEST_F(PropsTest, AFlashingPairIsDrawnRingedInItsOutline) {
         auto picture = gl->ReadPixels();
         EXPECT_NE(picture, nullptr);
         if (!picture) return 0;
-        auto dir = std::filesystem::path(::testing::TempDir()) / "pairtable-gfx";
-        std::filesystem::create_directories(dir);
-        std::string error;
-        EXPECT_TRUE(engine::WriteFileAtomically(dir / (name + ".png"), engine::ToString(picture->EncodeToPng()), error));
+        engine::testing::SavePicture(*picture, name);
         int n = 0;
         for (int y = static_cast<int>(at.y) - 40; y < static_cast<int>(at.y) + 40; ++y)
             for (int x = static_cast<int>(at.x) - 40; x < static_cast<int>(at.x) + 40; ++x) {

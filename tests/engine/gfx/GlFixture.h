@@ -3,13 +3,10 @@
 // screen size and reads the pixels back. Where no OpenGL context can be made at all the
 // tests are skipped with the reason; scripts/setup installs a driver, so CI runs them.
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "engine/FileIO.h"
 #include "engine/Transform.h"
-#include "engine/codec/Bytes.h"
 #include "engine/assets/Texture.h"
 #include "engine/gfx/Offscreen.h"
 #include "engine/render/Camera.h"
@@ -18,6 +15,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/RuntimeTest.h"
 
 namespace engine::testing {
@@ -46,12 +44,7 @@ protected:
     }
     Color Pixel(int x, int y) const { return picture->GetPixel(x, y); }
     // The last picture as <temp>/pairtable-gfx/<name>.png, for a person to look at.
-    void Save(const std::string& name) const {
-        auto dir = std::filesystem::path(::testing::TempDir()) / "pairtable-gfx";
-        std::filesystem::create_directories(dir);
-        std::string why;
-        EXPECT_TRUE(WriteFileAtomically(dir / (name + ".png"), ToString(picture->EncodeToPng()), why)) << why;
-    }
+    void Save(const std::string& name) const { SavePicture(*picture, name); }
 
     static ::testing::AssertionResult Near(Color a, Color b, float tolerance = 3.0f / 255) {
         float d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
