@@ -1,4 +1,4 @@
-// The menu scene's dishes name their skin when tapped.
+// The menu scene's dishes name their skin when tapped; skin requests that cannot be sent.
 #include <gtest/gtest.h>
 
 #include "engine/Object.h"
@@ -7,7 +7,9 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "player/PlayerNet.h"
 #include "player/SkinInfoBase.h"
+#include "player/SkinSystem.h"
 #include "tests/support/LogTest.h"
 
 namespace {
@@ -78,6 +80,30 @@ TEST_F(SkinInfoTest, TheSceneSetsTheSkinAndTheLabelVectors) {
     EXPECT_EQ(shown[0].name, "北京烤鸭");
     EXPECT_EQ(shown[0].deviation, engine::Vector3(0, 30, 0));
     EXPECT_EQ(shown[0].rotation, engine::Vector3(10, 0, 0));
+}
+
+class SkinRequestTest : public engine::testing::LogTest {
+protected:
+    void TearDown() override {
+        PlayerNet::postOverride = nullptr;
+        LogTest::TearDown();
+    }
+};
+
+TEST_F(SkinRequestTest, ASkinListThatCannotBeSentIsLoggedAndAnsweredAsFailure) {
+    SkinSystem::hasSkin20001 = false;  // process-wide; earlier tests may have set it
+    PlayerNet::postOverride = [](const PlayerNet::Message&, std::function<void(PlayerNet::Reply)>) {
+        throw std::runtime_error("no transport");
+    };
+    std::vector<bool> answers;
+    SkinSystem::Instance().SendMessage_SkinList([&](bool ok) { answers.push_back(ok); });
+    bool checked = false;
+    SkinSystem::Instance().SendMessage_SkinHas20001([&] { checked = true; });
+    EXPECT_EQ(answers, std::vector<bool>{false});
+    EXPECT_FALSE(checked);
+    EXPECT_TRUE(Logged("SendMessage_RankInfo: no transport"));
+    EXPECT_TRUE(Logged("SendMessage_SkinHas20001: no transport"));
+    EXPECT_FALSE(SkinSystem::hasSkin20001);
 }
 
 }  // namespace
