@@ -5,10 +5,7 @@
 
 #include "MatchFixture.h"
 #include "engine/Log.h"
-#include "engine/gfx/Offscreen.h"
-#include "engine/render/Screen.h"
 #include "tables/CSVTables.h"
-#include "tests/support/Pictures.h"
 #include "tests/support/TableOverride.h"
 
 namespace matchtest {
@@ -77,27 +74,17 @@ TEST_F(GiftsTest, HellModeDropsItsGiftPairOnceInsideItsWindowAndNeverForAnEmptyW
 }
 
 TEST_F(GiftsTest, TheFireworksAreDrawnMidLife) {
-    engine::Screen::SetResolution(360, 640);
     std::string why;
-    auto backend = engine::gfx::OffscreenBackend::Create(&why);
-    if (!backend) GTEST_SKIP() << "no OpenGL context can be created here: " << why;
-    engine::gfx::OffscreenBackend* gl = backend.get();
-    engine::Rendering::SetBackend(std::move(backend));
-    auto shot = [&](const std::string& name) {
-        Frames(1);
-        auto picture = gl->ReadPixels();
-        EXPECT_NE(picture, nullptr);
-        if (picture) engine::testing::SavePicture(*picture, name);
-        return picture;
-    };
-    auto before = shot("match_before_fireworks");
+    engine::gfx::OffscreenBackend* gl = DrawOffscreen(why);
+    if (!gl) GTEST_SKIP() << "no OpenGL context can be created here: " << why;
+    auto before = Shot(gl, "match_before_fireworks");
     game->YanHuaShow();
     Seconds(1.3f);  // the three bursts have gone up, the first half through its life
-    auto during = shot("match_fireworks");
+    auto during = Shot(gl, "match_fireworks");
     ASSERT_TRUE(before && during);
     int changed = 0;
-    for (int y = 0; y < 640; ++y)
-        for (int x = 0; x < 360; ++x) {
+    for (int y = 0; y < kShotHeight; ++y)
+        for (int x = 0; x < kShotWidth; ++x) {
             engine::Color a = before->GetPixel(x, y), b = during->GetPixel(x, y);
             changed += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 0.2f ? 1 : 0;
         }

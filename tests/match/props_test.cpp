@@ -7,15 +7,12 @@
 #include <set>
 
 #include "MatchFixture.h"
-#include "engine/gfx/Offscreen.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Screen.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/Renderer.h"
 #include "match/HighlightEffect.h"
 #include "match/PropType.h"
 #include "tables/CSVTables.h"
-#include "tests/support/Pictures.h"
 
 namespace matchtest {
 namespace {
@@ -315,24 +312,18 @@ TEST_F(PropsTest, AFlashingPairIsDrawnRingedInItsOutline) {
     Seconds(static_cast<float>(game->jumpPropNum) + 0.8f);  // every pair has landed; the last one flashes
     auto* h = picked.back()->GetComponent<HighlightableObject>();
     ASSERT_TRUE(h && h->flashing);
-    engine::Screen::SetResolution(360, 640);
     std::string why;
-    auto backend = engine::gfx::OffscreenBackend::Create(&why);
-    if (!backend) GTEST_SKIP() << "no OpenGL context can be created here: " << why;
-    engine::gfx::OffscreenBackend* gl = backend.get();
-    engine::Rendering::SetBackend(std::move(backend));
+    engine::gfx::OffscreenBackend* gl = DrawOffscreen(why);
+    if (!gl) GTEST_SKIP() << "no OpenGL context can be created here: " << why;
     // Pixels of the outline's colours (red to yellow) around the object on screen.
     const engine::Vector3 at = engine::Camera::main()->WorldToScreenPoint(picked.back()->transform()->position());
     auto ringPixels = [&](const std::string& name) {
-        Frames(1);
-        auto picture = gl->ReadPixels();
-        EXPECT_NE(picture, nullptr);
+        auto picture = Shot(gl, name);
         if (!picture) return 0;
-        engine::testing::SavePicture(*picture, name);
         int n = 0;
         for (int y = static_cast<int>(at.y) - 40; y < static_cast<int>(at.y) + 40; ++y)
             for (int x = static_cast<int>(at.x) - 40; x < static_cast<int>(at.x) + 40; ++x) {
-                if (x < 0 || y < 0 || x >= 360 || y >= 640) continue;
+                if (x < 0 || y < 0 || x >= kShotWidth || y >= kShotHeight) continue;
                 engine::Color c = picture->GetPixel(x, y);
                 n += c.r > 0.95f && c.b < 0.05f ? 1 : 0;
             }
@@ -342,8 +333,8 @@ TEST_F(PropsTest, AFlashingPairIsDrawnRingedInItsOutline) {
     engine::Rendering::SetBackend(nullptr);
     Seconds(1);
     ASSERT_FALSE(h->flashing);
-    engine::Rendering::SetBackend(engine::gfx::OffscreenBackend::Create());
-    gl = static_cast<engine::gfx::OffscreenBackend*>(&engine::Rendering::backend());
+    gl = DrawOffscreen(why);
+    ASSERT_NE(gl, nullptr) << why;
     const int after = ringPixels("match_flash_over");
     EXPECT_GT(flashing, after + 40) << flashing << " against " << after;
 }
