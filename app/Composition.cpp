@@ -18,6 +18,7 @@
 #include "player/PlayerSystem.h"
 #include "player/SaveGameController.h"
 #include "platform/Publisher.h"
+#include "player/SkinInfoBase.h"
 #include "player/SkinSystem.h"
 #include "pvp/PvpLinks.h"
 #include "screens/ScreenOpeners.h"
@@ -97,6 +98,11 @@ void ConnectLinks() {
     ConnectMatch();
     ConnectAudioAndSdk();
     PvpLinksInstall::Install();
+    // A dish of the menu scene names its skin on the main menu's label.
+    SkinLinks::Get().setSkinInfo = [](engine::Transform* pos, const std::string& name, engine::Vector3 deviation,
+                                      engine::Vector3 rotation) {
+        if (UIMatchMain* menu = UIMatchMain::Instance()) menu->SetSkinInfo(pos, name, deviation, rotation);
+    };
     PvpLinks::Get().sendPropChoice = [](int attack, int help) {
         OVSDKManager::Instance().SendV3_PK_different_prop_choice(attack, help);
     };
@@ -111,6 +117,7 @@ std::vector<std::string> UnconnectedLinks() {
     MatchServices::Instance().UnconnectedLinks(out);
     SDKLinks::Get().UnconnectedLinks(out);
     PvpLinks::Get().UnconnectedLinks(out);
+    SkinLinks::Get().UnconnectedLinks(out);
     for (const char* screen : kScreensAskedFor)
         if (!HasScreen(screen)) out.push_back(std::string("MatchServices.openUI(") + screen + ")");
     return out;

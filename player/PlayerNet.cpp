@@ -2,6 +2,7 @@
 
 #include "core/MainLoading.h"
 #include "core/SettingManager.h"
+#include "engine/Runtime.h"
 #include "net/NetworkManager.h"
 #include "ui/MessageManager.h"
 
@@ -10,6 +11,9 @@ namespace PlayerNet {
 std::string ServerUrl() { return (serverOverride.empty() ? SettingManager::ServerURL() : serverOverride) + "/food"; }
 
 void Post(const Message& request, std::function<void(Reply)> onReply) {
+    static const bool once = (engine::Runtime::AddResetHook([] { postOverride = nullptr; }), true);
+    (void)once;
+    if (postOverride) return postOverride(request, std::move(onReply));
     NetworkManager::Instance().HttpPost(ServerUrl(), &request, std::move(onReply), 10);
 }
 

@@ -19,6 +19,9 @@ inline std::string serverOverride;
 std::string ServerUrl();
 // Posts `request`; `onReply` runs once on the main thread with the reply or none.
 void Post(const Message& request, std::function<void(Reply)> onReply);
+// Where tests script the server's answers: while set, requests go to it and not out (a
+// runtime reset clears it).
+inline std::function<void(const Message&, std::function<void(Reply)>)> postOverride;
 
 template <typename T>
 const T* As(const Reply& reply) {

@@ -130,7 +130,12 @@ std::string SaveDataGame::ToJson() const {
     doc["isOpenApprise"] = isOpenApprise;
     doc["skinSaveData"] = Json{{"allSkinData", skins}};
     doc["Version"] = Version;
-    return doc.dump();
+    try {
+        return doc.dump();
+    } catch (const Json::exception& e) {  // a text that is not UTF-8
+        engine::Log::Error(std::string("存档编码失败: ") + e.what());
+        return {};
+    }
 }
 
 bool SaveDataGame::FromJson(const std::string& text, SaveDataGame& into) {
@@ -235,7 +240,7 @@ void SaveRepository::Save(const std::string& _path, bool _ForceSave, const std::
     lastSaveTime = now;
     wrote_ = true;
     std::string text = _saveData.empty() ? saveDataHelper->SaveData() : _saveData;
-    std::string packed = RecordDataTools::CompressData(text);
+    std::string packed = text.empty() ? std::string() : RecordDataTools::CompressData(text);
     if (packed.empty()) {
         engine::Log::Error("存档编码失败，保留上一次的存档");
         return;

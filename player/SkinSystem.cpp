@@ -98,11 +98,25 @@ std::string Describe(const PBNS::S2CSkinList& list) {
     return out.str();
 }
 
+// Posts the request behind the loading overlay; a request that cannot be built or sent is
+// logged under `what` and the overlay taken away again. False then.
+bool PostBehindOverlay(const PlayerNet::Message& request, std::function<void(PlayerNet::Reply)> onReply,
+                       const char* what) {
+    PlayerNet::ShowLoading();
+    try {
+        PlayerNet::Post(request, std::move(onReply));
+        return true;
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string(what) + e.what());
+        PlayerNet::HideLoading();
+        return false;
+    }
+}
+
 }  // namespace
 
 void SkinSystem::SendMessage_SkinList(std::function<void(bool)> action) {
-    PlayerNet::ShowLoading();
-    PlayerNet::Post(PBNS::C2SSkinList(), [this, action](PlayerNet::Reply reply) {
+    const bool sent = PostBehindOverlay(PBNS::C2SSkinList(), [this, action](PlayerNet::Reply reply) {
         PlayerNet::HideLoading();
         const auto* list = PlayerNet::As<PBNS::S2CSkinList>(reply);
         if (!list) {
@@ -116,7 +130,8 @@ void SkinSystem::SendMessage_SkinList(std::function<void(bool)> action) {
             PlayeData::Instance().CompleteTheNoviceGuide = true;
         }
         if (action) action(true);
-    });
+    }, "SendMessage_RankInfo: ");
+    if (!sent && action) action(false);
 }
 
 void SkinSystem::SendMessage_SkinNew(int skinId, int getWay, std::function<void()> action) {
@@ -135,20 +150,15 @@ void SkinSystem::SendMessage_SkinNew(int skinId, int getWay, std::function<void(
 }
 
 void SkinSystem::SendMessage_SkinHas20001(std::function<void()> action) {
-    PlayerNet::ShowLoading();
-    try {
-        PlayerNet::Post(PBNS::C2SSkinList(), [action](PlayerNet::Reply reply) {
-            PlayerNet::HideLoading();
-            const auto* list = PlayerNet::As<PBNS::S2CSkinList>(reply);
-            if (!list) return;
-            for (const auto& info : list->skininfos())
-                if (info.id() == 20001) {
-                    hasSkin20001 = true;
-                    PlayeData::Instance().CompleteTheNoviceGuide = true;
-                }
-            if (action) action();
-        });
-    } catch (const std::exception& e) {
-        engine::Log::Error(std::string("SendMessage_SkinHas20001: ") + e.what());
-    }
+    PostBehindOverlay(PBNS::C2SSkinList(), [action](PlayerNet::Reply reply) {
+        PlayerNet::HideLoading();
+        const auto* list = PlayerNet::As<PBNS::S2CSkinList>(reply);
+        if (!list) return;
+        for (const auto& info : list->skininfos())
+            if (info.id() == 20001) {
+                hasSkin20001 = true;
+                PlayeData::Instance().CompleteTheNoviceGuide = true;
+            }
+        if (action) action();
+    }, "SendMessage_SkinHas20001: ");
 }

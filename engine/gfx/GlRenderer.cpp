@@ -20,7 +20,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
-#include "engine/render/ParticleSystem.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/Renderer.h"
 
 namespace engine::gfx {
@@ -543,9 +543,11 @@ struct GlRenderer::Impl {
         ++stats.meshDraws;
     }
 
-    // The highlight outline: the object marks its pixels in the stencil, then a slightly
-    // larger copy of it in the outline colour is drawn where it did not mark.
-    void DrawOutline(Renderer* r, const Matrix4x4& viewProjection) {
+    // The highlight outline, after the opaque objects: the object marks its visible pixels
+    // in the stencil, then a slightly larger copy of it in the outline colour is drawn where
+    // it did not mark and nothing nearer stands (the depth test keeps occluders in front).
+    void DrawOutline(const OutlineDraw& o, const Matrix4x4& viewProjection) {
+        Renderer* r = o.renderer;
         auto* filter = r->GetComponent<MeshFilter>();
         GpuMesh* mesh = filter ? Upload(filter->sharedMesh()) : nullptr;
         if (!mesh) return;
@@ -574,14 +576,12 @@ struct GlRenderer::Impl {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
         glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-        float grow = 1 + 2 * r->outlineWidth();
+        float grow = 1 + 2 * o.width;
         Matrix4x4 grown = viewProjection * model * Matrix4x4::Scale({grow, grow, grow});
         glUniformMatrix4fv(uMvp, 1, GL_FALSE, grown.m);
-        SetMaterialUniforms(nullptr, r->outlineColor(), false);
-        glDisable(GL_DEPTH_TEST);
+        SetMaterialUniforms(nullptr, o.color, false);
         glDisable(GL_BLEND);
         glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
-        glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
         glClear(GL_STENCIL_BUFFER_BIT);
         glDisable(GL_STENCIL_TEST);
@@ -594,18 +594,15 @@ struct GlRenderer::Impl {
     void DrawParticles(const Camera& cam, const Matrix4x4& viewProjection) {
         std::vector<float> data;
         Vector3 right = cam.transform()->right(), up = cam.transform()->up(), facing = cam.transform()->forward() * -1.0f;
-        for (ParticleSystem* ps : FindObjectsOfType<ParticleSystem>()) {
-            if (!ps->isActiveAndEnabled() || !(cam.cullingMask() & (1 << ps->sceneObject()->layer()))) continue;
-            for (const auto& p : ps->particles()) {
-                float h = ps->SizeOf(p) * 0.5f;
-                Color c = ps->ColorOf(p);
-                Vector3 corners[4] = {p.position - right * h - up * h, p.position + right * h - up * h,
-                                      p.position + right * h + up * h, p.position - right * h + up * h};
-                const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-                for (int k : {0, 1, 2, 0, 2, 3})
-                    data.insert(data.end(), {corners[k].x, corners[k].y, corners[k].z, facing.x, facing.y, facing.z,
-                                             uvs[k][0], uvs[k][1], c.r, c.g, c.b, c.a});
-            }
+        for (const ParticleQuad& p : ParticlesSeenBy(cam)) {
+            float h = p.size * 0.5f;
+            Color c = p.color;
+            Vector3 corners[4] = {p.position - right * h - up * h, p.position + right * h - up * h,
+                                  p.position + right * h + up * h, p.position - right * h + up * h};
+            const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            for (int k : {0, 1, 2, 0, 2, 3})
+                data.insert(data.end(), {corners[k].x, corners[k].y, corners[k].z, facing.x, facing.y, facing.z,
+                                         uvs[k][0], uvs[k][1], c.r, c.g, c.b, c.a});
         }
         if (!data.empty()) DrawStream(data, GL_TRIANGLES, viewProjection, nullptr, true);
     }
@@ -722,12 +719,12 @@ struct GlRenderer::Impl {
             bool sprite = dynamic_cast<SpriteRenderer*>(r) != nullptr;
             if (q <= 2500 && !sprite) {
                 DrawRenderer(r, vp, eye, false);
-                if (r->outlined() && dynamic_cast<MeshRenderer*>(r)) DrawOutline(r, vp);
                 continue;
             }
             later.push_back({r, 0, q, SortingLayer::GetLayerValueFromName(r->sortingLayerName()), r->sortingOrder(),
                              (r->bounds().center - eye).magnitude()});
         }
+        for (const OutlineDraw& o : OutlinesOf(view)) DrawOutline(o, vp);
         for (std::size_t i = 0; i < lists.size(); ++i) {
             // Camera canvases draw with their camera, world-space ones with every camera;
             // both only where the camera's culling mask takes the canvas's layer.

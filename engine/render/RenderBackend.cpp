@@ -36,6 +36,8 @@ void Rendering::SetBackend(std::unique_ptr<RenderBackend> backend) {
 
 RenderBackend& Rendering::backend() { return *state().backend; }
 
+HeadlessBackend* HeadlessBackend::Current() { return dynamic_cast<HeadlessBackend*>(&Rendering::backend()); }
+
 void Rendering::EnsureStage() {
     auto& s = state();
     if (s.hook) return;

@@ -1,12 +1,14 @@
 #pragma once
 // The render stage: once per frame (after LateUpdate) the engine gathers what each camera
 // sees and hands it to the render backend. The headless backend, the default, draws
-// nothing; an interactive front end installs a backend that draws.
+// nothing (it can record what would be drawn); an interactive front end installs a backend
+// that draws.
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "engine/Event.h"
+#include "engine/render/DrawList.h"
 
 namespace engine {
 
@@ -41,7 +43,21 @@ public:
 
 class HeadlessBackend final : public RenderBackend {
 public:
-    void Draw(const RenderFrame&) override {}
+    void Draw(const RenderFrame& frame) override {
+        if (recording_) last_ = RecordDrawList(frame);
+    }
+    // While on, each frame's draw list is kept (off by default: it walks the effects).
+    void SetRecording(bool on) {
+        recording_ = on;
+        if (!on) last_ = DrawList();
+    }
+    const DrawList& lastDrawList() const { return last_; }
+    // The installed backend when it is the headless one.
+    static HeadlessBackend* Current();
+
+private:
+    bool recording_ = false;
+    DrawList last_;
 };
 
 class Rendering {

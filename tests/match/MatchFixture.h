@@ -12,13 +12,17 @@
 #include "engine/Template.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/assets/Texture.h"
+#include "engine/gfx/Offscreen.h"
 #include "engine/render/Animator.h"
+#include "engine/render/Screen.h"
 #include "match/DragObject.h"
 #include "match/GameModelCtr.h"
 #include "match/MatchGameController.h"
 #include "match/MatchLevelManager.h"
 #include "match/MatchServices.h"
 #include "match/SelectObject.h"
+#include "tests/support/Pictures.h"
 
 namespace matchtest {
 
@@ -94,6 +98,24 @@ public:
     }
     // Seconds of game time on the fixed step of 0.02 s.
     static void Seconds(float s) { Frames(static_cast<int>(s * 50 + 0.5f)); }
+    // From now on frames are drawn offscreen at a phone's screen size (kShotWidth x
+    // kShotHeight); null, with the reason, where no OpenGL context can be made.
+    static constexpr int kShotWidth = 360, kShotHeight = 640;
+    static engine::gfx::OffscreenBackend* DrawOffscreen(std::string& why) {
+        engine::Screen::SetResolution(kShotWidth, kShotHeight);
+        auto backend = engine::gfx::OffscreenBackend::Create(&why);
+        engine::gfx::OffscreenBackend* gl = backend.get();
+        if (gl) engine::Rendering::SetBackend(std::move(backend));
+        return gl;
+    }
+    // The next frame as drawn, also written out for a person to look at.
+    static std::shared_ptr<engine::Texture2D> Shot(engine::gfx::OffscreenBackend* gl, const std::string& name) {
+        Frames(1);
+        auto picture = gl->ReadPixels();
+        EXPECT_NE(picture, nullptr);
+        if (picture) engine::testing::SavePicture(*picture, name);
+        return picture;
+    }
     SelectObject* At(size_t i) { return game->activeObjectsList[i]->GetComponent<SelectObject>(); }
 
     // Frames until the predicate holds (at most `limit`); the number of frames run.

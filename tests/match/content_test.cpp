@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderBackend.h"
 #include "MatchFixture.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/ParticleSystem.h"
@@ -90,14 +91,19 @@ TEST_F(MatchTest, TheMatchSceneLoadsCleanWithEveryReferenceOfTheController) {
                 g->objectsParent && g->lid && g->boorAnimator && g->ground && g->FX_xiaoshi && g->light);
     EXPECT_TRUE(g->liBao1 && g->liBao2 && g->Flash && g->bigFlash && g->BaoZhu);
     EXPECT_TRUE(g->bingdong_VFX && g->FX_shuibo_lan && g->xingxinglan_VFX && g->VFX_yanhua);
-    // The firework and the stars emit their particles once shown.
+    // The firework and the stars draw their particles once shown.
+    auto* headless = engine::HeadlessBackend::Current();
+    ASSERT_NE(headless, nullptr);
+    headless->SetRecording(true);
     for (engine::SceneObject* look : {g->VFX_yanhua.get(), g->xingxinglan_VFX.get()}) {
         engine::SceneObject* fx = engine::Instantiate(look);
         auto* ps = fx->GetComponent<engine::ParticleSystem>();
         ASSERT_NE(ps, nullptr) << look->name();
         fx->SetActive(true);
         Frames(3);
-        EXPECT_GT(ps->particleCount(), 0) << look->name();
+        const auto drawn = headless->lastDrawList().ParticlesOf(ps);
+        EXPECT_FALSE(drawn.empty()) << look->name();
+        for (const auto& p : drawn) EXPECT_GT(p.size, 0.0f) << look->name();
         engine::DestroyImmediate(fx);
     }
     EXPECT_TRUE(g->boorAnimator->HasState("door 0") && g->boorAnimator->HasState("door 1"));

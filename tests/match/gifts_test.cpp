@@ -1,9 +1,12 @@
 // The gift effects and the holds they share with the popups: the alarm clock's seconds,
 // the tornado's sweep, the firecracker mode, the flashes, and holds that overlap.
 #include <algorithm>
+#include <cmath>
 
 #include "MatchFixture.h"
+#include "engine/Log.h"
 #include "tables/CSVTables.h"
+#include "tests/support/TableOverride.h"
 
 namespace matchtest {
 namespace {
@@ -43,6 +46,49 @@ TEST_F(GiftsTest, AlarmClockAddsTheModesSecondsOverThreeSeconds) {
         EXPECT_FALSE(game->isStop || game->isStopcaroming);
         EXPECT_EQ(game->currentTime, 50 + c.added);
     }
+}
+
+TEST_F(GiftsTest, HellModeDropsItsGiftPairOnceInsideItsWindowAndNeverForAnEmptyWindow) {
+    MatchGameController::gameType = GameType::HellMode;
+    const struct {
+        int start, end;
+        bool drops;
+    } cases[] = {{100, 40, true}, {100, 100, false}, {40, 100, false}};
+    for (const auto& c : cases) {
+        engine::testing::OverrideTableCells<CSVGame_config>(
+            "1", {{"gift_start", std::to_string(c.start)}, {"gift_end", std::to_string(c.end)}});
+        engine::LogCapture log;
+        game->countdownTriggered = game->giftBagDropped = false;
+        game->isStop = false;
+        game->currentTime = 101;
+        game->AddTime(0);  // the clock runs from 101 s
+        Seconds(101 - 30);
+        game->isGameWin = true;  // which stops it at its next tick
+        Seconds(1.1f);
+        game->isGameWin = false;
+        int drops = 0;
+        for (const auto& e : log.Entries()) drops += e.text == "掉落礼包模型";
+        EXPECT_EQ(drops, c.drops ? 1 : 0) << c.start << "/" << c.end;
+        EXPECT_EQ(log.HasSubstring("几秒后出现："), c.drops) << c.start << "/" << c.end;
+    }
+}
+
+TEST_F(GiftsTest, TheFireworksAreDrawnMidLife) {
+    std::string why;
+    engine::gfx::OffscreenBackend* gl = DrawOffscreen(why);
+    if (!gl) GTEST_SKIP() << "no OpenGL context can be created here: " << why;
+    auto before = Shot(gl, "match_before_fireworks");
+    game->YanHuaShow();
+    Seconds(1.3f);  // the three bursts have gone up, the first half through its life
+    auto during = Shot(gl, "match_fireworks");
+    ASSERT_TRUE(before && during);
+    int changed = 0;
+    for (int y = 0; y < kShotHeight; ++y)
+        for (int x = 0; x < kShotWidth; ++x) {
+            engine::Color a = before->GetPixel(x, y), b = during->GetPixel(x, y);
+            changed += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 0.2f ? 1 : 0;
+        }
+    EXPECT_GT(changed, 200);
 }
 
 TEST_F(GiftsTest, TornadoSweepsAPairEveryThreeQuartersOfASecondAndScoresIt) {

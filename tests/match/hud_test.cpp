@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "MatchFixture.h"
+#include "engine/Log.h"
 #include "tests/support/TemplateHooks.h"
 #include "engine/FileIO.h"
 #include "engine/Input.h"
@@ -336,6 +337,34 @@ TEST_F(HudTest, TipTextShowsForOneAndAHalfSecondsPlusItsTime) {
         Seconds(0.08f);
         EXPECT_FALSE(Shown(tip)) << extra;
     }
+}
+
+TEST_F(HudTest, EffectsOnTheSceneIndependentRunnerOutliveTheMatchSceneAndTheHud) {
+    UIMatchGame* ui = Open();
+    ASSERT_NE(ui, nullptr);
+    Table(6);
+    game->frozenItemNum = game->autoFlyInItemNum = 1;
+    game->FrozenPropClick();     // the frost's two clips, 0.3 s apart
+    game->AutoFlyInPropClick();
+    ui->ShowFingerPoint(ui->glowPropBtn->transform(), 2);
+    game->StartRoutine(game->FlashShow(2));
+    game->Delete(game->activeObjectsList.back().get());  // gone after 0.5 s
+    Seconds(0.1f);
+    // Mid-way the HUD closes and the match scene is replaced; the next match opens its own.
+    UIManager::Instance()->CloseUI(EUIType::UIMatchGame);
+    engine::SceneManager::LoadScene("Game");
+    Frames(1);
+    game = MatchGameController::Instance();
+    ASSERT_NE(game, nullptr);
+    ui = Open();
+    ASSERT_NE(ui, nullptr);
+    Frames(1);
+    ui->ShowFingerPoint(ui->jumpPropBtn->transform(), 10);
+    engine::LogCapture log;
+    Seconds(3);  // past every wait of the routines that were running
+    EXPECT_TRUE(Shown(ui->fingerDianJi.get())) << "the old finger's end reached the new HUD's finger";
+    EXPECT_FALSE(game->freezing || game->autoFlyIning);
+    EXPECT_TRUE(log.Lines(engine::LogLevel::Error).empty()) << log.Lines(engine::LogLevel::Error).front();
 }
 
 TEST_F(HudTest, ASecondFingerRequestMovesTheFingerAndCutsTheFirstShort) {

@@ -7,6 +7,8 @@
 #include <set>
 
 #include "MatchFixture.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderBackend.h"
 #include "engine/render/Renderer.h"
 #include "match/HighlightEffect.h"
 #include "match/PropType.h"
@@ -281,17 +283,60 @@ TEST_F(PropsTest, JumpLeapsPairsOneSecondApartAndFlashesThem) {
     EXPECT_TRUE(game->jumping);
     Seconds(0.2f);
     EXPECT_FALSE(game->jumping);
+    auto* headless = engine::HeadlessBackend::Current();
+    ASSERT_NE(headless, nullptr);
+    headless->SetRecording(true);
     Seconds(0.6f);
     auto* h = picked.back()->GetComponent<HighlightableObject>();
     ASSERT_NE(h, nullptr);
     EXPECT_TRUE(h->flashing);
-    // The renderer draws the outline while it flashes.
+    // The frame draws its outline, red to yellow, while it flashes.
     auto* renderer = picked.back()->GetComponentInChildren<engine::MeshRenderer>();
     ASSERT_NE(renderer, nullptr);
-    EXPECT_TRUE(renderer->outlined());
+    const engine::OutlineDraw* outline = headless->lastDrawList().OutlineOf(renderer);
+    ASSERT_NE(outline, nullptr);
+    EXPECT_FLOAT_EQ(outline->color.r, 1.0f);
+    EXPECT_LT(outline->color.b, 0.01f);
     Seconds(1);
     EXPECT_FALSE(h->flashing);
-    EXPECT_FALSE(renderer->outlined());
+    EXPECT_EQ(headless->lastDrawList().OutlineOf(renderer), nullptr);
+    EXPECT_FALSE(headless->lastDrawList().views.empty());
+}
+
+TEST_F(PropsTest, AFlashingPairIsDrawnRingedInItsOutline) {
+    Table(10);
+    game->jumpItemNum = 1;
+    game->JumpPropClick();
+    const auto picked = game->jumpItems;
+    ASSERT_FALSE(picked.empty());
+    Seconds(static_cast<float>(game->jumpPropNum) + 0.8f);  // every pair has landed; the last one flashes
+    auto* h = picked.back()->GetComponent<HighlightableObject>();
+    ASSERT_TRUE(h && h->flashing);
+    std::string why;
+    engine::gfx::OffscreenBackend* gl = DrawOffscreen(why);
+    if (!gl) GTEST_SKIP() << "no OpenGL context can be created here: " << why;
+    // Pixels of the outline's colours (red to yellow) around the object on screen.
+    const engine::Vector3 at = engine::Camera::main()->WorldToScreenPoint(picked.back()->transform()->position());
+    auto ringPixels = [&](const std::string& name) {
+        auto picture = Shot(gl, name);
+        if (!picture) return 0;
+        int n = 0;
+        for (int y = static_cast<int>(at.y) - 40; y < static_cast<int>(at.y) + 40; ++y)
+            for (int x = static_cast<int>(at.x) - 40; x < static_cast<int>(at.x) + 40; ++x) {
+                if (x < 0 || y < 0 || x >= kShotWidth || y >= kShotHeight) continue;
+                engine::Color c = picture->GetPixel(x, y);
+                n += c.r > 0.95f && c.b < 0.05f ? 1 : 0;
+            }
+        return n;
+    };
+    const int flashing = ringPixels("match_flash_outline");
+    engine::Rendering::SetBackend(nullptr);
+    Seconds(1);
+    ASSERT_FALSE(h->flashing);
+    gl = DrawOffscreen(why);
+    ASSERT_NE(gl, nullptr) << why;
+    const int after = ringPixels("match_flash_over");
+    EXPECT_GT(flashing, after + 40) << flashing << " against " << after;
 }
 
 TEST_F(PropsTest, GlowGreysEverythingElseAndRestoresTheMaterials) {

@@ -227,3 +227,38 @@ TEST_F(MatchTest, ThemedModeWinsCountTheirPassesUnderTheirKeys) {
 
 }  // namespace
 }  // namespace matchtest
+
+namespace matchtest {
+namespace {
+
+TEST_F(MatchTest, TheRobotsPropMomentsAreDrawnBelowWhatItHasLeftAndZeroWhenNothingIs) {
+    auto& services = MatchServices::Instance();
+    services.pvpRobotType = 1;
+    const struct {
+        int left;
+        int below;  // the draws fall in [0, below)
+    } cases[] = {{6, 6}, {1, 1}, {0, 1}, {-3, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left);
+        for (int seed = 0; seed < 8; ++seed) {
+            engine::Random::InitState(seed);
+            game->robotAllModelCount = 20;
+            game->robotLevelScore = 20 - c.left;
+            game->robotModelTime = 59;  // the 60th tick draws them
+            game->useBoosterInvalidPropNum = game->useImmuneInterferencePropNum = 99;
+            game->isStop = false;
+            game->currentTime = 100;
+            game->AddTime(0);
+            Frames(51);
+            EXPECT_EQ(game->robotModelTime, 60);
+            EXPECT_GE(game->useBoosterInvalidPropNum, 0);
+            EXPECT_LT(game->useBoosterInvalidPropNum, c.below);
+            EXPECT_GE(game->useImmuneInterferencePropNum, 0);
+            EXPECT_LT(game->useImmuneInterferencePropNum, c.below);
+        }
+    }
+    services.pvpRobotType = 0;
+}
+
+}  // namespace
+}  // namespace matchtest

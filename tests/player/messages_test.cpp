@@ -2,6 +2,7 @@
 // against the in-process game server.
 #include <gtest/gtest.h>
 
+
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "player/SkinSystem.h"
 #include "sdk/LoginData.h"
 #include "tests/player/PlayerServerFixture.h"
+#include "tables/CSVTables.h"
+#include "tests/support/TableOverride.h"
 
 namespace {
 
@@ -207,10 +210,26 @@ TEST_F(Messages, ShakeGrantExtendsFromTheServerTimeAndShowsItsHours) {
     PlayerSystem::Instance().settingItemTip = [&](const std::string& t) { tip = t; };
     PlayerSystem::Instance().GetItem(80001, 2);  // shake_time 3600 in the table
     EXPECT_EQ(tip, "获得奖励：摇一摇*2（2小时）");
-    double expiry = static_cast<double>(playertest::kNoonUtc8) / 1000 + 7200;
+    const double now = static_cast<double>(playertest::kNoonUtc8) / 1000;
+    double expiry = now + 7200;
     EXPECT_EQ(PlayeData::Instance().ShakeRemainingTime, expiry);
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Stored("ShakeRemainingTime"), engine::Format("{0}", expiry));
+    // Other tunings of the shake time, each from no shake time left: the hours are whole
+    // grants per hour, and a shake time of 0 (or above an hour) gives 0 hours.
+    const struct {
+        int shakeTime, items;
+        const char* tip;
+    } cases[] = {{1800, 2, "获得奖励：摇一摇*2（1小时）"}, {0, 2, "获得奖励：摇一摇*2（0小时）"},
+                 {7200, 3, "获得奖励：摇一摇*3（0小时）"}};
+    for (const auto& c : cases) {
+        engine::testing::OverrideTableCells<CSVGame_config>("1", {{"shake_time", std::to_string(c.shakeTime)}});
+        PlayeData::Instance().ShakeRemainingTime = 0;
+        PlayerSystem::Instance().GetItem(80001, c.items);
+        EXPECT_EQ(tip, c.tip) << c.shakeTime;
+        EXPECT_EQ(PlayeData::Instance().ShakeRemainingTime, now + static_cast<double>(c.shakeTime) * c.items)
+            << c.shakeTime;
+    }
 }
 
 TEST_F(Messages, DeliveredCoinsAreCreditedOnceAndBadGoodsSkipped) {

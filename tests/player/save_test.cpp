@@ -201,6 +201,25 @@ TEST_F(SaveTest, LegacyFileIsImportedAndAccountChangeClears) {
 
 namespace {
 
+TEST_F(SaveTest, ARecordThatCannotBeEncodedKeepsThePreviousOne) {
+    auto& save = SaveGameController::Instance();
+    save.LoadGame();
+    auto& p = PlayeData::Instance();
+    p.apprise = 5;
+    save.SaveGame(true);
+    const std::string before = engine::Prefs::GetString(Key());
+    engine::LogCapture log;
+    p.apprise = 6;
+    p.playTimeString = "\xff\xfe";  // not UTF-8: the record's JSON cannot be written
+    save.SaveGame(true);
+    EXPECT_EQ(engine::Prefs::GetString(Key()), before);
+    EXPECT_TRUE(log.HasSubstring("存档编码失败"));
+    EXPECT_TRUE(log.Has("存档编码失败，保留上一次的存档"));
+    p.playTimeString = "12";
+    save.SaveGame(true);
+    EXPECT_EQ(StoredRecord()["apprise"], 6);
+}
+
 TEST_F(SaveTest, AKillDuringASaveKeepsThePreviousRecord) {
     auto& save = SaveGameController::Instance();
     save.LoadGame();

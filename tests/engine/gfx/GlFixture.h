@@ -15,6 +15,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/RuntimeTest.h"
 
 namespace engine::testing {
@@ -42,6 +43,8 @@ protected:
         ASSERT_NE(picture, nullptr);
     }
     Color Pixel(int x, int y) const { return picture->GetPixel(x, y); }
+    // The last picture as <temp>/pairtable-gfx/<name>.png, for a person to look at.
+    void Save(const std::string& name) const { SavePicture(*picture, name); }
 
     static ::testing::AssertionResult Near(Color a, Color b, float tolerance = 3.0f / 255) {
         float d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});

@@ -203,9 +203,39 @@ TEST_F(RendererTest, AnOutlinedMeshIsRingedInItsOutlineColour) {
     EXPECT_TRUE(Near(Pixel(edge + 1, kCy), Color::black()));
     renderer->SetOutline(true, Color::red(), 0.15f);
     Render();
+    Save("outline");
     EXPECT_TRUE(Near(Pixel(edge + 1, kCy), Color::red()));
     EXPECT_FALSE(Near(Pixel(kCx, kCy), Color::red()));  // the object itself keeps its colour
     EXPECT_TRUE(Near(Pixel(kWidth - 2, kCy), Color::black()));
+}
+
+TEST_F(RendererTest, AnOutlineStaysBehindWhatStandsInFrontOfItsObject) {
+    MakeCamera();
+    MakeLight({50, 30, 0});
+    SceneObject* cube = MakeCube(Color::blue(), {}, 1);
+    cube->GetComponent<MeshRenderer>()->SetOutline(true, Color::red(), 0.15f);
+    // A green bar nearer the camera over the cube's right edge, drawn before the cube.
+    SceneObject* bar = MakeCube(Color::green(), {0.6f, 0, -1.5f}, 1);
+    bar->transform()->SetLocalScale({0.5f, 3, 0.2f});
+    bar->GetComponent<MeshRenderer>()->sharedMaterial()->SetRenderQueue(1990);
+    Render();
+    Save("outline_occluded");
+    auto red = [&](int x, int y) { return Near(Pixel(x, y), Color::red()); };
+    auto green = [&](int x, int y) { Color c = Pixel(x, y); return c.g > 0.2f && c.r < 0.05f && c.b < 0.05f; };
+    auto first = [&](int from, int step, auto is) {
+        for (int x = from; x >= 0 && x < kWidth; x += step)
+            if (is(x, kCy)) return x;
+        return -1;
+    };
+    // Left of the cube the ring shows; on the right the bar stands in front of it.
+    int left = first(kCx, -1, red);
+    ASSERT_GT(left, 0);
+    EXPECT_LT(kCx - left, 20);
+    EXPECT_EQ(first(kCx, 1, red), -1);
+    int barAt = first(kCx, 1, green);
+    ASSERT_GT(barAt, 0);
+    // Above and below the cube, where only the bar stands, no red either.
+    for (int y = 0; y < kHeight; ++y) EXPECT_FALSE(red(barAt + 2, y)) << y;
 }
 
 TEST_F(RendererTest, AParticleMidLifeShowsItsSizeAndColourOfThatMoment) {
@@ -225,6 +255,7 @@ TEST_F(RendererTest, AParticleMidLifeShowsItsSizeAndColourOfThatMoment) {
     Frames(25);  // half its life: 1 unit wide, half green and half blue
     ASSERT_EQ(ps->particleCount(), 1);
     Render();
+    Save("particle_mid_life");
     Color c = Pixel(kCx, kCy);
     EXPECT_NEAR(c.g, 0.5f, 0.06f);
     EXPECT_NEAR(c.b, 0.5f, 0.06f);
@@ -298,6 +329,7 @@ TEST_F(RendererTest, ASlicedButtonKeepsItsCornersAtAnySize) {
     for (float width : {40.0f, 120.0f}) {
         static_cast<RectTransform*>(button->transform())->SetSizeDelta({width, 20});
         Render();
+        Save("sliced_" + std::to_string(static_cast<int>(width)));
         int half = static_cast<int>(width / 2);
         // The frame stays 4 canvas units wide at each side (stretched it would be a sixth
         // of the width); the centre stretches.
@@ -339,6 +371,7 @@ TEST_F(RendererTest, ABestFitTextShrinksUntilItFits) {
     EXPECT_LT(fitted, 40);
     EXPECT_LE(text->preferredWidth(), 60.0f);
     Render();
+    Save("best_fit_text");
     EXPECT_GT(ink(true), 40);
     EXPECT_EQ(ink(false), 0);
     // The largest that fits: one size up does not.

@@ -97,6 +97,54 @@ TEST_F(RenderComponentsTest, RenderStageHandsEachCameraWhatItSeesInDrawingOrder)
     EXPECT_FALSE(front->isVisible());  // no camera sees it any more
 }
 
+TEST_F(RenderComponentsTest, TheHeadlessBackendRecordsTheOutlinesAndParticlesEachCameraDraws) {
+    Application::UseFixedStep(0.02f);
+    auto* headless = HeadlessBackend::Current();
+    ASSERT_NE(headless, nullptr);
+    headless->SetRecording(true);
+    auto* cam = SceneObject::Create("Cam")->AddComponent<Camera>();
+    cam->transform()->SetPosition({0, 0, -5});
+    auto* cube = CreatePrimitive(PrimitiveType::Cube)->GetComponent<MeshRenderer>();
+    cube->SetOutline(true, Color::red(), 0.1f);
+    auto* fx = SceneObject::Create("Fx");
+    fx->SetActive(false);
+    auto* ps = fx->AddComponent<ParticleSystem>();
+    ps->emissionRate = 0;
+    ps->bursts = {{0, 2}};
+    ps->startSpeed = 0;
+    ps->startSize = 2;
+    ps->endSize = 0;
+    ps->startLifetime = 1;
+    ps->startColor = Color::green();
+    ps->endColor = Color::blue();
+    fx->SetActive(true);
+    Frames(25);  // half their life
+    const DrawList& drawn = headless->lastDrawList();
+    ASSERT_EQ(drawn.views.size(), 1u);
+    const OutlineDraw* outline = drawn.OutlineOf(cube);
+    ASSERT_NE(outline, nullptr);
+    EXPECT_EQ(outline->color, Color::red());
+    EXPECT_FLOAT_EQ(outline->width, 0.1f);
+    auto quads = drawn.ParticlesOf(ps);
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_NEAR(quads[0].size, 1.0f, 0.05f);
+    EXPECT_NEAR(quads[0].color.g, 0.5f, 0.05f);
+    // Not drawn: an outline switched off, an effect on a layer the camera leaves out, and
+    // once it is inactive.
+    cube->SetOutline(false, Color::red());
+    fx->SetLayer(5);
+    cam->SetCullingMask(~(1 << 5));
+    Frames(1);
+    EXPECT_EQ(headless->lastDrawList().OutlineOf(cube), nullptr);
+    EXPECT_TRUE(headless->lastDrawList().ParticlesOf(ps).empty());
+    cam->SetCullingMask(~0);
+    Frames(1);
+    EXPECT_EQ(headless->lastDrawList().ParticlesOf(ps).size(), 2u);
+    fx->SetActive(false);
+    Frames(1);
+    EXPECT_TRUE(headless->lastDrawList().ParticlesOf(ps).empty());
+}
+
 TEST_F(RenderComponentsTest, AnEmitterSendsItsRateAndBurstsAndParticlesAgeOut) {
     Application::UseFixedStep(0.02f);
     auto* go = SceneObject::Create("Fx");
