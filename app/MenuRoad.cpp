@@ -114,7 +114,39 @@ void MenuRoad::Entry() {
     if (Press(play)) {
         print_(std::string("road: more modes, ") + MatchBot::ModeName(mode_));
         if (++tries_ > kPressLimit) Fail("the card started nothing (played today, or no stamina)");
+        return;
     }
+    // The card's button is out of the list's view (or under the bottom bar): the finger
+    // drags the list towards it.
+    const auto at = MatchBot::ScreenPointOf(play);
+    const auto list = MatchBot::ScreenPointOf(more->MoreModeScrollRoot.get());
+    if (!at || !list) return;
+    if (++idle_ > kCardWaitFrames) {
+        Fail(std::string("the card of ") + MatchBot::ModeName(mode_) + " cannot be reached in the list");
+        return;
+    }
+    const float reach = at->y < list->y ? 300.0f : -300.0f;
+    dragFrom_ = {list->x, list->y - reach / 2};
+    dragTo_ = {list->x, list->y + reach / 2};
+    dragStep_ = 0;
+    print_("road: more modes, scroll the list");
+}
+
+// One step of a drag a frame: down, a few moves, up; then the list settles.
+bool MenuRoad::Dragging() {
+    if (!dragFrom_) return false;
+    constexpr int kMoves = 10;
+    const float t = static_cast<float>(dragStep_) / kMoves;
+    const engine::Vector2 at{dragFrom_->x + (dragTo_.x - dragFrom_->x) * t, dragFrom_->y + (dragTo_.y - dragFrom_->y) * t};
+    engine::Input::QueueMousePosition(at);
+    if (dragStep_ == 0) engine::Input::QueueMouseButton(0, true);
+    if (dragStep_ == kMoves) {
+        engine::Input::QueueMouseButton(0, false);
+        dragFrom_.reset();
+        wait_ = kSettleFrames;
+    }
+    ++dragStep_;
+    return true;
 }
 
 // The failure screen's retry of the mode: the hell retry by the entry rule's face (a video
@@ -206,6 +238,7 @@ bool MenuRoad::Observe() {
         settleAfter_ = kSettleFrames;
         return false;
     }
+    if (Dragging()) return false;
     if (wait_ > 0) {
         --wait_;
         return false;
@@ -251,7 +284,10 @@ bool MenuRoad::Observe() {
             if (play->StartInFlight()) return false;
             const bool plain = play->BG && play->BG->activeSelf();
             engine::Random::InitState(static_cast<int>(seed_));
-            if (Press(plain ? play->PlayBtn.get() : play->BaoZhuPlayBtn.get())) print_("road: level start, play");
+            if (Press(plain ? play->PlayBtn.get() : play->BaoZhuPlayBtn.get())) {
+                print_("road: level start, play");
+                if (++tries_ > kPressLimit) Fail("the level start started nothing");
+            }
             return false;
         }
         case Step::Match:

@@ -51,6 +51,7 @@ private:
     // True (and the step moves on) once the match has been entered.
     bool Entered();
     void PressRetry();
+    bool Dragging();
     std::string Purse() const;
     void FollowGameClock();
     GameType mode_;
@@ -68,6 +69,9 @@ private:
     bool loseThenRetry_ = false, retried_ = false;
     int tries_ = 0, idle_ = 0;
     int settleAfter_ = 30;
+    std::optional<engine::Vector2> dragFrom_;
+    engine::Vector2 dragTo_{};
+    int dragStep_ = 0;
     std::int64_t wallAtEntry_ = 0;
     double gameAtEntry_ = 0;
     bool clockFollowed_ = false;

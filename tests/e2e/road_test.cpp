@@ -17,6 +17,7 @@
 #include "engine/ui/Selectable.h"
 #include "match/MatchGameController.h"
 #include "server/Store.h"
+#include "tables/CSVTables.h"
 
 namespace e2e {
 namespace {
@@ -129,6 +130,21 @@ TEST_F(RoadTest, AHellMatchLostAndRetriedSpendsItsPriceOnceAfterItsStart) {
     EXPECT_NE(all.find("road: retried in place (stamina 0, gold " + std::to_string(run.before - price) + ")"),
               std::string::npos)
         << all;
+}
+
+// A mode of the more-modes screen on a day it is open: its card, the level start, the bot's
+// match, the claim, and back by the more-modes screen to the menu.
+TEST_F(RoadTest, AFruitsMatchFromItsCardComesBackByTheMoreModesScreen) {
+    const Run run = Drive(app::MenuRoad::Claim::Single, GameType::FruitsMode, false, [] {
+        auto config = CSVGame_config::GetGame_config(1);
+        ASSERT_TRUE(config && !config->fruitsModeOpenInWeek.empty());
+        PlayeData::Instance().dayOfTheWeek = config->fruitsModeOpenInWeek.front();
+    });
+    ASSERT_TRUE(run.back) << Lines(run.lines);
+    EXPECT_EQ(run.serverAfter - run.serverBefore, run.after - run.before);
+    const std::string all = Lines(run.lines);
+    EXPECT_NE(all.find("road: more modes, FruitsMode"), std::string::npos) << all;
+    EXPECT_NE(all.find("road: more modes, back"), std::string::npos) << all;
 }
 
 // A play button pressed twice before the start reply starts one match.
