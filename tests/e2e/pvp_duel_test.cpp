@@ -390,6 +390,22 @@ TEST_F(PvpDuel, AFailedExitReportIsSentAgainAndTheSearchStartsOver) {
     EXPECT_FLOAT_EQ(marry->goIntoGameTime, 1.5f);
 }
 
+// A room status of 2 at the decision mark ends as status 0 does: the exit report, a new
+// search, the opponent's card back to waiting.
+TEST_F(PvpDuel, AStatusTwoAtTheMarkReportsTheExitAndSearchesAgain) {
+    UIManager::Instance()->OpenUIAsync<UIMatchPVPMarry>();
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPMarry::Instance() != nullptr; }));
+    UIMatchPVPMarry* marry = UIMatchPVPMarry::Instance();
+    marry->currentPvpStatus = PBNS::FIGHT;
+    marry->isPaired = true;
+    marry->roomStatus = 2;
+    ASSERT_TRUE(FramesUntil([marry] { return !marry->isPaired; }));
+    EXPECT_TRUE(Logged("取消成功"));
+    EXPECT_FALSE(marry->Starting);
+    EXPECT_EQ(marry->player2Name->text(), "等待加入");
+    EXPECT_FLOAT_EQ(marry->goIntoGameTime, 1.5f);
+}
+
 TEST_F(PvpDuel, WithTheNetworkDownTheMatchmakingPollToastsOncePerOutage) {
     UIManager::Instance()->OpenUIAsync<UIMatchPVPMarry>();
     ASSERT_TRUE(FramesUntil([] { return UIMatchPVPMarry::Instance() != nullptr; }));
