@@ -21,6 +21,7 @@
 #include "pvp/UIMatchGetPVPProp.h"
 #include "pvp/UIMatchPVPMarry.h"
 #include "pvp/UIMatchPVPPlay.h"
+#include "screens/UIMatchMain.h"
 #include "screens/UIMatchPopups.h"
 #include "screens/UIStartLoading.h"
 #include "ui/UIManager.h"
@@ -225,18 +226,27 @@ bool DuelDriver::Observe() {
     switch (step_) {
         case Step::Menu: {
             const UIStartLoading* start = UIStartLoading::Instance();
-            if (state == StateDefine::MAIN_STATE && !KStore::StateTransform::IsTransform() && (!start || start->IsClose())) {
+            UIMatchMain* menu = UIMatchMain::Instance();
+            if (state == StateDefine::MAIN_STATE && !KStore::StateTransform::IsTransform() && (!start || start->IsClose()) &&
+                menu && !menu->IsClose() && Shown(menu->pvpPlayBtn.get())) {
                 engine::Random::InitState(static_cast<int>(options_.seed));
-                // As the main menu's PVP button does.
-                if (UIManager* ui = UIManager::Instance()) ui->OpenUIAsync<UIMatchPVPPlay>();
-                print_("duel: opening the PVP entry screen");
-                step_ = Step::Entry;
-                wait_ = kSettle;
+                // The main menu's PVP button, as a player presses it.
+                if (Tap(menu->pvpPlayBtn.get())) {
+                    print_("duel: menu, PVP");
+                    step_ = Step::Entry;
+                }
             }
             break;
         }
         case Step::Entry:
-            if (UIMatchPVPPlay::Instance()) step_ = Step::Tiles;
+            if (UIMatchPVPPlay::Instance()) {
+                popupFrames_ = 0;
+                step_ = Step::Tiles;
+            } else if (++popupFrames_ > kRetry) {
+                // The press was lost (a screen came over the menu): press again.
+                popupFrames_ = 0;
+                step_ = Step::Menu;
+            }
             break;
         case Step::Tiles:
             if (ChooseTiles()) {

@@ -13,7 +13,9 @@
 #include "match/MatchPopups.h"
 #include "match/UIMatchGame.h"
 #include "player/PlayeData.h"
+#include "screens/UIMatchHellModePlay.h"
 #include "screens/UIMatchMain.h"
+#include "screens/UIMatchMoreMode.h"
 #include "screens/UIMatchPlay.h"
 #include "screens/UIMatchResults.h"
 #include "screens/UIMatchSkinGift.h"
@@ -34,10 +36,150 @@ bool Settled() {
 bool InState(KStore::StateDefine s) { return Settled() && KStore::StateManager::Instance().GetStateType() == s; }
 bool Usable(engine::Button* b) { return b && b->sceneObject()->activeInHierarchy() && b->IsInteractable(); }
 constexpr int kSettleFrames = 30;
+// Presses of one button that brought nothing before the run gives up, and frames a card
+// may stay unusable.
+constexpr int kPressLimit = 10;
+constexpr int kCardWaitFrames = 300;
+// Frames a rewarded video is given to play and grant before the next press.
+constexpr int kVideoFrames = 300;
+
+bool OnMoreModes(GameType mode) {
+    switch (mode) {
+        case GameType::UnlimitedTime:
+        case GameType::FruitsMode:
+        case GameType::ShoesMode:
+        case GameType::WFoodMode: return true;
+        default: return false;
+    }
+}
+MatchModeObj* CardOf(UIMatchMoreMode& screen, GameType mode) {
+    switch (mode) {
+        case GameType::UnlimitedTime: return screen.unlimitedObjClass.get();
+        case GameType::FruitsMode: return screen.fruitsModeObjClass.get();
+        case GameType::ShoesMode: return screen.shoesModeObjClass.get();
+        case GameType::WFoodMode: return screen.WFoodModeObjClass.get();
+        default: return nullptr;
+    }
+}
 }  // namespace
 
-MenuRoad::MenuRoad(GameType mode, unsigned seed, Claim claim, std::function<void(const std::string&)> print)
-    : mode_(mode), seed_(seed), claim_(claim), print_(std::move(print)), bot_(false) {}
+MenuRoad::MenuRoad(GameType mode, unsigned seed, Claim claim, std::function<void(const std::string&)> print,
+                   bool loseThenRetry)
+    : mode_(mode), seed_(seed), claim_(claim), print_(std::move(print)), bot_(false), loseThenRetry_(loseThenRetry) {}
+
+std::string MenuRoad::Purse() const {
+    const PlayeData& p = PlayeData::Instance();
+    return "stamina " + std::to_string(p.physicalStrength) + ", gold " + std::to_string(p.gold);
+}
+
+bool MenuRoad::Entered() {
+    if (!InState(KStore::StateDefine::GAME_STATE) || !MatchGameController::Instance() || !Open<UIMatchGame>()) return false;
+    print_(std::string("road: match ") + MatchBot::ModeName(mode_) + " (" + Purse() + ")");
+    step_ = Step::Match;
+    tries_ = 0;
+    return true;
+}
+
+// The hell popup's start (the free one once hell was cleared; a video face grants the
+// stamina and the next press starts), or the mode's card on the more-modes screen.
+void MenuRoad::Entry() {
+    if (Entered()) return;
+    if (mode_ == GameType::HellMode) {
+        UIMatchHellModePlay* popup = Open<UIMatchHellModePlay>();
+        if (!popup || popup->startInFlight) return;
+        engine::Button* start = Usable(popup->FreePlayBtn.get()) ? popup->FreePlayBtn.get() : popup->PlayBtn.get();
+        engine::Random::InitState(static_cast<int>(seed_));
+        const bool video = start == popup->PlayBtn.get() && HellEntry::FaceNow() == HellEntry::Face::Adv;
+        if (Press(start)) {
+            // A video face grants the stamina once the video has played; the next press starts.
+            if (video) settleAfter_ = kVideoFrames;
+            print_("road: hell popup, play (" + Purse() + ")");
+            if (++tries_ > kPressLimit) Fail("the hell popup started nothing (" + Purse() + ")");
+        }
+        return;
+    }
+    if (Open<UIMatchPlay>()) {
+        step_ = Step::LevelStart;
+        tries_ = 0;
+        return;
+    }
+    UIMatchMoreMode* more = Open<UIMatchMoreMode>();
+    if (!more || !more->isInit || more->startInFlight) return;
+    MatchModeObj* card = CardOf(*more, mode_);
+    engine::Button* play = card ? card->playBtn.get() : nullptr;
+    if (!Usable(play)) {
+        if (++idle_ > kCardWaitFrames) Fail(std::string("the card of ") + MatchBot::ModeName(mode_) + " cannot be played now");
+        return;
+    }
+    if (Press(play)) {
+        print_(std::string("road: more modes, ") + MatchBot::ModeName(mode_));
+        if (++tries_ > kPressLimit) Fail("the card started nothing (played today, or no stamina)");
+        return;
+    }
+    // The card's button is out of the list's view (or under the bottom bar): the finger
+    // drags the list towards it.
+    const auto at = MatchBot::ScreenPointOf(play);
+    const auto list = MatchBot::ScreenPointOf(more->MoreModeScrollRoot.get());
+    if (!at || !list) return;
+    if (++idle_ > kCardWaitFrames) {
+        Fail(std::string("the card of ") + MatchBot::ModeName(mode_) + " cannot be reached in the list");
+        return;
+    }
+    const float reach = at->y < list->y ? 300.0f : -300.0f;
+    dragFrom_ = {list->x, list->y - reach / 2};
+    dragTo_ = {list->x, list->y + reach / 2};
+    dragStep_ = 0;
+    print_("road: more modes, scroll the list");
+}
+
+// One step of a drag a frame: down, a few moves, up; then the list settles.
+bool MenuRoad::Dragging() {
+    if (!dragFrom_) return false;
+    constexpr int kMoves = 10;
+    const float t = static_cast<float>(dragStep_) / kMoves;
+    const engine::Vector2 at{dragFrom_->x + (dragTo_.x - dragFrom_->x) * t, dragFrom_->y + (dragTo_.y - dragFrom_->y) * t};
+    engine::Input::QueueMousePosition(at);
+    if (dragStep_ == 0) engine::Input::QueueMouseButton(0, true);
+    if (dragStep_ == kMoves) {
+        engine::Input::QueueMouseButton(0, false);
+        dragFrom_.reset();
+        wait_ = kSettleFrames;
+    }
+    ++dragStep_;
+    return true;
+}
+
+// The failure screen's retry of the mode: the hell retry by the entry rule's face (a video
+// face grants the stamina first), the panel's retry otherwise.
+void MenuRoad::PressRetry() {
+    UIMatchFailure* failure = Open<UIMatchFailure>();
+    if (!failure) {
+        if (InState(KStore::StateDefine::GAME_STATE) && Open<UIMatchGame>()) {
+            print_("road: retried in place (" + Purse() + ")");
+            retried_ = true;
+            step_ = Step::Match;
+            tries_ = 0;
+        }
+        return;
+    }
+    if (failure->RetryInFlight()) return;
+    engine::Button* retry = nullptr;
+    if (mode_ == GameType::HellMode)
+        retry = Usable(failure->HellModeFreeChallengeAgainBtn.get()) ? failure->HellModeFreeChallengeAgainBtn.get()
+                                                                      : failure->HellModeChallengeAgainBtn.get();
+    else if (Usable(failure->panel.normalRetryBtn.get()))
+        retry = failure->panel.normalRetryBtn.get();
+    if (!retry) {
+        Fail("the failure screen offers no retry for this mode");
+        return;
+    }
+    const bool video = retry == failure->HellModeChallengeAgainBtn.get() && HellEntry::FaceNow() == HellEntry::Face::Adv;
+    if (Press(retry)) {
+        if (video) settleAfter_ = kVideoFrames;
+        print_("road: failure, retry (" + Purse() + ")");
+        if (++tries_ > kPressLimit) Fail("the retry started nothing (" + Purse() + ")");
+    }
+}
 
 void MenuRoad::Fail(const std::string& why) {
     print_(std::string("road ") + MatchBot::ModeName(mode_) + ": error: " + why);
@@ -92,9 +234,11 @@ bool MenuRoad::Observe() {
         engine::Input::QueueMousePosition(*releaseAt_);
         engine::Input::QueueMouseButton(0, false);
         releaseAt_.reset();
-        wait_ = kSettleFrames;
+        wait_ = settleAfter_;
+        settleAfter_ = kSettleFrames;
         return false;
     }
+    if (Dragging()) return false;
     if (wait_ > 0) {
         --wait_;
         return false;
@@ -104,40 +248,60 @@ bool MenuRoad::Observe() {
             const UIStartLoading* start = UIStartLoading::Instance();
             UIMatchMain* menu = Open<UIMatchMain>();
             if (!InState(KStore::StateDefine::MAIN_STATE) || (start && !start->IsClose()) || !menu) return false;
-            if (mode_ != GameType::Main) {
-                Fail("only the main level is started from the menu here");
-                return true;
-            }
-            if (Usable(menu->NotPlayBtn.get())) {
-                Fail("the main level was already cleared today");
-                return true;
-            }
             goldBefore_ = PlayeData::Instance().gold;
-            if (Press(menu->PlayBtn.get())) {
-                print_("road: menu, play");
-                step_ = Step::LevelStart;
+            if (mode_ == GameType::Main) {
+                if (Usable(menu->NotPlayBtn.get())) {
+                    Fail("the main level was already cleared today");
+                    return true;
+                }
+                if (Press(menu->PlayBtn.get())) {
+                    print_("road: menu, play");
+                    step_ = Step::LevelStart;
+                }
+            } else if (mode_ == GameType::HellMode) {
+                if (Press(menu->HellModeBtn.get())) {
+                    print_("road: menu, hell");
+                    step_ = Step::Entry;
+                }
+            } else if (OnMoreModes(mode_)) {
+                if (Press(menu->MoreModeBtn.get())) {
+                    print_("road: menu, more modes");
+                    step_ = Step::Entry;
+                }
+            } else {
+                Fail("this mode is not started from the menu's own screens");
+                return true;
             }
             return false;
         }
+        case Step::Entry: Entry(); return step_ == Step::Done;
         case Step::LevelStart: {
             UIMatchPlay* play = Open<UIMatchPlay>();
             if (!play) {
-                if (InState(KStore::StateDefine::GAME_STATE) && MatchGameController::Instance() && Open<UIMatchGame>()) {
-                    print_(std::string("road: match ") + MatchBot::ModeName(mode_));
-                    step_ = Step::Match;
-                }
+                Entered();
                 return false;
             }
             if (play->StartInFlight()) return false;
             const bool plain = play->BG && play->BG->activeSelf();
             engine::Random::InitState(static_cast<int>(seed_));
-            if (Press(plain ? play->PlayBtn.get() : play->BaoZhuPlayBtn.get())) print_("road: level start, play");
+            if (Press(plain ? play->PlayBtn.get() : play->BaoZhuPlayBtn.get())) {
+                print_("road: level start, play");
+                if (++tries_ > kPressLimit) Fail("the level start started nothing");
+            }
             return false;
         }
         case Step::Match:
             FollowGameClock();
             // Time ran out: the revive offer is declined, as a player who has lost would.
             if (DeclineRevive()) return false;
+            if (loseThenRetry_ && !retried_) {
+                // The player lets the clock run out.
+                if (Open<UIMatchFailure>()) {
+                    step_ = Step::Retry;
+                    wait_ = kSettleFrames;
+                }
+                return false;
+            }
             if (bot_.Step()) return false;
             report_ = bot_.Result();
             print_(MatchBot::Format(mode_, seed_, report_));
@@ -147,12 +311,33 @@ bool MenuRoad::Observe() {
             step_ = Step::Result;
             wait_ = kSettleFrames;
             return false;
+        case Step::Retry:
+            FollowGameClock();
+            PressRetry();
+            return step_ == Step::Done;
         case Step::Result: {
             FollowGameClock();
             if (DeclineRevive()) return false;
             MatchResultBase* result = Open<UIMatchVictory>();
             if (!result) result = Open<UIMatchFailure>();
-            if (!result) return false;
+            if (!result) {
+                // A match given up (unlimited time) leaves for the more-modes screen at once.
+                if (Open<UIMatchMoreMode>() && !InState(KStore::StateDefine::GAME_STATE) && Settled())
+                    step_ = Step::Leaving;
+                return false;
+            }
+            // Hell and unlimited time pay no panel claim: their own way back.
+            if (mode_ == GameType::HellMode || mode_ == GameType::UnlimitedTime) {
+                engine::Button* back = result->HellModeMainInterfaceBtn.get();
+                if (mode_ == GameType::UnlimitedTime)
+                    back = Open<UIMatchVictory>() ? Open<UIMatchVictory>()->limitedTimeBackBtn.get()
+                                                  : Open<UIMatchFailure>()->unlimitedTimeBackBtn.get();
+                if (Press(back)) {
+                    print_("road: result, return");
+                    step_ = Step::Leaving;
+                }
+                return false;
+            }
             GoldPayoutPanel& panel = result->panel;
             engine::Button* claim = claim_ == Claim::Single ? panel.oneMultipleBtn.get() : panel.moreMultipleBtn.get();
             if (Press(claim)) {
@@ -187,6 +372,13 @@ bool MenuRoad::Observe() {
             }
             if (UIMatchGetSkin* got = Open<UIMatchGetSkin>()) {
                 if (Press(got->getBtn.get())) print_("road: skin obtained, continue");
+                return false;
+            }
+            // The way back of hell and the other modes ends on the more-modes screen.
+            if (UIMatchMoreMode* more = Open<UIMatchMoreMode>();
+                more && Settled() && KStore::StateManager::Instance().GetStateType() != KStore::StateDefine::GAME_STATE &&
+                !Open<UIMatchVictory>() && !Open<UIMatchFailure>()) {
+                if (Press(more->Backbtn.get())) print_("road: more modes, back");
                 return false;
             }
             UIMatchMain* menu = Open<UIMatchMain>();

@@ -116,11 +116,14 @@ void PrintHelp() {
         "                  firecracker earned before the match included) and prints them\n"
         "  --farm          start the farm side game instead of the main game\n"
         "  --cooking       start the cooking side game instead of the main game\n"
-        "  --via-menu      with --play-match: start the match from the main menu and the\n"
-        "                  level-start popup by their buttons, claim the gold on the result\n"
-        "                  screen and come back to the menu (exit status 0 only then)\n"
+        "  --via-menu      with --play-match: start the match from the main menu (and the\n"
+        "                  hell popup or the more-modes card, and the level-start popup) by\n"
+        "                  their buttons, claim the gold on the result screen and come back\n"
+        "                  to the menu (exit status 0 only then)\n"
         "  --claim single|video  with --via-menu: the gold claim (default single)\n"
         "  --video ok|fail the rewarded video stand-in's answer (default ok)\n"
+        "  --lose-then-retry  with --via-menu: let the first match run out of time, decline the\n"
+        "                  revive and retry in place from the failure screen\n"
         "  --update-only   run the boot up to the end of the hot update on the fixed step,\n"
         "                  printing its progress; the exit status is 0 only when it finished\n"
         "  --play-duel     after the boot, open the PVP entry screen, choose the two props by their\n"
@@ -152,6 +155,7 @@ int main(int argc, char** argv) {
     const char* startScene = kStartScene;
     bool sideGame = false;
     bool viaMenu = false;
+    bool loseThenRetry = false;
     app::MenuRoad::Claim claim = app::MenuRoad::Claim::Single;
     bool updateOnly = false;
     bool playDuel = false, duelProps = false, duelRoom = false;
@@ -246,6 +250,8 @@ int main(int argc, char** argv) {
             useProps = true;
         } else if (arg == "--via-menu") {
             viaMenu = true;
+        } else if (arg == "--lose-then-retry") {
+            loseThenRetry = true;
         } else if (arg == "--claim") {
             const std::string_view v = value();
             if (v != "single" && v != "video") {
@@ -277,6 +283,10 @@ int main(int argc, char** argv) {
     if (window && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         std::fprintf(stderr, "pairtable: --window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
         return 1;
+    }
+    if (loseThenRetry && !viaMenu) {
+        std::fprintf(stderr, "pairtable: --lose-then-retry goes with --via-menu\n");
+        return 2;
     }
     if (viaMenu && (!playMatch || useProps)) {
         std::fprintf(stderr, "pairtable: --via-menu goes with --play-match and without --use-props\n");
@@ -336,10 +346,13 @@ int main(int argc, char** argv) {
     std::optional<app::MatchDriver> match;
     std::optional<app::MenuRoad> road;
     if (playMatch && viaMenu)
-        road.emplace(*playMatch, seed, claim, [](const std::string& line) {
-            std::printf("%s\n", line.c_str());
-            std::fflush(stdout);
-        });
+        road.emplace(
+            *playMatch, seed, claim,
+            [](const std::string& line) {
+                std::printf("%s\n", line.c_str());
+                std::fflush(stdout);
+            },
+            loseThenRetry);
     else if (playMatch)
         match.emplace(
             *playMatch, seed,
@@ -395,7 +408,7 @@ int main(int argc, char** argv) {
     engine::Runtime::Reset();
     engine::Log::Info("pairtable: quit after " + std::to_string(ran) + " frames");
     if (match) return ok && match->decided() ? 0 : 1;
-    if (road) return ok && road->backInMenu() ? 0 : 1;
+    if (road) return ok && road->backInMenu() && (!loseThenRetry || road->retried()) ? 0 : 1;
     if (updateOnly) {
         std::printf("update %s after %d frames\n", updateOutcome.value_or(false) ? "finished" : "did not finish", ran);
         return updateOutcome.value_or(false) ? 0 : 1;

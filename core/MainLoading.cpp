@@ -8,6 +8,7 @@
 #include "engine/assets/Texture.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "screens/BottomBar.h"
 
 ENGINE_REGISTER_COMPONENT(MainLoading);
 ENGINE_REGISTER_COMPONENT(LoadingInfo);
@@ -152,6 +153,9 @@ void MainLoading::OnExitButton() {
 void MainLoading::SetRemoteRes(const std::shared_ptr<engine::Font>& font) {
     for (auto* text : {DialogBoxTitle.get(), DialogBoxTip.get(), LoadingTip.get(), LeftBtnText.get(), RightBtnText.get()})
         if (text) text->SetFont(font);
+    // The bottom bar's labels take the same font.
+    if (Bottonmenu)
+        if (auto* bar = Bottonmenu->GetComponentInChildren<BtnSelected>(true)) bar->SetFont(font);
     engine::Ref<MainLoading> self(this);
     KStore::AssetLoading::LoadAssetAsync<engine::Sprite>(
         "UI/Texture/Match/GiftAndLoading/ms_pic_loading",

@@ -339,7 +339,10 @@ void UIMatchResurrectionTip::GiveUpBtnClick() {
             leave("UIMatchMoreMode");
             break;
         case GameType::PVPMode:
-            if (!s.pvpIsGmRobot) s.sendFightExit(2, levelScore, played);
+            if (!s.pvpIsGmRobot) {
+                s.sendFightExit(2, levelScore, played);
+                s.pvpGaveUp();
+            }
             leave("UIMatchPVPPlay");
             break;
         default:

@@ -94,7 +94,7 @@ void MatchServices::UnconnectedLinks(std::vector<std::string>& out) const {
                               sendGamePass, sendAnalytics, requestRankList, requestTeamPass, openUI, hasSkin20001,
                               sendSkinNew, recorderStart, recorderStop, fetchUsePropNoviceGuide, checkForceGuide,
                               checkIsNewPlayer, triggerBaoZhu, flashShow, modelRestore, recoveryTexture, pvpUpdate,
-                              pvpCharge, pvpUpLianji, sendFightExit, openGetProp, fetchAutoFlyInTipNum,
+                              pvpCharge, pvpUpLianji, sendFightExit, pvpGaveUp, openGetProp, fetchAutoFlyInTipNum,
                               playSoundEffectLoop, stopSoundEffectLoop, pvpEliminationNumIn10s,
                               pvpSendUpdateAndAction, pvpCaughtPropNotice, showRewardVideo, tapRewardVideo,
                               setRewardVideo, leaveMatch, requestTopicCampMain, saveGameNow, setSetting, shareMessage,

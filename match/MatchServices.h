@@ -222,6 +222,9 @@ public:
     // PVPSystem.SendMessage_FightExit: result 1 win, 2 loss or draw; pairs cleared; seconds played.
     std::function<void(int result, int levelScore, int seconds)> sendFightExit =
         links::Missing<void(int, int, int)>("MatchServices.sendFightExit");
+    // A PVP fight given up, after its exit report: the trophy score takes the loss (outside a
+    // friend room).
+    std::function<void()> pvpGaveUp = links::Missing<void()>("MatchServices.pvpGaveUp");
 
     // Props and gifts. The get-prop popup for a PropType (opens "UIMatchGetProp" by default).
     std::function<void(int propType)> openGetProp;

@@ -219,6 +219,11 @@ int PVPSystem::ScoreOnWin(const PvpMatchCounters* c, float mySpeed, float p2Spee
     return std::max(0, base - speedTerm);
 }
 
+void PVPSystem::TakeGiveUpLoss() const {
+    if (isTeam) return;
+    PlayeData::Instance().pvpScore = ClampScore(int64_t{myPVPData.pvpStartScore} + SetScoreOnLost());
+}
+
 int PVPSystem::ScoreOnLost(const PvpMatchCounters* c, float mySpeed, float p2Speed) {
     int base = -10;
     if (c)

@@ -135,6 +135,9 @@ public:
     static int ScoreOnWin(const PvpMatchCounters* counters, float mySpeed, float p2Speed);
     static int ScoreOnLost(const PvpMatchCounters* counters, float mySpeed, float p2Speed);
     static int ClampScore(int64_t score);
+    // A fight left without its result screen (given up, or abandoned for an invite): outside
+    // a friend room the stored trophy score takes the loss, clamped.
+    void TakeGiveUpLoss() const;
 
     // ---- invites ----
     void CheckTeamInvite(const std::string& code);

@@ -233,20 +233,7 @@ engine::Routine GoldPayoutPanel::CoinMove(engine::Vector3 from, engine::Vector3 
         }
         co_await engine::WaitForSeconds{0.2f};
     }
-    if (GoldPayoutPanel* p = panel(); p && p->GoldCoinsNum) {
-        const int shown = ReadInt(p->GoldCoinsNum.get());
-        const int gold = PlayeData::Instance().gold;
-        if (shown != gold) {
-            engine::Ref<engine::Text> text = p->GoldCoinsNum;
-            auto counted = std::make_shared<int>(shown);
-            engine::tween::Tweens::To<int>([counted] { return *counted; },
-                                           [counted, text](int v) {
-                                               *counted = v;
-                                               if (text) text->SetText(std::to_string(v));
-                                           },
-                                           gold, 1.0f);
-        }
-    }
+    if (GoldPayoutPanel* p = panel(); p && p->GoldCoinsNum) CountGold(p->GoldCoinsNum, PlayeData::Instance().gold, 1.0f);
     std::vector<engine::Ref<engine::SceneObject>> coins;
     if (GoldPayoutPanel* p = panel(); p && p->coinObj && p->getCoinTips) {
         for (int i = 0; i < 10; ++i) {
@@ -282,6 +269,20 @@ engine::Routine GoldPayoutPanel::CoinMove(engine::Vector3 from, engine::Vector3 
     GoldPayoutPanel* p = panel();
     if (p && p->form_ == Form::Victory) co_await engine::WaitForSeconds{duration};
     if (panel() && callBack) callBack();
+}
+
+void GoldPayoutPanel::CountGold(const engine::Ref<engine::Text>& text, int to, float seconds) {
+    if (!text) return;
+    const int shown = ReadInt(text.get());
+    if (shown == to) return;
+    auto counted = std::make_shared<int>(shown);
+    engine::Ref<engine::Text> target = text;
+    engine::tween::Tweens::To<int>([counted] { return *counted; },
+                                   [counted, target](int v) {
+                                       *counted = v;
+                                       if (target) target->SetText(std::to_string(v));
+                                   },
+                                   to, seconds);
 }
 
 void GoldPayoutPanel::ReGame() {

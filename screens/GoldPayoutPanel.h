@@ -70,6 +70,9 @@ public:
     void OnOneMultipleBtnCLick();
     void resetBtn(bool enable);
     void Close();
+    // Counts the gold text up (or down) from the number it shows to `to` over `seconds`; a
+    // text that does not read as a whole number logs "转换失败" and counts from 0.
+    static void CountGold(const engine::Ref<engine::Text>& text, int to, float seconds);
 
 private:
     void Sweep();

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/AppManager.h"
+#include "core/RoutineRunner.h"
 #include "core/StateManager.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -10,6 +11,7 @@
 #include "engine/ui/Graphic.h"
 #include "match/MatchGameController.h"
 #include "match/MatchServices.h"
+#include "match/PropGuides.h"
 #include "match/UIMatchGame.h"
 #include "player/PlayeData.h"
 #include "player/PlayerSystem.h"
@@ -155,7 +157,14 @@ void SetUpA(int playType) {
     Hud().RefreshLevel(1);
     game->InitializeProperties();
     TakeFirecracker(*game);
-    StartFromZero(*game);
+    game->currentTime = 0;
+    game->StartLevel();
+    ResetMatchFlags(*game);
+    // A new player's first match: the finger shows how an object goes into the door.
+    if (!PlayeData::Instance().CompleteTheNoviceGuide && !Hud().SeenTouch() && !SkinSystem::hasSkin20001)
+        KStore::RoutineRunner::Run(NoviceGuide());
+    PreloadResultScreens();
+    CloseIfOpen(EUIType::UIMatchMain);
     CloseIfOpen(EUIType::UIMatchPlay);
     if (playType == 2) ++PlayeData::Instance().TodayPlayCountTopic;
 }

@@ -2,6 +2,9 @@
 #include "match/MatchPopups.h"
 #include "match/MatchServices.h"
 #include "match/UIMatchGame.h"
+#include "pvp/UIMatchGetPVPProp.h"
+#include "pvp/UIMatchPVPMarry.h"
+#include "pvp/UIMatchPVPPlay.h"
 #include "screens/ScreenOpeners.h"
 #include "screens/UIMatchHellModePlay.h"
 #include "screens/UIMatchMain.h"
@@ -9,6 +12,7 @@
 #include "screens/UIMatchPlay.h"
 #include "screens/UIMatchPopups.h"
 #include "screens/UIMatchResults.h"
+#include "screens/UIMatchShare.h"
 #include "screens/UIMatchSkinGift.h"
 #include "sdk/AdScreens.h"
 #include "player/ItemManager.h"
@@ -32,6 +36,11 @@ void Install() {
     Register("UIMatchGetGift", EUIType::UIMatchGetGift, OpenerOf<UIMatchGetGift>());
     Register("UIMatchAppraise", EUIType::UIMatchAppraise, OpenerOf<UIMatchAppraise>());
     Register("UIMatchPlayADV", EUIType::UIMatchPlayADV, OpenerOf<UIMatchPlayADV>());
+    Register("UIMatchShare", EUIType::UIMatchShare, OpenerOf<UIMatchShare>());
+    // The duel's screens before the fight.
+    Register("UIMatchPVPPlay", EUIType::UIMatchPVPPlay, OpenerOf<UIMatchPVPPlay>());
+    Register("UIMatchPVPMarry", EUIType::UIMatchPVPMarry, OpenerOf<UIMatchPVPMarry>());
+    Register("UIMatchGetPVPProp", EUIType::UIMatchGetPVPProp, OpenerOf<UIMatchGetPVPProp>());
     // The match's own popups.
     Register("UIMatchGame", EUIType::UIMatchGame, OpenerOf<UIMatchGame>());
     Register("UIMatchPause", EUIType::UIMatchPause, OpenerOf<UIMatchPause>());

@@ -4,12 +4,14 @@
 
 #include "core/AppManager.h"
 #include "core/AssetManager.h"
+#include "core/RoutineRunner.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Reflection.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "player/GameSystem.h"
@@ -492,6 +494,16 @@ void UIMatchMoreMode::UnlimitedClick() {
 
 void UIMatchMoreMode::EnterUnlimitedTimeGame() { MatchSetUps::EnterUnlimitedTimeGame(); }
 
+namespace {
+// The panel's layout off for the rest of the frame and on again at its end, so the lines
+// just filled are laid out anew.
+engine::Routine RelayOut(engine::Ref<engine::VerticalLayoutGroup> layout) {
+    if (layout) layout->SetEnabled(false);
+    co_await engine::WaitForEndOfFrame{};
+    if (layout) layout->SetEnabled(true);
+}
+}  // namespace
+
 void UIMatchMoreMode::OpenTips(const std::vector<std::string>& lines) {
     Show(tipsMaskBG.get(), true);
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -512,4 +524,7 @@ void UIMatchMoreMode::OpenTips(const std::vector<std::string>& lines) {
         explainObjList.emplace_back(t);
     }
     for (size_t i = lines.size(); i < explainObjList.size(); ++i) Show(explainObjList[i].get(), false);
+    if (explainContent)
+        if (auto* layout = explainContent->sceneObject()->GetComponent<engine::VerticalLayoutGroup>())
+            KStore::RoutineRunner::Run(RelayOut(engine::Ref<engine::VerticalLayoutGroup>(layout)));
 }

@@ -5,12 +5,16 @@
 #include <memory>
 
 #include "core/AppManager.h"
+#include "core/AssetManager.h"
+#include "core/RoutineRunner.h"
 #include "core/StateManager.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
+#include "engine/render/Animator.h"
+#include "engine/tween/TransformTweens.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "match/MatchGameController.h"
@@ -377,19 +381,58 @@ void UIMatchVictory::HellModeMainInterfaceBtnClick() {
     ReturnMore();
 }
 
-// The reward was paid at the start; the counter counts up to the new gold before leaving.
+// The reward was paid at the start; the leave shows it: the counter counts up to the new
+// gold while ten coins fly from the reward to the gold, then the more-modes screen opens.
 void UIMatchVictory::OnLimitedTimeBackBtnClick() {
     if (limitedTimeBackBtn) limitedTimeBackBtn->SetInteractable(false);
     Sound(3);
-    if (unlimitedGoldCoinsNum) unlimitedGoldCoinsNum->SetText(std::to_string(PlayeData::Instance().gold));
     ScreenUtil::Alive<UIMatchVictory> self(this);
-    ScreenUtil::After(2.0f, [self] {
+    KStore::RoutineRunner::Run(unlimitedTimeModeCoinMove(0.5f, [self] {
         LeaveTo("UIMatchMoreMode", [self](UIBase*) {
             ScreenUtil::Music(0);
             ClosePauseIfOpen();
             if (self) self->Close();
         });
-    });
+    }));
+}
+
+// Runs on after the screen has closed and writes only into widgets that still exist.
+engine::Routine UIMatchVictory::unlimitedTimeModeCoinMove(float duration, std::function<void()> then) {
+    const engine::Vector3 from = coinImage ? coinImage->transform()->position() : engine::Vector3{};
+    const engine::Vector3 to = unlimitedGoldImage ? unlimitedGoldImage->transform()->position() : engine::Vector3{};
+    panel.coinList.clear();
+    GoldPayoutPanel::CountGold(unlimitedGoldCoinsNum, PlayeData::Instance().gold, 1.0f);
+    std::vector<engine::Ref<engine::SceneObject>> coins;
+    if (panel.coinObj && unlimitedCoinRoot) {
+        for (int i = 0; i < 10; ++i) {
+            engine::SceneObject* coin =
+                KStore::AssetManager::Instance().Instantiate(panel.coinObj.get(), unlimitedCoinRoot->transform(), true);
+            if (!coin) continue;
+            coin->SetActive(false);
+            coin->transform()->SetPosition(from);
+            coin->transform()->SetLocalScale({1, 1, 1});
+            coins.emplace_back(coin);
+            panel.coinList.emplace_back(coin);
+        }
+    }
+    engine::Ref<engine::Image> target = unlimitedGoldImage;
+    for (const auto& ref : coins) {
+        if (engine::SceneObject* coin = ref.get()) {
+            coin->SetActive(true);
+            engine::tween::Move(coin->transform(), to, duration)->OnComplete([ref, target] {
+                if (target)
+                    if (auto* ani = target->sceneObject()->GetComponent<engine::Animation>()) {
+                        ani->Rewind("uiHuxiQualiity");
+                        ani->Play("uiHuxiQualiity");
+                    }
+                if (ref) ref->SetActive(false);
+            });
+            engine::tween::Scale(coin->transform(), 0.4f, duration);
+        }
+        co_await engine::WaitForSeconds{0.1f};
+    }
+    co_await engine::WaitForSeconds{1.0f};
+    if (then) then();
 }
 
 // ---- failure -----------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/Ref.h"
+#include "engine/Routine.h"
 #include "core/GameType.h"
 #include "screens/GoldPayoutPanel.h"
 #include "ui/UIBase.h"
@@ -70,6 +71,9 @@ public:
     void HellModeMainInterfaceBtnClick();
     void OnNormalReturnBtnClick();
     void OnLimitedTimeBackBtnClick();
+    // The leave's coin flight from the reward to the gold, `duration` seconds a coin; `then`
+    // runs 1 s after the last launch.
+    engine::Routine unlimitedTimeModeCoinMove(float duration, std::function<void()> then);
     void ReturnMore();
     // The challenge-skin choice that a victory leads to while challenge skins are locked.
     void OpenSelectSkin(int returnType);

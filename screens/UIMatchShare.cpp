@@ -127,11 +127,8 @@ void UIMatchShare::PVPInviteConfireBtnClick() {
                 PlayerSystem::Instance().Save(PlayerSystem::pvpDefeatEveryDay_Name, std::to_string(p.pvpDefeatEveryDay));
             });
             if (!pvp.isGmRobot && !Open(EUIType::UIMatchPVPVictory) && !Open(EUIType::UIMatchPVPFailure)) {
-                const bool team = pvp.isTeam;
                 pvp.SendMessage_FightExit(2, g->levelScore, g->allTime - g->currentTime, nullptr);
-                if (!team)
-                    PlayeData::Instance().pvpScore =
-                        PVPSystem::ClampScore(int64_t{pvp.myPVPData.pvpStartScore} + pvp.SetScoreOnLost());
+                pvp.TakeGiveUpLoss();
             }
             pvp.isGmRobot = false;
             break;

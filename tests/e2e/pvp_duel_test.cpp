@@ -113,6 +113,16 @@ protected:
         return entry;
     }
 
+    // The matchmaking screen paired in a room of `status`, before the start decision.
+    UIMatchPVPMarry* PairedInRoom(int status) {
+        UIManager::Instance()->OpenUIAsync<UIMatchPVPMarry>();
+        if (!FramesUntil([] { return UIMatchPVPMarry::Instance() != nullptr; })) return nullptr;
+        UIMatchPVPMarry* marry = UIMatchPVPMarry::Instance();
+        marry->currentPvpStatus = PBNS::FIGHT;
+        marry->isPaired = true;
+        marry->roomStatus = status;
+        return marry;
+    }
     // The popup open and filled by its tile.
     static bool PopupSet() {
         UIMatchGetPVPProp* p = UIMatchGetPVPProp::Instance();
@@ -328,13 +338,9 @@ TEST_F(PvpDuel, AnInviteDuringADuelGoesThroughTheShareScreenAndLeavesForTheFrien
 }
 
 TEST_F(PvpDuel, AStartDecisionThatCannotBeTakenLeavesByTheCancelButton) {
-    UIManager::Instance()->OpenUIAsync<UIMatchPVPMarry>();
-    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPMarry::Instance() != nullptr; }));
-    UIMatchPVPMarry* marry = UIMatchPVPMarry::Instance();
     // Paired in a room whose status is none of 0, 1 and 2 at the mark.
-    marry->currentPvpStatus = PBNS::FIGHT;
-    marry->isPaired = true;
-    marry->roomStatus = 3;
+    UIMatchPVPMarry* marry = PairedInRoom(3);
+    ASSERT_NE(marry, nullptr);
     marry->CancelBtnClick();
     EXPECT_FALSE(Logged("取消成功")) << "refused while paired, before the mark";
     ASSERT_TRUE(FramesUntil([marry] { return marry->decisionSpent; }, 400));
@@ -371,12 +377,8 @@ TEST_F(PvpDuel, TheExplanationsRotateEveryFiveSecondsAndTheDotsEveryHalfSecond) 
 }
 
 TEST_F(PvpDuel, AFailedExitReportIsSentAgainAndTheSearchStartsOver) {
-    UIManager::Instance()->OpenUIAsync<UIMatchPVPMarry>();
-    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPMarry::Instance() != nullptr; }));
-    UIMatchPVPMarry* marry = UIMatchPVPMarry::Instance();
-    marry->currentPvpStatus = PBNS::FIGHT;
-    marry->isPaired = true;
-    marry->roomStatus = 0;  // the room never started
+    UIMatchPVPMarry* marry = PairedInRoom(0);  // the room never started
+    ASSERT_NE(marry, nullptr);
     const std::string server = PlayerNet::serverOverride;
     PlayerNet::serverOverride = "http://127.0.0.1:1";
     // A refused connection answers on the transport's time, not the fixed step's.
@@ -387,6 +389,18 @@ TEST_F(PvpDuel, AFailedExitReportIsSentAgainAndTheSearchStartsOver) {
     EXPECT_TRUE(Logged("取消成功"));
     EXPECT_EQ(marry->player2Name->text(), "等待加入");
     EXPECT_EQ(marry->player2Province->text(), "未知");
+    EXPECT_FLOAT_EQ(marry->goIntoGameTime, 1.5f);
+}
+
+// A room status of 2 at the decision mark ends as status 0 does: the exit report, a new
+// search, the opponent's card back to waiting.
+TEST_F(PvpDuel, AStatusTwoAtTheMarkReportsTheExitAndSearchesAgain) {
+    UIMatchPVPMarry* marry = PairedInRoom(2);
+    ASSERT_NE(marry, nullptr);
+    ASSERT_TRUE(FramesUntil([marry] { return !marry->isPaired; }));
+    EXPECT_TRUE(Logged("取消成功"));
+    EXPECT_FALSE(marry->Starting);
+    EXPECT_EQ(marry->player2Name->text(), "等待加入");
     EXPECT_FLOAT_EQ(marry->goIntoGameTime, 1.5f);
 }
 

@@ -10,11 +10,14 @@
 #include "platform/Publisher.h"
 #include "player/PlayeData.h"
 #include "player/PlayerSystem.h"
+#include "screens/UIMatchHellModePlay.h"
 #include "screens/UIMatchMain.h"
 #include "screens/UIMatchPlay.h"
+#include "screens/UIMatchResults.h"
 #include "engine/ui/Selectable.h"
 #include "match/MatchGameController.h"
 #include "server/Store.h"
+#include "tables/CSVTables.h"
 
 namespace e2e {
 namespace {
@@ -23,7 +26,7 @@ class RoadTest : public BootTest {
 protected:
     struct Run {
         std::vector<std::string> lines;
-        bool back = false;
+        bool back = false, retried = false;
         int before = 0, after = 0;
         int64_t serverBefore = -1, serverAfter = -1;
     };
@@ -42,24 +45,28 @@ protected:
         for (const auto& l : lines) out += l + "\n";
         return out;
     }
-    Run Drive(app::MenuRoad::Claim claim) {
+    Run Drive(app::MenuRoad::Claim claim, GameType mode = GameType::Main, bool loseThenRetry = false,
+              const std::function<void()>& atMenu = nullptr, const std::function<void()>& eachFrame = nullptr) {
         Run run;
         Boot();
         EXPECT_TRUE(FramesUntil(InMain));
+        if (atMenu) atMenu();
         run.serverBefore = ServerGold();
-        app::MenuRoad road(GameType::Main, 3, claim, [&run](const std::string& l) { run.lines.push_back(l); });
+        app::MenuRoad road(mode, 3, claim, [&run](const std::string& l) { run.lines.push_back(l); }, loseThenRetry);
         gameserver::ServerClock& clock = service_->Clock();
         const int64_t serverAtStart = clock.NowMs() - clock.OffsetMs();
         const double gameAtStart = engine::Time::realtimeSinceStartupAsDouble();
         bool over = false;
-        for (int i = 0; i < 40000 && !over; ++i) {
+        for (int i = 0; i < 60000 && !over; ++i) {
             clock.SetFixedNow(serverAtStart +
                               static_cast<int64_t>((engine::Time::realtimeSinceStartupAsDouble() - gameAtStart) * 1000));
             over = road.Observe();
+            if (eachFrame) eachFrame();
             if (!over) Frames(1);
         }
         road.Finish();
         run.back = road.backInMenu();
+        run.retried = road.retried();
         run.before = road.goldBefore();
         run.after = road.goldAfter();
         // The gold edit reaches the server after the menu is back.
@@ -85,6 +92,59 @@ TEST_F(RoadTest, TheVideoClaimPaysItsMultipleOnce) {
     bool claimed = false;
     for (const std::string& l : run.lines) claimed = claimed || l.find("claim video") != std::string::npos;
     EXPECT_TRUE(claimed);
+}
+
+// A hell match lost and retried in place. The first start takes the stamina; the retry
+// finds none and the day's videos used up, so it pays gold: its start goes out first and
+// the price is spent once, after the battle id has come. Hell pays no gold of its own.
+TEST_F(RoadTest, AHellMatchLostAndRetriedSpendsItsPriceOnceAfterItsStart) {
+    int price = 0;
+    const Run run = Drive(app::MenuRoad::Claim::Single, GameType::HellMode, true, [&] {
+        bool topped = false;
+        PlayerSystem::Instance().SendMessage_PlayerEdit(7, "500_1", 0, [&] { topped = true; });
+        ASSERT_TRUE(FramesUntil([&] { return topped; }));
+        PlayeData& p = PlayeData::Instance();
+        p.physicalStrength = 1;
+        p.AllPassCountHellMode = 0;
+        price = HellEntry::Price();
+    }, [] {
+        // The clock is wound on: each hell match (the first and its retry) has 3 s left.
+        if (MatchGameController* game = MatchGameController::Instance();
+            game && MatchGameController::gameType == GameType::HellMode && game->currentTime > 10)
+            game->currentTime = 3;
+        // The day's videos are used up by the time the retry is offered.
+        if (UIMatchFailure* failure = UIMatchFailure::Instance(); failure && !failure->IsClose())
+            PlayeData::Instance().AdvGetPhysicalStrengthNum = HellEntry::VideoLimit();
+    });
+    ASSERT_TRUE(run.back) << Lines(run.lines);
+    ASSERT_TRUE(run.retried) << Lines(run.lines);
+    ASSERT_GT(price, 0);
+    EXPECT_EQ(CountLogged("协议对:挑战开始:"), 2);
+    EXPECT_EQ(run.serverAfter - run.serverBefore, -price) << Lines(run.lines);
+    EXPECT_EQ(run.after - run.before, -price);
+    EXPECT_EQ(PlayeData::Instance().physicalStrength, 0);
+    // The lines the run printed: the stamina went at the first start, the gold at the retry.
+    const std::string all = Lines(run.lines);
+    EXPECT_NE(all.find("road: match HellMode (stamina 0, gold " + std::to_string(run.before) + ")"), std::string::npos)
+        << all;
+    EXPECT_NE(all.find("road: retried in place (stamina 0, gold " + std::to_string(run.before - price) + ")"),
+              std::string::npos)
+        << all;
+}
+
+// A mode of the more-modes screen on a day it is open: its card, the level start, the bot's
+// match, the claim, and back by the more-modes screen to the menu.
+TEST_F(RoadTest, AFruitsMatchFromItsCardComesBackByTheMoreModesScreen) {
+    const Run run = Drive(app::MenuRoad::Claim::Single, GameType::FruitsMode, false, [] {
+        auto config = CSVGame_config::GetGame_config(1);
+        ASSERT_TRUE(config && !config->fruitsModeOpenInWeek.empty());
+        PlayeData::Instance().dayOfTheWeek = config->fruitsModeOpenInWeek.front();
+    });
+    ASSERT_TRUE(run.back) << Lines(run.lines);
+    EXPECT_EQ(run.serverAfter - run.serverBefore, run.after - run.before);
+    const std::string all = Lines(run.lines);
+    EXPECT_NE(all.find("road: more modes, FruitsMode"), std::string::npos) << all;
+    EXPECT_NE(all.find("road: more modes, back"), std::string::npos) << all;
 }
 
 // A play button pressed twice before the start reply starts one match.

@@ -11,7 +11,9 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "player/PlayeData.h"
+#include "match/MatchServices.h"
 #include "pvp/PVPSystem.h"
+#include "pvp/PvpLinks.h"
 #include "pvp/UIMatchPVPMarry.h"
 #include "tests/support/RuntimeTest.h"
 
@@ -51,6 +53,21 @@ TEST(Trophies, StoredScoresStayWithinTheirRange) {
     for (auto [start, change, stored] : std::vector<std::tuple<int, int, int>>{
              {4990, 31, 5000}, {3, -10, 0}, {2000, 31, 2031}, {0, 0, 0}, {5000, -4, 4996}})
         EXPECT_EQ(PVPSystem::ClampScore(int64_t{start} + change), stored) << start << " + " << change;
+}
+
+// A fight given up from the pause popup, after its exit report: the stored score takes the
+// loss through the client's link, clamped; a friend room changes nothing.
+TEST_F(Rules, AGiveUpStoresTheLossOutsideAFriendRoom) {
+    PvpLinksInstall::Install();
+    PVPSystem& pvp = PVPSystem::Instance();
+    pvp.myPVPData.abilitySpeed = pvp.player2PVPData.abilitySpeed = 2.0f;
+    for (auto [start, team, stored] : std::vector<std::tuple<int, bool, int>>{{100, false, 90}, {3, false, 0}, {100, true, 77}}) {
+        pvp.myPVPData.pvpStartScore = start;
+        pvp.isTeam = team;
+        PlayeData::Instance().pvpScore = 77;
+        MatchServices::Instance().pvpGaveUp();
+        EXPECT_EQ(PlayeData::Instance().pvpScore, stored) << start << (team ? " in a room" : "");
+    }
 }
 
 TEST_F(Rules, RobotSpeedBandsAtTheirEdgesForBothKinds) {

@@ -2,6 +2,8 @@
 // draw, the items-received row and the rating prompt, over the package's templates.
 #include <gtest/gtest.h>
 
+#include "engine/ui/Layout.h"
+
 #include <map>
 #include <set>
 #include <string>
@@ -181,6 +183,26 @@ TEST_F(RoadPopupsTest, TheMoreModesCardsInListOrderAndTheirWeekdayLocks) {
     EXPECT_TRUE(Shown(fruits->grayImage.get()));
     fruits->playBtn->onClick.Invoke();
     EXPECT_EQ(Tips().back(), "等待重置");
+}
+
+// A card's rule lines fill the panel, reusing the lines of an earlier opening; the panel's
+// layout is off until the end of the frame and then on again.
+TEST_F(RoadPopupsTest, TheRuleLinesFillThePanelAndItsLayoutIsRedone) {
+    UIMatchMoreMode* more = UIManager::Instance()->OpenUI<UIMatchMoreMode>();
+    ASSERT_TRUE(more && more->explainContent);
+    auto* layout = more->explainContent->sceneObject()->GetComponent<engine::VerticalLayoutGroup>();
+    ASSERT_NE(layout, nullptr);
+    more->OpenTips({"a", "b", "c"});
+    EXPECT_TRUE(Shown(more->tipsMaskBG.get()));
+    EXPECT_FALSE(layout->enabled());
+    Frames(1);
+    EXPECT_TRUE(layout->enabled());
+    more->OpenTips({"d"});
+    ASSERT_EQ(more->explainObjList.size(), 3u);
+    EXPECT_EQ(more->explainObjList[0]->text(), "d");
+    EXPECT_FALSE(Shown(more->explainObjList[1].get()));
+    Frames(1);
+    EXPECT_TRUE(layout->enabled());
 }
 
 // Challenge skins of weight 0 are never drawn; every drawable one is drawn once.

@@ -283,4 +283,30 @@ TEST_F(PayoutTest, TheCountUpsAndCoinFlightEndOnTheExactTotals) {
     EXPECT_FALSE(Shown(v->panel.oneMultipleBtn));
 }
 
+// The unlimited-time reward is paid at once; the leave shows it with ten coins flying to the
+// gold while the counter counts up to the new gold.
+TEST_F(PayoutTest, TheUnlimitedLeaveFliesTenCoinsAndCountsUpToTheGold) {
+    MatchGameController::gameType = GameType::UnlimitedTime;
+    PlayeData::Instance().gold = 100;
+    UIMatchVictory* v = UIManager::Instance()->OpenUI<UIMatchVictory>();
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(v->limitedTimeBackBtn && v->unlimitedGoldCoinsNum);
+    EXPECT_GE(Gold(), 1100);
+    EXPECT_EQ(v->unlimitedGoldCoinsNum->text(), "100");
+    v->limitedTimeBackBtn->onClick.Invoke();
+    EXPECT_FALSE(v->limitedTimeBackBtn->IsInteractable());
+    Frames(1);
+    ASSERT_EQ(v->panel.coinList.size(), 10u);
+    auto flying = [&] {
+        int n = 0;
+        for (const auto& c : v->panel.coinList) n += c && c->activeSelf();
+        return n;
+    };
+    Frames(20);  // 0.4 s: the first coins are on their way
+    EXPECT_GT(flying(), 0);
+    Frames(55);  // 1.5 s: every coin has arrived, the counter is done
+    EXPECT_EQ(flying(), 0);
+    EXPECT_EQ(v->unlimitedGoldCoinsNum->text(), std::to_string(Gold()));
+}
+
 }  // namespace

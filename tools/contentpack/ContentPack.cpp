@@ -236,6 +236,9 @@ Result Build(const fs::path& contentDir, const fs::path& packageDir) {
     struct SpriteLook {
         int w = kDefaultSpriteSize, h = kDefaultSpriteSize;
         std::optional<engine::Color> color;
+        // The file suffix the code loads it by; the placeholder's bytes are PNG whatever it
+        // is named (the picture decoder reads PNG).
+        std::string suffix = ".png";
     };
     std::map<std::string, SpriteLook> sprites;
     std::vector<Reference> refs;
@@ -256,6 +259,13 @@ Result Build(const fs::path& contentDir, const fs::path& packageDir) {
                     if (color.is_string()) {
                         s.color = ParseColor(color.get<std::string>());
                         if (!s.color) errors.push_back("contentpack: sprites.json: bad colour for " + path);
+                    }
+                    const Json& suffix = look.value("suffix", Json());
+                    if (suffix.is_string()) {
+                        s.suffix = suffix.get<std::string>();
+                        if (std::find(std::begin(kPictureSuffixes), std::end(kPictureSuffixes), s.suffix) ==
+                            std::end(kPictureSuffixes))
+                            errors.push_back("contentpack: sprites.json: \"" + s.suffix + "\" is no picture suffix, for " + path);
                     }
                 }
                 sprites[path] = s;
@@ -283,12 +293,12 @@ Result Build(const fs::path& contentDir, const fs::path& packageDir) {
         const Asset* target = findAsset(ref.path, ref.sprite);
         if (!target && ref.sprite) {
             std::string path = StripSuffix(ref.path);
-            if (!engine::IsSafeEntryName(path + ".png")) {
+            SpriteLook look = sprites.count(ref.path) ? sprites[ref.path] : SpriteLook{};
+            if (!engine::IsSafeEntryName(path + look.suffix)) {
                 errors.push_back("contentpack: unusable sprite path \"" + ref.path + "\" in " + ref.source);
                 continue;
             }
-            SpriteLook look = sprites.count(ref.path) ? sprites[ref.path] : SpriteLook{};
-            add({path, ".png", "placeholder for " + path,
+            add({path, look.suffix, "placeholder for " + path,
                  Placeholder(path, look.w, look.h, look.color.value_or(ColorOfPath(path))), {}});
             r.placeholders.push_back(path);
             target = findAsset(ref.path, true);

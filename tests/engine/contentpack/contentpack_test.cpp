@@ -112,6 +112,22 @@ TEST_F(ContentPackTest, PacksBundlesByFolderWithDependenciesTableAndIndex) {
     EXPECT_FALSE(fs::exists(BundleFile("scenes.abk")));
 }
 
+// A placeholder is stored under the suffix the code loads it by; its bytes stay a PNG.
+TEST_F(ContentPackTest, APlaceholderTakesTheSuffixItIsLoadedBy) {
+    Write("sprites.json", R"({"UI/Head/face_1":{"size":[8,8],"suffix":".jpg"}})");
+    auto r = contentpack::Build(content_, package_);
+    ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors.front());
+    auto ui = AssetBundle::LoadFromFile(BundleFile("ui.abk"));
+    ASSERT_TRUE(ui);
+    auto face = ui->LoadAsset<Sprite>("UI/Head/face_1.jpg");
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->GetRect(), Rect(0, 0, 8, 8));
+    EXPECT_FALSE(ui->LoadAsset<Sprite>("UI/Head/face_1.png"));
+
+    Write("sprites.json", R"({"UI/Head/face_1":{"suffix":".exe"}})");
+    EXPECT_FALSE(contentpack::Build(content_, package_).ok);
+}
+
 TEST_F(ContentPackTest, MissingReferencedAssetFailsWithItsName) {
     Write("templates/UI/Shop.json", R"({"components":[{"type":"Renderer","material":"Materials/Gold"}]})");
     Write("templates/UI/Broken.json", R"({"unclosed": )");
