@@ -14,6 +14,7 @@
 #include "player/ItemManager.h"
 #include "player/PlayeData.h"
 #include "player/SaveGameController.h"
+#include "pvp/UIMatchTopicScreens.h"
 #include "sdk/SDKLinks.h"
 #include "ui/UIManager.h"
 
@@ -32,6 +33,10 @@ void Install() {
     Register("UIMatchGetGift", EUIType::UIMatchGetGift, OpenerOf<UIMatchGetGift>());
     Register("UIMatchAppraise", EUIType::UIMatchAppraise, OpenerOf<UIMatchAppraise>());
     Register("UIMatchPlayADV", EUIType::UIMatchPlayADV, OpenerOf<UIMatchPlayADV>());
+    // The daily topic contest.
+    Register("UIMatchSelectCamp", EUIType::UIMatchSelectCamp, OpenerOf<UIMatchSelectCamp>());
+    Register("UIMatchTodayTopicMain", EUIType::UIMatchTodayTopicMain, OpenerOf<UIMatchTodayTopicMain>());
+    Register("UIMatchTeamAllocation", EUIType::UIMatchTeamAllocation, OpenerOf<UIMatchTeamAllocation>());
     // The match's own popups.
     Register("UIMatchGame", EUIType::UIMatchGame, OpenerOf<UIMatchGame>());
     Register("UIMatchPause", EUIType::UIMatchPause, OpenerOf<UIMatchPause>());

@@ -1,0 +1,70 @@
+#include "app/ScreenTaps.h"
+
+#include "app/MatchBot.h"
+#include "engine/Input.h"
+#include "engine/Object.h"
+#include "engine/Transform.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Selectable.h"
+#include "ui/UIManager.h"
+
+namespace app {
+namespace {
+
+engine::Button* FindIn(engine::Transform* t, const std::string& name) {
+    if (!t || !t->sceneObject()->activeInHierarchy()) return nullptr;
+    if (t->sceneObject()->name() == name)
+        if (auto* b = t->sceneObject()->GetComponent<engine::Button>(); b && b->IsInteractable()) return b;
+    for (int i = 0; i < t->childCount(); ++i)
+        if (engine::Button* b = FindIn(t->GetChild(i), name)) return b;
+    return nullptr;
+}
+
+// The topmost open screen's usable button of that name.
+engine::Button* Find(const std::string& name) {
+    UIManager* ui = UIManager::Instance();
+    if (!ui) return nullptr;
+    const auto& list = ui->UIList();
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (*it && !(*it)->IsClose() && (*it)->Root())
+            if (engine::Button* b = FindIn((*it)->Root()->transform(), name)) return b;
+    return nullptr;
+}
+
+}  // namespace
+
+ScreenTaps::ScreenTaps(std::vector<std::string> names, std::function<void(const std::string&)> print)
+    : names_(std::move(names)), print_(std::move(print)) {}
+
+bool ScreenTaps::Observe() {
+    if (releaseAt_) {
+        engine::Input::QueueMousePosition(*releaseAt_);
+        engine::Input::QueueMouseButton(0, false);
+        releaseAt_.reset();
+        return false;
+    }
+    if (next_ >= names_.size()) return true;
+    if (wait_ > 0) {
+        --wait_;
+        return false;
+    }
+    engine::Button* button = Find(names_[next_]);
+    if (!button) return false;
+    auto at = MatchBot::ScreenPointOf(button);
+    if (!at) return false;
+    const auto hits = engine::EventSystem::RaycastAll(*at);
+    if (hits.empty() || !hits.front().gameObject) return false;
+    bool onButton = false;
+    for (engine::Transform* t = hits.front().gameObject->transform(); t && !onButton; t = t->parent())
+        onButton = t == button->transform();
+    if (!onButton) return false;
+    engine::Input::QueueMousePosition(*at);
+    engine::Input::QueueMouseButton(0, true);
+    releaseAt_ = *at;
+    print_("tap: " + names_[next_]);
+    ++next_;
+    wait_ = 30;  // the next screen opens and settles
+    return false;
+}
+
+}  // namespace app
