@@ -7,6 +7,7 @@
 #include "engine/render/Material.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Routine.h"
 #include "engine/Template.h"
 #include "engine/Transform.h"
 #include "engine/ui/Graphic.h"
@@ -243,6 +244,12 @@ void UIMatchTodayTopicMain::DoStart() {
     BuildRows(true);
     BuildRows(false);
     LayOutScroll();
+    // The lists' heights are known once the screen has been laid out shown: the layout is
+    // taken again on the next frame.
+    b->StartRoutine([](UIMatchTodayTopicMain* self) -> engine::Routine {
+        co_await engine::NextFrame{};
+        self->LayOutScroll();
+    }(this));
 
     const auto limit = CSVSetting::GetSetting(2);
     if (limit && p.TodayPassCountTopic >= limit->value() && PlayBtn) {
@@ -339,7 +346,8 @@ void UIMatchTodayTopicMain::DoUpdate(int) {
         engine::Transform* marker = IAddSkin->transform();
         marker->SetPosition(myAddSkin->transform()->position());
         marker->SetLocalEulerAngles({0, isteamBNum3 ? 180.0f : 0.0f, 0});
-        marker->Translate({isteamBNum3 ? -85.0f : 85.0f, 0, 0});
+        // The mirrored marker sits to the row's left, the plain one to its right.
+        marker->Translate({isteamBNum3 ? -85.0f : 85.0f, 0, 0}, engine::Space::World);
     }
 }
 

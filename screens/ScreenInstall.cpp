@@ -14,6 +14,7 @@
 #include "player/ItemManager.h"
 #include "player/PlayeData.h"
 #include "player/SaveGameController.h"
+#include "pvp/UIMatchRankingScreens.h"
 #include "pvp/UIMatchTopicScreens.h"
 #include "sdk/SDKLinks.h"
 #include "ui/UIManager.h"
@@ -33,7 +34,9 @@ void Install() {
     Register("UIMatchGetGift", EUIType::UIMatchGetGift, OpenerOf<UIMatchGetGift>());
     Register("UIMatchAppraise", EUIType::UIMatchAppraise, OpenerOf<UIMatchAppraise>());
     Register("UIMatchPlayADV", EUIType::UIMatchPlayADV, OpenerOf<UIMatchPlayADV>());
-    // The daily topic contest.
+    // The rankings and the daily topic contest.
+    Register("UIMatchRanking", EUIType::UIMatchRanking, OpenerOf<UIMatchRanking>());
+    Register("UIMatchUnlimitedTimeRanking", EUIType::UIMatchUnlimitedTimeRanking, OpenerOf<UIMatchUnlimitedTimeRanking>());
     Register("UIMatchSelectCamp", EUIType::UIMatchSelectCamp, OpenerOf<UIMatchSelectCamp>());
     Register("UIMatchTodayTopicMain", EUIType::UIMatchTodayTopicMain, OpenerOf<UIMatchTodayTopicMain>());
     Register("UIMatchTeamAllocation", EUIType::UIMatchTeamAllocation, OpenerOf<UIMatchTeamAllocation>());

@@ -165,6 +165,8 @@ TEST_F(ClientTest, AHellMatchOutOfTimeOffersTheReviveWhoseRefusalReportsTheFailu
     const engine::Vector2 centre{engine::Screen::width() / 2.0f, engine::Screen::height() / 2.0f};
     MainLoading* loading = MainLoading::Instance();
     ASSERT_NE(loading, nullptr);
+    // The menu's ranking request shows the overlay until its reply.
+    EXPECT_TRUE(FramesUntil([&] { return !loading->IsPanelActive(); }, 10));
     for (const engine::RaycastResult& hit : engine::EventSystem::RaycastAll(centre)) {
         ASSERT_TRUE(hit.gameObject);
         EXPECT_FALSE(hit.gameObject->transform()->IsChildOf(loading->transform()))
