@@ -9,10 +9,12 @@
 #include "screens/UIMatchPlay.h"
 #include "screens/UIMatchPopups.h"
 #include "screens/UIMatchResults.h"
+#include "screens/UIMatchSetting.h"
 #include "screens/UIMatchSkinGift.h"
 #include "sdk/AdScreens.h"
 #include "player/ItemManager.h"
 #include "player/PlayeData.h"
+#include "player/PlayerSystem.h"
 #include "player/SaveGameController.h"
 #include "pvp/UIMatchRankingScreens.h"
 #include "pvp/UIMatchTopicScreens.h"
@@ -34,6 +36,8 @@ void Install() {
     Register("UIMatchGetGift", EUIType::UIMatchGetGift, OpenerOf<UIMatchGetGift>());
     Register("UIMatchAppraise", EUIType::UIMatchAppraise, OpenerOf<UIMatchAppraise>());
     Register("UIMatchPlayADV", EUIType::UIMatchPlayADV, OpenerOf<UIMatchPlayADV>());
+    Register("UIMatchSetting", EUIType::UIMatchSetting, OpenerOf<UIMatchSetting>());
+    Register("UIMatchModifyRegion", EUIType::UIMatchModifyRegion, OpenerOf<UIMatchModifyRegion>());
     // The rankings and the daily topic contest.
     Register("UIMatchRanking", EUIType::UIMatchRanking, OpenerOf<UIMatchRanking>());
     Register("UIMatchUnlimitedTimeRanking", EUIType::UIMatchUnlimitedTimeRanking, OpenerOf<UIMatchUnlimitedTimeRanking>());
@@ -63,6 +67,14 @@ void Install() {
             if (lines.size() > 1) popup->CheckLength(static_cast<int>(lines.size()));
             for (const auto& l : lines) popup->CreateUIReward(l.itemId, l.num, l.info);
         });
+    };
+    // The gift-code replies reach the settings screen while it is open.
+    PlayerSystem& player = PlayerSystem::Instance();
+    player.hideCdkPanel = [] {
+        if (UIMatchSetting* s = UIMatchSetting::Instance(); s && !s->IsClose()) s->HideCdkPanel();
+    };
+    player.settingItemTip = [](const std::string& tip) {
+        if (UIMatchSetting* s = UIMatchSetting::Instance(); s && !s->IsClose()) s->GetItemTipShow(tip);
     };
     sdk.levelStartVideoOffer = [](int kind) {
         UIMatchPlay* play = UIMatchPlay::Instance();
