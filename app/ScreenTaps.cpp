@@ -1,6 +1,8 @@
 #include "app/ScreenTaps.h"
 
 #include "app/MatchBot.h"
+#include "player/PlayeData.h"
+#include "core/MainLoading.h"
 #include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/Transform.h"
@@ -44,10 +46,19 @@ bool ScreenTaps::Observe() {
         return false;
     }
     if (next_ >= names_.size()) return true;
+    // The boot's last requests (player info, skins) answer after the menu is up: the first
+    // press waits for the player's info and the skin list that follows it.
+    if (next_ == 0 && !bootDone_) {
+        if (PlayeData::Instance().settingID != 0) ++bootFrames_;
+        bootDone_ = bootFrames_ > 120;
+        return false;
+    }
     if (wait_ > 0) {
         --wait_;
         return false;
     }
+    // Nothing is pressed while the loading overlay waits for a reply.
+    if (MainLoading* loading = MainLoading::Instance(); loading && loading->IsPanelActive()) return false;
     engine::Button* button = Find(names_[next_]);
     if (!button) return false;
     auto at = MatchBot::ScreenPointOf(button);

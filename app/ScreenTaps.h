@@ -21,7 +21,9 @@ private:
     std::vector<std::string> names_;
     std::function<void(const std::string&)> print_;
     size_t next_ = 0;
-    int wait_ = 0;
+    int wait_ = 30;
+    bool bootDone_ = false;
+    int bootFrames_ = 0;
     std::optional<engine::Vector2> releaseAt_;
 };
 
