@@ -30,6 +30,8 @@ engine::Button* Find(const std::string& name) {
     for (auto it = list.rbegin(); it != list.rend(); ++it)
         if (*it && !(*it)->IsClose() && (*it)->Root())
             if (engine::Button* b = FindIn((*it)->Root()->transform(), name)) return b;
+    // The bottom bar and the overlay live in the start scene's loading object.
+    if (MainLoading* loading = MainLoading::Instance()) return FindIn(loading->transform(), name);
     return nullptr;
 }
 

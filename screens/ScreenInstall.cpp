@@ -10,6 +10,7 @@
 #include "screens/UIMatchPopups.h"
 #include "screens/UIMatchResults.h"
 #include "screens/UIMatchSetting.h"
+#include "screens/UIMatchShop.h"
 #include "screens/UIMatchSkinGift.h"
 #include "sdk/AdScreens.h"
 #include "player/ItemManager.h"
@@ -36,6 +37,7 @@ void Install() {
     Register("UIMatchGetGift", EUIType::UIMatchGetGift, OpenerOf<UIMatchGetGift>());
     Register("UIMatchAppraise", EUIType::UIMatchAppraise, OpenerOf<UIMatchAppraise>());
     Register("UIMatchPlayADV", EUIType::UIMatchPlayADV, OpenerOf<UIMatchPlayADV>());
+    Register("UIMatchShop", EUIType::UIMatchShop, OpenerOf<UIMatchShop>());
     Register("UIMatchSetting", EUIType::UIMatchSetting, OpenerOf<UIMatchSetting>());
     Register("UIMatchModifyRegion", EUIType::UIMatchModifyRegion, OpenerOf<UIMatchModifyRegion>());
     // The rankings and the daily topic contest.
@@ -75,6 +77,9 @@ void Install() {
     };
     player.settingItemTip = [](const std::string& tip) {
         if (UIMatchSetting* s = UIMatchSetting::Instance(); s && !s->IsClose()) s->GetItemTipShow(tip);
+    };
+    player.shopRefresh = [] {
+        if (UIMatchShop* s = UIMatchShop::Instance(); s && !s->IsClose()) s->DoRefreUI();
     };
     sdk.levelStartVideoOffer = [](int kind) {
         UIMatchPlay* play = UIMatchPlay::Instance();
