@@ -9,6 +9,7 @@
 #include "screens/UIMatchPlay.h"
 #include "screens/UIMatchPopups.h"
 #include "screens/UIMatchResults.h"
+#include "screens/UIMatchPersonalData.h"
 #include "screens/UIMatchSetting.h"
 #include "screens/UIMatchShop.h"
 #include "screens/UIMatchSkinGift.h"
@@ -37,6 +38,7 @@ void Install() {
     Register("UIMatchGetGift", EUIType::UIMatchGetGift, OpenerOf<UIMatchGetGift>());
     Register("UIMatchAppraise", EUIType::UIMatchAppraise, OpenerOf<UIMatchAppraise>());
     Register("UIMatchPlayADV", EUIType::UIMatchPlayADV, OpenerOf<UIMatchPlayADV>());
+    Register("UIMatchPersonalData", EUIType::UIMatchPersonalData, OpenerOf<UIMatchPersonalData>());
     Register("UIMatchShop", EUIType::UIMatchShop, OpenerOf<UIMatchShop>());
     Register("UIMatchSetting", EUIType::UIMatchSetting, OpenerOf<UIMatchSetting>());
     Register("UIMatchModifyRegion", EUIType::UIMatchModifyRegion, OpenerOf<UIMatchModifyRegion>());
