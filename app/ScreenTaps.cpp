@@ -6,7 +6,6 @@
 #include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/Transform.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Selectable.h"
 #include "ui/UIManager.h"
 
@@ -63,14 +62,8 @@ bool ScreenTaps::Observe() {
     if (MainLoading* loading = MainLoading::Instance(); loading && loading->IsPanelActive()) return false;
     engine::Button* button = Find(names_[next_]);
     if (!button) return false;
-    auto at = MatchBot::ScreenPointOf(button);
+    auto at = UncoveredPointOf(button);
     if (!at) return false;
-    const auto hits = engine::EventSystem::RaycastAll(*at);
-    if (hits.empty() || !hits.front().gameObject) return false;
-    bool onButton = false;
-    for (engine::Transform* t = hits.front().gameObject->transform(); t && !onButton; t = t->parent())
-        onButton = t == button->transform();
-    if (!onButton) return false;
     engine::Input::QueueMousePosition(*at);
     engine::Input::QueueMouseButton(0, true);
     releaseAt_ = *at;
