@@ -21,6 +21,9 @@
 #include "player/SkinInfoBase.h"
 #include "player/SkinSystem.h"
 #include "pvp/PvpLinks.h"
+#include "pvp/RankSystem.h"
+#include "pvp/TopicSystem.h"
+#include "screens/ScreenLinks.h"
 #include "screens/ScreenOpeners.h"
 #include "sdk/OVSDKManager.h"
 #include "screens/UIMatchMain.h"
@@ -89,6 +92,37 @@ void ConnectAudioAndSdk() {
     l.writeMusicFlag = [](bool on) { PlayeData::Instance().MusicIsOn = on; };
 }
 
+// The rankings and the topic contest, as the match and the menu screens reach them. A camp
+// request answers true on its reply; a failed one answers false where the caller has a
+// button to release.
+void ConnectCompetition() {
+    MatchServices& s = MatchServices::Instance();
+    s.requestRankList = [](std::function<void(bool)> done) { RankSystem::Instance().SendMessage_RankList(done); };
+    s.requestTeamPass = [](std::function<void(bool)> done) { TopicSystem::Instance().SendMessage_TeamPass(done); };
+    s.requestTopicCampMain = [](std::function<void(bool)> done) {
+        TopicSystem::Instance().SendMessage_TopicCampMain(1, 40, [done] {
+            if (done) done(true);
+        });
+    };
+    ScreenLinks& l = ScreenLinks::Get();
+    l.rankList = [](ScreenLinks::Done done) { RankSystem::Instance().SendMessage_RankList(done); };
+    l.rankInfo = [](int first, int last, ScreenLinks::Done done) {
+        RankSystem::Instance().SendMessage_RankInfo(first, last, [done] {
+            if (done) done(true);
+        });
+    };
+    l.topicMain = [](ScreenLinks::Done done) { TopicSystem::Instance().SendMessage_TopicMain(done); };
+    l.topicCampMain = [](int first, int last, ScreenLinks::Done done) {
+        TopicSystem::Instance().SendMessage_TopicCampMain(
+            first, last, [done] { if (done) done(true); }, [done] { if (done) done(false); });
+    };
+    l.unlimitedRankInfo = [](int first, int last, ScreenLinks::Done done) {
+        UnlimitedTimeRankSystem::Instance().SendMessage_GeneraldutyRankInfo(first, last, [done] {
+            if (done) done(true);
+        });
+    };
+}
+
 }  // namespace
 
 bool HasScreen(const std::string& name) { return ScreenOpeners::Has(name); }
@@ -103,6 +137,7 @@ void ConnectLinks() {
                                       engine::Vector3 rotation) {
         if (UIMatchMain* menu = UIMatchMain::Instance()) menu->SetSkinInfo(pos, name, deviation, rotation);
     };
+    ConnectCompetition();
     PvpLinks::Get().sendPropChoice = [](int attack, int help) {
         OVSDKManager::Instance().SendV3_PK_different_prop_choice(attack, help);
     };

@@ -149,6 +149,16 @@ std::optional<engine::Vector2> ScreenPointOfWidget(engine::Component* widget) {
     return engine::RectTransformUtility::WorldToScreenPoint(camera, centre);
 }
 
+std::optional<engine::Vector2> UncoveredPointOf(engine::Button* button) {
+    auto at = button ? ScreenPointOfWidget(button) : std::nullopt;
+    if (!at) return std::nullopt;
+    const auto hits = engine::EventSystem::RaycastAll(*at);
+    if (hits.empty() || !hits.front().gameObject) return std::nullopt;
+    for (engine::Transform* t = hits.front().gameObject->transform(); t; t = t->parent())
+        if (t == button->transform()) return at;
+    return std::nullopt;
+}
+
 std::optional<GameType> MatchBot::ParseMode(const std::string& name) {
     for (const Named& m : kModes)
         if (name == m.name) return m.mode;

@@ -28,6 +28,9 @@ namespace app {
 // The point of the screen over a widget's centre, through its canvas's camera (none while
 // the widget is hidden).
 std::optional<engine::Vector2> ScreenPointOfWidget(engine::Component* widget);
+// The point a touch on the button lands, when the button is shown and nothing is over it
+// there (the network wait, another screen); none otherwise.
+std::optional<engine::Vector2> UncoveredPointOf(engine::Button* button);
 
 class MatchBot {
 public:

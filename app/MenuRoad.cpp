@@ -188,15 +188,9 @@ void MenuRoad::Fail(const std::string& why) {
 
 bool MenuRoad::Press(engine::Button* button) {
     if (!Usable(button)) return false;
-    auto at = MatchBot::ScreenPointOf(button);
-    if (!at) return false;
     // Something over the button (the network wait, another screen) takes the touch first.
-    const auto hits = engine::EventSystem::RaycastAll(*at);
-    if (hits.empty() || !hits.front().gameObject) return false;
-    bool onButton = false;
-    for (engine::Transform* t = hits.front().gameObject->transform(); t && !onButton; t = t->parent())
-        onButton = t == button->transform();
-    if (!onButton) return false;
+    auto at = UncoveredPointOf(button);
+    if (!at) return false;
     engine::Input::QueueMousePosition(*at);
     engine::Input::QueueMouseButton(0, true);
     releaseAt_ = *at;

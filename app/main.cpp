@@ -18,9 +18,11 @@
 #include "app/DuelDriver.h"
 #include "app/MatchDriver.h"
 #include "app/MenuRoad.h"
+#include "app/ScreenTaps.h"
 #include "app/SideGames.h"
 #include "platform/Publisher.h"
 #include "core/AppManager.h"
+#include "core/StateManager.h"
 #include "core/SettingManager.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
@@ -133,6 +135,8 @@ void PrintHelp() {
         "                  (default NightFallsProp,GlowProp)\n"
         "  --room create | --room join N  with --play-duel: create a friend room (its number is\n"
         "                  printed) and start it once the friend is in, or join room N\n"
+        "  --tap A,B,...   after the boot, press the buttons of these names on the open screens in\n"
+        "                  turn, each once it is shown (to reach a screen for --screenshot)\n"
         "  --quiet         no boot progress lines on stdout\n"
         "  --package DIR   package folder (default: the build's package folder)\n"
         "  --data DIR      persistent data folder\n"
@@ -160,6 +164,7 @@ int main(int argc, char** argv) {
     bool updateOnly = false;
     bool playDuel = false, duelProps = false, duelRoom = false;
     app::DuelDriver::Options duel;
+    std::vector<std::string> taps;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto value = [&]() -> const char* {
@@ -268,6 +273,13 @@ int main(int argc, char** argv) {
             if (v == "fail") platform::PublisherScripting().adPlay = platform::PublisherAdPlay::Skip;
         } else if (arg == "--update-only") {
             updateOnly = true;
+        } else if (arg == "--tap") {
+            std::string list = value();
+            for (size_t start = 0; start <= list.size();) {
+                const size_t comma = std::min(list.find(',', start), list.size());
+                if (comma > start) taps.push_back(list.substr(start, comma - start));
+                start = comma + 1;
+            }
         } else if (arg == "--quiet") {
             quiet = true;
         } else if (arg == "--package") {
@@ -367,7 +379,17 @@ int main(int argc, char** argv) {
             std::printf("%s\n", line.c_str());
             std::fflush(stdout);
         });
-    engine::Application::AddFrameHook(engine::FrameStage::Render, [&progress, &match, &road, &updateOutcome, &duelRun](float) {
+    std::optional<app::ScreenTaps> tapRun;
+    if (!taps.empty())
+        tapRun.emplace(taps, [](const std::string& line) {
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        });
+    engine::Application::AddFrameHook(engine::FrameStage::Render, [&progress, &match, &road, &updateOutcome, &duelRun,
+                                                                   &tapRun](float) {
+        if (tapRun && KStore::StateManager::Instance().GetStateType() == KStore::StateDefine::MAIN_STATE &&
+            !KStore::StateTransform::IsTransform())
+            tapRun->Observe();
         if (g_interrupted) engine::Application::Quit();
         if (updateOutcome) engine::Application::Quit();
         if (progress.Observe()) engine::Application::Quit();

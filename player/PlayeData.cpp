@@ -218,6 +218,7 @@ void PlayeData::FinishReset(double day) {
     BtnSelected::isDone = false;
     if (UIMatchMain* menu = UIMatchMain::Instance(); menu && !menu->IsClose()) menu->RefreshButton();
     if (UIMatchMoreMode* more = UIMatchMoreMode::Instance(); more && !more->IsClose()) more->RefreshMoreMode(true);
+    if (PlayerSystem::Instance().shopRefresh) PlayerSystem::Instance().shopRefresh();
 }
 
 // ---- save record ---------------------------------------------------------------------

@@ -13,11 +13,17 @@
 #include "screens/UIMatchPopups.h"
 #include "screens/UIMatchResults.h"
 #include "screens/UIMatchShare.h"
+#include "screens/UIMatchPersonalData.h"
+#include "screens/UIMatchSetting.h"
+#include "screens/UIMatchShop.h"
 #include "screens/UIMatchSkinGift.h"
 #include "sdk/AdScreens.h"
 #include "player/ItemManager.h"
 #include "player/PlayeData.h"
+#include "player/PlayerSystem.h"
 #include "player/SaveGameController.h"
+#include "pvp/UIMatchRankingScreens.h"
+#include "pvp/UIMatchTopicScreens.h"
 #include "sdk/SDKLinks.h"
 #include "ui/UIManager.h"
 
@@ -41,6 +47,16 @@ void Install() {
     Register("UIMatchPVPPlay", EUIType::UIMatchPVPPlay, OpenerOf<UIMatchPVPPlay>());
     Register("UIMatchPVPMarry", EUIType::UIMatchPVPMarry, OpenerOf<UIMatchPVPMarry>());
     Register("UIMatchGetPVPProp", EUIType::UIMatchGetPVPProp, OpenerOf<UIMatchGetPVPProp>());
+    Register("UIMatchPersonalData", EUIType::UIMatchPersonalData, OpenerOf<UIMatchPersonalData>());
+    Register("UIMatchShop", EUIType::UIMatchShop, OpenerOf<UIMatchShop>());
+    Register("UIMatchSetting", EUIType::UIMatchSetting, OpenerOf<UIMatchSetting>());
+    Register("UIMatchModifyRegion", EUIType::UIMatchModifyRegion, OpenerOf<UIMatchModifyRegion>());
+    // The rankings and the daily topic contest.
+    Register("UIMatchRanking", EUIType::UIMatchRanking, OpenerOf<UIMatchRanking>());
+    Register("UIMatchUnlimitedTimeRanking", EUIType::UIMatchUnlimitedTimeRanking, OpenerOf<UIMatchUnlimitedTimeRanking>());
+    Register("UIMatchSelectCamp", EUIType::UIMatchSelectCamp, OpenerOf<UIMatchSelectCamp>());
+    Register("UIMatchTodayTopicMain", EUIType::UIMatchTodayTopicMain, OpenerOf<UIMatchTodayTopicMain>());
+    Register("UIMatchTeamAllocation", EUIType::UIMatchTeamAllocation, OpenerOf<UIMatchTeamAllocation>());
     // The match's own popups.
     Register("UIMatchGame", EUIType::UIMatchGame, OpenerOf<UIMatchGame>());
     Register("UIMatchPause", EUIType::UIMatchPause, OpenerOf<UIMatchPause>());
@@ -64,6 +80,17 @@ void Install() {
             if (lines.size() > 1) popup->CheckLength(static_cast<int>(lines.size()));
             for (const auto& l : lines) popup->CreateUIReward(l.itemId, l.num, l.info);
         });
+    };
+    // The gift-code replies reach the settings screen while it is open.
+    PlayerSystem& player = PlayerSystem::Instance();
+    player.hideCdkPanel = [] {
+        if (UIMatchSetting* s = UIMatchSetting::Instance(); s && !s->IsClose()) s->HideCdkPanel();
+    };
+    player.settingItemTip = [](const std::string& tip) {
+        if (UIMatchSetting* s = UIMatchSetting::Instance(); s && !s->IsClose()) s->GetItemTipShow(tip);
+    };
+    player.shopRefresh = [] {
+        if (UIMatchShop* s = UIMatchShop::Instance(); s && !s->IsClose()) s->DoRefreUI();
     };
     sdk.levelStartVideoOffer = [](int kind) {
         UIMatchPlay* play = UIMatchPlay::Instance();

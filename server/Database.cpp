@@ -94,6 +94,15 @@ const char* const kMigrations[] = {
     R"sql(
     CREATE INDEX battles_by_uid ON battles (uid, finished);
     )sql",
+    // 3: the day's topic passes of a player by the skin each was played with.
+    R"sql(
+    CREATE TABLE topic_dishes (
+        uid INTEGER NOT NULL,
+        day INTEGER NOT NULL,
+        skin_id INTEGER NOT NULL,
+        passes INTEGER NOT NULL,
+        PRIMARY KEY (uid, day, skin_id));
+    )sql",
 };
 
 }  // namespace

@@ -716,11 +716,12 @@ std::string GameService::GamePass(Context& ctx, const PBNS::C2SGamePass& req, PB
     double bestScore = static_cast<double>(playedMs) / 1000.0 * kMaxPairsPerSecond * kBestPairScore + kBestPairScore;
     if (req.score() > bestScore) return kBadRequest;
     ctx.store->FinishBattle(req.battleid());
-    PlayerRow& p = ctx.Player();
     if (req.iswin()) {
         ctx.store->AddDay(ctx.uid, ctx.today, battle->playType, 0, 1);
         ctx.store->AddTotalPass(ctx.uid, battle->playType);
     }
+    PlayerRow& p = ctx.Player();
+    if (req.iswin() && battle->playType == kPlayTopic) ctx.store->AddTopicDish(ctx.uid, ctx.today, p.skinId);
     if (battle->playType == kPlayUnlimitedTime && req.score() > p.utMaxScore) {
         p.utMaxScore = req.score();
         p.utInRankCount += 1;

@@ -271,6 +271,16 @@ bool Store::JoinTopic(int64_t uid, int64_t day, int team) {
     return db_.Changes() == 1;
 }
 
+void Store::AddTopicDish(int64_t uid, int64_t day, int skinId) {
+    db_.Prepare(
+           "INSERT INTO topic_dishes (uid, day, skin_id, passes) VALUES (?1, ?2, ?3, 1)"
+           " ON CONFLICT (uid, day, skin_id) DO UPDATE SET passes = passes + 1")
+        .Bind(1, uid)
+        .Bind(2, day)
+        .Bind(3, skinId)
+        .Run();
+}
+
 CampStats Store::Camp(int64_t day, int team, int topFrom, int topTo) {
     CampStats c;
     {
@@ -286,12 +296,13 @@ CampStats Store::Camp(int64_t day, int team, int topFrom, int topTo) {
         }
     }
     {
+        // Each pass counts for the skin it was played with, not the player's skin of now.
         Statement s = db_.Prepare(
-            "SELECT p.skin_id, SUM(d.passes) AS n FROM topic_joins j"
-            " JOIN daily_counts d ON d.uid = j.uid AND d.day = j.day AND d.play_type = ?3"
-            " JOIN players p ON p.uid = j.uid WHERE j.day = ?1 AND j.team = ?2 AND d.passes > 0"
-            " GROUP BY p.skin_id ORDER BY n DESC, p.skin_id");
-        s.Bind(1, day).Bind(2, team).Bind(3, static_cast<int>(kPlayTopic));
+            "SELECT t.skin_id, SUM(t.passes) AS n FROM topic_joins j"
+            " JOIN topic_dishes t ON t.uid = j.uid AND t.day = j.day"
+            " WHERE j.day = ?1 AND j.team = ?2 AND t.passes > 0"
+            " GROUP BY t.skin_id ORDER BY n DESC, t.skin_id");
+        s.Bind(1, day).Bind(2, team);
         while (s.Step()) c.skins.emplace_back(static_cast<int>(s.Int(0)), static_cast<int>(s.Int(1)));
     }
     if (topFrom >= 1 && topTo >= topFrom) {

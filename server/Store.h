@@ -135,6 +135,8 @@ public:
     // Topic camps.
     int TopicTeam(int64_t uid, int64_t day);  // 0 when not joined
     bool JoinTopic(int64_t uid, int64_t day, int team);  // false when already joined today
+    // A topic pass counted for the skin it was played with.
+    void AddTopicDish(int64_t uid, int64_t day, int skinId);
     CampStats Camp(int64_t day, int team, int topFrom, int topTo);
 
     // Rankings.

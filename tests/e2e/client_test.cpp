@@ -88,16 +88,12 @@ TEST_F(ClientTest, OnlyTheLinksOfFeaturesStillToComeAreLeftUnconnected) {
     // lands (and connect the link in app/Composition.cpp).
     const std::map<std::string, std::string> waiting = {
         {"GameStateLinks.markPvpHudInit", "PVP HUD (PVPUICtr)"},
-        {"MatchServices.requestRankList", "ranking service (RankSystem)"},
-        {"MatchServices.requestTeamPass", "topic contest (TopicSystem)"},
-        {"MatchServices.requestTopicCampMain", "topic contest (TopicSystem)"},
         {"MatchServices.pvpUpdate", "PVP in-fight reports (PVPSystem)"},
         {"MatchServices.pvpCharge", "PVP prop slots and charge gauges (PVPUICtr)"},
         {"MatchServices.pvpUpLianji", "PVP HUD (PVPUICtr)"},
         {"MatchServices.pvpEliminationNumIn10s", "PVP prop slots and charge gauges (PVPUICtr)"},
         {"MatchServices.pvpSendUpdateAndAction", "PVP in-fight synchronisation (PVPSystem)"},
         {"MatchServices.pvpCaughtPropNotice", "PVP interference display (PVPUICtr)"},
-        {"MatchServices.openUI(UIMatchTodayTopicMain)", "topic screens"},
         {"MatchServices.openUI(UIMatchPVPVictory)", "PVP victory screen"},
         {"MatchServices.openUI(UIMatchPVPFailure)", "PVP failure and draw screen"},
         {"PvpLinks.pvpInit", "PVP HUD (PVPUICtr)"},
@@ -112,15 +108,10 @@ TEST_F(ClientTest, OnlyTheLinksOfFeaturesStillToComeAreLeftUnconnected) {
 
 TEST_F(ClientTest, AnUnconnectedLinkSaysSoOnceAndAnswersAsFailure) {
     MatchServices& s = MatchServices::Instance();
-    int answers = 0, successes = 0;
-    for (int i = 0; i < 2; ++i)
-        s.requestRankList([&](bool ok) {
-            ++answers;
-            successes += ok;
-        });
-    EXPECT_EQ(answers, 2);
-    EXPECT_EQ(successes, 0) << "a request that was never sent is not a success";
-    EXPECT_EQ(CountLogged("[links] MatchServices.requestRankList not connected: called"), 1);
+    int sum = 0;
+    for (int i = 0; i < 2; ++i) sum += s.pvpEliminationNumIn10s();
+    EXPECT_EQ(sum, 0) << "a link never connected answers its empty value";
+    EXPECT_EQ(CountLogged("[links] MatchServices.pvpEliminationNumIn10s not connected: called"), 1);
     EXPECT_FALSE(s.openUI("UIMatchPVPVictory"));
     EXPECT_TRUE(Logged("[links] MatchServices.openUI not connected: UIMatchPVPVictory"));
 }
@@ -174,6 +165,8 @@ TEST_F(ClientTest, AHellMatchOutOfTimeOffersTheReviveWhoseRefusalReportsTheFailu
     const engine::Vector2 centre{engine::Screen::width() / 2.0f, engine::Screen::height() / 2.0f};
     MainLoading* loading = MainLoading::Instance();
     ASSERT_NE(loading, nullptr);
+    // The menu's ranking request shows the overlay until its reply.
+    EXPECT_TRUE(FramesUntil([&] { return !loading->IsPanelActive(); }, 10));
     for (const engine::RaycastResult& hit : engine::EventSystem::RaycastAll(centre)) {
         ASSERT_TRUE(hit.gameObject);
         EXPECT_FALSE(hit.gameObject->transform()->IsChildOf(loading->transform()))
