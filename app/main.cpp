@@ -32,6 +32,9 @@
 #include "engine/gfx/Play.h"
 #include "app/Composition.h"
 #include "hotupdate/HotUpdateLinks.h"
+#ifdef PAIRTABLE_DEVTOOLS
+#include "devtools/DevEntry.h"
+#endif
 
 namespace {
 
@@ -130,6 +133,7 @@ void PrintHelp() {
         "                  (default NightFallsProp,GlowProp)\n"
         "  --room create | --room join N  with --play-duel: create a friend room (its number is\n"
         "                  printed) and start it once the friend is in, or join room N\n"
+        "  --dev           developer tools: the debugger window over the game\n"
         "  --quiet         no boot progress lines on stdout\n"
         "  --package DIR   package folder (default: the build's package folder)\n"
         "  --data DIR      persistent data folder\n"
@@ -146,6 +150,7 @@ int main(int argc, char** argv) {
     std::string screenshot;
     std::optional<KStore::StateDefine> until;
     bool quiet = false;
+    [[maybe_unused]] bool dev = false;
     std::optional<GameType> playMatch;
     unsigned seed = 1;
     bool useProps = false;
@@ -262,6 +267,13 @@ int main(int argc, char** argv) {
             if (v == "fail") platform::PublisherScripting().adPlay = platform::PublisherAdPlay::Skip;
         } else if (arg == "--update-only") {
             updateOnly = true;
+        } else if (arg == "--dev") {
+#ifdef PAIRTABLE_DEVTOOLS
+            dev = true;
+#else
+            std::fprintf(stderr, "pairtable: --dev: this build has no developer tools (release package)\n");
+            return 2;
+#endif
         } else if (arg == "--quiet") {
             quiet = true;
         } else if (arg == "--package") {
@@ -307,6 +319,9 @@ int main(int argc, char** argv) {
         engine::Runtime::Reset();
         return 1;
     }
+#ifdef PAIRTABLE_DEVTOOLS
+    if (dev) devtools::EnterDevMode();
+#endif
 
     // --update-only: the update's lines on stdout, and the run ends with the update.
     std::optional<bool> updateOutcome;
