@@ -91,7 +91,13 @@ void Debugger::LogHandler(const std::string& condition, const std::string& stack
 
 void Debugger::OnGUI() {
     if (!AllowDebugging || !created_) return;
+    resize_.reset();
     _windowRect = GUI::Window(0, _windowRect, [this](int id) { DrawWindow(id); }, "DEBUGGER");
+    // A size set by the frame-rate button holds over the rectangle the window answers.
+    if (resize_) {
+        _windowRect.width = resize_->x;
+        _windowRect.height = resize_->y;
+    }
 }
 
 void Debugger::DrawWindow(int) {
@@ -107,13 +113,11 @@ void Debugger::FpsButton() {
     GUI::skin().buttonFontSize = Truncate(20 * scale);
     if (GUI::Button("FPS:" + std::to_string(_fps), {80 * scale, 30 * scale})) {
         _expansion = !_expansion;
-        if (_expansion) {
-            _windowRect.width = static_cast<float>(engine::Screen::width()) - 60 * scale;
-            _windowRect.height = static_cast<float>(engine::Screen::height() / 2);
-        } else {
-            _windowRect.width = 100 * scale;
-            _windowRect.height = 60 * scale;
-        }
+        if (_expansion)
+            resize_ = engine::Vector2(static_cast<float>(engine::Screen::width()) - 60 * scale,
+                                      static_cast<float>(engine::Screen::height() / 2));
+        else
+            resize_ = engine::Vector2(100 * scale, 60 * scale);
     }
 }
 
@@ -126,9 +130,13 @@ void Debugger::DrawExpanded() {
     static const char* const kPages[] = {"日志", "内存", "场景", "DrawCall", "System", "Screen", "Quality", "Time", "Environment"};
     GUI::BeginHorizontal();
     FpsButton();
+    // The page row is set a size smaller than the figure so that all nine fit the window.
+    engine::GuiStyle pageStyle;
+    pageStyle.fontSize = Truncate(14 * scale);
+    pageStyle.alignment = engine::GuiAnchor::MiddleCenter;
     for (int i = 0; i < 9; ++i) {
         GUI::SetContentColor(static_cast<int>(_debugType) == i ? Color::white() : kGray);
-        if (GUI::Button(kPages[i], {-1, 30 * scale})) {
+        if (GUI::Button(kPages[i], {-1, 30 * scale}, &pageStyle)) {
             _debugType = static_cast<DebugType>(i);
             if (_debugType == DebugType::Scene && _debuggerScene) _debuggerScene->Refresh();
         }

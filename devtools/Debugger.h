@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,7 @@ private:
     void Header(const std::string& text);
     float RowHeight() const;
 
+    std::optional<engine::Vector2> resize_;
     int logHandle_ = 0;
     int consoleRows_ = 0;
     int hierarchyRows_ = 0;

@@ -146,6 +146,7 @@ void Input::BeginFrame() {
     });
     s.keys.down = {};
     s.keys.up = {};
+    s.mouseHeld = s.rawHeld;  // the buttons as they are, held back or not
     s.mouseDown = {};
     s.mouseUp = {};
     std::erase_if(s.touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
