@@ -133,7 +133,8 @@ void PrintHelp() {
         "                  (default NightFallsProp,GlowProp)\n"
         "  --room create | --room join N  with --play-duel: create a friend room (its number is\n"
         "                  printed) and start it once the friend is in, or join room N\n"
-        "  --dev           developer tools: the debugger window over the game\n"
+        "  --dev           developer tools: the debugger window over the game; F10 opens the GM panel\n"
+        "  --gm            with --dev: open the GM panel once the main menu is reached\n"
         "  --quiet         no boot progress lines on stdout\n"
         "  --package DIR   package folder (default: the build's package folder)\n"
         "  --data DIR      persistent data folder\n"
@@ -151,6 +152,7 @@ int main(int argc, char** argv) {
     std::optional<KStore::StateDefine> until;
     bool quiet = false;
     [[maybe_unused]] bool dev = false;
+    bool gm = false;
     std::optional<GameType> playMatch;
     unsigned seed = 1;
     bool useProps = false;
@@ -274,6 +276,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "pairtable: --dev: this build has no developer tools (release package)\n");
             return 2;
 #endif
+        } else if (arg == "--gm") {
+            gm = true;
         } else if (arg == "--quiet") {
             quiet = true;
         } else if (arg == "--package") {
@@ -289,6 +293,10 @@ int main(int argc, char** argv) {
     if (window && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         std::fprintf(stderr, "pairtable: --window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
         return 1;
+    }
+    if (gm && !dev) {
+        std::fprintf(stderr, "pairtable: --gm goes with --dev\n");
+        return 2;
     }
     if (viaMenu && (!playMatch || useProps)) {
         std::fprintf(stderr, "pairtable: --via-menu goes with --play-match and without --use-props\n");
@@ -320,7 +328,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 #ifdef PAIRTABLE_DEVTOOLS
-    if (dev) devtools::EnterDevMode();
+    if (dev) devtools::EnterDevMode(gm);
 #endif
 
     // --update-only: the update's lines on stdout, and the run ends with the update.
