@@ -195,19 +195,9 @@ void Debugger::ConsolePage() {
     // Only the rows inside the view are laid out; the rest stand as blank space.
     const int first = std::max(0, static_cast<int>(std::floor(top / step)));
     const int last = static_cast<int>(std::ceil(bottom / step));
-    int index = 0;  // among shown entries
-    float skipped = 0;
     consoleRows_ = 0;
-    for (std::size_t i = 0; i < _logInformations.size(); ++i) {
+    auto drawRow = [&](std::size_t i) {
         const LogData& d = _logInformations[i];
-        if (!shown(d)) continue;
-        int at = index++;
-        if (at < first || at > last) {
-            skipped += step;
-            continue;
-        }
-        if (skipped > 0) GUI::Space(skipped - GUI::kSpacing);
-        skipped = 0;
         ++consoleRows_;
         GUI::BeginHorizontal();
         GUI::SetContentColor(Color::white());
@@ -217,6 +207,29 @@ void Debugger::ConsolePage() {
         GUI::SetContentColor(c);
         GUI::Label("[" + d.type + "] [" + d.time + "] " + d.message, {-1, row}, &biggerFontStyle);
         GUI::EndHorizontal();
+    };
+    float skipped = 0;
+    if (_showInfoLog && _showWarningLog && _showErrorLog && _showFatalLog) {
+        // Every entry shows: the rows in view are known by their index.
+        const std::size_t n = _logInformations.size();
+        const std::size_t from = std::min(n, static_cast<std::size_t>(first));
+        const std::size_t to = std::min(n, static_cast<std::size_t>(std::max(0, last)) + 1);
+        if (from > 0) GUI::Space(static_cast<float>(from) * step - GUI::kSpacing);
+        for (std::size_t i = from; i < to; ++i) drawRow(i);
+        skipped = static_cast<float>(n - std::max(from, to)) * step;
+    } else {
+        int index = 0;  // among shown entries
+        for (std::size_t i = 0; i < _logInformations.size(); ++i) {
+            if (!shown(_logInformations[i])) continue;
+            int at = index++;
+            if (at < first || at > last) {
+                skipped += step;
+                continue;
+            }
+            if (skipped > 0) GUI::Space(skipped - GUI::kSpacing);
+            skipped = 0;
+            drawRow(i);
+        }
     }
     if (skipped > 0) GUI::Space(skipped - GUI::kSpacing);
     GUI::SetContentColor(Color::white());

@@ -299,7 +299,14 @@ Input::Pointer Input::PrimaryPointer() {
     const State& s = state();
     Pointer p;
     if (!s.allTouches.empty()) {
-        const Touch& t = s.allTouches.front();
+        // A finger held back for the GUI comes first; else the first finger down.
+        const Touch* first = &s.allTouches.front();
+        for (const Touch& c : s.allTouches)
+            if (s.capturedFingers.count(c.fingerId)) {
+                first = &c;
+                break;
+            }
+        const Touch& t = *first;
         p.present = true;
         p.position = t.position;
         p.down = t.phase == TouchPhase::Began;

@@ -93,7 +93,8 @@ public:
     // button that goes down, where `inside` answers true is held back from the readers
     // above until it ends (the mouse position stays readable). Empty: nothing is held back.
     static void SetPointerCapture(std::function<bool(Vector2)> inside);
-    // The primary pointer as it is, captured or not: the first finger, else mouse button 0.
+    // The primary pointer as it is, captured or not: the first finger held back, else the
+    // first finger, else mouse button 0.
     struct Pointer {
         bool present = false;  // a finger is down or the mouse is known
         bool down = false, held = false, up = false;
