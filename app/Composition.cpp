@@ -25,6 +25,9 @@
 #include "screens/UIMatchMain.h"
 #include "sdk/SDKLinks.h"
 #include "ui/UIManager.h"
+#ifdef PAIRTABLE_DEVTOOLS
+#include "devtools/UIMatchGM.h"
+#endif
 
 namespace app {
 namespace {
@@ -111,6 +114,9 @@ std::vector<std::string> UnconnectedLinks() {
     MatchServices::Instance().UnconnectedLinks(out);
     SDKLinks::Get().UnconnectedLinks(out);
     PvpLinks::Get().UnconnectedLinks(out);
+#ifdef PAIRTABLE_DEVTOOLS
+    GMLinks::Get().UnconnectedLinks(out);
+#endif
     for (const char* screen : kScreensAskedFor)
         if (!HasScreen(screen)) out.push_back(std::string("MatchServices.openUI(") + screen + ")");
     return out;

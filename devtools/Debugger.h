@@ -172,6 +172,24 @@ private:
     void Header(const std::string& text);
     float RowHeight() const;
 
+    struct HierarchyRow {
+        DebuggerSceneObject* node;
+        int level;
+        float top, height;
+    };
+    struct HierarchyKey {
+        int collections = -1;
+        int expandVersion = 0;
+        bool searching = false;
+        std::size_t results = 0;
+        DebuggerSceneObject* selected = nullptr;
+        bool selectedAlive = false;
+        float step = 0;
+        bool operator==(const HierarchyKey&) const = default;
+    };
+    std::vector<HierarchyRow> rows_;
+    HierarchyKey rowsKey_;
+    int expandVersion_ = 0;
     std::optional<engine::Vector2> resize_;
     int logHandle_ = 0;
     int consoleRows_ = 0;

@@ -319,44 +319,53 @@ void Debugger::ScenePage() {
     _scrollSceneView = GUI::BeginScrollView(_scrollSceneView, {-1, 400 * scale});
     float top = 0, bottom = 0;
     GUI::VisibleContent(top, bottom);
-    // The rows that show, in order, with their level; only those inside the view are built.
-    struct Row {
-        DebuggerSceneObject* node;
-        int level;
-    };
-    std::vector<Row> rows;
-    if (scene.IsShowSceneObjectFiltrate) {
-        for (auto* n : _debuggerSceneObjects) rows.push_back({n, -1});
-    } else {
-        std::vector<Row> stack;
-        for (auto it = scene.SceneObjectRoots.rbegin(); it != scene.SceneObjectRoots.rend(); ++it) stack.push_back({*it, 0});
-        while (!stack.empty()) {
-            Row r = stack.back();
-            stack.pop_back();
-            rows.push_back(r);
-            if (r.node->IsExpand)
-                for (auto it = r.node->Childrens.rbegin(); it != r.node->Childrens.rend(); ++it)
-                    stack.push_back({*it, r.level + 1});
-        }
-    }
+    // The rows that show, in order, with their level and place; kept until the tree, the
+    // search or the selection changes, so a pass builds only the rows inside the view.
     const float line = std::round(static_cast<float>(GUI::skin().labelFontSize) * 1.3f) + 4;
     const float step = line + GUI::kSpacing;
-    float y = 0, skipped = 0;
-    hierarchyRows_ = 0;
-    for (const Row& r : rows) {
-        bool open = r.node == scene.CurrentSceneObject() && r.node->Target;
-        float h = open ? step * 4 + 8 + GUI::kSpacing : step;
-        if (y + h < top || y > bottom) {
-            skipped += h;
+    DebuggerSceneObject* current = scene.CurrentSceneObject();
+    const HierarchyKey key{scene.collections, expandVersion_, scene.IsShowSceneObjectFiltrate,
+                           _debuggerSceneObjects.size(), current, current && current->Target, step};
+    if (!(key == rowsKey_)) {
+        rowsKey_ = key;
+        rows_.clear();
+        float y = 0;
+        auto add = [&](DebuggerSceneObject* n, int level) {
+            float h = n == current && n->Target ? step * 4 + 8 + GUI::kSpacing : step;
+            rows_.push_back({n, level, y, h});
             y += h;
-            continue;
+        };
+        if (scene.IsShowSceneObjectFiltrate) {
+            for (auto* n : _debuggerSceneObjects) add(n, -1);
+        } else {
+            std::vector<std::pair<DebuggerSceneObject*, int>> stack;
+            for (auto it = scene.SceneObjectRoots.rbegin(); it != scene.SceneObjectRoots.rend(); ++it) stack.push_back({*it, 0});
+            while (!stack.empty()) {
+                auto [n, level] = stack.back();
+                stack.pop_back();
+                add(n, level);
+                if (n->IsExpand)
+                    for (auto it = n->Childrens.rbegin(); it != n->Childrens.rend(); ++it) stack.push_back({*it, level + 1});
+            }
+        }
+    }
+    hierarchyRows_ = 0;
+    auto firstShown = std::lower_bound(rows_.begin(), rows_.end(), top,
+                                       [](const HierarchyRow& r, float t) { return r.top + r.height < t; });
+    float skipped = firstShown == rows_.end() ? (rows_.empty() ? 0 : rows_.back().top + rows_.back().height)
+                                              : firstShown->top;
+    for (auto it = firstShown; it != rows_.end(); ++it) {
+        if (it->top > bottom) {
+            skipped = rows_.back().top + rows_.back().height - it->top;
+            break;
         }
         if (skipped > 0) GUI::Space(skipped - GUI::kSpacing);
         skipped = 0;
-        y += h;
         ++hierarchyRows_;
-        SceneObjectRow(r.node, r.level);
-        if (open) SelectedObjectBox(r.node);
+        bool wasExpanded = it->node->IsExpand;
+        SceneObjectRow(it->node, it->level);
+        if (it->node->IsExpand != wasExpanded) ++expandVersion_;
+        if (it->node == current && it->node->Target) SelectedObjectBox(it->node);
     }
     if (skipped > 0) GUI::Space(skipped - GUI::kSpacing);
     GUI::EndScrollView();

@@ -18,9 +18,12 @@
 #include "match/PhoneShake.h"
 #include "match/UIMatchGame.h"
 #include "player/CommonSystem.h"
+#include "player/ItemManager.h"
 #include "player/PlayeData.h"
 #include "player/PlayerSystem.h"
 #include "player/SkinSystem.h"
+#include "pvp/PVPSystem.h"
+#include "pvp/UIMatchPVPPlay.h"
 #include "screens/ScreenOpeners.h"
 #include "screens/ScreenUtil.h"
 #include "screens/UIMatchMain.h"
@@ -41,6 +44,11 @@ GMLinks& GMLinks::Get() {
     return *links;
 }
 
+void GMLinks::UnconnectedLinks(std::vector<std::string>& out) const {
+    links::CollectUnconnected(out, pvpHudReady, pvpClockStep, pvpAddCharging, wipeProp, brushSize, setBrushSize,
+                              segmentRewardMove, segmentRewardCheck);
+}
+
 void GMLinks::Reset() {
     pvpHudReady = links::Missing<bool()>("GMLinks.pvpHudReady");
     pvpClockStep = links::Missing<void(float)>("GMLinks.pvpClockStep");
@@ -48,11 +56,8 @@ void GMLinks::Reset() {
     wipeProp = links::Missing<void()>("GMLinks.wipeProp");
     brushSize = links::Missing<int()>("GMLinks.brushSize");
     setBrushSize = links::Missing<void(int)>("GMLinks.setBrushSize");
-    robotPlay = links::Missing<bool(int, float)>("GMLinks.robotPlay");
-    checkTeamInvite = links::Missing<void(const std::string&)>("GMLinks.checkTeamInvite");
     segmentRewardMove = links::Missing<bool(int)>("GMLinks.segmentRewardMove");
     segmentRewardCheck = links::Missing<void()>("GMLinks.segmentRewardCheck");
-    grantAllPvpProps = links::Missing<void()>("GMLinks.grantAllPvpProps");
 }
 
 // ---- helpers ----------------------------------------------------------------------------
@@ -428,7 +433,15 @@ void UIMatchGM::RobotPlayClick(int robotType) {
     auto speed = ParseFloat(FieldText("playerAbilitySpeed"));
     if (!speed) return;
     myAbilitySpeed = *speed;
-    if (GMLinks::Get().robotPlay(robotType, myAbilitySpeed)) Close();
+    // Needs the PVP entry screen open.
+    UIManager* ui = UIManager::Instance();
+    UIMatchPVPPlay* entry = ui && ui->IsHasUI(EUIType::UIMatchPVPPlay) ? UIMatchPVPPlay::Instance() : nullptr;
+    if (!entry) return;
+    if (robotType == 1)
+        entry->OnPlayJiaRobotClick(myAbilitySpeed);
+    else
+        entry->OnPlayYiRobotClick(myAbilitySpeed);
+    Close();
 }
 
 void UIMatchGM::SetAibityBtnClick() {
@@ -448,11 +461,13 @@ void UIMatchGM::OnAddChargingBtnClick() {
 void UIMatchGM::OnAddAllPVPPropClick() {
     newItemDic.clear();
     for (int id = 80002; id <= 80009; ++id) newItemDic[id] = 1;
-    GMLinks::Get().grantAllPvpProps();
+    ItemManager::ItemMap items;
+    for (auto& [id, count] : newItemDic) items[id] = count;
+    ItemManager::Instance().ShowRewardAndGet(items, true, nullptr, nullptr);
     engine::Log::Error("添加所有道具");
 }
 
-void UIMatchGM::OnForceEnterBtnClick() { GMLinks::Get().checkTeamInvite(FieldText("InputFieldRoomID")); }
+void UIMatchGM::OnForceEnterBtnClick() { PVPSystem::Instance().CheckTeamInvite(FieldText("InputFieldRoomID")); }
 
 void UIMatchGM::OnSetSegmentEnterBtnClick() {
     auto score = ParseInt(FieldText("InputFieldSegment"));

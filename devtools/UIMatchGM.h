@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/DateTime.h"
 #include "engine/Ref.h"
@@ -19,8 +20,8 @@ class Text;
 class MatchGameController;
 
 // What the panel asks of pieces that are not built yet (the PVP HUD, the frost overlay,
-// the segment reward screen, the PVP entry's robot duel, the friend-room invite). Each
-// unconnected link logs its name once and answers as failure.
+// the segment reward screen). Each unconnected link logs its
+// name once and answers as failure; the client's composition connects them as they land.
 struct GMLinks {
     std::function<bool()> pvpHudReady;                    // PVPUICtr.isInit
     std::function<void(float)> pvpClockStep;              // PVPUICtr.curTimeRemaining += seconds (floor 0)
@@ -28,14 +29,12 @@ struct GMLinks {
     std::function<void()> wipeProp;                       // CreatePlayer2GanRaoVfx(1011) then HoodwinkTheTruthPropEffectuate
     std::function<int()> brushSize;                       // Wipe.brushSize of the HUD's "frostFlakes"
     std::function<void(int)> setBrushSize;
-    std::function<bool(int, float)> robotPlay;            // UIMatchPVPPlay.OnPlayJiaRobotClick / OnPlayYiRobotClick
-    std::function<void(const std::string&)> checkTeamInvite;  // PVPSystem.CheckTeamInvite
     std::function<bool(int)> segmentRewardMove;           // UIMatchPVPSegmentReward.segmentIconMove
     std::function<void()> segmentRewardCheck;             // UIMatchPVPSegmentReward.CheckCurSegmentInteral
-    std::function<void()> grantAllPvpProps;               // ItemManager.ShowRewardAndGet of 80002-80009
 
     static GMLinks& Get();
     void Reset();
+    void UnconnectedLinks(std::vector<std::string>& out) const;
 };
 
 class UIMatchGM : public SingletonUI<UIMatchGM> {

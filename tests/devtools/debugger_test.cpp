@@ -244,8 +244,8 @@ TEST_F(DebuggerSceneTest, TheSnapshotSearchesWithoutCaseAndListsEachObjectOnce) 
 
     // A collapsed root hides its children; "+" opens it.
     EXPECT_EQ(GUI::drawList().FindText("ChildOfMain"), nullptr);
-    Node("Main")->IsExpand = true;
-    Frames(1);
+    ASSERT_TRUE(Tap("+"));
+    EXPECT_TRUE(Node("Main")->IsExpand);
     EXPECT_NE(GUI::drawList().FindText("ChildOfMain"), nullptr);
 }
 

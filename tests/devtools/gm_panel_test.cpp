@@ -111,17 +111,16 @@ TEST_F(GMPanelTest, AFieldThatDoesNotParseChangesNothingAndMissingPiecesSayWhatI
     EXPECT_EQ(PlayeData::Instance().pvpScore, 12);
     EXPECT_TRUE(UIManager::Instance()->IsHasUI(EUIType::UIMatchGM));
 
-    // The robot duel's screen is not built: the link says so and the panel stays open.
+    // The robot buttons with the PVP entry screen closed do nothing and leave the panel open.
     engine::LogCapture log;
     panel->FieldOf("playerAbilitySpeed")->SetText("2.5");
     Click("Robot1Play");
     EXPECT_EQ(panel->myAbilitySpeed, 2.5f);
-    EXPECT_TRUE(log.HasSubstring("[links] GMLinks.robotPlay not connected"));
     EXPECT_TRUE(UIManager::Instance()->IsHasUI(EUIType::UIMatchGM));
     Click("AddAllPVPPropBtn");
     EXPECT_EQ(panel->newItemDic.size(), 8u);
-    EXPECT_TRUE(log.HasSubstring("[links] GMLinks.grantAllPvpProps not connected"));
     EXPECT_TRUE(log.Has("添加所有道具"));
+    EXPECT_EQ(log.Count("添加所有道具"), 1u);
 
     Click("CloseBtn");
     Frames(1);

@@ -119,6 +119,11 @@ TEST_F(DevToolsTest, InAMatchThePropButtonsAddPropsAndTheClockKeepsItsFloor) {
     panel->ButtonOf("SubCurTimeBtn")->onClick.Invoke();
     EXPECT_EQ(game->currentTime, 1) << "an unlimited-time match's clock stops at 1";
     MatchGameController::gameType = GameType::Main;
+
+    // The frost overlay is not built yet: its button says so through its link, never silently.
+    panel->FieldOf("InputFieldBrush")->SetText("12");
+    panel->ButtonOf("ChangeBrush")->onClick.Invoke();
+    EXPECT_TRUE(Logged("[links] GMLinks.setBrushSize not connected: 12"));
 }
 
 }  // namespace
