@@ -104,7 +104,6 @@ void ApplyCapture(State& s) {
     s.rawHeld = s.mouseHeld;
     s.rawDown = s.mouseDown;
     s.rawUp = s.mouseUp;
-    std::erase_if(s.allTouches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
     // Fingers gone from the list are no longer held back.
     std::erase_if(s.capturedFingers, [&s](int id) {
         return std::none_of(s.touches.begin(), s.touches.end(), [id](const Touch& t) { return t.fingerId == id; });

@@ -1,7 +1,9 @@
 // The GM panel over its packaged template, outside a match.
 #include <gtest/gtest.h>
 
+#include "devtools/DevEntry.h"
 #include "devtools/UIMatchGM.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/ui/Selectable.h"
 #include "player/CommonSystem.h"
@@ -125,6 +127,19 @@ TEST_F(GMPanelTest, AFieldThatDoesNotParseChangesNothingAndMissingPiecesSayWhatI
     Click("CloseBtn");
     Frames(1);
     EXPECT_FALSE(UIManager::Instance()->IsHasUI(EUIType::UIMatchGM));
+}
+
+TEST(GMEntryTest, F10OpensThePanelThroughTheScreenManager) {
+    engine::Runtime::Reset();
+    ScreenOpeners::Install();
+    engine::SceneObject::Create("Host")->AddComponent<devtools::GMHotkey>();
+    engine::Application::RunFrames(2);
+    EXPECT_FALSE(UIManager::Instance()->IsHasUI(EUIType::UIMatchGM));
+    engine::Input::QueueKey(engine::KeyCode::F10, true);
+    engine::Input::QueueKey(engine::KeyCode::F10, false);
+    engine::Application::RunFrames(4);
+    EXPECT_TRUE(UIManager::Instance()->IsHasUI(EUIType::UIMatchGM));
+    engine::Runtime::Reset();
 }
 
 }  // namespace
