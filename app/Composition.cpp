@@ -29,6 +29,9 @@
 #include "screens/UIMatchMain.h"
 #include "sdk/SDKLinks.h"
 #include "ui/UIManager.h"
+#ifdef PAIRTABLE_DEVTOOLS
+#include "devtools/UIMatchGM.h"
+#endif
 
 namespace app {
 namespace {
@@ -153,6 +156,9 @@ std::vector<std::string> UnconnectedLinks() {
     SDKLinks::Get().UnconnectedLinks(out);
     PvpLinks::Get().UnconnectedLinks(out);
     SkinLinks::Get().UnconnectedLinks(out);
+#ifdef PAIRTABLE_DEVTOOLS
+    GMLinks::Get().UnconnectedLinks(out);
+#endif
     for (const char* screen : kScreensAskedFor)
         if (!HasScreen(screen)) out.push_back(std::string("MatchServices.openUI(") + screen + ")");
     return out;

@@ -34,6 +34,9 @@
 #include "engine/gfx/Play.h"
 #include "app/Composition.h"
 #include "hotupdate/HotUpdateLinks.h"
+#ifdef PAIRTABLE_DEVTOOLS
+#include "devtools/DevEntry.h"
+#endif
 
 namespace {
 
@@ -137,6 +140,8 @@ void PrintHelp() {
         "                  printed) and start it once the friend is in, or join room N\n"
         "  --tap A,B,...   after the boot, press the buttons of these names on the open screens in\n"
         "                  turn, each once it is shown (to reach a screen for --screenshot)\n"
+        "  --dev           developer tools: the debugger window over the game; F10 opens the GM panel\n"
+        "  --gm            with --dev: open the GM panel once the main menu is reached\n"
         "  --quiet         no boot progress lines on stdout\n"
         "  --package DIR   package folder (default: the build's package folder)\n"
         "  --data DIR      persistent data folder\n"
@@ -153,6 +158,8 @@ int main(int argc, char** argv) {
     std::string screenshot;
     std::optional<KStore::StateDefine> until;
     bool quiet = false;
+    [[maybe_unused]] bool dev = false;
+    bool gm = false;
     std::optional<GameType> playMatch;
     unsigned seed = 1;
     bool useProps = false;
@@ -280,6 +287,15 @@ int main(int argc, char** argv) {
                 if (comma > start) taps.push_back(list.substr(start, comma - start));
                 start = comma + 1;
             }
+        } else if (arg == "--dev") {
+#ifdef PAIRTABLE_DEVTOOLS
+            dev = true;
+#else
+            std::fprintf(stderr, "pairtable: --dev: this build has no developer tools (release package)\n");
+            return 2;
+#endif
+        } else if (arg == "--gm") {
+            gm = true;
         } else if (arg == "--quiet") {
             quiet = true;
         } else if (arg == "--package") {
@@ -298,6 +314,10 @@ int main(int argc, char** argv) {
     }
     if (loseThenRetry && !viaMenu) {
         std::fprintf(stderr, "pairtable: --lose-then-retry goes with --via-menu\n");
+        return 2;
+    }
+    if (gm && !dev) {
+        std::fprintf(stderr, "pairtable: --gm goes with --dev\n");
         return 2;
     }
     if (viaMenu && (!playMatch || useProps)) {
@@ -329,6 +349,9 @@ int main(int argc, char** argv) {
         engine::Runtime::Reset();
         return 1;
     }
+#ifdef PAIRTABLE_DEVTOOLS
+    if (dev) devtools::EnterDevMode(gm);
+#endif
 
     // --update-only: the update's lines on stdout, and the run ends with the update.
     std::optional<bool> updateOutcome;

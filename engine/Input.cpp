@@ -1,5 +1,6 @@
 #include "engine/Input.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <set>
@@ -40,6 +41,11 @@ struct State {
     Vector3 acceleration;
     bool gyroEnabled = false;
     Vector3 gyroRate;
+    std::function<bool(Vector2)> capture;
+    std::set<int> capturedFingers;
+    std::array<bool, kMouseButtons> mouseCaptured{};
+    std::vector<Touch> allTouches;  // captured ones included
+    std::array<bool, kMouseButtons> rawHeld{}, rawDown{}, rawUp{};
 };
 
 State& state() {
@@ -57,6 +63,11 @@ State& state() {
             created->acceleration = Vector3();
             created->gyroEnabled = false;
             created->gyroRate = Vector3();
+            created->capture = nullptr;
+            created->capturedFingers.clear();
+            created->mouseCaptured = {};
+            created->allTouches.clear();
+            created->rawHeld = created->rawDown = created->rawUp = {};
         });
         return created;
     }();
@@ -88,6 +99,29 @@ void ApplyTouch(State& s, const Event& e) {
     s.touches.push_back({e.id, e.phase, pos, Vector2()});
 }
 
+// Holds back what began inside a captured area (see SetPointerCapture).
+void ApplyCapture(State& s) {
+    s.rawHeld = s.mouseHeld;
+    s.rawDown = s.mouseDown;
+    s.rawUp = s.mouseUp;
+    // Fingers gone from the list are no longer held back.
+    std::erase_if(s.capturedFingers, [&s](int id) {
+        return std::none_of(s.touches.begin(), s.touches.end(), [id](const Touch& t) { return t.fingerId == id; });
+    });
+    s.allTouches = s.touches;
+    const Vector2 mouse(s.mouse.x, s.mouse.y);
+    for (size_t b = 0; b < s.mouseHeld.size(); ++b) {
+        if (s.mouseDown[b] && s.capture && s.capture(mouse)) s.mouseCaptured[b] = true;
+        if (!s.mouseCaptured[b]) continue;
+        bool ended = !s.mouseHeld[b];
+        s.mouseHeld[b] = s.mouseDown[b] = s.mouseUp[b] = false;
+        if (ended) s.mouseCaptured[b] = false;
+    }
+    for (const Touch& t : s.touches)
+        if (t.phase == TouchPhase::Began && s.capture && s.capture(t.position)) s.capturedFingers.insert(t.fingerId);
+    std::erase_if(s.touches, [&s](const Touch& t) { return s.capturedFingers.count(t.fingerId) > 0; });
+}
+
 void Queue(Event::Type type, int id, bool down, TouchPhase phase, Vector3 value) {
     auto lock = Lock();
     state().queue.push_back({type, id, down, phase, value});
@@ -98,8 +132,20 @@ void Queue(Event::Type type, int id, bool down, TouchPhase phase, Vector3 value)
 void Input::BeginFrame() {
     auto lock = Lock();
     State& s = state();
+    // Held-back fingers come back into the list to be stepped with the others.
+    for (const Touch& t : s.allTouches)
+        if (s.capturedFingers.count(t.fingerId)) s.touches.push_back(t);
+    std::stable_sort(s.touches.begin(), s.touches.end(), [&s](const Touch& a, const Touch& b) {
+        auto rank = [&s](int id) {
+            for (size_t i = 0; i < s.allTouches.size(); ++i)
+                if (s.allTouches[i].fingerId == id) return i;
+            return s.allTouches.size();
+        };
+        return rank(a.fingerId) < rank(b.fingerId);
+    });
     s.keys.down = {};
     s.keys.up = {};
+    s.mouseHeld = s.rawHeld;  // the buttons as they are, held back or not
     s.mouseDown = {};
     s.mouseUp = {};
     std::erase_if(s.touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
@@ -131,6 +177,7 @@ void Input::BeginFrame() {
         }
     }
     s.queue.erase(s.queue.begin(), s.queue.begin() + static_cast<std::ptrdiff_t>(applied));
+    ApplyCapture(s);
 }
 
 int Input::TouchCount() {
@@ -239,6 +286,39 @@ void Input::QueueAcceleration(Vector3 g) {
 
 void Input::QueueGyroRotationRate(Vector3 radiansPerSecond) {
     Queue(Event::GyroRate, 0, false, TouchPhase::Began, radiansPerSecond);
+}
+
+void Input::SetPointerCapture(std::function<bool(Vector2)> inside) {
+    auto lock = Lock();
+    state().capture = std::move(inside);
+}
+
+Input::Pointer Input::PrimaryPointer() {
+    auto lock = Lock();
+    const State& s = state();
+    Pointer p;
+    if (!s.allTouches.empty()) {
+        // A finger held back for the GUI comes first; else the first finger down.
+        const Touch* first = &s.allTouches.front();
+        for (const Touch& c : s.allTouches)
+            if (s.capturedFingers.count(c.fingerId)) {
+                first = &c;
+                break;
+            }
+        const Touch& t = *first;
+        p.present = true;
+        p.position = t.position;
+        p.down = t.phase == TouchPhase::Began;
+        p.up = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+        p.held = !p.up;
+        return p;
+    }
+    p.present = true;
+    p.position = {s.mouse.x, s.mouse.y};
+    p.down = s.rawDown[0];
+    p.held = s.rawHeld[0];
+    p.up = s.rawUp[0];
+    return p;
 }
 
 std::size_t Input::QueuedCount() {

@@ -20,6 +20,7 @@
 // gyroscope reads its rotation rate in radians per second while enabled, zero while off.
 // A runtime reset forgets all state and queued events.
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "engine/Math.h"
@@ -87,6 +88,19 @@ public:
     static void QueueAcceleration(Vector3 g);
     static void QueueGyroRotationRate(Vector3 radiansPerSecond);
     static std::size_t QueuedCount();
+
+    // Pointer capture (the immediate-mode GUI's windows): a touch that begins, or a mouse
+    // button that goes down, where `inside` answers true is held back from the readers
+    // above until it ends (the mouse position stays readable). Empty: nothing is held back.
+    static void SetPointerCapture(std::function<bool(Vector2)> inside);
+    // The primary pointer as it is, captured or not: the first finger held back, else the
+    // first finger, else mouse button 0.
+    struct Pointer {
+        bool present = false;  // a finger is down or the mouse is known
+        bool down = false, held = false, up = false;
+        Vector2 position;
+    };
+    static Pointer PrimaryPointer();
 };
 
 }  // namespace engine

@@ -498,7 +498,20 @@ std::string GameService::ServerTime(Context& ctx, const PBNS::C2SGetServerTime&,
 
 std::string GameService::Gm(Context& ctx, const PBNS::C2SGm& req, PBNS::S2CGm& reply) {
     if (!options_.dev) return "GM未开启";
+    // Only testers: the user-name login's accounts and the open ids of the tester list.
+    auto key = ctx.store->LoginKey(ctx.Player().uid);
+    bool tester = key && (key->rfind("0:", 0) == 0 ||
+                          (key->rfind("1:", 0) == 0 && std::find(options_.gmTesters.begin(), options_.gmTesters.end(),
+                                                                 key->substr(2)) != options_.gmTesters.end()));
+    if (!tester) {
+        engine::Log::Warning("[server] GM " + req.gmcode() + " refused: uid " + std::to_string(ctx.Player().uid) +
+                             " is not a tester account");
+        return "GM仅限测试账号";
+    }
     if (req.gmcode() == "setDate") {
+        // The server has one clock: this moves the date of every player of this server.
+        engine::Log::Warning("[server] GM setDate by uid " + std::to_string(ctx.Player().uid) +
+                             " moves the clock for every player of this server");
         if (req.gmparameter().empty()) {
             clock_.SetOffsetMs(0);
         } else {

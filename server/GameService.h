@@ -40,6 +40,9 @@ namespace gameserver {
 struct ServiceOptions {
     std::filesystem::path dbFile;
     bool dev = false;                 // enables the GM command and the user-name login
+    // Open ids whose accounts may use the GM command on a development server, besides the
+    // accounts of the user-name login.
+    std::vector<std::string> gmTesters;
     std::string tokenSecret;          // the publisher's login token secret; empty: no token verifies
     int64_t tokenLifetimeMs = 24 * 3'600'000;  // a token logs in this long after its issue time
     int64_t robotAfterMs = 5000;

@@ -6,6 +6,13 @@ namespace gameserver {
 
 bool IsPlayType(int type) { return (type >= kPlayMain && type <= kPlayLipstick) || type == kPlayWFood; }
 
+std::optional<std::string> Store::LoginKey(int64_t uid) {
+    Statement s = db_.Prepare("SELECT login_key FROM accounts WHERE uid = ?1");
+    s.Bind(1, uid);
+    if (!s.Step()) return std::nullopt;
+    return s.Text(0);
+}
+
 std::optional<int64_t> Store::FindOrCreateAccount(const std::string& loginKey, int loginType, int64_t nowMs) {
     {
         Statement s = db_.Prepare("SELECT uid FROM accounts WHERE login_key = ?1");

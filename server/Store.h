@@ -92,6 +92,8 @@ public:
 
     // Accounts and sessions.
     std::optional<int64_t> FindOrCreateAccount(const std::string& loginKey, int loginType, int64_t nowMs);
+    // The login key of an account ("0:<user name>", "1:<open id>"); none for an unknown uid.
+    std::optional<std::string> LoginKey(int64_t uid);
     // Gives the account under `from` the key `to`, unless `to` already names one.
     void RenameAccount(const std::string& from, const std::string& to);
     void SetSession(int64_t uid, const std::string& sessionId);  // replaces the player's old one

@@ -20,6 +20,8 @@ const char kUsage[] =
     "  --port N             listen on 127.0.0.1:N (0: a free port, printed; default 0)\n"
     "  --db FILE            SQLite file (default: <data folder>/server.db)\n"
     "  --dev                enable the GM command and the user-name login\n"
+    "  --gm-tester OPENID   with --dev, the account of that open id may use the GM command too\n"
+    "                       (the user-name login's accounts always may); repeatable\n"
     "  --robot-after-ms N   wait before a lone duel applicant gets a robot (default 5000)\n"
     "  --publisher FILE     the publisher settings: token secret and lifetime\n"
     "                       (default: deploy/publisher.json beside this program)\n"
@@ -49,6 +51,13 @@ int main(int argc, char** argv) {
             return 0;
         } else if (arg == "--dev") {
             options.dev = true;
+        } else if (arg == "--gm-tester") {
+            const char* v = value();
+            if (!v || !*v) {
+                std::fprintf(stderr, "pairtable-server: --gm-tester needs an open id\n");
+                return 2;
+            }
+            options.gmTesters.emplace_back(v);
         } else if (arg == "--port") {
             const char* v = value();
             if (!v || !ParseInt(v, 0, 65535, &n)) {

@@ -16,6 +16,8 @@
 #include "engine/assets/FontFace.h"
 #include "engine/assets/Texture.h"
 #include "engine/gfx/GlyphAtlas.h"
+#include "engine/RunInfo.h"
+#include "engine/gfx/GuiGeometry.h"
 #include "engine/gfx/UiGeometry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -663,6 +665,42 @@ struct GlRenderer::Impl {
         ++stats.uiLists;
     }
 
+    // The immediate-mode GUI's list, last, over everything.
+    void DrawGui(int width, int height, const Matrix4x4& ortho) {
+        const GuiDrawList& list = GUI::drawList();
+        if (list.commands.empty()) return;
+        GuiGeometry g = BuildGuiGeometry(list, atlas, width, height);
+        UploadAtlas();
+        glBindVertexArray(uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vertices.size() * sizeof(UiVertex)), g.vertices.data(),
+                     GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.indices.size() * sizeof(std::uint32_t)),
+                     g.indices.data(), GL_STREAM_DRAW);
+        glUseProgram(uiProgram);
+        glUniformMatrix4fv(uViewProjection, 1, GL_FALSE, ortho.m);
+        glUniform1i(uUiTex, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, atlasTexture);
+        glEnable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_STENCIL_TEST);
+        for (const GuiBatch& b : g.batches) {
+            if (b.clipped) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(b.x, b.y, std::max(0, b.width), std::max(0, b.height));
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+            glDrawElements(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<std::size_t>(b.firstIndex) * sizeof(std::uint32_t)));
+            ++stats.drawCalls;
+            ++stats.uiDraws;
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
+
     void Clear(const Camera& cam) {
         GLbitfield bits = 0;
         switch (cam.clearFlags()) {
@@ -791,12 +829,21 @@ struct GlRenderer::Impl {
                            (root.renderMode() == RenderMode::ScreenSpaceCamera && !root.worldCamera());
             if (overlay) DrawUi(lists[i], i, ortho);
         }
+        DrawGui(width, height, ortho);
         glBindVertexArray(0);
         glUseProgram(0);
     }
 };
 
-GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) { impl_->Init(); }
+GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
+    impl_->Init();
+    // What the developer tools show of the graphics device.
+    auto text = [](GLenum what) {
+        const auto* s = glGetString(what);
+        return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
+    };
+    RunInfo::SetGraphics(text(GL_RENDERER), text(GL_VENDOR), "OpenGL " + text(GL_VERSION));
+}
 GlRenderer::~GlRenderer() = default;
 bool GlRenderer::ok() const { return impl_->ok(); }
 void GlRenderer::Draw(const RenderFrame& frame, int width, int height) { impl_->Draw(frame, width, height); }

@@ -141,6 +141,7 @@ void WindowBackend::PumpEvents() {
                 SDL_Keycode k = e.key.keysym.sym;
                 if ((k == SDLK_ESCAPE || k == SDLK_AC_BACK || k == SDLK_BACKSPACE) && !e.key.repeat)
                     Input::QueueKey(KeyCode::Escape, e.type == SDL_KEYDOWN);
+                if (k == SDLK_F10 && !e.key.repeat) Input::QueueKey(KeyCode::F10, e.type == SDL_KEYDOWN);
                 break;
             }
             default: break;

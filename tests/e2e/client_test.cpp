@@ -98,6 +98,16 @@ TEST_F(ClientTest, OnlyTheLinksOfFeaturesStillToComeAreLeftUnconnected) {
         {"MatchServices.openUI(UIMatchPVPFailure)", "PVP failure and draw screen"},
         {"PvpLinks.pvpInit", "PVP HUD (PVPUICtr)"},
         {"PvpLinks.robotInit", "robot opponent (MatchGameController.RobotInit)"},
+#ifdef PAIRTABLE_DEVTOOLS
+        {"GMLinks.pvpHudReady", "PVP HUD (PVPUICtr.isInit)"},
+        {"GMLinks.pvpClockStep", "PVP HUD (PVPUICtr.curTimeRemaining)"},
+        {"GMLinks.pvpAddCharging", "PVP prop charge gauges (PVPUICtr.GMAddCharging)"},
+        {"GMLinks.wipeProp", "frost prop and overlay (PVPUICtr, Wipe)"},
+        {"GMLinks.brushSize", "frost overlay (Wipe.brushSize)"},
+        {"GMLinks.setBrushSize", "frost overlay (Wipe.brushSize)"},
+        {"GMLinks.segmentRewardMove", "segment reward screen (UIMatchPVPSegmentReward)"},
+        {"GMLinks.segmentRewardCheck", "segment reward screen (UIMatchPVPSegmentReward)"},
+#endif
     };
     std::vector<std::string> expected;
     for (const auto& [link, feature] : waiting) expected.push_back(link);

@@ -483,7 +483,10 @@ TEST_F(ServerTest, ServerTimeFollowsTheClock) {
 }
 
 class DevServerTest : public ServerFixture {
-    void Configure(ServiceOptions& options) override { options.dev = true; }
+    void Configure(ServiceOptions& options) override {
+        options.dev = true;
+        options.gmTesters = {"jay"};
+    }
 };
 
 TEST_F(DevServerTest, UserNameLoginOpensOnlyOnADevelopmentServer) {
@@ -515,6 +518,25 @@ TEST_F(DevServerTest, GmMovesServerTimeAndAbilitySpeed) {
                     4.5f);
     gm.set_gmparameter("-1");
     EXPECT_EQ(Call(PBNS::COMMON_GM, gm, s).cmd, kCommonResultCmd);
+}
+
+TEST_F(DevServerTest, GmIsForTesterAccountsOnly) {
+    PBNS::C2SGm gm;
+    gm.set_gmcode("setDate");
+    gm.set_gmparameter("2026-12-28 0:0:0");
+    // A signed account that is not on the tester list is refused and the clock stays.
+    std::string other = Login("not-a-tester");
+    EXPECT_EQ(Call(PBNS::COMMON_GM, gm, other).cmd, kCommonResultCmd);
+    auto time = Expect<PBNS::S2CGetServerTime>(PBNS::COMMON_HEARTBEAT_AND_SERVER_TIME, PBNS::C2SGetServerTime(), other);
+    EXPECT_EQ(time.timevalue(), kNoonUtc8);
+    gm.set_gmcode("changeAbilitySpeed");
+    gm.set_gmparameter("4.5");
+    EXPECT_EQ(Call(PBNS::COMMON_GM, gm, other).cmd, kCommonResultCmd);
+    // The user-name login's accounts are testers.
+    PBNS::C2SUserLogin dev;
+    dev.set_username("dev-user");
+    std::string named = Expect<PBNS::S2CUserLogin>(PBNS::USER_LOGIN, dev, "2").sessionid();
+    Expect<PBNS::S2CGm>(PBNS::COMMON_GM, gm, named);
 }
 
 TEST_F(ServerTest, SkinsAreBookedOnceAndListed) {

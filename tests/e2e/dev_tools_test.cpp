@@ -1,0 +1,131 @@
+// The developer tools in the client a tester runs: with the developer switch the debugger
+// window is drawn over a bot match where its rectangle says and takes the presses on it;
+// without the switch nothing is drawn and no log subscription exists. In the match the GM
+// panel's prop and clock buttons act on the running match.
+#ifdef PAIRTABLE_DEVTOOLS
+#include "app/MatchDriver.h"
+#include "devtools/DevEntry.h"
+#include "devtools/Debugger.h"
+#include "devtools/UIMatchGM.h"
+#include "engine/Gui.h"
+#include "engine/Input.h"
+#include "engine/LogMessages.h"
+#include "engine/assets/Texture.h"
+#include "engine/gfx/Offscreen.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Selectable.h"
+#include "match/MatchGameController.h"
+#include "match/UIMatchGame.h"
+#include "tests/e2e/BootFixture.h"
+#include "ui/UIManager.h"
+
+namespace e2e {
+namespace {
+
+class DevToolsTest : public BootTest {
+protected:
+    // Boots to the menu (with the developer switch when asked), then lets the bot start a
+    // main match and play it for `frames` frames.
+    void BootIntoMatch(bool dev, int frames) {
+        Boot();
+        ASSERT_TRUE(FramesUntil(InMain));
+        if (dev) {
+            ASSERT_TRUE(devtools::EnterDevMode());
+        }
+        driver.emplace(GameType::Main, 1, [](const std::string&) {});
+        ASSERT_TRUE(FramesUntil([&] {
+            driver->Observe();
+            return InState(KStore::StateDefine::GAME_STATE) && MatchGameController::Instance() && UIMatchGame::Instance();
+        }));
+        for (int i = 0; i < frames; ++i) {
+            driver->Observe();
+            Frames(1);
+        }
+    }
+    std::optional<app::MatchDriver> driver;
+};
+
+TEST_F(DevToolsTest, TheDebuggerIsDrawnOverTheMatchWhereItsRectangleSays) {
+    std::string why;
+    auto backend = engine::gfx::OffscreenBackend::Create(&why);
+    if (!backend) GTEST_SKIP() << "no OpenGL context: " << why;
+    auto* gl = backend.get();
+    engine::Rendering::SetBackend(std::move(backend));
+    BootIntoMatch(true, 30);
+    Debugger* debugger = AppManager::Instance()->sceneObject()->GetComponent<Debugger>();
+    ASSERT_NE(debugger, nullptr);
+    EXPECT_EQ(engine::LogMessages::subscriberCount(), 1);
+    const engine::Rect r = debugger->_windowRect;
+    EXPECT_EQ(r, (engine::Rect{30, 200, 100, 60}));
+    const engine::GuiCommand* fps = engine::GUI::drawList().FindText("FPS:");
+    ASSERT_NE(fps, nullptr);
+    EXPECT_TRUE(r.Contains(fps->rect.center()));
+
+    auto picture = gl->ReadPixels();
+    ASSERT_NE(picture, nullptr);
+    const int H = engine::Screen::height();
+    // The window's box: dark grey inside its rectangle (rows from the bottom), and the
+    // figure's light text pixels inside it.
+    engine::Color inside = picture->GetPixel(static_cast<int>(r.x + r.width - 6), H - static_cast<int>(r.y + r.height - 4));
+    EXPECT_LT(std::max({inside.r, inside.g, inside.b}), 0.35f);
+    int light = 0;
+    for (int x = static_cast<int>(fps->rect.xMin()); x < static_cast<int>(fps->rect.xMax()); ++x)
+        for (int y = static_cast<int>(fps->rect.yMin()); y < static_cast<int>(fps->rect.yMax()); ++y) {
+            engine::Color c = picture->GetPixel(x, H - 1 - y);
+            if (c.r > 0.6f) ++light;
+        }
+    EXPECT_GT(light, 10);
+
+    // A press on the window is the GUI's: it reaches neither Input nor the table.
+    engine::Vector2 at{r.center().x, static_cast<float>(H) - r.center().y};
+    engine::Input::QueueTouch(7, engine::TouchPhase::Began, at);
+    Frames(1);
+    for (const engine::Touch& t : engine::Input::Touches()) EXPECT_NE(t.fingerId, 7);
+    engine::Input::QueueTouch(7, engine::TouchPhase::Ended, at);
+    Frames(2);
+    EXPECT_TRUE(debugger->_expansion) << "the press went to the window's button";
+}
+
+TEST_F(DevToolsTest, WithoutTheSwitchNothingIsDrawnAndNoLogSubscriptionExists) {
+    BootIntoMatch(false, 30);
+    EXPECT_EQ(AppManager::Instance()->sceneObject()->GetComponent<Debugger>(), nullptr);
+    EXPECT_TRUE(engine::GUI::drawList().commands.empty());
+    EXPECT_TRUE(engine::GUI::windows().empty());
+    EXPECT_EQ(engine::LogMessages::subscriberCount(), 0);
+    EXPECT_FALSE(UIManager::Instance()->IsHasUI(EUIType::UIMatchGM));
+}
+
+TEST_F(DevToolsTest, InAMatchThePropButtonsAddPropsAndTheClockKeepsItsFloor) {
+    BootIntoMatch(true, 10);
+    UIMatchGM* panel = nullptr;
+    UIManager::Instance()->OpenUIAsync<UIMatchGM>([&panel](UIMatchGM* p) { panel = p; });
+    ASSERT_TRUE(FramesUntil([&] { return panel != nullptr; }, 20));
+    Frames(1);
+    MatchGameController* game = MatchGameController::Instance();
+    ASSERT_EQ(panel->game.get(), game) << "started in a match, the panel keeps its controller";
+    const int henshin = game->henshinItemNum;
+    panel->ButtonOf("HenshinBtn")->onClick.Invoke();
+    FramesUntil([&] { return game->henshinItemNum > henshin; }, 10);
+    EXPECT_EQ(game->henshinItemNum, henshin + 1);
+
+    game->currentTime = 30;
+    panel->ButtonOf("SubCurTimeBtn")->onClick.Invoke();
+    EXPECT_EQ(game->currentTime, 0) << "a main match's clock stops at 0";
+    panel->ButtonOf("AddCurTimeBtn")->onClick.Invoke();
+    EXPECT_EQ(game->currentTime, 60);
+    EXPECT_TRUE(Logged("关卡时长加1分钟,当前剩余时间 : 60秒"));
+    MatchGameController::gameType = GameType::UnlimitedTime;
+    game->currentTime = 30;
+    panel->ButtonOf("SubCurTimeBtn")->onClick.Invoke();
+    EXPECT_EQ(game->currentTime, 1) << "an unlimited-time match's clock stops at 1";
+    MatchGameController::gameType = GameType::Main;
+
+    // The frost overlay is not built yet: its button says so through its link, never silently.
+    panel->FieldOf("InputFieldBrush")->SetText("12");
+    panel->ButtonOf("ChangeBrush")->onClick.Invoke();
+    EXPECT_TRUE(Logged("[links] GMLinks.setBrushSize not connected: 12"));
+}
+
+}  // namespace
+}  // namespace e2e
+#endif
