@@ -65,13 +65,13 @@ void AssetLoading::LoadAsset(const std::string& path, const std::string& suffix,
         if (callback) callback(PackagedCopy(path, type));
         return;
     }
-    manager.LoadAssetAsync<engine::Asset>(
-        path,
-        [path, type, callback = std::move(callback)](std::shared_ptr<engine::Asset> asset) {
-            if (!asset) asset = PackagedCopy(path, type);
-            if (callback) callback(std::move(asset));
-        },
-        suffix);
+    // The source is asked for the type wanted: asked for any asset, a picture file answers
+    // with its texture, and a sprite load of it would come back empty.
+    manager.LoadByPathAsync(path, suffix, type, {},
+                            [path, type, callback = std::move(callback)](std::shared_ptr<engine::Asset> asset) {
+                                if (!asset) asset = PackagedCopy(path, type);
+                                if (callback) callback(std::move(asset));
+                            });
 }
 
 engine::SceneObject* AssetLoading::LoadAssetAndInstantiate(int assetId, engine::Transform* parent) {

@@ -69,6 +69,11 @@ public:
         });
     }
 
+    // The load by path for a type known at run time: the source is asked for that type (a
+    // sprite of a picture, not its texture).
+    void LoadByPathAsync(const std::string& path, const std::string& suffix, std::type_index type, IsObjectOldFunc func,
+                         std::function<void(std::shared_ptr<engine::Asset>)> done);
+
     // ---- by id, asynchronous: id cache, then bundles, then packaged resources ----
     template <typename T = engine::Asset>
     void LoadAssetAsync(int assetId, ObjectCallback callBack, IsObjectOldFunc func = {}) {
@@ -186,9 +191,6 @@ private:
         return *Filter<T>(std::optional<engine::AssetList>(list));
     }
 
-    // Asks the source for the type a T is made from (a sprite of a picture, not its texture).
-    void LoadByPathAsync(const std::string& path, const std::string& suffix, std::type_index type, IsObjectOldFunc func,
-                         std::function<void(std::shared_ptr<engine::Asset>)> done);
     void LoadByIdAsync(int assetId, std::type_index type, ObjectCallback callBack, IsObjectOldFunc func);
     void LoadFromResources(int assetId, ObjectCallback callBack, IsObjectOldFunc func);
     std::shared_ptr<engine::Asset> LoadById(int assetId, std::type_index type, const Accept& accept);

@@ -419,4 +419,22 @@ TEST_F(EffectTest, DelayedEffectShowsAfterItsDelayAndReplays) {
     EXPECT_FALSE(bind->EffectObject()->activeSelf());
 }
 
+// A packaged picture asked for as a sprite by its own file suffix comes back as a sprite
+// (asked for any asset, the file answers with its texture).
+class PackagedSpriteTest : public engine::testing::RuntimeTest {};
+
+TEST_F(PackagedSpriteTest, APictureLoadsAsASpriteByItsOwnSuffix) {
+    for (auto [path, suffix] : std::vector<std::pair<std::string, std::string>>{
+             {"UI/Texture/Match/HeadPortrait/ms_touxiang_3", ".jpg"},
+             {"UI/Texture/Match/Skin/ms_skin_20001", ".png"}}) {
+        bool called = false;
+        std::shared_ptr<engine::Sprite> sprite;
+        KStore::AssetLoading::LoadAssetAsync<engine::Sprite>(
+            path, [&](std::shared_ptr<engine::Sprite> s) { called = true, sprite = std::move(s); }, suffix);
+        Frames(3);
+        EXPECT_TRUE(called) << path;
+        EXPECT_NE(sprite, nullptr) << path << suffix;
+    }
+}
+
 }  // namespace
