@@ -339,8 +339,10 @@ void BlockRangeListDownloader::BeginOperation(BlockRange block) {
         WebRequestOperationCompleted(request);
         return;
     }
-    request->request->OnCompleted([weak, request](engine::AsyncOperation&) {
-        if (auto self = weak.lock()) self->WebRequestOperationCompleted(request);
+    std::weak_ptr<BlockRangeRequest> pending = request;
+    request->request->OnCompleted([weak, pending](engine::AsyncOperation&) {
+        auto self = weak.lock();
+        if (auto request = pending.lock(); self && request) self->WebRequestOperationCompleted(request);
     });
     request->request->Send();
 }
