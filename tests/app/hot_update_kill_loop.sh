@@ -6,36 +6,10 @@
 # whole: the packaged one (nothing installed) or the published one (every file of its pack,
 # byte for byte), with the record naming that version; and an online start then completes.
 # Usage: hot_update_kill_loop.sh CLIENT SERVER PACKAGE BUILD SOURCE WORKDIR [ROUNDS]
-set -uo pipefail
-client=$1 server=$2 package=$3 build=$4 source=$5 work=$6 rounds=${7:-6}
-rm -rf "$work" && mkdir -p "$work"
-export PAIRTABLE_PACKAGE_DIR="$package"
-pids=()
-trap 'for p in "${pids[@]}"; do kill -TERM $p 2>/dev/null; wait $p 2>/dev/null; done' EXIT
-fail() {
-  echo "FAIL: $*"
-  for f in "$work"/*.out "$work"/*.log; do [[ -f "$f" ]] && { echo "== $f"; tail -30 "$f"; }; done
-  exit 1
-}
-
-cp -r "$source/content" "$work/content"
-sed -i 's/加载中，请稍候……/新版本加载中……/' "$work/content/tables/text.tsv"
-PAIRTABLE_BUILD_DIR="$build" PAIRTABLE_DATA_DIR="$work" "$source/scripts/publish" --content "$work/content" \
-  >"$work/publish.out" 2>&1 || fail "publish"
-"$build/tools/rpktool/rpktool" unpack "$work/published/1/res.rpk" "$work/v1" || fail "unpack"
-
+rounds=${7:-6}
+source "$(dirname "${BASH_SOURCE[0]}")/hot_update_common.sh"
 # Both CDNs send block bodies at 8 KB a second.
-"$server" --port 0 --db "$work/server.db" --published "$work/published" \
-  --cdn-fault A:throttle=8000 --cdn-fault B:throttle=8000 >"$work/server.log" 2>&1 &
-pids+=($!)
-port=""
-for _ in $(seq 1 400); do
-  port=$(sed -n 's/^pairtable-server listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$work/server.log")
-  [[ -n "$port" ]] && break
-  sleep 0.05
-done
-[[ -n "$port" ]] || fail "server did not start"
-url="http://127.0.0.1:$port"
+start_server throttled --cdn-fault A:throttle=8000 --cdn-fault B:throttle=8000
 data="$work/client"
 
 # One version as a whole, and the record names it. The live file of a path is the

@@ -6,52 +6,20 @@
 # is current and fetches nothing; a client whose first CDN fails every request updates from
 # the other one.
 # Usage: hot_update_loopback.sh CLIENT SERVER PACKAGE BUILD SOURCE WORKDIR
-set -uo pipefail
-client=$1 server=$2 package=$3 build=$4 source=$5 work=$6
-rm -rf "$work" && mkdir -p "$work"
-export PAIRTABLE_PACKAGE_DIR="$package"
-
-pids=()
-trap 'for p in "${pids[@]}"; do kill -TERM $p 2>/dev/null; wait $p 2>/dev/null; done' EXIT
-fail() {
-  echo "FAIL: $*"
-  for f in "$work"/*.out "$work"/*.log; do [[ -f "$f" ]] && { echo "== $f"; tail -40 "$f"; }; done
-  exit 1
-}
-start_server() {  # name, then server options; sets url
-  local name=$1 log="$work/$1.log" port=""
-  shift
-  "$server" --port 0 --db "$work/$name.db" --published "$work/published" "$@" >"$log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 1 400); do
-    port=$(sed -n 's/^pairtable-server listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$log")
-    [[ -n "$port" ]] && break
-    sleep 0.05
-  done
-  [[ -n "$port" ]] || fail "server $name did not start"
-  url="http://127.0.0.1:$port"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/hot_update_common.sh"
 update() {  # name (data folder and output), then client arguments
   local name=$1
   shift
   timeout 240 "$client" --quiet --server "$url" --data "$work/$name" --hot-update on "$@" >"$work/$name.out" 2>&1
 }
 
-# A changed text table, published as version 1.
-cp -r "$source/content" "$work/content"
-sed -i 's/加载中，请稍候……/新版本加载中……/' "$work/content/tables/text.tsv"
-PAIRTABLE_BUILD_DIR="$build" PAIRTABLE_DATA_DIR="$work" "$source/scripts/publish" --content "$work/content" \
-  >"$work/publish.out" 2>&1 || fail "publish"
-[[ -f "$work/published/1/version.json" ]] || fail "no version 1 published"
-
 start_server plain
 update a --update-only || fail "client a did not finish its update"
 grep -q "^update: 正在更新文件(" "$work/a.out" || fail "no download progress shown"
 grep -q '"res_version":"1"' "$work/a/record.txt" || fail "version 1 not recorded"
 # The installed bundles are the published ones, byte for byte.
-"$build/tools/rpktool/rpktool" unpack "$work/published/1/res.rpk" "$work/unpacked" || fail "unpack"
-cmp "$work/unpacked/AssetBundles/data.abk" "$work/a/http_res/AssetBundles/data.abk" || fail "data bundle differs"
-cmp "$work/unpacked/AssetBundles/AssetBundles" "$work/a/http_res/AssetBundles/AssetBundles" || fail "manifest differs"
+cmp "$work/v1/AssetBundles/data.abk" "$work/a/http_res/AssetBundles/data.abk" || fail "data bundle differs"
+cmp "$work/v1/AssetBundles/AssetBundles" "$work/a/http_res/AssetBundles/AssetBundles" || fail "manifest differs"
 # Current now: the next start fetches nothing, and the game boots on the new bundles.
 update a --update-only || fail "client a's second update"
 grep -q "开始更新文件" "$work/a.out" && fail "a current client downloaded again"
@@ -60,5 +28,5 @@ update a --frames 3000 --until MAIN_STATE || fail "client a did not reach the ma
 # The first CDN answers every request with 503: the update switches to the second.
 start_server faulty --cdn-fault A:http=503
 update b --update-only || fail "client b did not finish against a failing CDN"
-cmp "$work/unpacked/AssetBundles/data.abk" "$work/b/http_res/AssetBundles/data.abk" || fail "b's data bundle differs"
+cmp "$work/v1/AssetBundles/data.abk" "$work/b/http_res/AssetBundles/data.abk" || fail "b's data bundle differs"
 echo "hot update loopback: ok"
