@@ -99,14 +99,13 @@ void AssetBundleManager::PreLoadResidentBundle() {
     if (auto bytes = LoadBundleFileData(RESIDENT_LIST)) PreLoadResidentList(*bytes);
 }
 
-void AssetBundleManager::PreLoadResidentList(const engine::Bytes& list) {
-    const engine::Bytes* bytes = &list;
-    if (bytes->size() > kMaxResidentListBytes) {
+void AssetBundleManager::PreLoadResidentList(const engine::Bytes& bytes) {
+    if (bytes.size() > kMaxResidentListBytes) {
         engine::Log::Error(std::string(kLog) + "ResidentBundles.json is too large");
         return;
     }
     std::string error;
-    auto json = engine::JsonText::Parse(StringUtil::GetStringWithoutBOM(*bytes), &error);
+    auto json = engine::JsonText::Parse(StringUtil::GetStringWithoutBOM(bytes), &error);
     if (!json || !json->is_array()) {
         engine::Log::Error(std::string(kLog) + "ResidentBundles.json is not a JSON array of names " + error);
         return;
