@@ -129,6 +129,7 @@ void PrintHelp() {
         "  --video ok|fail the rewarded video stand-in's answer (default ok)\n"
         "  --lose-then-retry  with --via-menu: let the first match run out of time, decline the\n"
         "                  revive and retry in place from the failure screen\n"
+        "  --hot-update on|off  hot-update mode in place of setup.xml's updateMode\n"
         "  --update-only   run the boot up to the end of the hot update on the fixed step,\n"
         "                  printing its progress; the exit status is 0 only when it finished\n"
         "  --play-duel     after the boot, open the PVP entry screen, choose the two props by their\n"
@@ -278,6 +279,13 @@ int main(int argc, char** argv) {
                 return 2;
             }
             if (v == "fail") platform::PublisherScripting().adPlay = platform::PublisherAdPlay::Skip;
+        } else if (arg == "--hot-update") {
+            const std::string_view v = value();
+            if (v != "on" && v != "off") {
+                std::fprintf(stderr, "pairtable: --hot-update takes on or off\n");
+                return 2;
+            }
+            SettingManager::hotUpdateOverride = v == "on";
         } else if (arg == "--update-only") {
             updateOnly = true;
         } else if (arg == "--tap") {

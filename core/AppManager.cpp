@@ -84,6 +84,7 @@ engine::Ref<AppManager>& registered() {
         AppManager::Links::Get() = AppManager::Links{};
         SettingManager::loadBytes = nullptr;
         SettingManager::serverURLOverride.clear();
+        SettingManager::hotUpdateOverride.reset();
     });
     return true;
 }();

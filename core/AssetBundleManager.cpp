@@ -72,26 +72,40 @@ void AssetBundleManager::LoadRootAssetBundle() {
     root->Unload(false);
 }
 
-std::optional<engine::Bytes> AssetBundleManager::LoadBundleFileData(const std::string& bundleName) {
+std::string AssetBundleManager::BundleFilePath(const std::string& bundleName) {
     InitAssetBundleFolder();
     std::string path = AssetPathDefine::Combine(m_DownLoadAssetBundleFolder, bundleName);
     if (!FilePath::Exists(path))
         path = AssetPathDefine::Combine(StreamingAssets::streamingAssetsPath(),
                                         std::string(AssetPathDefine::assetBundleFolder) + "/" + bundleName);
-    if (StreamingAssets::ShouldPathUseWebRequest(path)) return StreamingAssets::LoadBytes(path);
-    if (!FilePath::Exists(path)) return std::nullopt;
+    return path;
+}
+
+std::optional<engine::Bytes> AssetBundleManager::LoadBundleFileData(const std::string& bundleName) {
+    const std::string path = BundleFilePath(bundleName);
+    if (StreamingAssets::ShouldPathUseWebRequest(path) || !FilePath::Exists(path)) return std::nullopt;
     return StreamingAssets::LoadBytes(path);
 }
 
 void AssetBundleManager::PreLoadResidentBundle() {
-    auto bytes = LoadBundleFileData(RESIDENT_LIST);
-    if (!bytes) return;
-    if (bytes->size() > kMaxResidentListBytes) {
+    const std::string path = BundleFilePath(RESIDENT_LIST);
+    if (StreamingAssets::ShouldPathUseWebRequest(path)) {
+        // Never waited for on the main thread: the resident bundles load once the list came.
+        StreamingAssets::LoadBytesAsync(path, [this, alive = std::weak_ptr<bool>(m_Alive)](std::optional<engine::Bytes> bytes) {
+            if (!alive.expired() && bytes) PreLoadResidentList(*bytes);
+        });
+        return;
+    }
+    if (auto bytes = LoadBundleFileData(RESIDENT_LIST)) PreLoadResidentList(*bytes);
+}
+
+void AssetBundleManager::PreLoadResidentList(const engine::Bytes& bytes) {
+    if (bytes.size() > kMaxResidentListBytes) {
         engine::Log::Error(std::string(kLog) + "ResidentBundles.json is too large");
         return;
     }
     std::string error;
-    auto json = engine::JsonText::Parse(StringUtil::GetStringWithoutBOM(*bytes), &error);
+    auto json = engine::JsonText::Parse(StringUtil::GetStringWithoutBOM(bytes), &error);
     if (!json || !json->is_array()) {
         engine::Log::Error(std::string(kLog) + "ResidentBundles.json is not a JSON array of names " + error);
         return;

@@ -149,7 +149,10 @@ public:
     std::string PackagedFolder() const;
     // Where packaged bundles are read from: a web address where the package's folder is one.
     void SetPackagedFolder(std::string folder) { m_StreamassetAssetBundleFolder = std::move(folder); }
+    // A bundle folder file's bytes (downloaded folder first); none when absent or when the
+    // packaged folder is a web address (BundleFilePath and StreamingAssets::LoadBytesAsync).
     std::optional<engine::Bytes> LoadBundleFileData(const std::string& bundleName);
+    std::string BundleFilePath(const std::string& bundleName);
     const std::map<std::string, BundleInfoPtr>& GetAllAssetBundles() const { return m_AllAssetBundleDict; }
 
     BundleInfoPtr GetAssetBundleByBundleName(const std::string& bundleName);
@@ -214,6 +217,9 @@ private:
     void InitAssetBundleFolder();
     void LoadRootAssetBundle();
     void PreLoadResidentBundle();
+    void PreLoadResidentList(const engine::Bytes& bytes);
+    // Expires with the manager: an answer arriving later is dropped.
+    std::shared_ptr<bool> m_Alive = std::make_shared<bool>(true);
     std::shared_ptr<engine::Asset> ResolveAsset(const BundleInfoPtr& record, const std::string& key,
                                                 const std::string& assetName, std::type_index type,
                                                 bool isSceneBundle);

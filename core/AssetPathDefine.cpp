@@ -25,7 +25,6 @@ struct PathState {
     std::optional<std::unordered_set<std::string>> indices;
     bool initialized = false;
     bool usesIndex = true;
-    StreamingAssets::Fetch fetch;
 };
 
 PathState& ps() { return RuntimeState<PathState>(); }
@@ -130,24 +129,30 @@ std::optional<std::unordered_set<std::string>> StreamingAssets::LoadIndices() {
 
 bool StreamingAssets::ShouldPathUseWebRequest(const std::string& path) { return path.find("://") != std::string::npos; }
 
-void StreamingAssets::SetFetch(Fetch fetch) { ps().fetch = std::move(fetch); }
-
 std::optional<engine::Bytes> StreamingAssets::LoadBytes(const std::string& path) {
     std::error_code ec;
     if (!path.empty() && !ShouldPathUseWebRequest(path) && fs::is_regular_file(path, ec))
         return engine::ReadFileBytes(path);
-    if (!ShouldPathUseWebRequest(path)) return std::nullopt;
-    if (ps().fetch) return ps().fetch(path, kFetchTimeoutSeconds);
-    // A bounded blocking read: the caller needs the bytes before it goes on.
+    if (ShouldPathUseWebRequest(path))
+        engine::Log::Error(engine::Format("网络地址不能同步读取（请用异步读取）: file={0}", path));
+    return std::nullopt;
+}
+
+void StreamingAssets::LoadBytesAsync(const std::string& path, std::function<void(std::optional<engine::Bytes>)> done) {
+    if (!done) return;
+    if (!ShouldPathUseWebRequest(path)) return done(LoadBytes(path));
     auto request = engine::WebRequest::Get(path);
     request->SetTimeout(kFetchTimeoutSeconds);
-    request->SendAndWait();
-    if (request->result() == engine::WebRequest::Result::Success) return request->data();
-    if (request->error().find("imeout") != std::string::npos)
-        engine::Log::Error(engine::Format("读取文件超时: file={0}", path));
-    else
-        engine::Log::Error(engine::Format("读取文件超时：file={0}, error={1}", path, request->error()));
-    return std::nullopt;
+    request->OnCompleted([path, done = std::move(done)](engine::AsyncOperation& op) {
+        const auto& reply = static_cast<const engine::WebRequest&>(op);
+        if (reply.result() == engine::WebRequest::Result::Success) return done(reply.data());
+        if (reply.error().find("imeout") != std::string::npos)
+            engine::Log::Error(engine::Format("读取文件超时: file={0}", path));
+        else
+            engine::Log::Error(engine::Format("读取文件超时：file={0}, error={1}", path, reply.error()));
+        done(std::nullopt);
+    });
+    request->Send();
 }
 
 bool StreamingAssets::Exists(const std::string& relativePath) {

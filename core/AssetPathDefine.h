@@ -74,15 +74,16 @@ public:
     // The index entries, loaded on first use; empty when there is no index.
     static const std::unordered_set<std::string>& Indices();
     static std::optional<std::unordered_set<std::string>> LoadIndices();
-    // The file's bytes; a "://" address is fetched with a bounded wait. Nothing when absent.
+    // The file's bytes; nothing when absent. A "://" address is never waited for here (the
+    // main thread must not block on the network): it is refused with a log; use LoadBytesAsync.
     static std::optional<engine::Bytes> LoadBytes(const std::string& path);
+    // The bytes of a file or a "://" address, handed to `done` on the main thread: at once
+    // for a file, when the transfer ends for an address (at most kFetchTimeoutSeconds);
+    // nothing when absent or failed.
+    static void LoadBytesAsync(const std::string& path, std::function<void(std::optional<engine::Bytes>)> done);
     static bool ShouldPathUseWebRequest(const std::string& path);
     static bool Exists(const std::string& relativePath);
 
-    // How a "://" address is fetched; by default the engine's web request, waited for at
-    // most kFetchTimeoutSeconds. Gets the address and the time-out in seconds.
-    using Fetch = std::function<std::optional<engine::Bytes>(const std::string& url, int timeoutSeconds)>;
-    static void SetFetch(Fetch fetch);
     static constexpr int kFetchTimeoutSeconds = 5;
 };
 

@@ -109,7 +109,7 @@ bool BaseSetup::Setup() {
 }
 
 void GameSettingSetup::Setup() {
-    GameSetting::hotUpdateMode = SettingManager::isHotUpdate();
+    GameSetting::hotUpdateMode = SettingManager::hotUpdateOverride.value_or(SettingManager::isHotUpdate());
     GameSetting::encrypt = SettingManager::isEncrypt();
     GameSetting::abEncry = false;
     GameSetting::hotUpdateConfigId = SettingManager::hot_update_config_id();

@@ -47,6 +47,8 @@ public:
     // A game-server address that replaces the file's (the client's --server option, tests
     // with a server on a free port); empty for none.
     static inline std::string serverURLOverride;
+    // Hot-update mode in place of the file's "updateMode" (the client's --hot-update option).
+    static inline std::optional<bool> hotUpdateOverride;
 
 private:
     struct Values {

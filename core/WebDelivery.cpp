@@ -224,7 +224,8 @@ void AssetBundleLoader::ResuestBundle(const std::string& file,
     auto request = engine::WebRequest::Get(url);
     request->SetTimeout(kRequestSeconds);
     // Answered on the main thread once the transfer ends; the loader lives as long as that.
-    request->OnCompleted([self = shared_from_this(), request, url, name, done](engine::AsyncOperation&) {
+    request->OnCompleted([self = shared_from_this(), url, name, done](engine::AsyncOperation& op) {
+        const auto* request = static_cast<const engine::WebRequest*>(&op);
         if (request->result() != engine::WebRequest::Result::Success) {
             engine::Log::Info(engine::Format("loading : {0} error : {1}", url, request->error()));
             if (done) done(nullptr);

@@ -92,13 +92,14 @@ void AssetCollector::SaveAndExport(const std::string& directory, const std::stri
     auto request = engine::WebRequest::Post(url, engine::ToBytes(MultipartBody(boundary, "file", fileName, "text/json", bytes)),
                                             "multipart/form-data; boundary=" + boundary);
     request->SetTimeout(10);
-    request->OnCompleted([request, fileName, completed](engine::AsyncOperation&) {
-        if (request->result() != engine::WebRequest::Result::Success)
-            engine::Log::Error("error=" + request->error() + ", url=" + request->url() +
-                               ", responseCode=" + std::to_string(request->responseCode()));
+    request->OnCompleted([fileName, completed](engine::AsyncOperation& op) {
+        const auto& reply = static_cast<const engine::WebRequest&>(op);
+        if (reply.result() != engine::WebRequest::Result::Success)
+            engine::Log::Error("error=" + reply.error() + ", url=" + reply.url() +
+                               ", responseCode=" + std::to_string(reply.responseCode()));
         else
             engine::Log::Warning("Uploaded " + fileName + " files Successfully");
-        if (completed) completed(*request);
+        if (completed) completed(reply);
     });
     request->Send();
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 #include "core/RoutineRunner.h"
 #include "core/ThreadManager.h"
@@ -133,7 +134,10 @@ bool BlockRangeRequest::UnzipOneFileFromStream(std::FILE* in, const RPKFileInfo&
         KUTool::LogError("无法创建文件 " + temp.string());
         return false;
     }
-    RPK::Hasher hasher(info.hashMethod, RPK::ResourcesPacker::EntryLength(in, info.start, info.end).value_or(0));
+    // Only the blob hash needs the length first (reading it costs two seeks an entry).
+    const std::uint64_t length =
+        info.hashMethod == RPK::HashMethod::GitHash ? RPK::ResourcesPacker::EntryLength(in, info.start, info.end).value_or(0) : 0;
+    RPK::Hasher hasher(info.hashMethod, length);
     bool wrote = true;
     std::string error;
     bool ok = RPK::ResourcesPacker::UnPackEntry(
@@ -193,6 +197,7 @@ void BlockRangeRequest::Unzip(bool overrideFile) {
         state = State::IOError;
         KUTool::LogError("无法打开缓存文件 " + m_FilePath.string());
     } else {
+        std::set<fs::path> madeFolders;  // a block's files mostly share their folders
         for (const RPKFileInfo& info : m_Range.files) {
             const std::string mapped = ProcessPlatformFolder(info.file);
             if (!RPK::IsSafePackPath(mapped)) {
@@ -205,12 +210,15 @@ void BlockRangeRequest::Unzip(bool overrideFile) {
             if (!overrideFile && fs::exists(target, ec)) continue;
             std::string why;
             const fs::path parent = fs::path(mapped).parent_path();
-            if (!parent.empty() && !engine::MakeFolderBeneath(m_DistDirectory, parent, why)) {
-                state = State::IOError;
-                KUTool::LogError("无法创建目录 " + why);
-                continue;
+            if (!madeFolders.count(parent)) {
+                if (!parent.empty() && !engine::MakeFolderBeneath(m_DistDirectory, parent, why)) {
+                    state = State::IOError;
+                    KUTool::LogError("无法创建目录 " + why);
+                    continue;
+                }
+                if (!fs::exists(m_DistDirectory, ec)) fs::create_directories(m_DistDirectory, ec);
+                madeFolders.insert(parent);
             }
-            if (!fs::exists(m_DistDirectory, ec)) fs::create_directories(m_DistDirectory, ec);
             if (UnzipOneFileFromStream(in, info, target, overrideFile) && CompletedUnzipFile) {
                 RPKFileInfo copy = info;
                 Enqueue([this, copy] {
@@ -339,8 +347,10 @@ void BlockRangeListDownloader::BeginOperation(BlockRange block) {
         WebRequestOperationCompleted(request);
         return;
     }
-    request->request->OnCompleted([weak, request](engine::AsyncOperation&) {
-        if (auto self = weak.lock()) self->WebRequestOperationCompleted(request);
+    std::weak_ptr<BlockRangeRequest> pending = request;
+    request->request->OnCompleted([weak, pending](engine::AsyncOperation&) {
+        auto self = weak.lock();
+        if (auto request = pending.lock(); self && request) self->WebRequestOperationCompleted(request);
     });
     request->request->Send();
 }

@@ -51,9 +51,10 @@ void PostJson(int cmd, const engine::OrderedJson& data, std::function<void(bool,
     auto request = engine::WebRequest::Post(base + "/json", engine::ToBytes(body.dump()), "application/json");
     request->SetTimeout(10);
     request->SetMaxBytes(1 << 20);
-    request->OnCompleted([request, done](engine::AsyncOperation&) {
-        const bool ok = request->result() == engine::WebRequest::Result::Success;
-        if (done) done(ok, ok ? request->text() : std::string());
+    request->OnCompleted([done](engine::AsyncOperation& op) {
+        const auto& reply = static_cast<const engine::WebRequest&>(op);
+        const bool ok = reply.result() == engine::WebRequest::Result::Success;
+        if (done) done(ok, ok ? reply.text() : std::string());
     });
     request->Send();
 }

@@ -482,7 +482,8 @@ void KURequestListState::StartRequest() {
     request->SetTimeout(wwwTimeOut);
     request->SetMaxBytes(1 << 20);
     std::weak_ptr<bool> alive = alive_;
-    request->OnCompleted([this, alive, request](engine::AsyncOperation&) {
+    request->OnCompleted([this, alive](engine::AsyncOperation& op) {
+        const auto* request = static_cast<const engine::WebRequest*>(&op);
         if (alive.expired()) return;
         KUManager& m = Mgr();
         if (request->result() != engine::WebRequest::Result::Success || !IsHttp(request->url())) {

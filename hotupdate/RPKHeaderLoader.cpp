@@ -55,10 +55,11 @@ void RPKHeaderLoader::Send(const std::string& range, std::int64_t start, std::in
         return;
     }
     std::weak_ptr<RPKHeaderLoader> weak = weak_from_this();
-    req->OnCompleted([weak, req, first](engine::AsyncOperation&) {
+    req->OnCompleted([weak, first](engine::AsyncOperation& op) {
         auto self = weak.lock();
-        if (!self || self->request != req) return;
-        first ? self->OnFirst(*req) : self->OnSecond(*req);
+        if (!self || self->request.get() != &op) return;
+        const auto& reply = static_cast<const engine::WebRequest&>(op);
+        first ? self->OnFirst(reply) : self->OnSecond(reply);
     });
     req->Send();
 }

@@ -50,12 +50,12 @@ public:
     void Update(float scaledDeltaTime, int64_t frameCount);
     void Close();
 
-    // A synchronous GET on the calling thread to `url`, followed by "?" and `queryData`
-    // unless that is empty; content type "text/html;charset=UTF-8" and the cookie store
-    // mCookie (posts carry none). The reply body as text; none for any failure (logged
-    // without the query), at the latest after kGetTimeoutSeconds.
+    // A GET to `url`, followed by "?" and `queryData` unless that is empty; content type
+    // "text/html;charset=UTF-8" and the cookie store mCookie (posts carry none). `done` gets
+    // the reply body as text on the main thread, never waited for; none for any failure
+    // (logged without the query), at the latest after kGetTimeoutSeconds.
     static constexpr int kGetTimeoutSeconds = 30;
-    std::optional<std::string> HttpGet(const std::string& url, const std::string& queryData);
+    void HttpGet(const std::string& url, const std::string& queryData, std::function<void(std::optional<std::string>)> done);
     std::shared_ptr<engine::CookieJar> mCookie = std::make_shared<engine::CookieJar>();
 
     std::string sessionId() const;

@@ -37,13 +37,15 @@ int ConnectTime(const std::string& host, int port, int timeoutMs) {
     if (fd >= 0) {
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
         int rc = connect(fd, found->ai_addr, found->ai_addrlen);
+        // A refusal is the host's own answer: it is up, only nothing listens on the port.
+        if (rc != 0 && errno == ECONNREFUSED) rc = 0;
         if (rc != 0 && errno == EINPROGRESS) {
             pollfd p{fd, POLLOUT, 0};
             if (poll(&p, 1, timeoutMs) == 1) {
                 int err = 0;
                 socklen_t len = sizeof err;
                 getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
-                rc = err == 0 ? 0 : -1;
+                rc = err == 0 || err == ECONNREFUSED ? 0 : -1;
             } else {
                 rc = -1;
             }

@@ -1,7 +1,8 @@
 #pragma once
 // The phone's network and storage answers the hot update asks for: a ping of a host, host
 // name resolution and the free space of external storage. Each can be scripted per host
-// (tests); otherwise the ping is the time a TCP connection to the host takes, the name is
+// (tests); otherwise the ping is the time a TCP connection to the host takes (a refused
+// connection is an answer too: the host is up), the name is
 // resolved by the system, and the free space is that of the persistent data folder.
 #include <atomic>
 #include <cstdint>

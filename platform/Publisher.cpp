@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <memory>
-#include <set>
 
 #include "engine/DateTime.h"
 #include "engine/Dispatcher.h"
@@ -86,15 +85,6 @@ std::string TokenServiceUrl() {
     return base + path;
 }
 
-// The token requests in flight: held here (not by their own callbacks, which would keep a
-// request that never answers alive for ever) until they answer or the stand-ins are reset.
-std::set<std::shared_ptr<engine::WebRequest>>& tokenRequests() {
-    static std::set<std::shared_ptr<engine::WebRequest>> requests;
-    static const bool hooked = (AddStandInReset([] { requests.clear(); }), true);
-    (void)hooked;
-    return requests;
-}
-
 // Asks the token service for a token of `openId`; `done` gets it, or "" on any failure.
 void FetchToken(const std::string& openId, std::function<void(std::string)> done) {
     if (std::string secret = TestSecret(); !secret.empty()) {
@@ -112,13 +102,9 @@ void FetchToken(const std::string& openId, std::function<void(std::string)> done
     auto request = engine::WebRequest::Post(url, engine::Bytes(text.begin(), text.end()), "application/json");
     request->SetTimeout(10);
     request->SetMaxBytes(8 * 1024);
-    tokenRequests().insert(request);
-    std::weak_ptr<engine::WebRequest> weak = request;
-    request->OnCompleted([weak, done](engine::AsyncOperation&) {
-        auto request = weak.lock();
-        if (!request) return;
-        // Let go of it after this callback has returned.
-        engine::Dispatcher::Post([request] { tokenRequests().erase(request); });
+    // The engine holds the request until it answers or the runtime resets.
+    request->OnCompleted([done](engine::AsyncOperation& op) {
+        const auto* request = static_cast<const engine::WebRequest*>(&op);
         std::string token;
         if (request->result() == engine::WebRequest::Result::Success) {
             auto reply = engine::JsonText::Parse(request->text());

@@ -14,10 +14,11 @@ void DownloadPortrait(const std::string& url, std::function<void(AvatarLoader::S
     auto request = engine::WebRequest::Get(url);
     request->SetTimeout(AvatarManager::kPortraitTimeoutSeconds);
     request->SetMaxBytes(AvatarManager::kMaxPortraitBytes);
-    request->OnCompleted([request, url, done](engine::AsyncOperation&) {
+    request->OnCompleted([url, done](engine::AsyncOperation& op) {
+        const auto& reply = static_cast<const engine::WebRequest&>(op);
         AvatarLoader::SpritePtr sprite;
-        if (request->result() == engine::WebRequest::Result::Success)
-            sprite = AvatarLoader::DecodeWebPicture(url, request->data());
+        if (reply.result() == engine::WebRequest::Result::Success)
+            sprite = AvatarLoader::DecodeWebPicture(url, reply.data());
         done(sprite);
     });
     request->Send();

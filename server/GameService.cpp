@@ -12,6 +12,7 @@
 
 #include "CmdCode.pb.h"
 #include "engine/Log.h"
+#include "engine/codec/Digest.h"
 #include "server/LoginToken.h"
 #include "server/Package.h"
 
@@ -538,7 +539,7 @@ std::string GameService::Gm(Context& ctx, const PBNS::C2SGm& req, PBNS::S2CGm& r
 
 std::string GameService::UserLogin(Context& ctx, const PBNS::C2SUserLogin& req, PBNS::S2CUserLogin& reply) {
     reply.set_logintype(req.logintype());
-    std::string key, legacyKey;
+    std::string key, legacyKey, token;
     // Types 1-3 name the player by the publisher's open id and prove it with the publisher's
     // signed token; type 0 (a bare user name) is for development servers only.
     // Token times are the publisher's wall clock: the GM's date offset does not move them.
@@ -556,6 +557,7 @@ std::string GameService::UserLogin(Context& ctx, const PBNS::C2SUserLogin& req, 
             break;
         case 1:
             if (!verified(req.platformuserid(), req.sdkloginkey())) return kLoginRefused;
+            token = req.sdkloginkey();
             // The account is what the token signs: the open id. The game and platform ids
             // travel unsigned, so they name no account.
             key = "1:" + req.platformuserid();
@@ -565,7 +567,7 @@ std::string GameService::UserLogin(Context& ctx, const PBNS::C2SUserLogin& req, 
         case 2:
         case 3: {
             const std::string& openId = req.minigame_openid().empty() ? req.platformuserid() : req.minigame_openid();
-            const std::string& token = req.minigame_token().empty() ? req.sdkloginkey() : req.minigame_token();
+            token = req.minigame_token().empty() ? req.sdkloginkey() : req.minigame_token();
             if (!verified(openId, token)) return kLoginRefused;
             key = "1:" + openId;  // one signed open id, one account, whatever the login type
             legacyKey = std::to_string(req.logintype()) + ":" + openId;
@@ -580,6 +582,23 @@ std::string GameService::UserLogin(Context& ctx, const PBNS::C2SUserLogin& req, 
     auto uid = ctx.store->FindOrCreateAccount(key, req.logintype(), ctx.nowMs);
     if (!uid) return "账号创建失败";
     std::string session = RandomHex(24);
+    if (!token.empty()) {
+        // A token logs in to one session: used again (a retry, or a replay), it answers the
+        // session it opened, so a replay never ends the player's session; a token older
+        // than the one of the account's newest login is refused.
+        const int64_t issued = TokenIssuedAtMs(token).value_or(0);
+        {
+            std::lock_guard lock(loginMutex_);
+            int64_t& newest = newestToken_[*uid];
+            if (issued < newest) {
+                engine::Log::Warning("[server] login refused: an older token than the account's newest login");
+                return kLoginRefused;
+            }
+            newest = issued;
+        }
+        session = engine::Digest::HmacSha256Hex(engine::AsBytes(options_.tokenSecret), engine::AsBytes("session:" + token))
+                      .substr(0, session.size());
+    }
     ctx.store->SetSession(*uid, session);
     reply.set_sessionid(session);
     return {};

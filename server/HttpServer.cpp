@@ -275,6 +275,14 @@ private:
             return AnswerStatus(http::status::bad_request);
         keepAlive_ = req.keep_alive();
         std::string_view target(req.target().data(), req.target().size());
+        if (req.method() == http::verb::get) {
+            const size_t q = target.find('?');
+            if (auto it = server_.routes.gets.find(target.substr(0, q)); it != server_.routes.gets.end()) {
+                if (parser_->content_length().value_or(0) > 0 || parser_->chunked()) keepAlive_ = false;
+                return AnswerText(it->second(q == std::string_view::npos ? std::string_view() : target.substr(q + 1)),
+                                  keepAlive_);
+            }
+        }
         if ((req.method() == http::verb::get || req.method() == http::verb::head) && server_.routes.files) {
             // A body on a GET is never read: answer and close.
             if (parser_->content_length().value_or(0) > 0 || parser_->chunked()) keepAlive_ = false;
@@ -398,6 +406,8 @@ private:
     // ---- files ----
 
     void AnswerFile(std::string_view target, bool headOnly) {
+        faults_ = server_.routes.faults ? server_.routes.faults() : FileFaults{};
+        if (faults_.httpError) return AnswerText({faults_.httpError, "text/plain", "injected failure"}, keepAlive_);
         auto file = server_.routes.files(target);
         int fd = file ? ::open(file->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW) : -1;
         struct stat st{};
@@ -420,6 +430,9 @@ private:
         std::optional<ByteRange> range;
         if (auto it = req.find(http::field::range); it != req.end())
             range = ParseRange(std::string_view(it->value().data(), it->value().size()), size);
+        // The injected faults fall on block requests only (a range past the pack's start).
+        if (!(range && !range->unsatisfiable && range->first > 0)) faults_ = FileFaults{};
+        if (faults_.ignoreRange) range.reset();
         bool keep = KeepAlive(keepAlive_);
         std::string head;
         if (range && range->unsatisfiable) {
@@ -432,6 +445,8 @@ private:
             fileOffset_ = range ? range->first : 0;
             uint64_t length = range ? range->last - range->first + 1 : size;
             fileLeft_ = headOnly ? 0 : length;
+            fileLength_ = length;
+            fileSent_ = 0;
             head = range ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(range->first) + "-" +
                                std::to_string(range->last) + "/" + std::to_string(size) + "\r\n"
                          : std::string("HTTP/1.1 200 OK\r\n");
@@ -452,7 +467,21 @@ private:
     void SendChunk(bool keep) {
         if (fileLeft_ == 0 || closeAfterAnswer_) return EndFile(keep && fileLeft_ == 0);
         if (chunk_.empty()) chunk_.resize(kFileChunkBytes);
-        size_t want = static_cast<size_t>(std::min<uint64_t>(fileLeft_, chunk_.size()));
+        uint64_t want64 = std::min<uint64_t>(fileLeft_, chunk_.size());
+        if (faults_.throttle > 0) want64 = std::min<uint64_t>(want64, std::max<int64_t>(1, faults_.throttle / 10));
+        if (faults_.resetAfter >= 0) {
+            if (fileSent_ >= static_cast<uint64_t>(faults_.resetAfter)) return Reset();
+            want64 = std::min<uint64_t>(want64, static_cast<uint64_t>(faults_.resetAfter) - fileSent_);
+        }
+        if (faults_.stallAfter >= 0) {
+            if (fileSent_ >= static_cast<uint64_t>(faults_.stallAfter)) {
+                // Nothing more until the server stops (Close cancels the wait) or a minute passed.
+                timer_.expires_after(std::chrono::seconds(60));
+                return timer_.async_wait([self = shared_from_this()](beast::error_code) { self->EndFile(false); });
+            }
+            want64 = std::min<uint64_t>(want64, static_cast<uint64_t>(faults_.stallAfter) - fileSent_);
+        }
+        size_t want = static_cast<size_t>(want64);
         ssize_t n;
         do {
             n = ::pread(fileFd_, chunk_.data(), want, static_cast<off_t>(fileOffset_));
@@ -462,14 +491,32 @@ private:
             engine::Log::Warning("[http] file read ended early; connection closed");
             return EndFile(false);
         }
+        if (faults_.corrupt) {
+            const uint64_t middle = fileLength_ / 2;
+            if (middle >= fileSent_ && middle < fileSent_ + static_cast<uint64_t>(n)) chunk_[middle - fileSent_] ^= 0x5A;
+        }
         fileOffset_ += static_cast<uint64_t>(n);
         fileLeft_ -= static_cast<uint64_t>(n);
+        fileSent_ += static_cast<uint64_t>(n);
         stream_.expires_after(milliseconds(server_.options.writeTimeoutMs));
         net::async_write(stream_, net::buffer(chunk_.data(), static_cast<size_t>(n)),
                          [self = shared_from_this(), keep](beast::error_code ec, size_t) {
                              if (ec) return self->EndFile(false);
-                             self->SendChunk(keep);
+                             if (self->faults_.throttle <= 0) return self->SendChunk(keep);
+                             self->timer_.expires_after(milliseconds(100));
+                             self->timer_.async_wait([self, keep](beast::error_code wait) {
+                                 if (wait) return self->EndFile(false);
+                                 self->SendChunk(keep);
+                             });
                          });
+    }
+
+    // An injected reset: the connection ends with RST in the middle of the body.
+    void Reset() {
+        beast::error_code ignored;
+        stream_.socket().set_option(net::socket_base::linger(true, 0), ignored);
+        stream_.close();
+        EndFile(false);
     }
 
     void EndFile(bool keep) {
@@ -482,6 +529,7 @@ private:
     }
 
     void Close() {
+        timer_.cancel();
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
         stream_.close();
@@ -504,6 +552,10 @@ private:
     uint64_t fileLeft_ = 0;
     std::string fileHead_;
     std::vector<char> chunk_;
+    uint64_t fileLength_ = 0;  // of the body being sent
+    uint64_t fileSent_ = 0;
+    FileFaults faults_;
+    net::steady_timer timer_{stream_.get_executor()};
 };
 
 void HttpServer::Impl::Accept() {
@@ -554,7 +606,7 @@ HttpServer::HttpServer(GameService& service, HttpOptions options)
     : HttpServer([&service](std::string_view body, std::string_view session) { return service.Handle(body, session); },
                  options) {}
 
-HttpServer::HttpServer(Handler handler, HttpOptions options) : HttpServer(HttpRoutes{std::move(handler), {}, {}}, options) {}
+HttpServer::HttpServer(Handler handler, HttpOptions options) : HttpServer(HttpRoutes{std::move(handler), {}, {}, {}, {}}, options) {}
 
 HttpServer::HttpServer(HttpRoutes routes, HttpOptions options)
     : impl_(std::make_unique<Impl>(std::move(routes), options)) {}
@@ -565,10 +617,35 @@ void HttpServer::AddPost(std::string path, HttpRoutes::PostHandler handler) {
     if (impl_->ioThreads.empty()) impl_->routes.posts[std::move(path)] = std::move(handler);
 }
 
+void HttpServer::AddGet(std::string path, HttpRoutes::GetHandler handler) {
+    if (impl_->ioThreads.empty()) impl_->routes.gets[std::move(path)] = std::move(handler);
+}
+
+bool ParseFileFault(std::string_view text, FileFaults& faults) {
+    const size_t eq = text.find('=');
+    const std::string_view name = text.substr(0, eq);
+    std::optional<uint64_t> n;
+    if (eq != std::string_view::npos) n = ParseNumber(text.substr(eq + 1));
+    const bool flag = eq == std::string_view::npos;
+    if (name == "ignore-range" && flag) faults.ignoreRange = true;
+    else if (name == "corrupt" && flag) faults.corrupt = true;
+    else if (name == "http" && n && *n >= 400 && *n <= 599) faults.httpError = static_cast<int>(*n);
+    else if (name == "reset" && n && *n <= (1ull << 40)) faults.resetAfter = static_cast<int64_t>(*n);
+    else if (name == "stall" && n && *n <= (1ull << 40)) faults.stallAfter = static_cast<int64_t>(*n);
+    else if (name == "throttle" && n && *n > 0 && *n <= (1ull << 40)) faults.throttle = static_cast<int64_t>(*n);
+    else return false;
+    return true;
+}
+
 bool HttpServer::Start(int port) {
     if (!impl_->ioThreads.empty() || impl_->stopping) return false;
     beast::error_code ec;
-    tcp::endpoint endpoint(net::ip::make_address_v4("127.0.0.1"), static_cast<unsigned short>(port));
+    auto address = net::ip::make_address_v4(impl_->options.address, ec);
+    if (ec || !address.is_loopback()) {
+        engine::Log::Error("[server] not a loopback address: " + impl_->options.address);
+        return false;
+    }
+    tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
     impl_->acceptor.open(endpoint.protocol(), ec);
     if (!ec) impl_->acceptor.set_option(net::socket_base::reuse_address(true), ec);
     if (!ec) impl_->acceptor.bind(endpoint, ec);

@@ -13,12 +13,16 @@
 //     holds at most one worker.
 //   - POST to a path of `posts`: a small text answer (the publisher's token service); queued
 //     like a request without a session.
+//   - GET of a path of `gets`: a small text answer computed on an I/O thread (the resource
+//     list); the query is handed to the handler.
 //   - GET and HEAD of files (`files`): the file a request target names is streamed from disk
 //     in chunks (a connection holds one chunk buffer, whatever the file's size). A single
 //     "Range: bytes=a-b" (also "a-" and "-n") is answered with 206 and "Content-Range"; a
 //     range that starts at or beyond the end with 416 and "Content-Range: bytes */<size>";
 //     several ranges or a malformed one with the whole file (200). Every answer carries
-//     "Accept-Ranges: bytes" and a "Content-Length".
+//     "Accept-Ranges: bytes" and a "Content-Length". `faults`, when set, is asked once per
+//     file answer for what to do wrong (FileFaults): the stand-in content-delivery servers'
+//     failures for the hot update's tests and for runs started with fault options.
 //   Anything else gets 404 before its body is read.
 //
 // Each connection goes through: idle wait (the first byte of a request, at most
@@ -34,6 +38,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -50,6 +55,9 @@ namespace gameserver {
 class GameService;
 
 struct HttpOptions {
+    // The loopback address to listen on (127.0.0.1, or another 127.x.y.z so that several
+    // servers are told apart by host); anything outside 127.0.0.0/8 is refused.
+    std::string address = "127.0.0.1";
     int ioThreads = 2;
     int workers = 8;
     int idleTimeoutMs = 30'000;
@@ -66,6 +74,23 @@ struct HttpTextReply {
     std::string body;
 };
 
+// What a file answer does wrong. Every fault but `httpError` leaves alone an answer whose
+// range starts at byte 0 (a pack's header), so it falls on the block downloads.
+struct FileFaults {
+    int httpError = 0;         // every file request answered with this status
+    bool ignoreRange = false;  // a Range answered with 200 and the whole file
+    int64_t resetAfter = -1;   // the connection reset after this many body bytes
+    int64_t stallAfter = -1;   // this many body bytes, then nothing until the server stops
+    int64_t throttle = 0;      // body bytes a second, in tenths every 100 ms
+    bool corrupt = false;      // one byte in the middle of the body flipped
+
+    bool Any() const { return httpError || ignoreRange || resetAfter >= 0 || stallAfter >= 0 || throttle > 0 || corrupt; }
+};
+
+// Parses one fault as "http=503", "ignore-range", "reset=N", "stall=N", "throttle=N" or
+// "corrupt" into `faults`; false for anything else.
+bool ParseFileFault(std::string_view text, FileFaults& faults);
+
 struct HttpRoutes {
     // The answer to one "/food" body and its "sessionId" header; runs on a worker thread.
     using GameHandler = std::function<std::string(std::string_view body, std::string_view sessionId)>;
@@ -75,9 +100,14 @@ struct HttpRoutes {
     // thread: keep it to path checks.
     using FileResolver = std::function<std::optional<std::filesystem::path>(std::string_view target)>;
 
+    // The answer to a GET of a path (the target's query as sent); runs on an I/O thread.
+    using GetHandler = std::function<HttpTextReply(std::string_view query)>;
+
     GameHandler game;
     std::map<std::string, PostHandler, std::less<>> posts;
     FileResolver files;
+    std::map<std::string, GetHandler, std::less<>> gets;
+    std::function<FileFaults()> faults;
 };
 
 class HttpServer {
@@ -98,8 +128,11 @@ public:
 
     // Adds a POST path before Start() (the token service beside the game).
     void AddPost(std::string path, HttpRoutes::PostHandler handler);
+    // Adds a GET path before Start() (the resource list beside the game).
+    void AddGet(std::string path, HttpRoutes::GetHandler handler);
 
-    // Binds 127.0.0.1:`port` (0: a free port) and starts serving; false when it cannot bind.
+    // Binds the options' address and `port` (0: a free port) and starts serving; false when
+    // it cannot bind.
     bool Start(int port);
     int Port() const { return port_; }
     // Stops as the header describes.

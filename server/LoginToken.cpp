@@ -56,6 +56,18 @@ bool VerifyLoginToken(std::string_view secret, std::string_view token, std::stri
     return issuedMs >= window.nowMs || window.nowMs - issuedMs <= window.lifetimeMs;
 }
 
+std::optional<int64_t> TokenIssuedAtMs(std::string_view token) {
+    const size_t last = token.rfind('.');
+    if (last == std::string_view::npos) return std::nullopt;
+    const size_t before = token.rfind('.', last - 1);
+    if (before == std::string_view::npos || last == 0) return std::nullopt;
+    std::string_view text = token.substr(before + 1, last - before - 1);
+    int64_t v = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || p != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
 std::string SignLoginToken(std::string_view secret, std::string_view openId, int64_t issuedAtMs) {
     std::string text = Signed(openId, std::to_string(issuedAtMs));
     return text + "." + engine::Digest::HmacSha256Hex(engine::AsBytes(secret), engine::AsBytes(text));

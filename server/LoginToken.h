@@ -29,6 +29,8 @@ struct TokenWindow {
 // nothing.
 bool VerifyLoginToken(std::string_view secret, std::string_view token, std::string_view openId,
                       const TokenWindow& window);
+// The issue time a well-formed token carries (read it only from a verified token).
+std::optional<int64_t> TokenIssuedAtMs(std::string_view token);
 // A token for `openId` issued at `issuedAtMs` (the publisher's side; tests).
 std::string SignLoginToken(std::string_view secret, std::string_view openId, int64_t issuedAtMs);
 bool IsOpenId(std::string_view openId);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "engine/DateTime.h"
@@ -12,6 +13,7 @@
 #include "server/GameService.h"
 #include "server/HttpServer.h"
 #include "server/LoginToken.h"
+#include "server/res/ResourceSite.h"
 
 namespace {
 
@@ -25,6 +27,17 @@ const char kUsage[] =
     "  --robot-after-ms N   wait before a lone duel applicant gets a robot (default 5000)\n"
     "  --publisher FILE     the publisher settings: token secret and lifetime\n"
     "                       (default: deploy/publisher.json beside this program)\n"
+    "  --published DIR      serve the hot update from the versions published in DIR\n"
+    "                       (rpktool publish): the JSON channel's command 21 and\n"
+    "                       resList.do here, the packs on two CDNs at 127.0.0.2 and\n"
+    "                       127.0.0.3 (their port is printed)\n"
+    "  --cdn-port N         the CDNs' port (default 0: a free one)\n"
+    "  --cdn-fault A|B:F    CDN A or B fails: F is http=STATUS, reset=BYTES, stall=BYTES,\n"
+    "                       throttle=BYTES_PER_S, corrupt or ignore-range (on block\n"
+    "                       requests; http on every request); may be repeated\n"
+    "  --resources FILE     the resource-address settings (review switch, new-client\n"
+    "                       address, forced version, announcement; default:\n"
+    "                       deploy/resources.json beside this program)\n"
     "  --help               this text\n";
 
 bool ParseInt(const char* text, long long min, long long max, long long* out) {
@@ -42,6 +55,9 @@ int main(int argc, char** argv) {
     gameserver::ServiceOptions options;
     int port = 0;
     std::filesystem::path publisherFile = gameserver::DefaultPublisherSettingsFile();
+    std::filesystem::path published, resourcesFile = resserver::DefaultAddressSettingsFile();
+    int cdnPort = 0;
+    gameserver::FileFaults cdnFaults[2];
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -86,6 +102,28 @@ int main(int argc, char** argv) {
                 return 2;
             }
             publisherFile = v;
+        } else if (arg == "--published" || arg == "--resources") {
+            const char* v = value();
+            if (!v || !*v) {
+                std::fprintf(stderr, "pairtable-server: %s needs a folder or file\n", arg.c_str());
+                return 2;
+            }
+            (arg == "--published" ? published : resourcesFile) = v;
+        } else if (arg == "--cdn-port") {
+            const char* v = value();
+            if (!v || !ParseInt(v, 0, 65535, &n)) {
+                std::fprintf(stderr, "pairtable-server: --cdn-port needs a number 0..65535\n");
+                return 2;
+            }
+            cdnPort = static_cast<int>(n);
+        } else if (arg == "--cdn-fault") {
+            const char* v = value();
+            std::string spec = v ? v : "";
+            const bool named = spec.size() > 2 && (spec[0] == 'A' || spec[0] == 'B') && spec[1] == ':';
+            if (!named || !gameserver::ParseFileFault(std::string_view(spec).substr(2), cdnFaults[spec[0] - 'A'])) {
+                std::fprintf(stderr, "pairtable-server: --cdn-fault needs A:FAULT or B:FAULT (see --help)\n");
+                return 2;
+            }
         } else {
             std::fprintf(stderr, "pairtable-server: unknown option %s\n%s", arg.c_str(), kUsage);
             return 2;
@@ -128,16 +166,40 @@ int main(int argc, char** argv) {
     http.AddPost(gameserver::kTokenServicePath, [secret = options.tokenSecret](std::string_view body) {
         return gameserver::AnswerTokenRequest(secret, body, engine::DateTime::UtcNow().ToUnixMilliseconds());
     });
+    std::unique_ptr<resserver::ResourceSite> resources;
+    if (!published.empty()) {
+        std::string settingsError;
+        auto settings = resserver::LoadAddressSettings(resourcesFile, &settingsError);
+        if (!settings) {
+            std::fprintf(stderr, "pairtable-server: %s\n", settingsError.c_str());
+            return 1;
+        }
+        std::error_code ec;
+        std::filesystem::create_directories(published, ec);
+        resserver::ResourceSite::Options o;
+        o.published = published;
+        o.settings = *settings;
+        o.cdnPort = cdnPort;
+        resources = std::make_unique<resserver::ResourceSite>(std::move(o));
+        for (size_t i = 0; i < 2; ++i) resources->SetFaults(i, cdnFaults[i]);
+        resources->AddRoutes(http);
+    }
     if (!http.Start(port)) {
         std::fprintf(stderr, "pairtable-server: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
     }
+    if (resources && !resources->Start(http.Port())) {
+        std::fprintf(stderr, "pairtable-server: cannot start the CDNs on 127.0.0.2 and 127.0.0.3\n");
+        return 1;
+    }
     std::printf("pairtable-server listening on 127.0.0.1:%d\n", http.Port());
+    if (resources) std::printf("pairtable-server CDNs on port %d: %s\n", resources->CdnPort(), published.c_str());
     std::fflush(stdout);
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
     http.Stop();
+    if (resources) resources->Stop();
     std::printf("pairtable-server stopped\n");
     return 0;
 }

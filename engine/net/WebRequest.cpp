@@ -102,18 +102,38 @@ namespace {
 struct Registry {
     std::mutex mutex;
     std::vector<std::shared_ptr<WebRequest::Shared>> running;
+    // The requests sent and not yet completed: held here, so a caller need not keep its
+    // request alive (and must not, by capturing it in its own completion callback).
+    std::vector<std::shared_ptr<WebRequest>> inFlight;
     ~Registry() { StopAll(); }
-    // Stops every transfer and waits for its thread.
+    // Stops every transfer, waits for its thread and lets go of the requests, whose
+    // completion callbacks never run.
     void StopAll() {
         std::vector<std::shared_ptr<WebRequest::Shared>> all;
+        std::vector<std::shared_ptr<WebRequest>> held;
         {
             std::lock_guard lock(mutex);
             all.swap(running);
+            held.swap(inFlight);
         }
         for (auto& s : all) {
             s->abort = true;
             if (s->thread.joinable()) s->thread.join();
         }
+        held.clear();
+    }
+    void Hold(std::shared_ptr<WebRequest> request) {
+        std::lock_guard lock(mutex);
+        inFlight.push_back(std::move(request));
+    }
+    // The registry's hold on `request`, handed to the caller (who lets it go when done).
+    std::shared_ptr<WebRequest> Release(const WebRequest* request) {
+        std::lock_guard lock(mutex);
+        auto it = std::find_if(inFlight.begin(), inFlight.end(), [&](const auto& r) { return r.get() == request; });
+        if (it == inFlight.end()) return nullptr;
+        std::shared_ptr<WebRequest> out = std::move(*it);
+        inFlight.erase(it);
+        return out;
     }
     void Reap() {
         std::vector<std::shared_ptr<WebRequest::Shared>> done;
@@ -398,6 +418,7 @@ std::shared_ptr<WebRequest> WebRequest::Send() {
         std::lock_guard lock(registry().mutex);
         registry().running.push_back(state);
     }
+    registry().Hold(self);
     state->thread = std::thread([state, weak] {
         state->Perform();
         bool aborted = state->abort;
@@ -433,6 +454,8 @@ void WebRequest::Abort() {
     shared_->abort = true;
     result_ = Result::Aborted;
     error_ = "aborted";
+    // Kept until this call returns, though the registry lets go of it now.
+    auto keep = registry().Release(this);
     Finish();
 }
 
@@ -451,6 +474,7 @@ void WebRequest::Complete() {
     headers_ = std::move(s.headers);
     data_ = std::move(s.data);
     if (target_ == Target::Bundle && result_ == Result::Success) bundle_ = AssetBundle::LoadFromMemory(data_);
+    auto keep = registry().Release(this);
     Finish();
 }
 

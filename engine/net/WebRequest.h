@@ -5,6 +5,12 @@
 // an asset bundle. The transfer runs on a thread of its own; the request completes on the
 // main thread (in the frame's dispatcher step), so routines may co_await it. Certificates
 // and host names are checked for https; redirects are followed to http(s) only.
+//
+// A sent request is held by the engine until it completes (or is aborted) or the runtime
+// resets; its completion callbacks are let go once they ran, and never run after a reset.
+// So a caller keeps no reference of its own to a request in flight: a callback reads the
+// request it is handed (static_cast<WebRequest&>(op)), and one that must reach the request
+// later (to abort it) holds a std::weak_ptr.
 #include <atomic>
 #include <cstdint>
 #include <filesystem>

@@ -340,7 +340,8 @@ bool ResourcesPacker::UnPack(const fs::path& srcFile, const fs::path& distDirect
         }
         const std::int64_t start = header->headerLength + header->offsets[2 * i];
         const std::int64_t end = header->headerLength + header->offsets[2 * i + 1];
-        Hasher hasher(header->hashMethod, EntryLength(in.get(), start, end).value_or(0));
+        Hasher hasher(header->hashMethod,
+                      header->hashMethod == HashMethod::GitHash ? EntryLength(in.get(), start, end).value_or(0) : 0);
         bool wrote = true;
         bool ok = UnPackEntry(
             in.get(), start, end,

@@ -13,6 +13,7 @@ ResServer::ResServer(fs::path root, Options options) {
     if (ec) root_ = root;
     gameserver::HttpRoutes routes;
     routes.posts = std::move(options.posts);
+    routes.faults = std::move(options.faults);
     routes.files = [this](std::string_view target) -> std::optional<fs::path> {
         fs::path file = Resolve(target);
         if (file.empty()) return std::nullopt;

@@ -10,6 +10,8 @@
 //
 // To serve more beside the files (the hot update's own answers), give `Options::posts`.
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +26,8 @@ public:
     struct Options {
         gameserver::HttpOptions http;
         std::map<std::string, gameserver::HttpRoutes::PostHandler, std::less<>> posts;
+        // Asked once per file answer (HttpServer.h); unset: nothing goes wrong.
+        std::function<gameserver::FileFaults()> faults;
     };
 
     explicit ResServer(std::filesystem::path root);

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/Application.h"
+#include "engine/Paths.h"
 #include "engine/Runtime.h"
+#include "engine/Scene.h"
+#include "hotupdate/KUManager.h"
 #include "hotupdate/AssetCollector.h"
 #include "hotupdate/BlockRangeListDownloader.h"
 #include "hotupdate/CDNSwitcher.h"
@@ -252,4 +255,31 @@ TEST_F(Fresh, SampleScreenShowsProgressAndEachNoticeRunsOnlyItsOwnAction) {
     EXPECT_FALSE(tipPanel->activeSelf());
     // The states report to the sample once it is set up.
     EXPECT_TRUE(KStore::HotUpdate::KUResUpdateState::outState);
+}
+
+// The sample scene binds every widget of the sample screen, and its host runs the update of
+// the package as it is (hot update off) to its end on the screen.
+TEST(SampleScene, BindsTheSampleScreenAndItsHostRunsTheUpdate) {
+    using KStore::HotUpdate::KUUI;
+    engine::Runtime::Reset();
+    TempFolder tmp;
+    engine::Paths::SetPackageDir(PAIRTABLE_PACKAGE_DIR);
+    engine::Paths::SetPersistentDataDir(tmp.path());
+    auto load = engine::SceneManager::LoadScene("KUSample");
+    ASSERT_FALSE(load->failed());
+    engine::Application::RunFrames(1);
+    engine::SceneObject* root = engine::SceneObject::Find("KUSample");
+    ASSERT_TRUE(root);
+    KUUI* ui = root->GetComponent<KUUI>();
+    ASSERT_TRUE(ui);
+    EXPECT_TRUE(ui->slider && ui->ProgressText && ui->state && ui->stateInfo && ui->ask && ui->ok && ui->cancle &&
+                ui->OkText && ui->CancleText && ui->AskText && ui->tip && ui->tipButton && ui->TipText && ui->TipButtonText);
+    for (int i = 0; i < 100 && KStore::HotUpdate::KUManager::Instance().m_curStatusMechine; ++i)
+        engine::Application::RunFrames(1);
+    EXPECT_FALSE(KStore::HotUpdate::KUManager::Instance().m_curStatusMechine) << "the update did not end";
+    EXPECT_TRUE(fs::exists(tmp.path() / "record.txt"));
+    EXPECT_EQ(ui->ProgressText->text(), "100%");
+    EXPECT_FALSE(ui->tip->activeSelf());
+    engine::Runtime::Reset();
+    engine::Paths::ResetOverrides();
 }

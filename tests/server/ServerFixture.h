@@ -1,6 +1,7 @@
 #pragma once
 // Runs the game server in-process on an ephemeral loopback port with a fresh SQLite file,
 // and talks to it over HTTP the way the client does.
+#include <atomic>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -123,12 +124,14 @@ protected:
         return r.As<Resp>();
     }
 
-    // The publisher's login of `openId` (login type 1 with a token signed by the test secret).
+    // The publisher's login of `openId` (login type 1 with a token signed by the test secret),
+    // each with a fresh token, issued a millisecond after the one before, around noon.
     static PBNS::C2SUserLogin SignedLogin(const std::string& openId) {
+        static std::atomic<int64_t> issued{kNoonUtc8 - 60'000};
         PBNS::C2SUserLogin req;
         req.set_logintype(1);
         req.set_platformuserid(openId);
-        req.set_sdkloginkey(SignLoginToken(kTestSecret, openId, kNoonUtc8));
+        req.set_sdkloginkey(SignLoginToken(kTestSecret, openId, issued++));
         req.set_sdkgameid(7);
         req.set_sdkplatfromid(9);
         return req;

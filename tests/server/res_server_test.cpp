@@ -11,7 +11,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <poll.h>
+
 #include <chrono>
+#include <mutex>
+#include <nlohmann/json.hpp>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -21,6 +25,7 @@
 #include "Loopback.h"
 #include "engine/Paths.h"
 #include "server/res/ResServer.h"
+#include "server/res/ResourceSite.h"
 
 namespace resserver {
 namespace {
@@ -216,6 +221,139 @@ TEST_F(ResServerTest, AHugeFileStreamsToSlowReadersInLittleMemory) {
     auto start = Clock::now();
     server_->Stop();
     EXPECT_LT(MsSince(start), 1000);
+}
+
+// The injected faults of a CDN fall on block requests (a range past byte 0); an HTTP error
+// on every request.
+TEST_F(ResServerTest, InjectedFaultsFallOnBlockRequests) {
+    gameserver::FileFaults faults;
+    std::mutex lock;
+    ResServer::Options o;
+    o.faults = [&] {
+        std::lock_guard l(lock);
+        return faults;
+    };
+    Start(o);
+    httplib::Client client("127.0.0.1", server_->Port());
+    auto get = [&](const char* range) {
+        httplib::Headers headers;
+        if (range) headers.emplace("Range", range);
+        return client.Get("/bundles/digits.bin", headers);
+    };
+    struct Case {
+        const char* fault;
+        const char* range;
+        int status;  // 0: the transfer fails
+        const char* body;
+    };
+    const Case cases[] = {
+        {"http=503", "bytes=0-3", 503, nullptr},
+        {"ignore-range", "bytes=2-4", 200, "0123456789"},
+        {"ignore-range", "bytes=0-3", 206, "0123"},  // a header load is left alone
+        {"corrupt", "bytes=2-5", 206, "23\x6e" "5"},  // the middle byte, '4' ^ 0x5A
+        {"corrupt", nullptr, 200, "0123456789"},
+        {"reset=2", "bytes=2-9", 0, nullptr},
+        {"throttle=10", "bytes=6-9", 206, "6789"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        {
+            std::lock_guard l(lock);
+            faults = {};
+            ASSERT_TRUE(gameserver::ParseFileFault(c.fault, faults));
+        }
+        auto start = Clock::now();
+        auto res = get(c.range);
+        if (c.status == 0) {
+            EXPECT_FALSE(res && res->status == 206 && res->body.size() == 8);
+            continue;
+        }
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status);
+        if (c.body) {
+            EXPECT_EQ(res->body, c.body);
+        }
+        if (std::string(c.fault).rfind("throttle", 0) == 0) {
+            EXPECT_GE(MsSince(start), 250);  // a byte a tenth of a second
+        }
+    }
+    for (const char* bad : {"http=200", "reset", "stall=x", "throttle=0", "fast", "corrupt=1"}) {
+        gameserver::FileFaults f;
+        EXPECT_FALSE(gameserver::ParseFileFault(bad, f)) << bad;
+    }
+    // A stalled block sends its first bytes and then nothing; the stop ends it at once.
+    {
+        std::lock_guard l(lock);
+        faults = {};
+        faults.stallAfter = 3;
+    }
+    int fd = Connect(server_->Port(), 10);
+    const std::string req = "GET /bundles/digits.bin HTTP/1.1\r\nHost: x\r\nRange: bytes=1-9\r\n\r\n";
+    send(fd, req.data(), req.size(), MSG_NOSIGNAL);
+    std::string got;
+    char buf[512];
+    pollfd p{fd, POLLIN, 0};
+    while (got.find("\r\n\r\n123") == std::string::npos && poll(&p, 1, 2000) == 1) {
+        ssize_t n = recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        got.append(buf, static_cast<size_t>(n));
+    }
+    EXPECT_NE(got.find("\r\n\r\n123"), std::string::npos) << got;
+    EXPECT_EQ(poll(&p, 1, 300), 0) << "more bytes after the stall point";
+    auto stop = Clock::now();
+    server_->Stop();
+    EXPECT_LT(MsSince(stop), 1000);
+    close(fd);
+}
+
+// The hot update's answers: the resource addresses of command 21 with the newest pack's
+// header digest, other commands refused, and the resource list from the published versions.
+TEST_F(ResServerTest, ResourceSiteNamesItsServersAndTheNewestPublishedVersion) {
+    const fs::path published = root_ / "published";
+    auto publish = [&](int v, const std::string& json) {
+        fs::create_directories(published / std::to_string(v));
+        std::ofstream(published / std::to_string(v) / "version.json") << json;
+    };
+    ResourceSite::Options o;
+    o.published = published;
+    o.settings.announceTexts = "公告";
+    ResourceSite site(o);
+    auto list = [&](std::string_view query) { return nlohmann::json::parse(site.AnswerResList(query).body); };
+    // Nothing published: the client's own version is the newest.
+    EXPECT_EQ(list("lang=LANG_ZH_HANS&version=7&phone=Android")["version"], 7);
+    publish(2, R"({"version":2,"relative_path":"2/res.rpk","updateType":0,"headerDigest":"d2"})");
+    publish(10, R"({"version":10,"relative_path":"10/res.rpk","updateType":2,"headerDigest":"d10"})");
+    publish(11, R"({"version":11,"relative_path":"../etc/passwd","headerDigest":"x"})");  // refused
+    publish(12, R"({"version":13,"relative_path":"12/res.rpk"})");                       // number differs
+    fs::create_directories(published / "13");                                           // unfinished
+    auto newest = list("version=2");
+    EXPECT_EQ(newest["version"], 10);
+    EXPECT_EQ(newest["relative_path"], "10/res.rpk");
+    EXPECT_EQ(newest["updateType"], 2);
+    EXPECT_EQ(newest["headerDigest"], "d10");
+    EXPECT_TRUE(newest["forceUpdateResPackageUrl"].is_null());
+
+    ASSERT_TRUE(site.Start(4321));
+    auto reply = site.AnswerJson(R"({"cmd":21,"data":{}})");
+    EXPECT_EQ(reply.status, 200);
+    auto vo = nlohmann::json::parse(reply.body)["outVO"];
+    EXPECT_EQ(vo["resourceClientGameAddress"], "http://127.0.0.1:4321/");
+    const std::string port = std::to_string(site.CdnPort());
+    EXPECT_EQ(vo["resourceCdnAddress"], "http://127.0.0.2:" + port + ";http://127.0.0.3:" + port);
+    EXPECT_EQ(vo["resourceHeaderDigest"], "d10");
+    EXPECT_EQ(vo["announceTexts"], "公告");
+    for (const char* refused : {R"({"cmd":2000,"data":{}})", R"({"data":{}})", "not json"})
+        EXPECT_EQ(site.AnswerJson(refused).status, 400) << refused;
+    // The CDNs serve the published files on both hosts, one port.
+    for (const char* host : {"127.0.0.2", "127.0.0.3"}) {
+        httplib::Client cdn(host, site.CdnPort());
+        auto res = cdn.Get("/10/version.json");
+        ASSERT_TRUE(res) << host;
+        EXPECT_EQ(res->status, 200) << host;
+    }
+    site.SetFaults(0, gameserver::FileFaults{503});
+    EXPECT_EQ(httplib::Client("127.0.0.2", site.CdnPort()).Get("/10/version.json")->status, 503);
+    EXPECT_EQ(httplib::Client("127.0.0.3", site.CdnPort()).Get("/10/version.json")->status, 200);
 }
 
 }  // namespace

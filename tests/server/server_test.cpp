@@ -117,12 +117,41 @@ TEST_F(ServerTest, LoginTokensAreVerified) {
     // Inside its lifetime a token logs in, a little clock skew ahead included; the GM's
     // date offset does not age it.
     for (int64_t issued : {kNoonUtc8 - 24 * 3'600'000 + 60'000, kNoonUtc8 + 60'000}) {
-        PBNS::C2SUserLogin req = SignedLogin("victim");
-        req.set_sdkloginkey(SignLoginToken(kTestSecret, "victim", issued));
+        const std::string openId = "inside" + std::to_string(issued);  // an account of its own
+        PBNS::C2SUserLogin req = SignedLogin(openId);
+        req.set_sdkloginkey(SignLoginToken(kTestSecret, openId, issued));
         EXPECT_EQ(Call(PBNS::USER_LOGIN, req, "2").cmd, PBNS::USER_LOGIN) << issued;
     }
     service_->Clock().SetOffsetMs(3 * 24 * 3'600'000);
     EXPECT_EQ(Call(PBNS::USER_LOGIN, SignedLogin("victim"), "2").cmd, PBNS::USER_LOGIN);
+}
+
+// A token used again inside its lifetime (a retry, or a replay by someone who caught it)
+// answers the session it opened and never ends the player's; a token older than the one
+// of the player's newest login is refused.
+TEST_F(ServerTest, AReplayedTokenLeavesThePlayersSessionAlone) {
+    auto login = [&](int64_t issued) {
+        PBNS::C2SUserLogin req = SignedLogin("player");
+        req.set_sdkloginkey(SignLoginToken(kTestSecret, "player", issued));
+        return Call(PBNS::USER_LOGIN, req, "2");
+    };
+    auto session = [](const Reply& r) {
+        PBNS::S2CUserLogin reply;
+        EXPECT_TRUE(reply.ParseFromString(r.body));
+        return reply.sessionid();
+    };
+    Reply first = login(kNoonUtc8 - 600'000);
+    ASSERT_EQ(first.cmd, PBNS::USER_LOGIN);
+    const std::string older = session(first);
+    Reply fresh = login(kNoonUtc8);
+    ASSERT_EQ(fresh.cmd, PBNS::USER_LOGIN);
+    const std::string current = session(fresh);
+    EXPECT_NE(current, older);
+    Reply replay = login(kNoonUtc8);
+    ASSERT_EQ(replay.cmd, PBNS::USER_LOGIN);
+    EXPECT_EQ(session(replay), current);
+    EXPECT_EQ(login(kNoonUtc8 - 600'000).cmd, kCommonResultCmd);  // the older token
+    EXPECT_EQ(Call(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), current).cmd, PBNS::PLAYER_INFO);
 }
 
 // The lifetime is the deployment's.

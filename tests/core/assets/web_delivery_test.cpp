@@ -225,9 +225,17 @@ TEST_F(WebDeliveryTest, VersionedNamesAndHttpGetWithCookies) {
         return true;
     });
     auto& http = HttpService::Instance();
-    EXPECT_EQ(http.HttpGet(server_->Url("/login"), ""), "/login? cookie=");
-    EXPECT_EQ(http.HttpGet(server_->Url("/who"), "q=1"), "/who?1 cookie=sid=42");
-    EXPECT_FALSE(http.HttpGet("http://127.0.0.1:1/none", ""));
+    // Answered on the main thread in a later frame, never on the calling thread.
+    auto get = [&](const std::string& url, const std::string& query) {
+        std::optional<std::optional<std::string>> answer;
+        http.HttpGet(url, query, [&](std::optional<std::string> text) { answer = std::move(text); });
+        EXPECT_FALSE(answer.has_value());
+        EXPECT_TRUE(Pump([&] { return answer.has_value(); }));
+        return answer.value_or(std::nullopt);
+    };
+    EXPECT_EQ(get(server_->Url("/login"), ""), "/login? cookie=");
+    EXPECT_EQ(get(server_->Url("/who"), "q=1"), "/who?1 cookie=sid=42");
+    EXPECT_FALSE(get("http://127.0.0.1:1/none", ""));
 }
 
 // ---- bundles read from a packaged folder that is a web address ----
@@ -327,7 +335,10 @@ TEST_F(WebBundleTest, AtMostTenBundleRequestsAreInFlight) {
     EXPECT_EQ(AssetBundleLoader::HttpNum(), 0);
 }
 
-TEST_F(WebBundleTest, APackagedFileAtAWebAddressIsWaitedForAtMostFiveSeconds) {
+// A packaged file at a web address is never waited for on the main thread: the
+// synchronous read refuses it at once, the asynchronous one answers in a later frame, and a
+// stalled one fails after at most five seconds.
+TEST_F(WebBundleTest, APackagedFileAtAWebAddressIsReadWithoutBlocking) {
     server_->SetHandler([&](const httplib::Request& req, httplib::Response& res) {
         if (req.path != "/stall.txt") return false;
         Hold(req);
@@ -335,12 +346,23 @@ TEST_F(WebBundleTest, APackagedFileAtAWebAddressIsWaitedForAtMostFiveSeconds) {
         return true;
     });
     Serve("ready.txt", "here");
-    auto ready = StreamingAssets::LoadBytes(Cdn("ready.txt"));
-    ASSERT_TRUE(ready);
-    EXPECT_EQ(engine::ToString(*ready), "here");
     engine::LogCapture log;
     auto started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(StreamingAssets::LoadBytes(server_->Url("/stall.txt")));
+    EXPECT_FALSE(StreamingAssets::LoadBytes(Cdn("ready.txt")));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 1.0);
+    EXPECT_TRUE(log.HasSubstring("网络地址不能同步读取"));
+    auto read = [&](const std::string& url) {
+        std::optional<std::optional<engine::Bytes>> answer;
+        StreamingAssets::LoadBytesAsync(url, [&](std::optional<engine::Bytes> bytes) { answer = std::move(bytes); });
+        EXPECT_FALSE(answer.has_value());
+        EXPECT_TRUE(Pump([&] { return answer.has_value(); }));
+        return answer.value_or(std::nullopt);
+    };
+    auto ready = read(Cdn("ready.txt"));
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(engine::ToString(*ready), "here");
+    started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(read(server_->Url("/stall.txt")));
     double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_GE(waited, StreamingAssets::kFetchTimeoutSeconds - 0.5);
     EXPECT_LT(waited, 15.0);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 
@@ -156,6 +158,72 @@ TEST_F(WebRequestTest, RoutinesAwaitRequestsAndBlockingSendsAnswerAtOnce) {
     EXPECT_EQ(now->text(), "routine");
     auto file = WebRequest::Get("file://" + (Dir() / "none.txt").string())->SendAndWait();
     EXPECT_EQ(file->result(), WebRequest::Result::ConnectionError);
+}
+
+// The engine holds a sent request until it completes: a caller keeps no reference, its
+// callback runs once and is let go. A request still in flight when the runtime resets is
+// stopped and let go with its callback, which never runs (LeakSanitizer checks the rest).
+TEST_F(WebRequestTest, TheEngineHoldsRequestsInFlightAndLetsGoAtCompletionOrReset) {
+    std::mutex lock;
+    std::condition_variable wake;
+    bool release = false;
+    server.SetHandler([&](const httplib::Request& req, httplib::Response& res) {
+        if (req.path == "/hang") {
+            std::unique_lock l(lock);
+            wake.wait_for(l, std::chrono::seconds(10), [&] { return release; });
+        }
+        res.set_content("done", "text/plain");
+        return true;
+    });
+    auto token = std::make_shared<int>(1);
+    std::weak_ptr<int> captured = token;
+    std::weak_ptr<WebRequest> held;
+    int calls = 0;
+    std::string text;
+    {
+        auto r = WebRequest::Get(server.Url("/quick"));
+        held = r;
+        r->OnCompleted([&calls, &text, token](AsyncOperation& op) {
+            ++calls;
+            text = static_cast<WebRequest&>(op).text();
+        });
+        r->Send();
+    }
+    token.reset();
+    ASSERT_FALSE(held.expired()) << "a request in flight is held by the engine";
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (calls == 0 && std::chrono::steady_clock::now() < deadline) {
+        Frames();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(text, "done");
+    EXPECT_TRUE(held.expired()) << "a completed request is let go";
+    EXPECT_TRUE(captured.expired()) << "its callback is let go once it ran";
+
+    auto hangToken = std::make_shared<int>(2);
+    std::weak_ptr<int> hangCaptured = hangToken;
+    bool hangCalled = false;
+    {
+        auto r = WebRequest::Get(server.Url("/hang"));
+        held = r;
+        r->OnCompleted([&hangCalled, hangToken](AsyncOperation&) { hangCalled = true; });
+        r->Send();
+    }
+    hangToken.reset();
+    Frames(3);
+    EXPECT_FALSE(held.expired());
+    Runtime::Reset();
+    EXPECT_TRUE(held.expired()) << "a reset lets go of the request in flight";
+    EXPECT_TRUE(hangCaptured.expired());
+    EXPECT_EQ(WebRequest::RunningCount(), 0);
+    {
+        std::lock_guard l(lock);
+        release = true;
+    }
+    wake.notify_all();
+    Frames(3);
+    EXPECT_FALSE(hangCalled);
 }
 
 }  // namespace

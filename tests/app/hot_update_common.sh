@@ -1,0 +1,36 @@
+# Shared by the hot-update scripts (sourced): the arguments CLIENT SERVER PACKAGE BUILD
+# SOURCE WORKDIR, a fresh work folder, `fail`, a changed content folder published as
+# version 1 (unpacked into $work/v1), and `start_server NAME [server options]`, which starts
+# the stand-in server on the published folder and sets `url`.
+set -uo pipefail
+client=$1 server=$2 package=$3 build=$4 source=$5 work=$6
+rm -rf "$work" && mkdir -p "$work"
+export PAIRTABLE_PACKAGE_DIR="$package"
+pids=()
+trap 'for p in "${pids[@]}"; do kill -TERM $p 2>/dev/null; wait $p 2>/dev/null; done' EXIT
+fail() {
+  echo "FAIL: $*"
+  for f in "$work"/*.out "$work"/*.log; do [[ -f "$f" ]] && { echo "== $f"; tail -40 "$f"; }; done
+  exit 1
+}
+start_server() {
+  local name=$1 log="$work/$1.log" port=""
+  shift
+  "$server" --port 0 --db "$work/$name.db" --published "$work/published" "$@" >"$log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 400); do
+    port=$(sed -n 's/^pairtable-server listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$log")
+    [[ -n "$port" ]] && break
+    sleep 0.05
+  done
+  [[ -n "$port" ]] || fail "server $name did not start"
+  url="http://127.0.0.1:$port"
+}
+
+# A changed text table, published as version 1.
+cp -r "$source/content" "$work/content"
+sed -i 's/加载中，请稍候……/新版本加载中……/' "$work/content/tables/text.tsv"
+PAIRTABLE_BUILD_DIR="$build" PAIRTABLE_DATA_DIR="$work" "$source/scripts/publish" --content "$work/content" \
+  >"$work/publish.out" 2>&1 || fail "publish"
+[[ -f "$work/published/1/version.json" ]] || fail "no version 1 published"
+"$build/tools/rpktool/rpktool" unpack "$work/published/1/res.rpk" "$work/v1" >/dev/null || fail "unpack"
