@@ -77,6 +77,7 @@ void MatchDriver::Enter() {
         if (!game) return;
         game->SetUpMatch();
         setUp_ = true;
+        setUpAt_ = engine::Time::timeAsDouble();
     };
     KStore::StateTransform::TransformState(KStore::StateDefine::GAME_STATE, param);
     print_(std::string("match: entering ") + MatchBot::ModeName(mode_));
@@ -111,6 +112,11 @@ bool MatchDriver::Observe() {
         return false;
     Finish();
     return true;
+}
+
+std::optional<double> MatchDriver::playingFor() const {
+    if (!setUp_ || botDone_ || done_) return std::nullopt;
+    return engine::Time::timeAsDouble() - setUpAt_;
 }
 
 bool MatchDriver::AtMenu() {

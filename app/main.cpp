@@ -110,6 +110,9 @@ void PrintHelp() {
         "                  TodayTopic, HellMode, UnlimitedTime, FruitsMode, ShoesMode,\n"
         "                  LipstickMode, WFoodMode) on the fixed step and print its result;\n"
         "                  the exit status is 0 only when the match came to an outcome\n"
+        "  --at SECONDS    with --screenshot and --play-match: draw the match when it has run for\n"
+        "                  SECONDS of game time and quit (default: the last frame before the\n"
+        "                  match's outcome, after which the run goes on as without a picture)\n"
         "  --seed N        the match's random seed for --play-match or --play-duel (default 1)\n"
         "  --use-props     with --play-match: the bot also uses each of the five props (through\n"
         "                  the HUD's buttons and the get-prop popup) and every gift (the\n"
@@ -144,6 +147,7 @@ int main(int argc, char** argv) {
     bool packageGiven = false;
     bool window = false;
     std::string screenshot;
+    std::optional<double> pictureAt;
     std::optional<KStore::StateDefine> until;
     bool quiet = false;
     std::optional<GameType> playMatch;
@@ -183,6 +187,15 @@ int main(int argc, char** argv) {
             window = true;
         } else if (arg == "--screenshot") {
             screenshot = value();
+        } else if (arg == "--at") {
+            char* end = nullptr;
+            const char* v = value();
+            const double at = std::strtod(v, &end);
+            if (*v == '\0' || *end != '\0' || !(at >= 0 && at <= 24 * 3600)) {
+                std::fprintf(stderr, "pairtable: bad match time '%s' (seconds)\n", v);
+                return 2;
+            }
+            pictureAt = at;
         } else if (arg == "--until") {
             const char* v = value();
             until = app::BootProgress::ParseState(v);
@@ -282,6 +295,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pairtable: --via-menu goes with --play-match and without --use-props\n");
         return 2;
     }
+    if (pictureAt && (screenshot.empty() || !playMatch || viaMenu)) {
+        std::fprintf(stderr, "pairtable: --at goes with --screenshot and --play-match\n");
+        return 2;
+    }
     if (useProps && !playMatch) {
         std::fprintf(stderr, "pairtable: --use-props goes with --play-match\n");
         return 2;
@@ -354,17 +371,37 @@ int main(int argc, char** argv) {
             std::printf("%s\n", line.c_str());
             std::fflush(stdout);
         });
-    engine::Application::AddFrameHook(engine::FrameStage::Render, [&progress, &match, &road, &updateOutcome, &duelRun](float) {
+    // A picture of a bot match is drawn at its match time, or on every frame of the match
+    // keeping the last before the outcome, whatever frame the boot ended on.
+    std::unique_ptr<engine::gfx::PictureTaker> picture;
+    bool pictured = false;
+    if (match && !screenshot.empty()) {
+        picture = engine::gfx::PictureTaker::Create();
+        if (!picture) return 1;
+    }
+    engine::Application::AddFrameHook(engine::FrameStage::Render, [&progress, &match, &road, &updateOutcome, &duelRun,
+                                                                    &picture, &pictureAt, &pictured](float) {
         if (g_interrupted) engine::Application::Quit();
         if (updateOutcome) engine::Application::Quit();
         if (progress.Observe()) engine::Application::Quit();
         if (match && match->Observe()) engine::Application::Quit();
+        if (picture && !pictured && match) {
+            if (const std::optional<double> playing = match->playingFor(); playing && *playing >= pictureAt.value_or(0)) {
+                picture->Capture();
+                if (pictureAt) {
+                    pictured = true;
+                    std::printf("match: drawn at %.1f s of the match\n", *playing);
+                    std::fflush(stdout);
+                    engine::Application::Quit();
+                }
+            }
+        }
         if (road && road->Observe()) engine::Application::Quit();
         if (duelRun && duelRun->Observe()) engine::Application::Quit();
     });
 
     bool ok = true;
-    if (!screenshot.empty()) {
+    if (!screenshot.empty() && !picture) {
         ok = engine::gfx::RunForScreenshot(screenshot, frames >= 0 ? static_cast<int>(frames) : 1, kHeadlessStep);
     } else if (window) {
         ok = engine::gfx::RunInWindow({});
@@ -388,12 +425,14 @@ int main(int argc, char** argv) {
         engine::Application::Run();
     }
     if (match) match->Finish();
+    if (picture) ok = picture->Write(screenshot) && ok;
     if (road) road->Finish();
     if (duelRun) duelRun->Finish();
     engine::Application::Quit();
     int ran = engine::Time::frameCount();
     engine::Runtime::Reset();
     engine::Log::Info("pairtable: quit after " + std::to_string(ran) + " frames");
+    if (match && pictureAt) return ok && pictured ? 0 : 1;
     if (match) return ok && match->decided() ? 0 : 1;
     if (road) return ok && road->backInMenu() ? 0 : 1;
     if (updateOnly) {
