@@ -20,6 +20,7 @@
 #include "platform/Publisher.h"
 #include "player/SkinSystem.h"
 #include "pvp/PvpLinks.h"
+#include "screens/ScreenLinks.h"
 #include "screens/ScreenOpeners.h"
 #include "sdk/OVSDKManager.h"
 #include "screens/UIMatchMain.h"
@@ -111,6 +112,7 @@ std::vector<std::string> UnconnectedLinks() {
     MatchServices::Instance().UnconnectedLinks(out);
     SDKLinks::Get().UnconnectedLinks(out);
     PvpLinks::Get().UnconnectedLinks(out);
+    ScreenLinks::Get().UnconnectedLinks(out);
     for (const char* screen : kScreensAskedFor)
         if (!HasScreen(screen)) out.push_back(std::string("MatchServices.openUI(") + screen + ")");
     return out;

@@ -149,7 +149,9 @@ void MatchDriver::Finish() {
     std::string line = MatchBot::Format(mode_, seed_, r);
     const GameSystem& games = GameSystem::Instance();
     if (games.passesInFlight > 0) line += ", the result report was not answered";
-    else if (games.lastPassAccepted == false) line += ", the server refused the result report";
+    else if (games.lastPassAccepted == false)
+        line += ", the server refused the result report" +
+                (games.lastPassRefusal.empty() ? std::string() : " (" + games.lastPassRefusal + ")");
     if (botDone_ && AtMenu()) line += ", back at the menu";
     print_(line);
 }

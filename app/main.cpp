@@ -28,7 +28,10 @@
 #include "engine/Prefs.h"
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
+#include "engine/Template.h"
 #include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/ui/Graphic.h"
 #include "engine/gfx/Play.h"
 #include "app/Composition.h"
 #include "hotupdate/HotUpdateLinks.h"
@@ -93,6 +96,14 @@ private:
     bool ended_ = false;
     std::thread thread_;
 };
+
+// The window's title: the game's name as its start-up splash shows it.
+std::string GameTitle() {
+    if (engine::SceneObject* start = engine::Template::Resolve("UI/Prefab/UI_StartLoading"))
+        if (engine::Transform* title = start->transform()->Find("Splash/SplashLogo/Title"))
+            if (auto* text = title->GetComponent<engine::Text>(); text && !text->text().empty()) return text->text();
+    return "pairtable";
+}
 
 void PrintHelp() {
     std::printf(
@@ -374,37 +385,45 @@ int main(int argc, char** argv) {
     // A picture of a bot match is drawn at its match time, or on every frame of the match
     // keeping the last before the outcome, whatever frame the boot ended on.
     std::unique_ptr<engine::gfx::PictureTaker> picture;
-    bool pictured = false;
+    bool pictured = false, drawnOnce = false;
     if (match && !screenshot.empty()) {
         picture = engine::gfx::PictureTaker::Create();
         if (!picture) return 1;
     }
     engine::Application::AddFrameHook(engine::FrameStage::Render, [&progress, &match, &road, &updateOutcome, &duelRun,
-                                                                    &picture, &pictureAt, &pictured](float) {
+                                                                    &picture, &pictureAt, &pictured, &drawnOnce](float) {
         if (g_interrupted) engine::Application::Quit();
         if (updateOutcome) engine::Application::Quit();
         if (progress.Observe()) engine::Application::Quit();
         if (match && match->Observe()) engine::Application::Quit();
         if (picture && !pictured && match) {
-            if (const std::optional<double> playing = match->playingFor(); playing && *playing >= pictureAt.value_or(0)) {
-                picture->Capture();
+            // Each frame of the match is drawn; the one drawn last before the outcome is read back.
+            const std::optional<double> playing = match->playingFor();
+            if (playing && *playing >= pictureAt.value_or(0)) {
+                picture->Draw();
+                drawnOnce = true;
+            }
+            if (pictureAt ? drawnOnce : drawnOnce && !playing) {
+                picture->Keep();
+                pictured = true;
                 if (pictureAt) {
-                    pictured = true;
                     std::printf("match: drawn at %.1f s of the match\n", *playing);
                     std::fflush(stdout);
                     engine::Application::Quit();
                 }
             }
         }
-        if (road && road->Observe()) engine::Application::Quit();
-        if (duelRun && duelRun->Observe()) engine::Application::Quit();
     });
 
     bool ok = true;
     if (!screenshot.empty() && !picture) {
         ok = engine::gfx::RunForScreenshot(screenshot, frames >= 0 ? static_cast<int>(frames) : 1, kHeadlessStep);
     } else if (window) {
-        ok = engine::gfx::RunInWindow({});
+        engine::gfx::WindowOptions options;
+        options.title = GameTitle();
+        // While a bot plays, the window's mouse would share its touch.
+        options.acceptInput = !(match || road || duelRun);
+        ok = engine::gfx::RunInWindow(options);
     } else if (updateOnly) {
         engine::Application::UseFixedStep(kHeadlessStep);
         engine::Application::RunFrames(frames >= 0 ? static_cast<int>(frames) : kMatchFrameCap);
@@ -425,6 +444,7 @@ int main(int argc, char** argv) {
         engine::Application::Run();
     }
     if (match) match->Finish();
+    if (picture && drawnOnce && !pictured) picture->Keep();  // the run ended before the match did
     if (picture) ok = picture->Write(screenshot) && ok;
     if (road) road->Finish();
     if (duelRun) duelRun->Finish();

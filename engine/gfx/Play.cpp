@@ -91,10 +91,13 @@ std::unique_ptr<PictureTaker> PictureTaker::Create() {
 
 PictureTaker::~PictureTaker() = default;
 
-void PictureTaker::Capture() {
+void PictureTaker::Draw() {
     Rendering::SetBackend(std::make_unique<LentBackend>(*offscreen_));
     Rendering::RenderNow();
     Rendering::SetBackend(nullptr);
+}
+
+void PictureTaker::Keep() {
     if (auto picture = offscreen_->ReadPixels()) picture_ = std::move(picture);
 }
 

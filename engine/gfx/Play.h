@@ -34,8 +34,15 @@ public:
     // None (logged) when no offscreen context can be made or no text font exists.
     static std::unique_ptr<PictureTaker> Create();
     ~PictureTaker();
-    // Draws what the cameras and canvases show now and keeps it as the picture.
-    void Capture();
+    // Draws what the cameras and canvases show now (offscreen, not read back yet).
+    void Draw();
+    // Reads the frame drawn last back and keeps it as the picture.
+    void Keep();
+    // Both at once.
+    void Capture() {
+        Draw();
+        Keep();
+    }
     const std::shared_ptr<Texture2D>& Picture() const { return picture_; }
     // Writes the kept picture as a PNG; false (logged) without one or when it cannot be written.
     bool Write(const std::string& path) const;

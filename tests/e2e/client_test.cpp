@@ -102,6 +102,13 @@ TEST_F(ClientTest, OnlyTheLinksOfFeaturesStillToComeAreLeftUnconnected) {
         {"MatchServices.openUI(UIMatchPVPFailure)", "PVP failure and draw screen"},
         {"PvpLinks.pvpInit", "PVP HUD (PVPUICtr)"},
         {"PvpLinks.robotInit", "robot opponent (MatchGameController.RobotInit)"},
+        {"ScreenLinks.rankInfo", "province rankings (RankSystem)"},
+        {"ScreenLinks.rankList", "province rankings (RankSystem)"},
+        {"ScreenLinks.recorderShare", "screen recorder share (GameRecorderManager)"},
+        {"ScreenLinks.topicCampMain", "topic contest (TopicSystem)"},
+        {"ScreenLinks.topicMain", "topic contest (TopicSystem)"},
+        {"ScreenLinks.unlimitedRankInfo", "unlimited-time ranking (UnlimitedTimeRankSystem)"},
+        {"ScreenLinks.userInfo", "SDK user profile (GetUserInfoComponent)"},
     };
     std::vector<std::string> expected;
     for (const auto& [link, feature] : waiting) expected.push_back(link);
