@@ -396,6 +396,8 @@ int main(int argc, char** argv) {
         if (updateOutcome) engine::Application::Quit();
         if (progress.Observe()) engine::Application::Quit();
         if (match && match->Observe()) engine::Application::Quit();
+        if (road && road->Observe()) engine::Application::Quit();
+        if (duelRun && duelRun->Observe()) engine::Application::Quit();
         if (picture && !pictured && match) {
             // Each frame of the match is drawn; the one drawn last before the outcome is read back.
             const std::optional<double> playing = match->playingFor();

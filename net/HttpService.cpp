@@ -239,7 +239,8 @@ void HttpService::Post(RequestData& request) {
         if (rc != CURLE_OK) {
             // Said once for each address and reason in a row: a newcomer without a server
             // reads which address the client could not reach.
-            std::string why = Origin(url) + " could not be reached: " + curl_easy_strerror(rc);
+            const std::string where = Origin(url);
+            std::string why = (where.empty() ? "\"" + url + "\"" : where) + " could not be reached: " + curl_easy_strerror(rc);
             if (why != unreachable_) engine::Log::Warning("[HTTP] " + why);
             unreachable_ = std::move(why);
             break;

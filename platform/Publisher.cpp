@@ -114,7 +114,7 @@ void FetchToken(const std::string& openId, std::function<void(std::string)> done
     request->SetMaxBytes(8 * 1024);
     tokenRequests().insert(request);
     std::weak_ptr<engine::WebRequest> weak = request;
-    request->OnCompleted([weak, done](engine::AsyncOperation&) {
+    request->OnCompleted([weak, done, url](engine::AsyncOperation&) {
         auto request = weak.lock();
         if (!request) return;
         // Let go of it after this callback has returned.
@@ -126,7 +126,8 @@ void FetchToken(const std::string& openId, std::function<void(std::string)> done
                 if (auto it = reply->find("token"); it != reply->end() && it->is_string())
                     token = it->template get<std::string>();
         }
-        if (token.empty()) engine::Log::Error("Publisher: the token service gave no token (" + request->error() + ")");
+        if (token.empty())
+            engine::Log::Error("Publisher: the token service at " + url + " gave no token (" + request->error() + ")");
         done(token);
     });
     request->Send();

@@ -75,7 +75,6 @@ bool RunForScreenshot(const std::string& path, int frames, float step) {
     return WritePicture(path, picture);
 }
 
-
 std::unique_ptr<PictureTaker> PictureTaker::Create() {
     if (!HasTextFont()) return nullptr;
     std::string why;
