@@ -159,6 +159,7 @@ std::vector<std::string> UnconnectedLinks() {
 #ifdef PAIRTABLE_DEVTOOLS
     GMLinks::Get().UnconnectedLinks(out);
 #endif
+    ScreenLinks::Get().UnconnectedLinks(out);
     for (const char* screen : kScreensAskedFor)
         if (!HasScreen(screen)) out.push_back(std::string("MatchServices.openUI(") + screen + ")");
     return out;

@@ -77,6 +77,7 @@ void MatchDriver::Enter() {
         if (!game) return;
         game->SetUpMatch();
         setUp_ = true;
+        setUpAt_ = engine::Time::timeAsDouble();
     };
     KStore::StateTransform::TransformState(KStore::StateDefine::GAME_STATE, param);
     print_(std::string("match: entering ") + MatchBot::ModeName(mode_));
@@ -113,6 +114,11 @@ bool MatchDriver::Observe() {
     return true;
 }
 
+std::optional<double> MatchDriver::playingFor() const {
+    if (!setUp_ || botDone_ || done_) return std::nullopt;
+    return engine::Time::timeAsDouble() - setUpAt_;
+}
+
 bool MatchDriver::AtMenu() {
     using KStore::StateDefine;
     if (!KStore::StateManager::HasInstance() || KStore::StateTransform::IsTransform()) return false;
@@ -143,7 +149,9 @@ void MatchDriver::Finish() {
     std::string line = MatchBot::Format(mode_, seed_, r);
     const GameSystem& games = GameSystem::Instance();
     if (games.passesInFlight > 0) line += ", the result report was not answered";
-    else if (games.lastPassAccepted == false) line += ", the server refused the result report";
+    else if (games.lastPassAccepted == false)
+        line += ", the server refused the result report" +
+                (games.lastPassRefusal.empty() ? std::string() : " (" + games.lastPassRefusal + ")");
     if (botDone_ && AtMenu()) line += ", back at the menu";
     print_(line);
 }

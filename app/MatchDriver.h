@@ -28,6 +28,9 @@ public:
     static std::optional<int> PlayType(GameType mode);
     // True once the match has been entered and set up.
     bool started() const { return setUp_; }
+    // Seconds of game time since the match was set up, while the bot is still playing it
+    // (none before and once the match has come to its outcome).
+    std::optional<double> playingFor() const;
     // True when the server gave the match no battle id (the run is over then).
     bool startFailed() const { return startFailed_; }
     // True when the match came to an outcome.
@@ -52,6 +55,7 @@ private:
     // services time by the wall clock (the video button's debounce) is the same every run.
     std::int64_t wallAtEntry_ = 0;
     double gameAtEntry_ = 0;
+    double setUpAt_ = 0;
     bool requested_ = false, entered_ = false, setUp_ = false, done_ = false, decided_ = false;
     bool startFailed_ = false;
     bool botDone_ = false;

@@ -30,7 +30,10 @@
 #include "engine/Prefs.h"
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
+#include "engine/Template.h"
 #include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/ui/Graphic.h"
 #include "engine/gfx/Play.h"
 #include "app/Composition.h"
 #include "hotupdate/HotUpdateLinks.h"
@@ -99,6 +102,14 @@ private:
     std::thread thread_;
 };
 
+// The window's title: the game's name as its start-up splash shows it.
+std::string GameTitle() {
+    if (engine::SceneObject* start = engine::Template::Resolve("UI/Prefab/UI_StartLoading"))
+        if (engine::Transform* title = start->transform()->Find("Splash/SplashLogo/Title"))
+            if (auto* text = title->GetComponent<engine::Text>(); text && !text->text().empty()) return text->text();
+    return "pairtable";
+}
+
 void PrintHelp() {
     std::printf(
         "usage: pairtable [options]\n"
@@ -115,6 +126,9 @@ void PrintHelp() {
         "                  TodayTopic, HellMode, UnlimitedTime, FruitsMode, ShoesMode,\n"
         "                  LipstickMode, WFoodMode) on the fixed step and print its result;\n"
         "                  the exit status is 0 only when the match came to an outcome\n"
+        "  --at SECONDS    with --screenshot and --play-match: draw the match when it has run for\n"
+        "                  SECONDS of game time and quit (default: the last frame before the\n"
+        "                  match's outcome, after which the run goes on as without a picture)\n"
         "  --seed N        the match's random seed for --play-match or --play-duel (default 1)\n"
         "  --use-props     with --play-match: the bot also uses each of the five props (through\n"
         "                  the HUD's buttons and the get-prop popup) and every gift (the\n"
@@ -157,6 +171,7 @@ int main(int argc, char** argv) {
     bool packageGiven = false;
     bool window = false;
     std::string screenshot;
+    std::optional<double> pictureAt;
     std::optional<KStore::StateDefine> until;
     bool quiet = false;
     [[maybe_unused]] bool dev = false;
@@ -200,6 +215,15 @@ int main(int argc, char** argv) {
             window = true;
         } else if (arg == "--screenshot") {
             screenshot = value();
+        } else if (arg == "--at") {
+            char* end = nullptr;
+            const char* v = value();
+            const double at = std::strtod(v, &end);
+            if (*v == '\0' || *end != '\0' || !(at >= 0 && at <= 24 * 3600)) {
+                std::fprintf(stderr, "pairtable: bad match time '%s' (seconds)\n", v);
+                return 2;
+            }
+            pictureAt = at;
         } else if (arg == "--until") {
             const char* v = value();
             until = app::BootProgress::ParseState(v);
@@ -332,6 +356,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pairtable: --via-menu goes with --play-match and without --use-props\n");
         return 2;
     }
+    if (pictureAt && (screenshot.empty() || !playMatch || viaMenu)) {
+        std::fprintf(stderr, "pairtable: --at goes with --screenshot and --play-match\n");
+        return 2;
+    }
     if (useProps && !playMatch) {
         std::fprintf(stderr, "pairtable: --use-props goes with --play-match\n");
         return 2;
@@ -416,8 +444,17 @@ int main(int argc, char** argv) {
             std::printf("%s\n", line.c_str());
             std::fflush(stdout);
         });
+    // A picture of a bot match is drawn at its match time, or on every frame of the match
+    // keeping the last before the outcome, whatever frame the boot ended on.
+    std::unique_ptr<engine::gfx::PictureTaker> picture;
+    bool pictured = false, drawnOnce = false;
+    if (match && !screenshot.empty()) {
+        picture = engine::gfx::PictureTaker::Create();
+        if (!picture) return 1;
+    }
     engine::Application::AddFrameHook(engine::FrameStage::Render, [&progress, &match, &road, &updateOutcome, &duelRun,
-                                                                   &tapRun](float) {
+                                                                    &tapRun, &picture, &pictureAt, &pictured,
+                                                                    &drawnOnce](float) {
         if (tapRun && KStore::StateManager::Instance().GetStateType() == KStore::StateDefine::MAIN_STATE &&
             !KStore::StateTransform::IsTransform())
             tapRun->Observe();
@@ -427,13 +464,34 @@ int main(int argc, char** argv) {
         if (match && match->Observe()) engine::Application::Quit();
         if (road && road->Observe()) engine::Application::Quit();
         if (duelRun && duelRun->Observe()) engine::Application::Quit();
+        if (picture && !pictured && match) {
+            // Each frame of the match is drawn; the one drawn last before the outcome is read back.
+            const std::optional<double> playing = match->playingFor();
+            if (playing && *playing >= pictureAt.value_or(0)) {
+                picture->Draw();
+                drawnOnce = true;
+            }
+            if (pictureAt ? drawnOnce : drawnOnce && !playing) {
+                picture->Keep();
+                pictured = true;
+                if (pictureAt) {
+                    std::printf("match: drawn at %.1f s of the match\n", *playing);
+                    std::fflush(stdout);
+                    engine::Application::Quit();
+                }
+            }
+        }
     });
 
     bool ok = true;
-    if (!screenshot.empty()) {
+    if (!screenshot.empty() && !picture) {
         ok = engine::gfx::RunForScreenshot(screenshot, frames >= 0 ? static_cast<int>(frames) : 1, kHeadlessStep);
     } else if (window) {
-        ok = engine::gfx::RunInWindow({});
+        engine::gfx::WindowOptions options;
+        options.title = GameTitle();
+        // While a bot plays, the window's mouse would share its touch.
+        options.acceptInput = !(match || road || duelRun);
+        ok = engine::gfx::RunInWindow(options);
     } else if (updateOnly) {
         engine::Application::UseFixedStep(kHeadlessStep);
         engine::Application::RunFrames(frames >= 0 ? static_cast<int>(frames) : kMatchFrameCap);
@@ -454,12 +512,15 @@ int main(int argc, char** argv) {
         engine::Application::Run();
     }
     if (match) match->Finish();
+    if (picture && drawnOnce && !pictured) picture->Keep();  // the run ended before the match did
+    if (picture) ok = picture->Write(screenshot) && ok;
     if (road) road->Finish();
     if (duelRun) duelRun->Finish();
     engine::Application::Quit();
     int ran = engine::Time::frameCount();
     engine::Runtime::Reset();
     engine::Log::Info("pairtable: quit after " + std::to_string(ran) + " frames");
+    if (match && pictureAt) return ok && pictured ? 0 : 1;
     if (match) return ok && match->decided() ? 0 : 1;
     if (road) return ok && road->backInMenu() && (!loseThenRetry || road->retried()) ? 0 : 1;
     if (updateOnly) {

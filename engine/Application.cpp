@@ -92,7 +92,10 @@ void Application::Frame() {
     } endOfFrame;
     auto& world = detail::World::Get();
 
-    detail::AdvanceClocks(s.fixedMode ? s.step : MeasureFrame(), !s.fixedMode);
+    // In real time a paused application (the phone's background: a hidden or minimised
+    // window) runs its frames without game time, so nothing timed moves on until it returns.
+    const double measured = s.fixedMode ? s.step : MeasureFrame();
+    detail::AdvanceClocks(!s.fixedMode && s.paused ? 0.0 : measured, !s.fixedMode);
     Input::BeginFrame();
     Dispatcher::RunPending(Time::realtimeSinceStartupAsDouble());
     AsyncOperation::UpdateAll();

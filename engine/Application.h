@@ -55,7 +55,8 @@ public:
     static bool inFrame();
 
     // Focus and pause changes, as the platform reports them (tests raise them here).
-    // Every active behaviour gets OnApplicationFocus / OnApplicationPause.
+    // Every active behaviour gets OnApplicationFocus / OnApplicationPause. In real time the
+    // frames of a paused application advance no game time.
     static void SetFocus(bool hasFocus);
     static void SetPause(bool paused);
     static bool isFocused();

@@ -1,7 +1,13 @@
 #include "engine/Log.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,7 +37,73 @@ const char* LevelName(LogLevel level) {
     return "?";
 }
 
+// The 24-bit terminal colour of a rich-text colour name or #RRGGBB[AA]; none if unknown.
+std::optional<std::string> TerminalColour(std::string_view name) {
+    static const std::map<std::string_view, std::array<int, 3>> kNamed = {
+        {"red", {255, 0, 0}},     {"green", {0, 128, 0}},      {"blue", {0, 0, 255}},   {"yellow", {255, 255, 0}},
+        {"cyan", {0, 255, 255}},  {"magenta", {255, 0, 255}},  {"white", {255, 255, 255}}, {"black", {0, 0, 0}},
+        {"orange", {255, 165, 0}}, {"grey", {128, 128, 128}}, {"gray", {128, 128, 128}}, {"lime", {0, 255, 0}},
+        {"purple", {128, 0, 128}}, {"brown", {165, 42, 42}}};
+    std::array<int, 3> rgb{};
+    if (auto it = kNamed.find(name); it != kNamed.end()) {
+        rgb = it->second;
+    } else if (name.size() == 7 || name.size() == 9) {
+        if (name[0] != '#') return std::nullopt;
+        for (size_t i = 1; i < name.size(); ++i)
+            if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return std::nullopt;
+        for (int i = 0; i < 3; ++i) rgb[i] = std::stoi(std::string(name.substr(1 + 2 * i, 2)), nullptr, 16);
+    } else {
+        return std::nullopt;
+    }
+    return "\x1b[38;2;" + std::to_string(rgb[0]) + ";" + std::to_string(rgb[1]) + ";" + std::to_string(rgb[2]) + "m";
+}
+
+bool ConsoleIsTerminal() {
+    static const bool terminal = isatty(fileno(stderr)) == 1;
+    return terminal;
+}
+
 }  // namespace
+
+std::string Log::ForConsole(std::string_view line, bool terminal) {
+    std::string out;
+    out.reserve(line.size());
+    bool styled = false;
+    size_t i = 0;
+    while (i < line.size()) {
+        const size_t end = line[i] == '<' ? line.find('>', i) : std::string_view::npos;
+        if (end == std::string_view::npos || end - i > 40) {
+            out += line[i++];
+            continue;
+        }
+        const std::string_view tag = line.substr(i + 1, end - i - 1);
+        std::optional<std::string> code;
+        if (tag.rfind("color=", 0) == 0) {
+            std::string_view name = tag.substr(6);
+            if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+            code = TerminalColour(name);
+        } else if (tag == "b") {
+            code = "\x1b[1m";
+        } else if (tag == "i") {
+            code = "\x1b[3m";
+        } else if (tag == "/color" || tag == "/b" || tag == "/i") {
+            code = "\x1b[0m";
+        } else if (tag.rfind("size=", 0) == 0 || tag == "/size") {
+            code = "";
+        }
+        if (!code) {
+            out += line[i++];
+            continue;
+        }
+        if (terminal) {
+            out += *code;
+            if (!code->empty()) styled = *code != "\x1b[0m";
+        }
+        i = end + 1;
+    }
+    if (terminal && styled) out += "\x1b[0m";
+    return out;
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
     std::string line(text);
@@ -44,7 +116,7 @@ void Log::Write(LogLevel level, std::string_view text) {
         for (auto& [id, sink] : r.sinks) sinks.push_back(sink);
         echo = r.consoleEnabled && level >= r.consoleLevel;
     }
-    if (echo) std::fprintf(stderr, "[%s] %s\n", LevelName(level), line.c_str());
+    if (echo) std::fprintf(stderr, "[%s] %s\n", LevelName(level), ForConsole(line, ConsoleIsTerminal()).c_str());
     for (auto& sink : sinks) (*sink)(level, line);
 }
 

@@ -31,6 +31,10 @@ public:
     // Lines at or above this level are echoed to stderr (default: Info; tests: Warning).
     static void SetConsoleLevel(LogLevel level);
     static void SetConsoleEnabled(bool enabled);
+    // A line as the console shows it: rich-text tags (<color=red>, <color=#RRGGBB[AA]>,
+    // </color>, <b>, <i>, <size=N> and their ends) become terminal colours when the
+    // console is a terminal and are stripped otherwise; other text stays as written.
+    static std::string ForConsole(std::string_view line, bool terminal);
 };
 
 // Records every line written while it lives.

@@ -15,6 +15,7 @@
 #include "engine/Transform.h"
 #include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/UiTweens.h"
 #include "engine/ui/Graphic.h"
@@ -685,6 +686,28 @@ engine::Routine TipTextRoutine(UIMatchGame::ImageRef tip, Vector3 home, std::str
     if (UIMatchGame::hideOpponentExpression) UIMatchGame::hideOpponentExpression();
 }
 
+// Moves a widget so that it lies wholly inside the screen's safe area (a bubble over a
+// button at the screen's edge would be cut by it).
+void KeepInSafeArea(engine::Transform* t) {
+    auto* rect = engine::RectTransform::Of(t);
+    UIRoot* root = UIManager::Instance()->Root();
+    engine::Camera* cam = root ? root->camera_canvas_main_front.get() : nullptr;
+    if (!rect) return;
+    const auto c = rect->GetWorldCorners();
+    auto screen = [cam](Vector3 p) { return cam ? cam->WorldToScreenPoint(p) : p; };
+    const Vector3 lo = screen(c[0]), hi = screen(c[2]);
+    if (hi.x - lo.x <= 0 || hi.y - lo.y <= 0) return;
+    const engine::Rect safe = engine::Screen::safeArea();
+    auto shift = [](float from, float to, float min, float max) {
+        if (to - from > max - min) return 0.0f;
+        return from < min ? min - from : to > max ? max - to : 0.0f;
+    };
+    const float dx = shift(lo.x, hi.x, safe.x, safe.x + safe.width);
+    const float dy = shift(lo.y, hi.y, safe.y, safe.y + safe.height);
+    t->SetPosition(t->position() +
+                   Vector3{dx * (c[2].x - c[0].x) / (hi.x - lo.x), dy * (c[2].y - c[0].y) / (hi.y - lo.y), 0});
+}
+
 engine::Routine UseTipRoutine(std::weak_ptr<UIMatchGame> weak) {
     co_await engine::WaitForSeconds{10};
     UIMatchGame::ImageRef bubble;
@@ -696,6 +719,7 @@ engine::Routine UseTipRoutine(std::weak_ptr<UIMatchGame> weak) {
         if (!bubble) co_return;
         if (UIMatchGame::ButtonRef btn = ui->PropButton(g->getPropType)) {
             bubble->transform()->SetPosition(btn->transform()->position() + ui->getPropTipQiPaoUp);
+            KeepInSafeArea(bubble->transform());
             ui->ShowFingerPoint(btn->transform(), 10);
         }
         bubble->sceneObject()->SetActive(true);

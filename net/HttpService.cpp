@@ -236,7 +236,16 @@ void HttpService::Post(RequestData& request) {
             engine::Log::Warning("[HTTP] reply larger than " + std::to_string(kMaxReplyBytes) + " bytes dropped");
             break;
         }
-        if (rc != CURLE_OK) break;
+        if (rc != CURLE_OK) {
+            // Said once for each address and reason in a row: a newcomer without a server
+            // reads which address the client could not reach.
+            const std::string where = Origin(url);
+            std::string why = (where.empty() ? "\"" + url + "\"" : where) + " could not be reached: " + curl_easy_strerror(rc);
+            if (why != unreachable_) engine::Log::Warning("[HTTP] " + why);
+            unreachable_ = std::move(why);
+            break;
+        }
+        unreachable_.clear();
         long status = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
         if (status >= 300 && status < 400 && status != 304) {

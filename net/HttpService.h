@@ -89,6 +89,8 @@ private:
 
     std::thread mThread_;
     std::atomic<bool> stop_{false};
+    // The last "could not be reached" said (the worker's own).
+    std::string unreachable_;
     std::atomic<std::chrono::milliseconds> timeoutUnit_{std::chrono::seconds(1)};
     void* curl_ = nullptr;  // the worker's handle, reused so connections are kept alive
 

@@ -103,7 +103,7 @@ void FetchToken(const std::string& openId, std::function<void(std::string)> done
     request->SetTimeout(10);
     request->SetMaxBytes(8 * 1024);
     // The engine holds the request until it answers or the runtime resets.
-    request->OnCompleted([done](engine::AsyncOperation& op) {
+    request->OnCompleted([done, url](engine::AsyncOperation& op) {
         const auto* request = static_cast<const engine::WebRequest*>(&op);
         std::string token;
         if (request->result() == engine::WebRequest::Result::Success) {
@@ -112,7 +112,8 @@ void FetchToken(const std::string& openId, std::function<void(std::string)> done
                 if (auto it = reply->find("token"); it != reply->end() && it->is_string())
                     token = it->template get<std::string>();
         }
-        if (token.empty()) engine::Log::Error("Publisher: the token service gave no token (" + request->error() + ")");
+        if (token.empty())
+            engine::Log::Error("Publisher: the token service at " + url + " gave no token (" + request->error() + ")");
         done(token);
     });
     request->Send();

@@ -1,5 +1,6 @@
 #include "player/GameSystem.h"
 
+#include "Common.pb.h"
 #include "Game.pb.h"
 #include "engine/Log.h"
 #include "player/PlayeData.h"
@@ -46,6 +47,8 @@ void GameSystem::SendMessage_GamePass(bool isWin, int useTimeMs, int score, std:
         GameSystem& self = GameSystem::Instance();
         if (self.passesInFlight > 0) --self.passesInFlight;
         self.lastPassAccepted = ok != nullptr;
+        const auto* refused = PlayerNet::As<PBNS::S2CCommonMsgPush>(reply);
+        self.lastPassRefusal = !ok && refused ? refused->resultinfo() : std::string();
         if (ok) {
             const auto& base = ok->playerinfobase();
             PlayeData::Instance().playerId = static_cast<int>(static_cast<uint32_t>(base.uid()));

@@ -15,6 +15,8 @@ public:
     // answered (none before the first answer).
     int passesInFlight = 0;
     std::optional<bool> lastPassAccepted;
+    // The server's reason when it refused the last one (empty when it gave none).
+    std::string lastPassRefusal;
 
     static std::string httpServerUrl();
     // The callback gets the battle id, or none after a failure.

@@ -1,58 +1,36 @@
 #include "screens/ScreenLinks.h"
 
-#include <set>
-
-#include "engine/Log.h"
+#include "core/Links.h"
 #include "engine/Runtime.h"
-
-namespace {
-std::set<std::string>& Warned() {
-    static std::set<std::string> warned;
-    return warned;
-}
-}  // namespace
-
-void ScreenLinks::Unconnected(const std::string& name, const std::string& asked) {
-    if (!Warned().insert(name).second) return;
-    engine::Log::Warning("ScreenLinks." + name + " 未连接: " + asked);
-}
 
 ScreenLinks ScreenLinks::Defaults() {
     ScreenLinks l;
-    l.rankInfo = [](int first, int last, Done done) {
-        Unconnected("rankInfo", std::to_string(first) + "-" + std::to_string(last));
+    l.rankInfo = links::Missing<void(int, int, Done)>("ScreenLinks.rankInfo", [](int, int, Done done) {
         if (done) done(false);
-    };
-    l.rankList = [](Done done) {
-        Unconnected("rankList", "");
+    });
+    l.rankList = links::MissingRequest<bool>("ScreenLinks.rankList", false);
+    l.topicMain = links::MissingRequest<bool>("ScreenLinks.topicMain", false);
+    l.topicCampMain = links::Missing<void(int, int, Done)>("ScreenLinks.topicCampMain", [](int, int, Done done) {
         if (done) done(false);
-    };
-    l.topicMain = [](Done done) {
-        Unconnected("topicMain", "");
+    });
+    l.unlimitedRankInfo = links::Missing<void(int, int, Done)>("ScreenLinks.unlimitedRankInfo", [](int, int, Done done) {
         if (done) done(false);
-    };
-    l.topicCampMain = [](int first, int last, Done done) {
-        Unconnected("topicCampMain", std::to_string(first) + "-" + std::to_string(last));
-        if (done) done(false);
-    };
-    l.unlimitedRankInfo = [](int first, int last, Done done) {
-        Unconnected("unlimitedRankInfo", std::to_string(first) + "-" + std::to_string(last));
-        if (done) done(false);
-    };
-    l.userInfo = [](std::function<void(const std::optional<SdkUserInfo>&)> done) {
-        Unconnected("userInfo", "");
-        if (done) done(std::nullopt);
-    };
-    l.recorderShare = [](Done) { Unconnected("recorderShare", ""); };
+    });
+    l.userInfo = links::MissingRequest<const std::optional<SdkUserInfo>&>("ScreenLinks.userInfo",
+                                                                         std::optional<SdkUserInfo>());
+    // The recorder in use never answers its share.
+    l.recorderShare = links::Missing<void(Done)>("ScreenLinks.recorderShare", [](Done) {});
     return l;
+}
+
+void ScreenLinks::UnconnectedLinks(std::vector<std::string>& out) const {
+    links::CollectUnconnected(out, rankInfo, rankList, topicMain, topicCampMain, unlimitedRankInfo, userInfo,
+                              recorderShare);
 }
 
 ScreenLinks& ScreenLinks::Get() {
     static ScreenLinks links = [] {
-        engine::Runtime::AddResetHook([] {
-            ScreenLinks::Get() = Defaults();
-            Warned().clear();
-        });
+        engine::Runtime::AddResetHook([] { ScreenLinks::Get() = Defaults(); });
         return Defaults();
     }();
     return links;

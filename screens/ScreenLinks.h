@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct SdkUserInfo {
     std::string nickName;
@@ -30,6 +31,6 @@ struct ScreenLinks {
 
     static ScreenLinks& Get();
     static ScreenLinks Defaults();
-    // Logs once per name, at warning level, that `name` is not connected and what it was asked.
-    static void Unconnected(const std::string& name, const std::string& asked);
+    // Appends the names of the links still at their unconnected default.
+    void UnconnectedLinks(std::vector<std::string>& out) const;
 };

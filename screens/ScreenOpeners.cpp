@@ -1,7 +1,9 @@
 #include "screens/ScreenOpeners.h"
 
 #include <map>
+#include <set>
 
+#include "core/Links.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "ui/UIManager.h"
@@ -14,6 +16,13 @@ struct Entry {
 std::map<std::string, Entry>& Table() {
     static std::map<std::string, Entry> table;
     return table;
+}
+// A screen nothing has built yet is an unconnected link: said once per screen until a reset.
+void NotBuilt(const std::string& screen) {
+    static std::set<std::string> said;
+    static const bool hooked = (engine::Runtime::AddResetHook([] { said.clear(); }), true);
+    (void)hooked;
+    if (said.insert(screen).second) links::ReportUnconnected("ScreenOpeners.Open", screen);
 }
 }  // namespace
 
@@ -29,7 +38,7 @@ bool Has(const std::string& className) {
 bool Open(const std::string& className, Done done) {
     auto it = Table().find(className);
     if (it == Table().end() || !it->second.open) {
-        engine::Log::Warning("界面尚未制作: " + className);
+        NotBuilt(className);
         if (done) done(nullptr);
         return false;
     }
@@ -40,7 +49,7 @@ bool Open(const std::string& className, Done done) {
 bool Open(EUIType type, Done done) {
     std::string name = NameOf(type);
     if (name.empty()) {
-        engine::Log::Warning("界面尚未制作: " + std::to_string(static_cast<int>(type)));
+        NotBuilt("EUIType " + std::to_string(static_cast<int>(type)));
         if (done) done(nullptr);
         return false;
     }

@@ -1,20 +1,49 @@
 #include "engine/audio/SdlAudioBackend.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/Log.h"
 #include "engine/audio/AudioClip.h"
 
 namespace engine {
 
-std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(bool run) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Warning(std::string("Audio: no sound device (") + SDL_GetError() + "); no sound");
-        return nullptr;
+namespace {
+
+// On a machine without a sound card the sound library prints lines of its own to stderr
+// while it looks for one; they are held back while the device opens, and the client says
+// what happened in one warning.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
     }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(bool run) {
     std::unique_ptr<SdlAudioBackend> b(new SdlAudioBackend());
     SDL_AudioSpec want{}, have{};
     want.freq = 48000;
@@ -23,10 +52,21 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(bool run) {
     want.samples = 1024;
     want.callback = &SdlAudioBackend::Callback;
     want.userdata = b.get();
-    b->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (b->device_ == 0) {
-        Log::Warning(std::string("Audio: the sound device did not open (") + SDL_GetError() + "); no sound");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    std::string failed;
+    {
+        QuietStderr quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            failed = std::string("Audio: no sound device (") + SDL_GetError() + "); no sound";
+        } else {
+            b->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+            if (b->device_ == 0) {
+                failed = std::string("Audio: the sound device did not open (") + SDL_GetError() + "); no sound";
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            }
+        }
+    }
+    if (!failed.empty()) {
+        Log::Warning(failed);
         return nullptr;
     }
     b->frequency_ = have.freq > 0 ? have.freq : 48000;

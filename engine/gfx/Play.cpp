@@ -12,6 +12,36 @@
 
 namespace engine::gfx {
 
+namespace {
+
+// Lends the taker's offscreen backend to one render of the frame.
+class LentBackend final : public RenderBackend {
+public:
+    explicit LentBackend(RenderBackend& inner) : inner_(inner) {}
+    void Draw(const RenderFrame& frame) override { inner_.Draw(frame); }
+
+private:
+    RenderBackend& inner_;
+};
+
+bool WritePicture(const std::string& path, const std::shared_ptr<Texture2D>& picture) {
+    if (!picture) {
+        Log::Error("screenshot: nothing was drawn, so " + path + " was not written");
+        return false;
+    }
+    std::string why;
+    Bytes png = picture->EncodeToPng();
+    if (!WriteFileAtomically(path, ToString(png), why)) {
+        Log::Error("screenshot: " + path + " was not written: " + why);
+        return false;
+    }
+    Log::Info("screenshot: wrote " + path + " (" + std::to_string(picture->Width()) + "x" +
+              std::to_string(picture->Height()) + ")");
+    return true;
+}
+
+}  // namespace
+
 bool HasTextFont() { return HasTextFont(FontFace::System()); }
 
 bool HasTextFont(const std::shared_ptr<FontFace>& face) {
@@ -42,15 +72,35 @@ bool RunForScreenshot(const std::string& path, int frames, float step) {
         Log::Error("screenshot: nothing was drawn (the application quit before its last frame)");
         return false;
     }
-    Bytes png = picture->EncodeToPng();
-    if (!WriteFileAtomically(path, ToString(png), why)) {
-        Log::Error("screenshot: " + path + " was not written: " + why);
-        return false;
-    }
-    Log::Info("screenshot: wrote " + path + " (" + std::to_string(picture->Width()) + "x" +
-              std::to_string(picture->Height()) + ")");
-    return true;
+    return WritePicture(path, picture);
 }
+
+std::unique_ptr<PictureTaker> PictureTaker::Create() {
+    if (!HasTextFont()) return nullptr;
+    std::string why;
+    auto backend = OffscreenBackend::Create(&why);
+    if (!backend) {
+        Log::Error("screenshot: no offscreen OpenGL context: " + why);
+        return nullptr;
+    }
+    std::unique_ptr<PictureTaker> taker(new PictureTaker());
+    taker->offscreen_ = std::move(backend);
+    return taker;
+}
+
+PictureTaker::~PictureTaker() = default;
+
+void PictureTaker::Draw() {
+    Rendering::SetBackend(std::make_unique<LentBackend>(*offscreen_));
+    Rendering::RenderNow();
+    Rendering::SetBackend(nullptr);
+}
+
+void PictureTaker::Keep() {
+    if (auto picture = offscreen_->ReadPixels()) picture_ = std::move(picture);
+}
+
+bool PictureTaker::Write(const std::string& path) const { return WritePicture(path, picture_); }
 
 bool RunInWindow(const WindowOptions& options) {
     if (!HasTextFont()) return false;

@@ -7,9 +7,12 @@
 
 namespace engine {
 class FontFace;
+class Texture2D;
 }
 
 namespace engine::gfx {
+
+class OffscreenBackend;
 
 // The Debian package of the font the texts are drawn with.
 inline constexpr const char* kCjkFontPackage = "fonts-wqy-microhei";
@@ -23,6 +26,32 @@ bool HasTextFont();
 // the last, which is drawn offscreen and written to `path` as a PNG. False (logged) when
 // no offscreen context can be made, the file cannot be written or no text font exists.
 bool RunForScreenshot(const std::string& path, int frames, float step);
+
+// Draws chosen frames offscreen while the run itself stays on the headless backend: a run
+// that picks its moment (a match at a match time) pays for drawing only the frames it keeps.
+class PictureTaker {
+public:
+    // None (logged) when no offscreen context can be made or no text font exists.
+    static std::unique_ptr<PictureTaker> Create();
+    ~PictureTaker();
+    // Draws what the cameras and canvases show now (offscreen, not read back yet).
+    void Draw();
+    // Reads the frame drawn last back and keeps it as the picture.
+    void Keep();
+    // Both at once.
+    void Capture() {
+        Draw();
+        Keep();
+    }
+    const std::shared_ptr<Texture2D>& Picture() const { return picture_; }
+    // Writes the kept picture as a PNG; false (logged) without one or when it cannot be written.
+    bool Write(const std::string& path) const;
+
+private:
+    PictureTaker() = default;
+    std::unique_ptr<OffscreenBackend> offscreen_;
+    std::shared_ptr<Texture2D> picture_;
+};
 
 // Opens the window (and the sound device, when there is one) and runs in real time until
 // the application quits. False (logged) when no window can be opened or no text font exists.

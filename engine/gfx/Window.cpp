@@ -53,6 +53,7 @@ std::unique_ptr<WindowBackend> WindowBackend::Open(const WindowOptions& options)
         return nullptr;
     }
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    b->acceptInput_ = options.acceptInput;
     b->renderer_ = std::make_unique<GlRenderer>();
     if (!b->renderer_->ok()) {
         Log::Error("Window: the shaders did not build");
@@ -99,20 +100,9 @@ void WindowBackend::PumpEvents() {
         float sy = static_cast<float>(Screen::height()) / static_cast<float>(std::max(1, winH));
         return Vector2(static_cast<float>(x) * sx, static_cast<float>(Screen::height()) - static_cast<float>(y) * sy);
     };
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    // The mouse and keys, passed on as the phone's touches and back key.
+    auto passInput = [&](const SDL_Event& e) {
         switch (e.type) {
-            case SDL_QUIT: Application::Quit(); break;
-            case SDL_WINDOWEVENT:
-                switch (e.window.event) {
-                    case SDL_WINDOWEVENT_SIZE_CHANGED: SyncScreen(); break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED: Application::SetFocus(true); break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST: Application::SetFocus(false); break;
-                    case SDL_WINDOWEVENT_MINIMIZED: Application::SetPause(true); break;
-                    case SDL_WINDOWEVENT_RESTORED: Application::SetPause(false); break;
-                    default: break;
-                }
-                break;
             case SDL_MOUSEMOTION: {
                 Vector2 p = toScreen(e.motion.x, e.motion.y);
                 Input::QueueMousePosition(p);
@@ -144,6 +134,36 @@ void WindowBackend::PumpEvents() {
                 if (k == SDLK_F10 && !e.key.repeat) Input::QueueKey(KeyCode::F10, e.type == SDL_KEYDOWN);
                 break;
             }
+            default: break;
+        }
+    };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: Application::Quit(); break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: SyncScreen(); break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: Application::SetFocus(true); break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST: Application::SetFocus(false); break;
+                    // Hidden or minimised is the phone's background.
+                    case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED: minimised_ = false; break;
+                    case SDL_WINDOWEVENT_HIDDEN: hidden_ = true; break;
+                    case SDL_WINDOWEVENT_SHOWN: hidden_ = false; break;
+                    default: break;
+                }
+                if ((hidden_ || minimised_) != Application::isPaused()) Application::SetPause(hidden_ || minimised_);
+                break;
+            case SDL_MOUSEMOTION:
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+            case SDL_MOUSEWHEEL:
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (acceptInput_) passInput(e);
+                break;
             default: break;
         }
     }

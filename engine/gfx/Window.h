@@ -17,6 +17,9 @@ struct WindowOptions {
     int height = 1280;
     std::string title = "pairtable";
     bool vsync = true;
+    // False: the mouse and keys of the window are not passed on (a bot plays); closing,
+    // focus and hiding still are.
+    bool acceptInput = true;
 };
 
 class WindowBackend final : public RenderBackend {
@@ -38,6 +41,8 @@ private:
     std::unique_ptr<Handles> sdl_;
     std::unique_ptr<GlRenderer> renderer_;
     bool pressed_ = false;
+    bool acceptInput_ = true;
+    bool hidden_ = false, minimised_ = false;
 };
 
 }  // namespace engine::gfx

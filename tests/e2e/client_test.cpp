@@ -108,6 +108,8 @@ TEST_F(ClientTest, OnlyTheLinksOfFeaturesStillToComeAreLeftUnconnected) {
         {"GMLinks.segmentRewardMove", "segment reward screen (UIMatchPVPSegmentReward)"},
         {"GMLinks.segmentRewardCheck", "segment reward screen (UIMatchPVPSegmentReward)"},
 #endif
+        {"ScreenLinks.recorderShare", "screen recorder share (GameRecorderManager)"},
+        {"ScreenLinks.userInfo", "SDK user profile (GetUserInfoComponent)"},
     };
     std::vector<std::string> expected;
     for (const auto& [link, feature] : waiting) expected.push_back(link);

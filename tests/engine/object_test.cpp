@@ -393,3 +393,20 @@ TEST_F(ObjectTest, PlainPointersToObjectsDestroyedInAFrameStayReadableUntilItEnd
     EXPECT_EQ(SceneObject::Find("Killer"), killer->sceneObject());
     EXPECT_EQ(SceneManager::GetActiveScene().rootCount(), 1);
 }
+
+// In real time a paused application (a hidden or minimised window) runs frames without
+// game time; back from the pause the clocks move on from where they stood.
+TEST_F(ObjectTest, PausedFramesInRealTimeAdvanceNoGameTime) {
+    Application::UseRealTime();
+    Application::RunFrames(2);
+    const float before = Time::time(), unscaledBefore = Time::unscaledTime();
+    Application::SetPause(true);
+    Application::RunFrames(5);
+    EXPECT_EQ(Time::time(), before);
+    EXPECT_EQ(Time::unscaledTime(), unscaledBefore);
+    EXPECT_EQ(Time::deltaTime(), 0.0f);
+    Application::SetPause(false);
+    Application::RunFrames(1);
+    EXPECT_GE(Time::time(), before);
+    EXPECT_LT(Time::time() - before, 1.0f);
+}

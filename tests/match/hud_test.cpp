@@ -240,7 +240,11 @@ TEST_F(HudTest, AnUnusedGainedPropGetsItsBubbleAndFingerOnceAfterTenSeconds) {
     Seconds(0.2f);
     ASSERT_TRUE(Shown(ui->getPropTipQiPao.get()));
     const Vector3 over = ui->henshinPropBtn->transform()->position() + ui->getPropTipQiPaoUp;
-    EXPECT_NEAR((ui->getPropTipQiPao->transform()->position() - over).magnitude(), 0, 1e-3);
+    // Over the button, moved sideways at most as far as keeps it whole on the screen.
+    const Vector3 at = ui->getPropTipQiPao->transform()->position();
+    EXPECT_NEAR(at.y, over.y, 1e-3);
+    const auto corners = engine::RectTransform::Of(ui->getPropTipQiPao->transform())->GetWorldCorners();
+    EXPECT_LE(std::abs(at.x - over.x), (corners[2].x - corners[0].x) / 2);
     // (The henshin button itself shows only in the unlimited-time layout.)
     EXPECT_TRUE(ui->fingerDianJi->sceneObject()->activeSelf());
     EXPECT_EQ(ui->fingerDianJi->transform()->parent(), ui->henshinPropBtn->transform());

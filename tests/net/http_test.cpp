@@ -255,6 +255,14 @@ TEST_F(HttpRoad, EveryFailureCallsBackOnceWithNoMessage) {
         ASSERT_EQ(calls.replies.size(), 1u);
         EXPECT_EQ(calls.replies[0], nullptr);
         EXPECT_EQ(log.Count(" ▼ [HTTP] <color=#ff00ff>PlayerInfo</color> Error"), 1u);
+        if (std::string(c.name) == "refused") {
+            // The address that could not be reached is named, once while it stays so.
+            net->HttpPost(url, &request, Record(calls), 1);
+            ASSERT_TRUE(PumpUntil([&] { return calls.replies.size() == 2; }));
+            const std::string origin = url.substr(0, url.find("/food"));
+            EXPECT_EQ(log.Count(std::string("[HTTP] ") + origin + " could not be reached: Couldn't connect to server"), 1u)
+                << origin;
+        }
     }
 }
 

@@ -151,6 +151,31 @@ Bytes Placeholder(const std::string& path, int w, int h, engine::Color color) {
     return tex.EncodeToPng();
 }
 
+// A shape on a clear ground: the polygon (corners in 0..1 of the picture, origin bottom
+// left) filled with the colour, its edges smoothed by 4x4 samples a pixel.
+Bytes Shape(const std::string& path, int w, int h, engine::Color color, const std::vector<engine::Vector2>& corners) {
+    auto inside = [&corners](float x, float y) {
+        bool in = false;
+        for (size_t i = 0, j = corners.size() - 1; i < corners.size(); j = i++) {
+            const engine::Vector2 a = corners[i], b = corners[j];
+            if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) in = !in;
+        }
+        return in;
+    };
+    engine::Texture2D tex(w, h, path);
+    std::vector<engine::Color> pixels(static_cast<size_t>(w) * h, engine::Color(color.r, color.g, color.b, 0));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int hits = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx)
+                    hits += inside((x + (sx + 0.5f) / 4) / static_cast<float>(w), (y + (sy + 0.5f) / 4) / static_cast<float>(h));
+            pixels[static_cast<size_t>(y) * w + x].a = color.a * static_cast<float>(hits) / 16.0f;
+        }
+    tex.SetPixels(pixels);
+    return tex.EncodeToPng();
+}
+
 bool WriteBundle(const fs::path& file, const std::vector<std::pair<std::string, Bytes>>& entries,
                  std::vector<std::string>& errors) {
     engine::ZipWriter w(file);
@@ -239,6 +264,7 @@ Result Build(const fs::path& contentDir, const fs::path& packageDir) {
         // The file suffix the code loads it by; the placeholder's bytes are PNG whatever it
         // is named (the picture decoder reads PNG).
         std::string suffix = ".png";
+        std::vector<engine::Vector2> shape;  // none: a framed rectangle
     };
     std::map<std::string, SpriteLook> sprites;
     std::vector<Reference> refs;
@@ -266,6 +292,22 @@ Result Build(const fs::path& contentDir, const fs::path& packageDir) {
                         if (std::find(std::begin(kPictureSuffixes), std::end(kPictureSuffixes), s.suffix) ==
                             std::end(kPictureSuffixes))
                             errors.push_back("contentpack: sprites.json: \"" + s.suffix + "\" is no picture suffix, for " + path);
+                    }
+                    const Json& shape = look.value("shape", Json());
+                    if (!shape.is_null()) {
+                        bool good = shape.is_array() && shape.size() >= 3 && shape.size() <= 64;
+                        for (size_t i = 0; good && i < shape.size(); ++i) {
+                            const Json& c = shape[i];
+                            good = c.is_array() && c.size() == 2 && c[0].is_number() && c[1].is_number() &&
+                                   c[0].get<double>() >= 0 && c[0].get<double>() <= 1 && c[1].get<double>() >= 0 &&
+                                   c[1].get<double>() <= 1;
+                            if (good) s.shape.push_back({c[0].get<float>(), c[1].get<float>()});
+                        }
+                        if (!good) {
+                            s.shape.clear();
+                            errors.push_back("contentpack: sprites.json: the shape of " + path +
+                                             " is not 3 to 64 corners [x, y] in 0..1");
+                        }
                     }
                 }
                 sprites[path] = s;
@@ -298,8 +340,10 @@ Result Build(const fs::path& contentDir, const fs::path& packageDir) {
                 errors.push_back("contentpack: unusable sprite path \"" + ref.path + "\" in " + ref.source);
                 continue;
             }
+            const engine::Color color = look.color.value_or(ColorOfPath(path));
             add({path, look.suffix, "placeholder for " + path,
-                 Placeholder(path, look.w, look.h, look.color.value_or(ColorOfPath(path))), {}});
+                 look.shape.empty() ? Placeholder(path, look.w, look.h, color) : Shape(path, look.w, look.h, color, look.shape),
+                 {}});
             r.placeholders.push_back(path);
             target = findAsset(ref.path, true);
         }

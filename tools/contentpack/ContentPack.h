@@ -8,7 +8,9 @@
 //   content/ResidentBundles.json   bundles kept loaded from the start ["ui"] -> beside the bundles
 //   <package>/Data/Table/*.bytes   the packed tables, bundled into "data.abk" as they are
 //   content/sprites.json           sprites the code asks for by path, with size and colour:
-//                                  {"UI/Icons/star": {"size": [64, 64], "color": "#FFCC00FF"}}
+//                                  {"UI/Icons/star": {"size": [64, 64], "color": "#FFCC00FF"}};
+//                                  with "shape": [[x, y], ...] (corners in 0..1, origin bottom
+//                                  left) the picture is that polygon on a clear ground
 //
 // Every asset is copied into the package as a packaged resource and packed into the bundle
 // of its first folder ("UI/Icons/star.png" -> "ui.abk"). Templates and scenes name the
