@@ -119,7 +119,7 @@ void PrintHelp() {
         "  --via-menu      with --play-match: start the match from the main menu and the\n"
         "                  level-start popup by their buttons, claim the gold on the result\n"
         "                  screen and come back to the menu (exit status 0 only then)\n"
-        "  --claim single|video  with --via-menu: the gold claim (default single)\n"
+        "  --claim single|video  with --via-menu or --play-duel: the gold claim (default single)\n"
         "  --video ok|fail the rewarded video stand-in's answer (default ok)\n"
         "  --update-only   run the boot up to the end of the hot update on the fixed step,\n"
         "                  printing its progress; the exit status is 0 only when it finished\n"
@@ -295,6 +295,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     duel.seed = seed;
+    duel.tripleClaim = claim == app::MenuRoad::Claim::Video;
     if (!packageGiven && !std::getenv("PAIRTABLE_PACKAGE_DIR")) engine::Paths::SetPackageDir(PAIRTABLE_PACKAGE_DIR);
 
     engine::Log::Info("pairtable: started");
@@ -400,7 +401,7 @@ int main(int argc, char** argv) {
         std::printf("update %s after %d frames\n", updateOutcome.value_or(false) ? "finished" : "did not finish", ran);
         return updateOutcome.value_or(false) ? 0 : 1;
     }
-    if (duelRun) return ok && duelRun->handedOver() ? 0 : 1;
+    if (duelRun) return ok && duelRun->finished() ? 0 : 1;
     if (until) {
         std::printf("%s %s after %d frames\n", progress.reached() ? "reached" : "did not reach",
                     KStore::StateName(*until), ran);

@@ -250,7 +250,7 @@ void PVPSystem::ApplyStaleDuel() {
 void PVPSystem::SendMessage_Apply(const std::string& selectProp, Action action) {
     PBNS::C2SApply req;
     req.set_showdata(selectProp);
-    isGmRobot = isTeam = isOver = false;
+    isGmRobot = isTeam = isOver = pvpEndScoreFromReply = false;
     Post(req, true, [this, action](Reply reply) {
         const auto* r = Expect<PBNS::S2CApply>(reply, true);
         if (!r) return;
@@ -420,7 +420,7 @@ void PVPSystem::SendMessage_TeamCreateOrJion(const std::string& showData, int64_
     PBNS::C2STeamCreateOrJoin req;
     req.set_roomowneruid(roomOwnerUid);
     req.set_showdata(showData);
-    isGmRobot = isOver = false;
+    isGmRobot = isOver = pvpEndScoreFromReply = false;
     Post(req, true, [this, roomOwnerUid, action](Reply reply) {
         const auto* r = Expect<PBNS::S2CTeamCreateOrJoin>(reply, true);
         if (!r) return;

@@ -87,21 +87,10 @@ TEST_F(ClientTest, OnlyTheLinksOfFeaturesStillToComeAreLeftUnconnected) {
     // Each link left, with the feature that will connect it. Remove a line when its feature
     // lands (and connect the link in app/Composition.cpp).
     const std::map<std::string, std::string> waiting = {
-        {"GameStateLinks.markPvpHudInit", "PVP HUD (PVPUICtr)"},
         {"MatchServices.requestRankList", "ranking service (RankSystem)"},
         {"MatchServices.requestTeamPass", "topic contest (TopicSystem)"},
         {"MatchServices.requestTopicCampMain", "topic contest (TopicSystem)"},
-        {"MatchServices.pvpUpdate", "PVP in-fight reports (PVPSystem)"},
-        {"MatchServices.pvpCharge", "PVP prop slots and charge gauges (PVPUICtr)"},
-        {"MatchServices.pvpUpLianji", "PVP HUD (PVPUICtr)"},
-        {"MatchServices.pvpEliminationNumIn10s", "PVP prop slots and charge gauges (PVPUICtr)"},
-        {"MatchServices.pvpSendUpdateAndAction", "PVP in-fight synchronisation (PVPSystem)"},
-        {"MatchServices.pvpCaughtPropNotice", "PVP interference display (PVPUICtr)"},
         {"MatchServices.openUI(UIMatchTodayTopicMain)", "topic screens"},
-        {"MatchServices.openUI(UIMatchPVPVictory)", "PVP victory screen"},
-        {"MatchServices.openUI(UIMatchPVPFailure)", "PVP failure and draw screen"},
-        {"PvpLinks.pvpInit", "PVP HUD (PVPUICtr)"},
-        {"PvpLinks.robotInit", "robot opponent (MatchGameController.RobotInit)"},
     };
     std::vector<std::string> expected;
     for (const auto& [link, feature] : waiting) expected.push_back(link);
@@ -121,8 +110,8 @@ TEST_F(ClientTest, AnUnconnectedLinkSaysSoOnceAndAnswersAsFailure) {
     EXPECT_EQ(answers, 2);
     EXPECT_EQ(successes, 0) << "a request that was never sent is not a success";
     EXPECT_EQ(CountLogged("[links] MatchServices.requestRankList not connected: called"), 1);
-    EXPECT_FALSE(s.openUI("UIMatchPVPVictory"));
-    EXPECT_TRUE(Logged("[links] MatchServices.openUI not connected: UIMatchPVPVictory"));
+    EXPECT_FALSE(s.openUI("UIMatchTodayTopicMain"));
+    EXPECT_TRUE(Logged("[links] MatchServices.openUI not connected: UIMatchTodayTopicMain"));
 }
 
 TEST_F(ClientTest, AHellMatchOutOfTimeOffersTheReviveWhoseRefusalReportsTheFailureAndReturnsToTheMenu) {
