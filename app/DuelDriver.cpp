@@ -284,6 +284,7 @@ void DuelDriver::Fight() {
         if (screen->trophyChangeNum) figures_ += ", trophies " + screen->trophyChangeNum->text();
         print_(std::string("duel: ") + (won && !won->IsClose() ? "victory" : (lost->isScoreDraw ? "draw" : "failure")) +
                ", " + figures_);
+        if (bot_) bot_->LetGo();
         step_ = Step::Result;
         wait_ = kSettle;
         return;
@@ -293,11 +294,20 @@ void DuelDriver::Fight() {
     // Every few seconds: the charge goes to the interference gauge, a full gauge is used,
     // and the regular slots are used once the duel is under way.
     if (++propTick_ % 120 != 0) return;
-    if (!ctr->isOpenLeftCharging) ctr->OnPvpLeftChargingBtnClick();
-    if (ctr->IsFull(ctr->pvpLChargingData)) ctr->OnPvpLeftChargingBtnClick();
-    if (ctr->IsFull(ctr->pvpRChargingData)) ctr->OnPvpRightChargingBtnClick();
-    if (game->levelScore >= 3 && ctr->pvpLRegularData.propUseCount > 0) ctr->OnPvpProp1Click();
-    if (game->levelScore >= 6 && ctr->pvpRRegularData.propUseCount > 0) ctr->OnPvpProp2Click();
+    if (!ctr->isOpenLeftCharging && !ctr->IsFull(ctr->pvpLChargingData)) ctr->OnPvpLeftChargingBtnClick();
+    for (bool left : {true, false}) {
+        if (!ctr->IsFull(left ? ctr->pvpLChargingData : ctr->pvpRChargingData)) continue;
+        left ? ctr->OnPvpLeftChargingBtnClick() : ctr->OnPvpRightChargingBtnClick();
+        ++propsUsed_;
+    }
+    if (game->levelScore >= 3 && ctr->pvpLRegularData.propUseCount > 0) {
+        ctr->OnPvpProp1Click();
+        ++propsUsed_;
+    }
+    if (game->levelScore >= 6 && ctr->pvpRRegularData.propUseCount > 0) {
+        ctr->OnPvpProp2Click();
+        ++propsUsed_;
+    }
 }
 
 void DuelDriver::NoteFigures() {
@@ -306,8 +316,8 @@ void DuelDriver::NoteFigures() {
     if (!g) return;
     const MatchServices& m = MatchServices::Instance();
     const int theirs = m.pvpRobotType != 0 ? g->robotLevelScore : (ctr ? ctr->netPlayer_levelScore : 0);
-    figures_ = "cleared " + std::to_string(g->levelScore) + " against " + std::to_string(theirs) + ", props sent " +
-               std::to_string(g->useNum_ganrao + g->useNum_zhuxiao) + " received " +
+    figures_ = "cleared " + std::to_string(g->levelScore) + " against " + std::to_string(theirs) + ", props used " +
+               std::to_string(propsUsed_) + " (interference " + std::to_string(g->useNum_ganrao) + ") received " +
                std::to_string(g->player2UseNum_ganrao + g->player2UseNum_zhuxiao) + " resisted " +
                std::to_string(g->successfullyResistedNum) + ", frames " + std::to_string(fightFrames_);
 }

@@ -66,7 +66,7 @@ private:
     int startPresses_ = 0;
     std::optional<std::chrono::steady_clock::time_point> startedAt_;
     std::unique_ptr<MatchBot> bot_;
-    int fightFrames_ = 0, propTick_ = 0;
+    int fightFrames_ = 0, propTick_ = 0, propsUsed_ = 0;
     bool finished_ = false, claimed_ = false, noted_ = false;
     std::string figures_;
 };

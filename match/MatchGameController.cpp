@@ -158,6 +158,17 @@ void MatchGameController::StageInitialization() {
     isAdvGetFrozenProp = isAdvGetJumpProp = isAdvGetAutoFlyProp = isAdvGetGlowProp = isAdvGetHenshinProp = 0;
     useNum_zhuxiao = successUseNum_zhuxiao = successfullyInterceptedNum2 = player2UseNum_zhuxiao =
         successfullyInterceptedNum = 0;
+    successfullyResistedNum = Player2SuccessfullyResistedNum = useNum_ganrao = player2UseNum_ganrao =
+        successUseNum_ganrao = 0;
+    // A new duel, or a rematch in place: reporting runs again and the table is never left
+    // locked by the one before.
+    robotType = Services().pvpRobotType;
+    isOpenJieSuan = stopRefresh = false;
+    nextPvpRefreshTime = 1;
+    refreshUpTime = 0;
+    ReleaseMatch("duel-result");
+    touchHolds.Clear();
+    isCanTouch = true;
     remainingFreezingDuration = remainingAutoFlyInTime = 0;
     getProp = false;
     getPropTip = false;
