@@ -9,7 +9,9 @@
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "pvp/PVPSystem.h"
+#include "player/PlayeData.h"
 #include "pvp/PVPUICtr.h"
+#include "pvp/UIMatchPVPResults.h"
 #include "tests/support/RuntimeTest.h"
 
 namespace {
@@ -155,6 +157,52 @@ TEST_F(Header, ChargeAmountByCombo) {
         Frames(80);
         EXPECT_FLOAT_EQ(ctr->pvpLChargingData.curChargingNum, c.each) << c.combo;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A human defeat takes the server's end score only from a reply of this duel; otherwise the
+// client's own bounded loss, as for a robot. A friend room stores nothing.
+TEST_F(Fight, TheFailureScreenStoresTheServersScoreOnlyWhenThisDuelsReplyCarriedIt) {
+    PVPSystem& s = PVPSystem::Instance();
+    PlayeData& p = PlayeData::Instance();
+    auto screen = std::make_shared<UIMatchPVPFailure>();
+    s.robotType = 0;
+    s.isTeam = false;
+    s.myPVPData.pvpStartScore = 100;
+    s.myPVPData.pvpEndScore = 0;  // left from nothing: no reply carried it
+    s.pvpEndScoreFromReply = false;
+    screen->SetMyData();
+    EXPECT_EQ(p.pvpScore, PVPSystem::ClampScore(100 + s.SetScoreOnLost()));
+    s.myPVPData.pvpEndScore = 88;
+    s.pvpEndScoreFromReply = true;
+    screen->SetMyData();
+    EXPECT_EQ(p.pvpScore, 88);
+    s.isTeam = true;
+    p.pvpScore = 5;
+    screen->SetMyData();
+    EXPECT_EQ(p.pvpScore, 5);
+}
+
+// The tripled claim pays once: a plain claim pressed while its video played has paid.
+TEST_F(Fight, ATripledClaimAfterAPlainOnePaysNothingMore) {
+    auto screen = std::make_shared<UIMatchPVPVictory>();
+    PlayeData& p = PlayeData::Instance();
+    p.gold = 0;
+    screen->curCoin = 40;
+    screen->claimsOpen = true;
+    screen->GetBtnClick();
+    EXPECT_EQ(p.gold, 40);
+    screen->TripledReward();
+    screen->GetBtnClick();
+    EXPECT_EQ(p.gold, 40);
+    auto fresh = std::make_shared<UIMatchPVPVictory>();
+    fresh->curCoin = 40;
+    fresh->claimsOpen = true;
+    fresh->TripledReward();
+    EXPECT_EQ(p.gold, 160);
 }
 
 }  // namespace
