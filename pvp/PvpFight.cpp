@@ -12,6 +12,7 @@
 #include "player/PlayerNet.h"
 #include "pvp/PVPSystem.h"
 #include "pvp/PVPUICtr.h"
+#include "pvp/UIMatchPVPResults.h"
 
 using engine::Log;
 
@@ -77,14 +78,22 @@ void PVPSystem::SendMessage_UpdateAndAction(int modelCount, int cleared, std::fu
             return;
         }
         if (const auto* push = PlayerNet::Push(reply)) {
+            PvpResults::PoorNetworkClose();
             PlayerNet::Toast(push->resultinfo());
             return;
         }
         Log::Warning("对战刷新无回复");
+        PvpResults::PoorNetworkWait();
     });
 }
 
 void PVPSystem::OnFightReply(const PBNS::S2CUpdateAndAction& r, const std::function<void(int)>& action) {
+    if (r.has_pvproom()) {
+        const auto& players = r.pvproom().players();
+        const bool timedOut = myKey < players.size() && players[myKey].fightresult() == PBNS::LOSE_BY_TIME_OUT &&
+                              r.pvproom().roomstatus() == 2;
+        if (!timedOut) PvpResults::PoorNetworkClose();
+    }
     if (isOver) return;
     MatchGameController* g = MatchGameController::Instance();
     if (!r.has_pvproom()) {

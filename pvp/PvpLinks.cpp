@@ -98,6 +98,7 @@ void ConnectFight() {
     ScreenOpeners::Register("UIMatchPVPPlay", EUIType::UIMatchPVPPlay, OpenerOf<UIMatchPVPPlay>());
     ScreenOpeners::Register("UIMatchPVPVictory", EUIType::UIMatchPVPVictory, OpenerOf<UIMatchPVPVictory>());
     ScreenOpeners::Register("UIMatchPVPFailure", EUIType::UIMatchPVPFailure, OpenerOf<UIMatchPVPFailure>());
+    ScreenOpeners::Register("UIMatchPoorNetwork", EUIType::UIMatchPoorNetwork, OpenerOf<UIMatchPoorNetwork>());
 }
 
 }  // namespace

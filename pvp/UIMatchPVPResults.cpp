@@ -394,26 +394,129 @@ engine::Routine UIMatchPVPFailure::ShowPropUseInfo(int resisted, int intercepted
 
 // ---- opening from the match ---------------------------------------------------------------------
 
-void PvpResults::Open(int outcome) {
-    const bool won = outcome == 1;
-    ScreenOpeners::Open(won ? "UIMatchPVPVictory" : "UIMatchPVPFailure", [outcome, won](UIBase* ui) {
+// ---- the poor-network notice -----------------------------------------------------------------
+
+UIMatchPoorNetwork::UIMatchPoorNetwork() {
+    type = EUIType::UIMatchPoorNetwork;
+    asset_name = "UI_MatchPoorNetwork";
+}
+
+void UIMatchPoorNetwork::DoStart() {
+    UIWidgetBinds* b = GetWidgetBinds();
+    if (!b) return;
+    ComfromBtn = b->Widget<engine::Button>("ComfromBtn");
+    Title = b->Widget<engine::Text>("Title");
+    Tips = b->Widget<engine::Text>("Tips");
+    Tips2 = b->Widget<engine::Text>("Tips2");
+    PoorNetworkImage = b->Widget<engine::Image>("PoorNetworkImage");
+}
+
+void UIMatchPoorNetwork::OnEventListen() {
+    if (ComfromBtn) ListenWidgetEvent(ComfromBtn->onClick, [this] { ComfromBtnClick(); });
+}
+
+namespace {
+std::string WaitingText(int seconds) { return engine::Format("网络信号差，连接请求中\n{0}秒......", seconds); }
+}  // namespace
+
+void UIMatchPoorNetwork::ShowPoorNerworkTip() {
+    isPoorNetworkTip = true;
+    if (MatchGameController* g = MatchGameController::Instance()) g->HoldMatch("poor-network");
+    if (Title) Title->SetText("提示");
+    Show(Tips.get(), true);
+    Show(Tips2.get(), false);
+    if (Tips) Tips->SetText(WaitingText(poorNetworkTime));
+    Show(PoorNetworkImage.get(), true);
+}
+
+void UIMatchPoorNetwork::DoUpdate(int) {
+    if (!isPoorNetworkTip || time >= 1) return;
+    time += engine::Time::deltaTime();
+    if (time >= 1) {
+        ++poorNetworkTime;
+        time = 0;
+        if (Tips) Tips->SetText(WaitingText(poorNetworkTime));
+    }
+}
+
+void UIMatchPoorNetwork::ShowPoorNerworkGameOver() {
+    Show(ComfromBtn.get(), true);
+    if (Title) Title->SetText("游戏结束");
+    Show(PoorNetworkImage.get(), false);
+    Show(Tips.get(), false);
+    Show(Tips2.get(), true);
+    if (Tips2) Tips2->SetText("网络连接不稳定\n游戏已中断--战斗视为失败");
+}
+
+void UIMatchPoorNetwork::ComfromBtnClick() {
+    PvpScreenKit::Click();
+    if (isOpenJieSuan) return;
+    // Marked at once: a second press before the screen is there opens nothing more.
+    isOpenJieSuan = true;
+    PvpResults::OpenFailure(false);
+    if (MatchGameController* g = MatchGameController::Instance()) {
+        g->stopRefresh = true;
+        // The match stays paused under the failure screen, whatever the notice's closing does.
+        g->HoldMatch("duel-result");
+    }
+    Close();
+}
+
+void UIMatchPoorNetwork::DoClose() {
+    MatchGameController* g = MatchGameController::Instance();
+    if (g && isPoorNetworkTip) g->ReleaseMatch("poor-network");
+}
+
+// ---- opening from the match ---------------------------------------------------------------------
+
+void PvpResults::OpenFailure(bool draw, std::function<void()> opened) {
+    ScreenOpeners::Open("UIMatchPVPFailure", [draw, opened](UIBase* ui) {
         MatchGameController* g = MatchGameController::Instance();
-        if (!ui || !g) return;
-        const int resisted = g->successfullyResistedNum, intercepted = g->successfullyInterceptedNum,
-                  ganrao = g->successUseNum_ganrao, zhuxiao = g->successUseNum_zhuxiao;
-        if (won) {
-            auto* v = dynamic_cast<UIMatchPVPVictory*>(ui);
-            if (!v) return;
-            v->SetMyData();
-            v->SetPlayer2Data();
-            g->StartRoutine(v->ShowPropUseInfo(resisted, intercepted, ganrao, zhuxiao));
-        } else {
-            auto* f = dynamic_cast<UIMatchPVPFailure*>(ui);
-            if (!f) return;
-            f->SetMyData();
-            f->SetPlayer2Data();
-            if (outcome == 2) f->ScoreDrawInfo();
-            g->StartRoutine(f->ShowPropUseInfo(resisted, intercepted, ganrao, zhuxiao));
-        }
+        auto* f = dynamic_cast<UIMatchPVPFailure*>(ui);
+        if (!f || !g) return;
+        f->SetMyData();
+        f->SetPlayer2Data();
+        if (draw) f->ScoreDrawInfo();
+        g->StartRoutine(f->ShowPropUseInfo(g->successfullyResistedNum, g->successfullyInterceptedNum,
+                                           g->successUseNum_ganrao, g->successUseNum_zhuxiao));
+        if (opened) opened();
+    });
+}
+
+bool PvpResults::PoorNetworkOpen() {
+    UIMatchPoorNetwork* n = UIMatchPoorNetwork::Instance();
+    return n && !n->IsClose();
+}
+
+void PvpResults::PoorNetworkWait() {
+    if (PoorNetworkOpen()) return;
+    ScreenOpeners::Open("UIMatchPoorNetwork", [](UIBase* ui) {
+        if (auto* n = dynamic_cast<UIMatchPoorNetwork*>(ui)) n->ShowPoorNerworkTip();
+    });
+}
+
+void PvpResults::PoorNetworkClose() {
+    if (UIMatchPoorNetwork* n = UIMatchPoorNetwork::Instance(); n && !n->IsClose()) n->Close();
+}
+
+void PvpResults::Open(int outcome) {
+    if (outcome == 3) {
+        ScreenOpeners::Open("UIMatchPoorNetwork", [](UIBase* ui) {
+            if (auto* n = dynamic_cast<UIMatchPoorNetwork*>(ui)) n->ShowPoorNerworkGameOver();
+        });
+        return;
+    }
+    if (outcome != 1) {
+        OpenFailure(outcome == 2);
+        return;
+    }
+    ScreenOpeners::Open("UIMatchPVPVictory", [](UIBase* ui) {
+        MatchGameController* g = MatchGameController::Instance();
+        auto* v = dynamic_cast<UIMatchPVPVictory*>(ui);
+        if (!v || !g) return;
+        v->SetMyData();
+        v->SetPlayer2Data();
+        g->StartRoutine(v->ShowPropUseInfo(g->successfullyResistedNum, g->successfullyInterceptedNum,
+                                           g->successUseNum_ganrao, g->successUseNum_zhuxiao));
     });
 }

@@ -104,8 +104,41 @@ public:
     void DoClose() override {}
 };
 
+// The notice of a duel whose reports get no answer: a waiting tip counting the seconds while
+// the match waits, and the game-over form of a duel lost by the broken connection, whose
+// confirm leads to the failure screen.
+class UIMatchPoorNetwork : public SingletonUI<UIMatchPoorNetwork> {
+public:
+    UIMatchPoorNetwork();
+    engine::Ref<engine::Button> ComfromBtn;
+    engine::Ref<engine::Text> Title, Tips, Tips2;
+    engine::Ref<engine::Image> PoorNetworkImage;
+    int poorNetworkTime = 2;
+    float time = 0;
+    bool isPoorNetworkTip = false;
+    bool isOpenJieSuan = false;
+
+    void ShowPoorNerworkTip();
+    void ShowPoorNerworkGameOver();
+    void ComfromBtnClick();
+
+    void DoStart() override;
+    void OnEventListen() override;
+    void DoOpen(const UIArgs&) override {}
+    void DoUpdate(int) override;
+    void DoLateUpdate() override {}
+    void DoClose() override;
+};
+
 namespace PvpResults {
-// Opens the screen of an outcome (1 win, 0 loss, 2 draw; 3 lost by time-out opens the
-// failure screen until the poor-network notice exists) and fills it from the live match.
+// Opens the screen of an outcome (1 win, 0 loss, 2 draw, 3 lost by time-out: the notice's
+// game-over form) and fills it from the live match.
 void Open(int outcome);
+// The failure screen filled from the live match (`draw` for its draw form).
+void OpenFailure(bool draw, std::function<void()> opened = nullptr);
+// The waiting tip of a report without answer (nothing when the notice is open), and its
+// closing on a good reply.
+void PoorNetworkWait();
+void PoorNetworkClose();
+bool PoorNetworkOpen();
 }

@@ -21,6 +21,7 @@ const char kUsage[] =
     "  --db FILE            SQLite file (default: <data folder>/server.db)\n"
     "  --dev                enable the GM command and the user-name login\n"
     "  --robot-after-ms N   wait before a lone duel applicant gets a robot (default 5000)\n"
+    "  --pvp-silence-ms N   a fighting duel side silent this long loses (default 15000)\n"
     "  --publisher FILE     the publisher settings: token secret and lifetime\n"
     "                       (default: deploy/publisher.json beside this program)\n"
     "  --help               this text\n";
@@ -70,6 +71,13 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.robotAfterMs = n;
+        } else if (arg == "--pvp-silence-ms") {
+            const char* v = value();
+            if (!v || !ParseInt(v, 1000, 86'400'000, &n)) {
+                std::fprintf(stderr, "pairtable-server: --pvp-silence-ms needs a number 1000..86400000\n");
+                return 2;
+            }
+            options.pvpSilenceMs = n;
         } else if (arg == "--publisher") {
             const char* v = value();
             if (!v || !*v) {

@@ -320,6 +320,49 @@ TEST_F(PvpDuel, ARobotDuelPlaysToItsResultAndTheServerBooksTheScoreTheScreenStor
     ASSERT_TRUE(FramesUntil([] { return UIMatchPVPPlay::Instance() && !UIMatchPVPPlay::Instance()->IsClose(); }));
 }
 
+// The poor-network notice over a running duel: the waiting tip pauses the match and counts
+// up, a good reply closes it and the match goes on; the game-over form's confirm opens the
+// failure screen once and leaves the match paused under it.
+TEST_F(PvpDuel, ThePoorNetworkNoticeWaitsCountsAndLeadsToOneFailureScreen) {
+    UIMatchPVPPlay* entry = OpenEntryAndChoose();
+    ASSERT_NE(entry, nullptr);
+    entry->PlayBtnClick();
+    ASSERT_TRUE(FramesUntil([] { return PVPSystem::Instance().currentPvpStatus == PBNS::APPLY; }));
+    service_->Clock().SetOffsetMs(service_->Clock().OffsetMs() + 10'000);
+    ASSERT_TRUE(FramesUntil(InPvpMatch));
+    MatchGameController* game = MatchGameController::Instance();
+    game->VSRobotgameOver = true;  // the robot waits: this test is about the notice
+    PvpResults::PoorNetworkWait();
+    ASSERT_TRUE(FramesUntil(PvpResults::PoorNetworkOpen));
+    UIMatchPoorNetwork* notice = UIMatchPoorNetwork::Instance();
+    EXPECT_TRUE(game->isStop);
+    EXPECT_EQ(notice->Tips->text(), "网络信号差，连接请求中\n2秒......");
+    Frames(110);
+    EXPECT_EQ(notice->poorNetworkTime, 4) << "one step a second of game time";
+    PvpResults::PoorNetworkWait();  // a second missing reply changes nothing
+    PvpResults::PoorNetworkClose();
+    ASSERT_TRUE(FramesUntil([] { return !PvpResults::PoorNetworkOpen(); }));
+    EXPECT_FALSE(game->isStop) << "a good reply lets the match go on";
+    // Lost by time-out: the game-over form, then one failure screen for a double confirm.
+    MatchServices::Instance().pvpOpenResult(3);
+    ASSERT_TRUE(FramesUntil(PvpResults::PoorNetworkOpen));
+    notice = UIMatchPoorNetwork::Instance();
+    EXPECT_TRUE(notice->ComfromBtn->sceneObject()->activeSelf());
+    EXPECT_EQ(notice->Title->text(), "游戏结束");
+    // A confirm after the failure screen has been opened from the notice does nothing more.
+    notice->isOpenJieSuan = true;
+    notice->ComfromBtnClick();
+    EXPECT_TRUE(PvpResults::PoorNetworkOpen());
+    notice->isOpenJieSuan = false;
+    notice->ComfromBtnClick();
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPFailure::Instance() && !UIMatchPVPFailure::Instance()->IsClose(); }));
+    Frames(30);
+    EXPECT_FALSE(PvpResults::PoorNetworkOpen());
+    EXPECT_TRUE(game->isStop) << "paused under the failure screen";
+    EXPECT_TRUE(game->stopRefresh);
+    EXPECT_EQ(CountLogged("机器人胜利，弹出失败界面"), 0);
+}
+
 // A friend's invite during a robot duel: the gate, then the share screen's confirm, which
 // gives the duel up (a loss report, the trophy score lowered) and readies up in the room.
 TEST_F(PvpDuel, AnInviteDuringADuelGoesThroughTheShareScreenAndLeavesForTheFriendsRoom) {
