@@ -134,6 +134,16 @@ protected:
                !KStore::StateTransform::IsTransform() && MatchGameController::Instance() &&
                MatchGameController::gameType == GameType::PVPMode && !UIManager::Instance()->IsHasUI(EUIType::UIMatchMain);
     }
+    // Into a duel against the server's robot, as a lone applicant gets it; none on failure.
+    MatchGameController* EnterRobotDuel() {
+        UIMatchPVPPlay* entry = OpenEntryAndChoose();
+        if (!entry) return nullptr;
+        entry->PlayBtnClick();
+        if (!FramesUntil([] { return PVPSystem::Instance().currentPvpStatus == PBNS::APPLY; })) return nullptr;
+        service_->Clock().SetOffsetMs(service_->Clock().OffsetMs() + 10'000);
+        if (!FramesUntil(InPvpMatch)) return nullptr;
+        return MatchGameController::Instance();
+    }
 };
 
 TEST_F(PvpDuel, EntryScreenOffersOneButtonPerCaseAndChecksTheChoiceBeforeAStart) {
@@ -295,13 +305,8 @@ TEST_F(PvpDuel, ALoneApplicantGetsTheServersRobotAndItsExitReportCarriesBothTrop
 // score the server then books from the exit report; the screen's button leads back to the
 // entry screen.
 TEST_F(PvpDuel, ARobotDuelPlaysToItsResultAndTheServerBooksTheScoreTheScreenStored) {
-    UIMatchPVPPlay* entry = OpenEntryAndChoose();
-    ASSERT_NE(entry, nullptr);
-    entry->PlayBtnClick();
-    ASSERT_TRUE(FramesUntil([] { return PVPSystem::Instance().currentPvpStatus == PBNS::APPLY; }));
-    service_->Clock().SetOffsetMs(service_->Clock().OffsetMs() + 10'000);
-    ASSERT_TRUE(FramesUntil(InPvpMatch));
-    MatchGameController* game = MatchGameController::Instance();
+    MatchGameController* game = EnterRobotDuel();
+    ASSERT_NE(game, nullptr);
     ASSERT_NE(game->robotType, 0);
     PlayeData::Instance().pvpScore = -1;
     ASSERT_TRUE(FramesUntil([] { return UIMatchPVPFailure::Instance() && !UIMatchPVPFailure::Instance()->IsClose(); }));
@@ -324,13 +329,8 @@ TEST_F(PvpDuel, ARobotDuelPlaysToItsResultAndTheServerBooksTheScoreTheScreenStor
 // up, a good reply closes it and the match goes on; the game-over form's confirm opens the
 // failure screen once and leaves the match paused under it.
 TEST_F(PvpDuel, ThePoorNetworkNoticeWaitsCountsAndLeadsToOneFailureScreen) {
-    UIMatchPVPPlay* entry = OpenEntryAndChoose();
-    ASSERT_NE(entry, nullptr);
-    entry->PlayBtnClick();
-    ASSERT_TRUE(FramesUntil([] { return PVPSystem::Instance().currentPvpStatus == PBNS::APPLY; }));
-    service_->Clock().SetOffsetMs(service_->Clock().OffsetMs() + 10'000);
-    ASSERT_TRUE(FramesUntil(InPvpMatch));
-    MatchGameController* game = MatchGameController::Instance();
+    MatchGameController* game = EnterRobotDuel();
+    ASSERT_NE(game, nullptr);
     game->VSRobotgameOver = true;  // the robot waits: this test is about the notice
     PvpResults::PoorNetworkWait();
     ASSERT_TRUE(FramesUntil(PvpResults::PoorNetworkOpen));
