@@ -12,6 +12,7 @@
 #include "engine/Random.h"
 #include "engine/ui/Graphic.h"
 #include "match/MatchGameController.h"
+#include "match/MatchServices.h"
 #include "player/PlayeData.h"
 #include "player/PlayerNet.h"
 #include "player/SkinSystem.h"
@@ -128,6 +129,8 @@ std::string PVPSystem::httpServerUrl() { return PlayerNet::ServerUrl(); }
 
 void PVPSystem::RoomResetting() {
     usePropData.clear();
+    // The match keeps the record it sends; a new duel starts it empty.
+    MatchServices::Instance().pvpUsePropData.clear();
     player2FightData.clear();
     player2UsePropData.clear();
     player2SelectProp1Name.clear();
