@@ -22,6 +22,8 @@
 #include "pvp/UIMatchPVPMarry.h"
 #include "pvp/UIMatchPVPPlay.h"
 #include "screens/UIMatchMain.h"
+#include "pvp/UIMatchPVPResults.h"
+#include "pvp/PVPUICtr.h"
 #include "screens/UIMatchPopups.h"
 #include "screens/UIStartLoading.h"
 #include "ui/UIManager.h"
@@ -193,7 +195,7 @@ bool DuelDriver::Observe() {
     // A run that never hands over ends after a few minutes of the wall clock.
     const auto now = std::chrono::steady_clock::now();
     if (!startedAt_) startedAt_ = now;
-    if (now - *startedAt_ > std::chrono::minutes(4)) {
+    if (now - *startedAt_ > std::chrono::minutes(8)) {
         step_ = Step::Done;
         return true;
     }
@@ -206,7 +208,7 @@ bool DuelDriver::Observe() {
     using KStore::StateDefine;
     const bool states = KStore::StateManager::HasInstance();
     const StateDefine state = states ? KStore::StateManager::Instance().GetStateType() : StateDefine::STATE_NONE;
-    if (step_ != Step::Menu && state == StateDefine::GAME_STATE && !KStore::StateTransform::IsTransform() &&
+    if (!handedOver_ && step_ != Step::Menu && state == StateDefine::GAME_STATE && !KStore::StateTransform::IsTransform() &&
         MatchGameController::gameType == GameType::PVPMode && MatchGameController::Instance() && UIManager::Instance() &&
         !UIManager::Instance()->IsHasUI(EUIType::UIMatchMain)) {
         const MatchServices& m = MatchServices::Instance();
@@ -215,8 +217,21 @@ bool DuelDriver::Observe() {
                ", props " + PVPSystem::Instance().player2SelectProp1Name + "," +
                PVPSystem::Instance().player2SelectProp2Name);
         handedOver_ = true;
-        step_ = Step::Done;
-        return true;
+        step_ = Step::Fight;
+        bot_ = std::make_unique<MatchBot>();
+        return false;
+    }
+    if (step_ == Step::Fight) {
+        Fight();
+        return false;
+    }
+    if (step_ == Step::Result || step_ == Step::Back) {
+        if (wait_ > 0) {
+            --wait_;
+            return false;
+        }
+        Result();
+        return step_ == Step::Done;
     }
     if (step_ != Step::Menu) WatchPairing();
     if (wait_ > 0) {
@@ -257,14 +272,103 @@ bool DuelDriver::Observe() {
         case Step::Start: StartDuel(); break;
         case Step::Room:
         case Step::Wait:
+        case Step::Fight:
+        case Step::Result:
+        case Step::Back:
         case Step::Done: break;
     }
     return false;
 }
 
+// The duel: the bot clears pairs; the PVP slots are used as a player would.
+void DuelDriver::Fight() {
+    ++fightFrames_;
+    MatchGameController* game = MatchGameController::Instance();
+    if (game) NoteFigures();
+    const bool playing = bot_ && bot_->Step();
+    UIMatchPVPVictory* won = UIMatchPVPVictory::Instance();
+    UIMatchPVPFailure* lost = UIMatchPVPFailure::Instance();
+    if ((won && !won->IsClose()) || (lost && !lost->IsClose())) {
+        NoteFigures();
+        PvpResultBase* screen = won && !won->IsClose() ? static_cast<PvpResultBase*>(won) : lost;
+        if (screen->trophyChangeNum) figures_ += ", trophies " + screen->trophyChangeNum->text();
+        print_(std::string("duel: ") + (won && !won->IsClose() ? "victory" : (lost->isScoreDraw ? "draw" : "failure")) +
+               ", " + figures_);
+        if (bot_) bot_->LetGo();
+        step_ = Step::Result;
+        wait_ = kSettle;
+        return;
+    }
+    PVPUICtr* ctr = PVPUICtr::Instance();
+    if (!playing || !ctr || !ctr->isInit || !game || game->isStop) return;
+    // Every few seconds: the charge goes to the interference gauge, a full gauge is used,
+    // and the regular slots are used once the duel is under way.
+    if (++propTick_ % 120 != 0) return;
+    if (!ctr->isOpenLeftCharging && !ctr->IsFull(ctr->pvpLChargingData)) ctr->OnPvpLeftChargingBtnClick();
+    for (bool left : {true, false}) {
+        if (!ctr->IsFull(left ? ctr->pvpLChargingData : ctr->pvpRChargingData)) continue;
+        left ? ctr->OnPvpLeftChargingBtnClick() : ctr->OnPvpRightChargingBtnClick();
+        ++propsUsed_;
+    }
+    if (game->levelScore >= 3 && ctr->pvpLRegularData.propUseCount > 0) {
+        ctr->OnPvpProp1Click();
+        ++propsUsed_;
+    }
+    if (game->levelScore >= 6 && ctr->pvpRRegularData.propUseCount > 0) {
+        ctr->OnPvpProp2Click();
+        ++propsUsed_;
+    }
+}
+
+void DuelDriver::NoteFigures() {
+    MatchGameController* g = MatchGameController::Instance();
+    PVPUICtr* ctr = PVPUICtr::Instance();
+    if (!g) return;
+    const MatchServices& m = MatchServices::Instance();
+    const int theirs = m.pvpRobotType != 0 ? g->robotLevelScore : (ctr ? ctr->netPlayer_levelScore : 0);
+    figures_ = "cleared " + std::to_string(g->levelScore) + " against " + std::to_string(theirs) + ", props used " +
+               std::to_string(propsUsed_) + " (interference " + std::to_string(g->useNum_ganrao) + ") received " +
+               std::to_string(g->player2UseNum_ganrao + g->player2UseNum_zhuxiao) + " resisted " +
+               std::to_string(g->successfullyResistedNum) + ", frames " + std::to_string(fightFrames_);
+}
+
+void DuelDriver::Result() {
+    UIMatchPVPVictory* won = UIMatchPVPVictory::Instance();
+    UIMatchPVPFailure* lost = UIMatchPVPFailure::Instance();
+    if (step_ == Step::Result) {
+        if (won && !won->IsClose()) {
+            if (!claimed_) {
+                if (!won->claimsOpen) return;
+                claimed_ = Tap(options_.tripleClaim ? won->Multiple3GetBtn.get() : won->GetBtn.get());
+                return;
+            }
+            if (!won->isGetCoin) {
+                wait_ = kRetry;  // the video still playing, or refused: claim plainly
+                claimed_ = false;
+                options_.tripleClaim = false;
+                return;
+            }
+            if (won->ReturnBtn && won->ReturnBtn->IsInteractable() && Tap(won->ReturnBtn.get())) step_ = Step::Back;
+            return;
+        }
+        if (lost && !lost->IsClose() && Tap(lost->ReturnBtn.get())) step_ = Step::Back;
+        return;
+    }
+    UIMatchPVPPlay* entry = UIMatchPVPPlay::Instance();
+    if (!entry || entry->IsClose()) return;
+    using KStore::StateDefine;
+    print_("duel: back on the PVP entry screen, trophies " + std::to_string(PlayeData::Instance().pvpScore) +
+           ", gold " + std::to_string(PlayeData::Instance().gold));
+    finished_ = true;
+    step_ = Step::Done;
+}
+
 void DuelDriver::Finish() {
-    if (handedOver_) return;
-    print_("duel: no hand-over into the game state");
+    if (!handedOver_) {
+        print_("duel: no hand-over into the game state");
+        return;
+    }
+    if (!finished_) print_("duel: the duel did not reach its end, " + figures_);
 }
 
 }  // namespace app

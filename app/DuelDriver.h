@@ -3,13 +3,18 @@
 // the PVP entry screen, taps the two prop tiles (taking each prop from its popup when none is
 // owned), then presses the play button, or creates a friend room and starts it once the
 // friend is in, or joins a friend's room by its number; it prints the pairing and the
-// hand-over into the game state, where its run ends.
+// hand-over into the game state. Then the match bot plays the duel: it clears pairs through
+// the input, steers the charge to one gauge, uses full gauges and the two regular slots; on
+// the result screen it claims (plainly, or tripled with a video) and returns to the entry
+// screen, where the run ends with a line of the duel's figures.
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "app/MatchBot.h"
 
 namespace engine {
 class Button;
@@ -26,6 +31,7 @@ public:
         std::string assist = "GlowProp";
         Room room = Room::None;
         int64_t roomNumber = 0;
+        bool tripleClaim = false;
     };
 
     DuelDriver(Options options, std::function<void(const std::string&)> print);
@@ -36,13 +42,18 @@ public:
     // Prints a note when the run ended before the hand-over.
     void Finish();
     bool handedOver() const { return handedOver_; }
+    // The duel came to a result screen and the run went back to the entry screen.
+    bool finished() const { return finished_; }
 
 private:
-    enum class Step { Menu, Entry, Tiles, Start, Room, Wait, Done };
+    enum class Step { Menu, Entry, Tiles, Start, Room, Wait, Fight, Result, Back, Done };
     bool Tap(engine::Button* button);
     bool ChooseTiles();
     void StartDuel();
     void WatchPairing();
+    void Fight();
+    void Result();
+    void NoteFigures();
     Options options_;
     std::function<void(const std::string&)> print_;
     Step step_ = Step::Menu;
@@ -54,6 +65,10 @@ private:
     bool pairedPrinted_ = false, roomPrinted_ = false, handedOver_ = false, started_ = false;
     int startPresses_ = 0;
     std::optional<std::chrono::steady_clock::time_point> startedAt_;
+    std::unique_ptr<MatchBot> bot_;
+    int fightFrames_ = 0, propTick_ = 0, propsUsed_ = 0;
+    bool finished_ = false, claimed_ = false, noted_ = false;
+    std::string figures_;
 };
 
 }  // namespace app

@@ -390,6 +390,13 @@ bool MatchBot::NextProp(MatchGameController& game) {
     return false;
 }
 
+void MatchBot::LetGo() {
+    if (phase_ == Phase::Pick) return;
+    Touch(engine::TouchPhase::Ended, {fromX_, fromY_});
+    engine::Input::QueueMouseButton(0, false);
+    phase_ = Phase::Pick;
+}
+
 bool MatchBot::Step() {
     MatchGameController* game = MatchGameController::Instance();
     // What the match came to is kept: leaving it for the menu ends the controller.

@@ -63,6 +63,9 @@ public:
     // offer of a time-out). False once the match has an outcome (or none can come: no
     // controller).
     bool Step();
+    // Lets go of a touch still held when the match ended under it (a finger leaves the
+    // screen), so the next tap lands on its own button.
+    void LetGo();
     // Plays frames on the present fixed step until the outcome or `maxFrames`.
     Report Play(int maxFrames);
     Report Result() const;

@@ -139,7 +139,7 @@ void PrintHelp() {
         "                  hell popup or the more-modes card, and the level-start popup) by\n"
         "                  their buttons, claim the gold on the result screen and come back\n"
         "                  to the menu (exit status 0 only then)\n"
-        "  --claim single|video  with --via-menu: the gold claim (default single)\n"
+        "  --claim single|video  with --via-menu or --play-duel: the gold claim (default single)\n"
         "  --video ok|fail the rewarded video stand-in's answer (default ok)\n"
         "  --lose-then-retry  with --via-menu: let the first match run out of time, decline the\n"
         "                  revive and retry in place from the failure screen\n"
@@ -373,6 +373,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     duel.seed = seed;
+    duel.tripleClaim = claim == app::MenuRoad::Claim::Video;
     if (!packageGiven && !std::getenv("PAIRTABLE_PACKAGE_DIR")) engine::Paths::SetPackageDir(PAIRTABLE_PACKAGE_DIR);
 
     engine::Log::Info("pairtable: started");
@@ -527,7 +528,7 @@ int main(int argc, char** argv) {
         std::printf("update %s after %d frames\n", updateOutcome.value_or(false) ? "finished" : "did not finish", ran);
         return updateOutcome.value_or(false) ? 0 : 1;
     }
-    if (duelRun) return ok && duelRun->handedOver() ? 0 : 1;
+    if (duelRun) return ok && duelRun->finished() ? 0 : 1;
     if (until) {
         std::printf("%s %s after %d frames\n", progress.reached() ? "reached" : "did not reach",
                     KStore::StateName(*until), ran);

@@ -98,6 +98,8 @@ void MatchGameController::VisitFields(engine::FieldVisitor& v) {
     v.Field("longJuanTingliu", longJuanTingliu);
     v.Field("longJuanEnd", longJuanEnd);
     v.Field("VF_Flash", VF_Flash);
+    v.Field("FX_daoguang", FX_daoguang);
+    v.Field("FX_baohuzhao", FX_baohuzhao);
     v.Field("touMingMat1", touMingMat1);
     v.Field("touMingMat2", touMingMat2);
     v.Field("comboLights", comboLights);
@@ -156,6 +158,17 @@ void MatchGameController::StageInitialization() {
     isAdvGetFrozenProp = isAdvGetJumpProp = isAdvGetAutoFlyProp = isAdvGetGlowProp = isAdvGetHenshinProp = 0;
     useNum_zhuxiao = successUseNum_zhuxiao = successfullyInterceptedNum2 = player2UseNum_zhuxiao =
         successfullyInterceptedNum = 0;
+    successfullyResistedNum = Player2SuccessfullyResistedNum = useNum_ganrao = player2UseNum_ganrao =
+        successUseNum_ganrao = 0;
+    // A new duel, or a rematch in place: reporting runs again and the table is never left
+    // locked by the one before.
+    robotType = Services().pvpRobotType;
+    isOpenJieSuan = stopRefresh = false;
+    nextPvpRefreshTime = 1;
+    refreshUpTime = 0;
+    ReleaseMatch("duel-result");
+    touchHolds.Clear();
+    isCanTouch = true;
     remainingFreezingDuration = remainingAutoFlyInTime = 0;
     getProp = false;
     getPropTip = false;
@@ -291,6 +304,7 @@ void MatchGameController::GeneratePairs(int numberOfPairs) {
 }
 
 void MatchGameController::DeletePairs() {
+    CancelExtraPairs();
     for (auto* list : {&activeObjectsList, &liBaoObjectsList, &baoZhuObjs, &baoZhuObjectsList}) {
         for (auto& o : *list)
             if (o) engine::Destroy(o.get());
@@ -365,7 +379,7 @@ void MatchGameController::Update() {
     MatchHud& hud = Hud();
     const int stage = lman ? lman->levelNumber : 0;
 
-    if (gameType == GameType::PVPMode) Services().pvpUpdate();
+    if (gameType == GameType::PVPMode) PVPUpdate();
 
     if (gameType != GameType::UnlimitedTime) {
         timeText = ClockText(currentTime);
@@ -1126,7 +1140,9 @@ void MatchGameController::PvpResult(bool won) {
     auto& s = Services();
     VSRobotgameOver = true;
     outcome_ = won ? 1 : 2;
-    s.OpenResult(won ? "UIMatchPVPVictory" : "UIMatchPVPFailure");
+    CancelExtraPairs();
+    stopRefresh = true;
+    s.pvpOpenResult(won ? 1 : 0);
     if (!s.pvpIsGmRobot) s.sendFightExit(won ? 1 : 2, levelScore, allTime - currentTime);
 }
 

@@ -2,6 +2,7 @@
 // The match controller: the whole state of one match on the scene object "Controller" of
 // the match scene, its set-up, pair generation, the door's fusion, scoring and combos, the
 // frame update and the countdown, and the end of the match per mode.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -119,6 +120,76 @@ public:
     int robotModelTime = 0;
     int useBoosterInvalidPropNum = 0, useImmuneInterferencePropNum = 0;
     bool VSRobotgameOver = false;
+
+    // ---- the duel (MatchPvp.cpp) --------------------------------------------------------
+    // The robot opponent: kind (0 none), ability speed, next interval, state (0 normal, 1
+    // helped, 2 disturbed), its two props (PropType) and their charge, its assist's window,
+    // its combo and its pace window.
+    int robotType = 0;
+    float robotNextSpeed = 0;
+    int robotState = 0;
+    bool isBoosterInvalidPropUsed = false, isImmuneInterferencePropUsed = false;
+    int robotProp1 = -1, robotProp2 = -1;
+    float robotPropRequiredEnergy = 80, robotProp1Energy = 0, robotProp2Energy = 0;
+    bool prop2Invaliding = false;
+    float remainningRobotProp2Time = 0;
+    bool haveBeenDisturbed = false;
+    int robotCurrentCancellationNum = 0;
+    float robotCountDownContinuity = 9999;
+    bool robotCaroming = false;
+    int robotEliminationNumIn10s = 0, eliminationsPerSecond = 0;
+    std::vector<int> eliminationsPerSecondQueue;
+    float robotRe1 = 1, robotRe11 = 11;
+    // Immunity and booster block, both ways; their one timer each.
+    bool ImmuneInterferenceing = false, RobotImmuneInterferenceing = false;
+    float remainningImmuneInterferenceTime = 0, robotRemainningImmuneInterferenceTime = 0;
+    float remainningBoosterInvalidTime = 0, remainningBoosterInvalidTime2 = 0;
+    engine::RoutineHandle immuneTimer, robotImmuneTimer, boosterTimer, boosterTimer2;
+    engine::RoutineHandle BaoHuZhaoShow;
+    ObjRef FX_daoguang, FX_baohuzhao;
+    // The state report and the connection watch of a human duel.
+    float nextPvpRefreshTime = 1, refreshUpTime = 0;
+    int64_t myLastUpTimeMs = 0, player2LastUpTimeMs = 0;
+    bool isOpenJieSuan = false;
+
+    void PVPUpdate();
+    // The duel's outcome from the duel service: 1 win, 0 loss, 2 draw, 3 lost by time-out.
+    void PvpDuelResult(int r);
+    void RobotInit(const std::string& prop1Name, const std::string& prop2Name);
+    void SetRobotProp(const std::string& prop1Name, const std::string& prop2Name);
+    void SetRobotNextSpeed();
+    void RobotAddScore();
+    void RobotPropCharging(int robotCurAddDoubleHitScore);
+    void RobotUseProp1();
+    void RobotUseProp2();
+    // The interval bounds of a robot kind at a speed and state: [low, high]; false for a
+    // kind without intervals.
+    static bool RobotInterval(int kind, float speed, int state, float& low, float& high);
+    // The sender side: the player's PVP props.
+    void IceboundPropClick(std::function<void(bool)> callBack);
+    void HoodwinkTheTruthPropClick(std::function<void(bool)> callBack);
+    void MetamorphosisPropClick(std::function<void(bool)> callBack);
+    void NightFallsPropClick(std::function<void(bool)> callBack);
+    void AnUnexpectedGladnessPropClick(std::function<void(bool)> callBack);
+    void ImmuneInterferenceClick();
+    void BoosterInvalidClick(std::function<void(bool)> callBack);
+    void ImmuneInterferencePropEffectuate();
+    // The receiver side: the opponent's props landing here.
+    void IceboundPropEffectuate();
+    void HoodwinkTheTruthPropEffectuate();
+    void MetamorphosisPropEffectuate();
+    void NightFallsEffectuate();
+    void AnUnexpectedGladnessEffectuate();
+    void RobotImmuneInterferencePropEffectuate();
+    void BoosterInvalidEffectuate();
+    engine::Routine BaoHuZhaoShowIE();
+    // Night falls and the extra pairs still to fall (cancelled with the table).
+    bool NightFallsning = false;
+    float remainningNightFallsTime = 0;
+    void NightFallsEnd();
+    std::vector<engine::RoutineHandle> pendingExtraPairs;
+    engine::Routine DelayGeneration(float time, int index, engine::Vector3 offset);
+    void CancelExtraPairs();
 
     // Match video.
     bool startRecorder = false;
@@ -310,6 +381,12 @@ private:
     // The jump or glow tip by which of the two props were used; false when both were.
     bool JumpGlowTip(const std::string& marker, const std::string& routine);
     engine::Routine StartGiftAfterStageOneFrame();
+    // The duel's pieces: one timer per effect, a re-use sets it back to full.
+    void StartEffectTimer(engine::RoutineHandle& handle, float& left, float full, bool& flag,
+                          std::function<void()> atEnd);
+    engine::Routine EffectTimer(float* left, bool* flag, std::function<void()> atEnd, engine::RoutineHandle* handle);
+    void InterferenceUse(int propType, const char* logLine, std::function<void(bool)> callBack, bool extraPairs);
+    bool InterferenceLands();
 
     static inline engine::Ref<MatchGameController> ms_instance;
     int outcome_ = 0;

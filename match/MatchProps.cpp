@@ -222,7 +222,12 @@ void MatchGameController::UsePropC2S(int propType) {
     s.pvpUsePropData += std::string(PropTypeName(static_cast<PropType>(propType))) + ";";
     s.pvpPlayerEliminationNumIn10s = std::to_string(s.pvpEliminationNumIn10s());
     s.pvpPlayerlianji = std::to_string(currentCancellationNum);
-    if (pairGenNumber != 0 && !stopRefresh) s.pvpSendUpdateAndAction(pairGenNumber - levelScore, levelScore);
+    // A result on a prop-use reply reaches the same handler as one on the timed report.
+    engine::Ref<MatchGameController> self = this;
+    if (pairGenNumber != 0 && !stopRefresh)
+        s.pvpSendUpdateAndAction(pairGenNumber - levelScore, levelScore, [self](int r) {
+            if (MatchGameController* g = self.get()) g->PvpDuelResult(r);
+        });
 }
 
 void MatchGameController::Player2UseJumpProp() { Caught(*this, 1007); }

@@ -96,7 +96,9 @@ void MatchServices::UnconnectedLinks(std::vector<std::string>& out) const {
                               checkIsNewPlayer, triggerBaoZhu, flashShow, modelRestore, recoveryTexture, pvpUpdate,
                               pvpCharge, pvpUpLianji, sendFightExit, pvpGaveUp, openGetProp, fetchAutoFlyInTipNum,
                               playSoundEffectLoop, stopSoundEffectLoop, pvpEliminationNumIn10s,
-                              pvpSendUpdateAndAction, pvpCaughtPropNotice, showRewardVideo, tapRewardVideo,
+                              pvpSendUpdateAndAction, pvpCaughtPropNotice, pvpSetOpponentScore, pvpOpponentPace,
+                              pvpRefreshProgress, pvpOpponentOffline, pvpIncomingProp, pvpLastUpTimes, pvpOpenResult,
+                              showRewardVideo, tapRewardVideo,
                               setRewardVideo, leaveMatch, requestTopicCampMain, saveGameNow, setSetting, shareMessage,
                               showDialog, hideDialog);
 }

@@ -4,10 +4,12 @@
 // Each entry is a link to the service that owns it. The few the match reaches by itself are
 // wired here; every other one starts unconnected (logged once and answered as failure, see
 // core/Links.h) until the client's start-up connects it; tests replace them to watch the match.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Links.h"
@@ -240,9 +242,28 @@ public:
     // (pairs left, pairs cleared) and the PVP header's caught-prop notice (PVP prop id).
     std::string pvpUsePropData, pvpPlayerlianji, pvpPlayerEliminationNumIn10s;
     std::function<int()> pvpEliminationNumIn10s = links::Missing<int()>("MatchServices.pvpEliminationNumIn10s");
-    std::function<void(int left, int cleared)> pvpSendUpdateAndAction =
-        links::Missing<void(int, int)>("MatchServices.pvpSendUpdateAndAction");
+    // The report's result action (none for a prop-use report) gets the duel's outcome: 1 win,
+    // 0 loss, 2 draw, 3 lost by time-out.
+    std::function<void(int left, int cleared, std::function<void(int result)> result)> pvpSendUpdateAndAction =
+        links::Missing<void(int, int, std::function<void(int)>)>("MatchServices.pvpSendUpdateAndAction");
     std::function<void(int pvpProp)> pvpCaughtPropNotice = links::Missing<void(int)>("MatchServices.pvpCaughtPropNotice");
+    // The PVP header's opponent side: its cleared pairs, its pace (pairs in its window, which
+    // also redraws its bar), a side's target grown by extra pairs (isPlayer1 1 the player's),
+    // the offline marker and grey bar, and an incoming prop's flight from the opponent's
+    // portrait, after which `effect` runs. The duel system's last-report times (whole seconds,
+    // the player's and the opponent's) for the connection watch.
+    std::function<void(int cleared)> pvpSetOpponentScore = links::Missing<void(int)>("MatchServices.pvpSetOpponentScore");
+    std::function<void(int count)> pvpOpponentPace = links::Missing<void(int)>("MatchServices.pvpOpponentPace");
+    std::function<void(int add, int isPlayer1)> pvpRefreshProgress =
+        links::Missing<void(int, int)>("MatchServices.pvpRefreshProgress");
+    std::function<void(bool offline)> pvpOpponentOffline = links::Missing<void(bool)>("MatchServices.pvpOpponentOffline");
+    std::function<void(int pvpProp, std::function<void()> effect)> pvpIncomingProp =
+        links::Missing<void(int, std::function<void()>)>("MatchServices.pvpIncomingProp");
+    std::function<std::pair<int64_t, int64_t>()> pvpLastUpTimes =
+        links::Missing<std::pair<int64_t, int64_t>()>("MatchServices.pvpLastUpTimes");
+    // The PVP result screens filled for the match's outcome (1 win, 0 loss, 2 draw, 3 lost by
+    // time-out): opened and given both sides' cards and the prop-use summary.
+    std::function<void(int outcome)> pvpOpenResult = links::Missing<void(int)>("MatchServices.pvpOpenResult");
 
     // Popups. A rewarded video (SDKManager.ShowADVideo, revive type; wired by default) with
     // its analytics tap (the video's type and explanation set on the analytics fields, then

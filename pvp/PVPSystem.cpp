@@ -12,6 +12,7 @@
 #include "engine/Random.h"
 #include "engine/ui/Graphic.h"
 #include "match/MatchGameController.h"
+#include "match/MatchServices.h"
 #include "player/PlayeData.h"
 #include "player/PlayerNet.h"
 #include "player/SkinSystem.h"
@@ -128,6 +129,8 @@ std::string PVPSystem::httpServerUrl() { return PlayerNet::ServerUrl(); }
 
 void PVPSystem::RoomResetting() {
     usePropData.clear();
+    // The match keeps the record it sends; a new duel starts it empty.
+    MatchServices::Instance().pvpUsePropData.clear();
     player2FightData.clear();
     player2UsePropData.clear();
     player2SelectProp1Name.clear();
@@ -255,7 +258,7 @@ void PVPSystem::ApplyStaleDuel() {
 void PVPSystem::SendMessage_Apply(const std::string& selectProp, Action action) {
     PBNS::C2SApply req;
     req.set_showdata(selectProp);
-    isGmRobot = isTeam = isOver = false;
+    isGmRobot = isTeam = isOver = pvpEndScoreFromReply = false;
     Post(req, true, [this, action](Reply reply) {
         const auto* r = Expect<PBNS::S2CApply>(reply, true);
         if (!r) return;
@@ -425,7 +428,7 @@ void PVPSystem::SendMessage_TeamCreateOrJion(const std::string& showData, int64_
     PBNS::C2STeamCreateOrJoin req;
     req.set_roomowneruid(roomOwnerUid);
     req.set_showdata(showData);
-    isGmRobot = isOver = false;
+    isGmRobot = isOver = pvpEndScoreFromReply = false;
     Post(req, true, [this, roomOwnerUid, action](Reply reply) {
         const auto* r = Expect<PBNS::S2CTeamCreateOrJoin>(reply, true);
         if (!r) return;

@@ -96,6 +96,8 @@ public:
     std::string player2PVPModePlayCount = "?";
     int player2UseProp1Num = 0, player2UseProp2Num = 0, player2UseProp3Num = 0, player2UseProp4Num = 0;
     bool isOver = false;
+    // A reply of this duel carried the player's end score.
+    bool pvpEndScoreFromReply = false;
 
     using Action = std::function<void()>;
 
@@ -113,6 +115,24 @@ public:
     void SendMessage_TeamCancel(Action action);
     void SendMessage_TeamStartFight(Action action);
     void SendMessage_TeamReadyJoin(int64_t roomOwnerUid, Action action);
+
+    // ---- in the fight ----
+    // The in-fight report (pairs left, pairs cleared); `action` gets the duel's outcome
+    // (1 win, 0 loss, 2 draw, 3 lost by time-out) once the room is over. Nothing once over.
+    void SendMessage_UpdateAndAction(int modelCount, int clearModelCountTotal, std::function<void(int)> action);
+    void OnFightReply(const PBNS::S2CUpdateAndAction& reply, const std::function<void(int)>& action);
+    void AnalisiPlayer2FightData();
+    void AnalisiPlayer2UseProp();
+    // The outcome value of an own fight result (-1: no result screen).
+    static int FightResultValue(int fightResult);
+    // Counts of the opponent's uses by slot (interference, assist, immunity, booster block)
+    // in a record of words each followed by ";".
+    struct SlotCounts {
+        int n[4] = {0, 0, 0, 0};
+    };
+    static SlotCounts CountUses(const std::string& record, const std::string& prop1Name, const std::string& prop2Name);
+    // Longest fight data taken from the opponent, and of its record part.
+    static constexpr size_t kMaxFightData = 2048;
 
     // ---- state ----
     void RoomResetting();

@@ -5,7 +5,13 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "match/MatchServices.h"
+#include "core/GameStates.h"
+#include "match/MatchGameController.h"
 #include "pvp/PVPSystem.h"
+#include "pvp/PVPUICtr.h"
+#include "pvp/UIMatchPVPPlay.h"
+#include "pvp/UIMatchPVPResults.h"
+#include "screens/ScreenOpeners.h"
 
 namespace {
 
@@ -32,8 +38,74 @@ void PvpLinks::UnconnectedLinks(std::vector<std::string>& out) const {
     links::CollectUnconnected(out, pvpInit, robotInit, sendPropChoice);
 }
 
+namespace {
+
+// The PVP part of the open HUD, or none.
+PVPUICtr* Header() { return PVPUICtr::Instance(); }
+
+void ConnectFight() {
+    MatchServices& s = MatchServices::Instance();
+    s.pvpUpdate = [] {
+        if (PVPUICtr* c = Header()) c->DoUpdate();
+    };
+    s.pvpCharge = [](int combo) {
+        if (PVPUICtr* c = Header(); c && c->isInit) c->CurTimeAddCount(combo);
+    };
+    s.pvpUpLianji = [](int n) {
+        if (PVPUICtr* c = Header()) c->PVPUpLianji(n);
+    };
+    s.pvpEliminationNumIn10s = [] {
+        PVPUICtr* c = Header();
+        return c ? c->playerEliminationNumIn10s : 0;
+    };
+    s.pvpSendUpdateAndAction = [](int left, int cleared, std::function<void(int)> result) {
+        PVPSystem::Instance().SendMessage_UpdateAndAction(left, cleared, std::move(result));
+    };
+    s.pvpCaughtPropNotice = [](int pvpProp) {
+        if (PVPUICtr* c = Header()) c->displayPiaoziInfo(pvpProp, 1, nullptr, true);
+    };
+    s.pvpSetOpponentScore = [](int cleared) {
+        if (PVPUICtr* c = Header()) c->netPlayer_levelScore = cleared;
+    };
+    s.pvpOpponentPace = [](int count) {
+        if (PVPUICtr* c = Header()) c->modifySliderColor(1, count);
+    };
+    s.pvpRefreshProgress = [](int add, int isPlayer1) {
+        if (PVPUICtr* c = Header()) c->refreshPrrogress(add, isPlayer1);
+    };
+    s.pvpOpponentOffline = [](bool offline) {
+        if (PVPUICtr* c = Header()) c->SetOffline(offline);
+    };
+    s.pvpIncomingProp = [](int pvpProp, std::function<void()> effect) {
+        if (PVPUICtr* c = Header()) c->CreatePlayer2GanRaoVfx(pvpProp, std::move(effect));
+        else if (effect) effect();
+    };
+    s.pvpLastUpTimes = [] {
+        const PVPSystem& p = PVPSystem::Instance();
+        return std::pair<int64_t, int64_t>{p.myPVPData.lastUpTimeMs, p.player2PVPData.lastUpTimeMs};
+    };
+    s.pvpOpenResult = [](int outcome) { PvpResults::Open(outcome); };
+    KStore::GameStateLinks::Get().markPvpHudInit = [] {
+        if (PVPUICtr* c = Header()) c->isInit = true;
+    };
+    PvpLinks& l = PvpLinks::Get();
+    l.pvpInit = [](int a, int b, int c, int d) {
+        if (PVPUICtr* h = Header()) h->pvpInit(a, b, c, d);
+    };
+    l.robotInit = [](const std::string& prop1, const std::string& prop2) {
+        if (MatchGameController* g = MatchGameController::Instance()) g->RobotInit(prop1, prop2);
+    };
+    ScreenOpeners::Register("UIMatchPVPPlay", EUIType::UIMatchPVPPlay, OpenerOf<UIMatchPVPPlay>());
+    ScreenOpeners::Register("UIMatchPVPVictory", EUIType::UIMatchPVPVictory, OpenerOf<UIMatchPVPVictory>());
+    ScreenOpeners::Register("UIMatchPVPFailure", EUIType::UIMatchPVPFailure, OpenerOf<UIMatchPVPFailure>());
+    ScreenOpeners::Register("UIMatchPoorNetwork", EUIType::UIMatchPoorNetwork, OpenerOf<UIMatchPoorNetwork>());
+}
+
+}  // namespace
+
 void PvpLinksInstall::Install() {
     PvpLinks::Get();
+    ConnectFight();
     MatchServices::Instance().sendFightExit = [](int result, int levelScore, int seconds) {
         PVPSystem::Instance().SendMessage_FightExit(result, levelScore, seconds, nullptr);
     };

@@ -25,6 +25,7 @@ const char kUsage[] =
     "  --gm-tester OPENID   with --dev, the account of that open id may use the GM command too\n"
     "                       (the user-name login's accounts always may); repeatable\n"
     "  --robot-after-ms N   wait before a lone duel applicant gets a robot (default 5000)\n"
+    "  --pvp-silence-ms N   a fighting duel side silent this long loses (default 15000)\n"
     "  --publisher FILE     the publisher settings: token secret and lifetime\n"
     "                       (default: deploy/publisher.json beside this program)\n"
     "  --published DIR      serve the hot update from the versions published in DIR\n"
@@ -95,6 +96,13 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.robotAfterMs = n;
+        } else if (arg == "--pvp-silence-ms") {
+            const char* v = value();
+            if (!v || !ParseInt(v, 1000, 86'400'000, &n)) {
+                std::fprintf(stderr, "pairtable-server: --pvp-silence-ms needs a number 1000..86400000\n");
+                return 2;
+            }
+            options.pvpSilenceMs = n;
         } else if (arg == "--publisher") {
             const char* v = value();
             if (!v || !*v) {

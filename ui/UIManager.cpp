@@ -165,8 +165,22 @@ engine::SceneObject* UIManager::GetCacheUI(const std::string& name) {
     return nullptr;
 }
 
-void UIManager::AddCacheUI(engine::SceneObject* asset) {
-    ui_cache_list.push_back({asset, -1, engine::Time::time()});
+int UIManager::CacheKeyId(const UIBase& ui) { return ui.AssetName().empty() ? static_cast<int>(ui.Type()) : -1; }
+
+engine::SceneObject* UIManager::CachedTemplate(const UIBase& ui) {
+    const int id = CacheKeyId(ui);
+    if (id < 0) return GetCacheUI(ui.AssetName());
+    for (auto& entry : ui_cache_list) {
+        if (entry.asset && entry.assetId == id) {
+            entry.lastUseTime = engine::Time::time();
+            return entry.asset.get();
+        }
+    }
+    return nullptr;
+}
+
+void UIManager::AddCacheUI(engine::SceneObject* asset, int assetId) {
+    ui_cache_list.push_back({asset, assetId, engine::Time::time()});
     CheckCacheUI();
 }
 
@@ -178,7 +192,7 @@ void UIManager::CheckCacheUI() {
 }
 
 engine::SceneObject* UIManager::GetUITemplate(UIBase* ui) {
-    engine::SceneObject* asset = GetCacheUI(ui->AssetName());
+    engine::SceneObject* asset = CachedTemplate(*ui);
     if (!asset) {
         asset = KStore::AssetLoading::LoadTemplate(static_cast<int>(ui->Type()));
         if (!asset) {
@@ -187,14 +201,14 @@ engine::SceneObject* UIManager::GetUITemplate(UIBase* ui) {
         }
         if (ui->dontDestroy) KStore::AssetLoading::KeepBundleAcrossScenes(static_cast<int>(ui->Type()));
     }
-    if (!ui->noNeedCache) AddCacheUI(asset);
+    if (!ui->noNeedCache) AddCacheUI(asset, CacheKeyId(*ui));
     return asset;
 }
 
 void UIManager::GetUITemplateAsync(const std::shared_ptr<UIBase>& ui,
                                    std::function<void(engine::SceneObject*)> callback) {
-    if (engine::SceneObject* asset = GetCacheUI(ui->AssetName())) {
-        if (!ui->noNeedCache) AddCacheUI(asset);
+    if (engine::SceneObject* asset = CachedTemplate(*ui)) {
+        if (!ui->noNeedCache) AddCacheUI(asset, CacheKeyId(*ui));
         callback(asset);
         return;
     }
@@ -207,7 +221,7 @@ void UIManager::GetUITemplateAsync(const std::shared_ptr<UIBase>& ui,
                 return;
             }
             if (ui->dontDestroy) KStore::AssetLoading::KeepBundleAcrossScenes(static_cast<int>(ui->Type()));
-            if (self && !ui->noNeedCache) self->AddCacheUI(asset);
+            if (self && !ui->noNeedCache) self->AddCacheUI(asset, CacheKeyId(*ui));
             callback(asset);
         });
 }

@@ -75,7 +75,8 @@ public:
     engine::SceneObject* GetUITemplate(UIBase* ui);
     void GetUITemplateAsync(const std::shared_ptr<UIBase>& ui, std::function<void(engine::SceneObject*)> callback);
     engine::SceneObject* GetCacheUI(const std::string& name);
-    void AddCacheUI(engine::SceneObject* asset);
+    // `assetId` keys a screen without a template name (loaded by its screen id).
+    void AddCacheUI(engine::SceneObject* asset, int assetId = -1);
     void CheckCacheUI();
     void CloseCacheUI() { ui_cache_list.clear(); }
     const std::vector<CacheEntry>& CacheList() const { return ui_cache_list; }
@@ -153,6 +154,9 @@ private:
     std::vector<std::shared_ptr<UIBase>> ex_stack_ui_list;
     std::vector<std::shared_ptr<UIBase>> ui_bottom_list, ui_default_list, ui_message_list, ui_notice_list;
     std::vector<CacheEntry> ui_cache_list;
+    // The cached template of a screen: by its template name, or by its id when it has none.
+    engine::SceneObject* CachedTemplate(const UIBase& ui);
+    static int CacheKeyId(const UIBase& ui);
     int directional_light_ref = 0;
     std::set<UIBase*> loading_list;
     bool isPause_ = false;

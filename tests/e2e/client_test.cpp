@@ -27,6 +27,7 @@
 #include "player/PlayeData.h"
 #include "player/RecordDataTools.h"
 #include "player/SaveGameController.h"
+#include "screens/ScreenLinks.h"
 #include "screens/UIMatchMain.h"
 #include "screens/UIMatchResults.h"
 #include "sdk/DOVODAZIZuvurod.h"
@@ -87,17 +88,6 @@ TEST_F(ClientTest, OnlyTheLinksOfFeaturesStillToComeAreLeftUnconnected) {
     // Each link left, with the feature that will connect it. Remove a line when its feature
     // lands (and connect the link in app/Composition.cpp).
     const std::map<std::string, std::string> waiting = {
-        {"GameStateLinks.markPvpHudInit", "PVP HUD (PVPUICtr)"},
-        {"MatchServices.pvpUpdate", "PVP in-fight reports (PVPSystem)"},
-        {"MatchServices.pvpCharge", "PVP prop slots and charge gauges (PVPUICtr)"},
-        {"MatchServices.pvpUpLianji", "PVP HUD (PVPUICtr)"},
-        {"MatchServices.pvpEliminationNumIn10s", "PVP prop slots and charge gauges (PVPUICtr)"},
-        {"MatchServices.pvpSendUpdateAndAction", "PVP in-fight synchronisation (PVPSystem)"},
-        {"MatchServices.pvpCaughtPropNotice", "PVP interference display (PVPUICtr)"},
-        {"MatchServices.openUI(UIMatchPVPVictory)", "PVP victory screen"},
-        {"MatchServices.openUI(UIMatchPVPFailure)", "PVP failure and draw screen"},
-        {"PvpLinks.pvpInit", "PVP HUD (PVPUICtr)"},
-        {"PvpLinks.robotInit", "robot opponent (MatchGameController.RobotInit)"},
 #ifdef PAIRTABLE_DEVTOOLS
         {"GMLinks.pvpHudReady", "PVP HUD (PVPUICtr.isInit)"},
         {"GMLinks.pvpClockStep", "PVP HUD (PVPUICtr.curTimeRemaining)"},
@@ -120,12 +110,18 @@ TEST_F(ClientTest, OnlyTheLinksOfFeaturesStillToComeAreLeftUnconnected) {
 
 TEST_F(ClientTest, AnUnconnectedLinkSaysSoOnceAndAnswersAsFailure) {
     MatchServices& s = MatchServices::Instance();
-    int sum = 0;
-    for (int i = 0; i < 2; ++i) sum += s.pvpEliminationNumIn10s();
-    EXPECT_EQ(sum, 0) << "a link never connected answers its empty value";
-    EXPECT_EQ(CountLogged("[links] MatchServices.pvpEliminationNumIn10s not connected: called"), 1);
-    EXPECT_FALSE(s.openUI("UIMatchPVPVictory"));
-    EXPECT_TRUE(Logged("[links] MatchServices.openUI not connected: UIMatchPVPVictory"));
+    ScreenLinks& links = ScreenLinks::Get();
+    int answers = 0, found = 0;
+    for (int i = 0; i < 2; ++i)
+        links.userInfo([&](const std::optional<SdkUserInfo>& info) {
+            ++answers;
+            found += info.has_value();
+        });
+    EXPECT_EQ(answers, 2);
+    EXPECT_EQ(found, 0) << "a link never connected answers its empty value";
+    EXPECT_EQ(CountLogged("[links] ScreenLinks.userInfo not connected: called"), 1);
+    EXPECT_FALSE(s.openUI("UIMatchPVPSegmentReward"));
+    EXPECT_TRUE(Logged("[links] MatchServices.openUI not connected: UIMatchPVPSegmentReward"));
 }
 
 TEST_F(ClientTest, AHellMatchOutOfTimeOffersTheReviveWhoseRefusalReportsTheFailureAndReturnsToTheMenu) {

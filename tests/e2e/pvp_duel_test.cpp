@@ -24,9 +24,11 @@
 #include "player/PlayeData.h"
 #include "player/PlayerSystem.h"
 #include "pvp/PVPSystem.h"
+#include "pvp/PVPUICtr.h"
 #include "pvp/UIMatchGetPVPProp.h"
 #include "pvp/UIMatchPVPMarry.h"
 #include "pvp/UIMatchPVPPlay.h"
+#include "pvp/UIMatchPVPResults.h"
 #include "screens/UIMatchShare.h"
 #include "server/LoginToken.h"
 #include "tables/CSVTables.h"
@@ -142,6 +144,16 @@ protected:
                !KStore::StateTransform::IsTransform() && MatchGameController::Instance() &&
                MatchGameController::gameType == GameType::PVPMode && !UIManager::Instance()->IsHasUI(EUIType::UIMatchMain);
     }
+    // Into a duel against the server's robot, as a lone applicant gets it; none on failure.
+    MatchGameController* EnterRobotDuel() {
+        UIMatchPVPPlay* entry = OpenEntryAndChoose();
+        if (!entry) return nullptr;
+        entry->PlayBtnClick();
+        if (!FramesUntil([] { return PVPSystem::Instance().currentPvpStatus == PBNS::APPLY; })) return nullptr;
+        service_->Clock().SetOffsetMs(service_->Clock().OffsetMs() + 10'000);
+        if (!FramesUntil(InPvpMatch)) return nullptr;
+        return MatchGameController::Instance();
+    }
 };
 
 TEST_F(PvpDuel, EntryScreenOffersOneButtonPerCaseAndChecksTheChoiceBeforeAStart) {
@@ -232,8 +244,15 @@ TEST_F(PvpDuel, APlayerPairingShowsTheOpponentAndHandsOverIntoThePvpMatch) {
     EXPECT_EQ(PlayeData::Instance().PVPModePlayCount, 1) << "the play counted";
     EXPECT_FALSE(UIManager::Instance()->IsHasUI(EUIType::UIMatchMain)) << "the menu closed";
     EXPECT_EQ(MatchGameController::Instance()->lman->levelNumber, 1);
-    EXPECT_TRUE(Logged("[links] PvpLinks.pvpInit not connected"));
-    EXPECT_FALSE(Logged("[links] PvpLinks.robotInit not connected")) << "no robot against a player";
+    // The PVP header is set up for the duel with the chosen props in their slots.
+    PVPUICtr* header = PVPUICtr::Instance();
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(header->isInit);
+    EXPECT_EQ(header->pvpLChargingData.propId, 1003);
+    EXPECT_EQ(header->pvpLRegularData.propId, 1005);
+    EXPECT_EQ(header->pvpRRegularData.propId, 1010);
+    EXPECT_EQ(header->pvpRChargingData.propId, 1009);
+    EXPECT_EQ(MatchGameController::Instance()->robotType, 0) << "no robot against a player";
 
     // An apply while the server still holds this duel closes it.
     s.SendMessage_Apply("IceboundProp;JumpProp;1", [] { ADD_FAILURE() << "no matchmaking on a stale duel"; });
@@ -273,7 +292,11 @@ TEST_F(PvpDuel, ALoneApplicantGetsTheServersRobotAndItsExitReportCarriesBothTrop
     ASSERT_TRUE(FramesUntil(InPvpMatch));
     EXPECT_EQ(MatchGameController::Instance()->robotAbilitySpeed, robotSpeed);
     EXPECT_NE(MatchServices::Instance().pvpRobotType, 0);
-    EXPECT_TRUE(Logged("[links] PvpLinks.robotInit not connected"));
+    MatchGameController* game = MatchGameController::Instance();
+    EXPECT_EQ(game->robotType, MatchServices::Instance().pvpRobotType) << "the robot is set up";
+    auto level = CSVPvp_level::GetPvp_level(s.levelExcelId);
+    ASSERT_TRUE(level);
+    EXPECT_EQ(game->robotAllModelCount, level->model_num());
 
     // The match's exit report of a win: both changes computed before the reset.
     const int onWin = s.SetScoreOnWin();
@@ -285,6 +308,69 @@ TEST_F(PvpDuel, ALoneApplicantGetsTheServersRobotAndItsExitReportCarriesBothTrop
     PlayerSystem::Instance().SendMessage_PlayerInfo([&info] { info = true; }, false);
     ASSERT_TRUE(FramesUntil([&info] { return info; }));
     EXPECT_EQ(PlayeData::Instance().pvpScore, PVPSystem::ClampScore(int64_t{start} + onWin));
+}
+
+// A whole duel against the server's robot through the client's own composition: the robot
+// plays it out inside the match, its win opens the failure screen, which stores the trophy
+// score the server then books from the exit report; the screen's button leads back to the
+// entry screen.
+TEST_F(PvpDuel, ARobotDuelPlaysToItsResultAndTheServerBooksTheScoreTheScreenStored) {
+    MatchGameController* game = EnterRobotDuel();
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(game->robotType, 0);
+    PlayeData::Instance().pvpScore = -1;
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPFailure::Instance() && !UIMatchPVPFailure::Instance()->IsClose(); }));
+    EXPECT_TRUE(game->VSRobotgameOver);
+    EXPECT_EQ(game->robotLevelScore, game->robotAllModelCount);
+    UIMatchPVPFailure* failure = UIMatchPVPFailure::Instance();
+    ASSERT_TRUE(failure->trophyChangeNum);
+    const int stored = PlayeData::Instance().pvpScore;
+    EXPECT_GE(stored, 0);
+    ASSERT_TRUE(FramesUntil([this] { return Logged("取消成功"); })) << "the exit report was confirmed";
+    bool info = false;
+    PlayerSystem::Instance().SendMessage_PlayerInfo([&info] { info = true; }, false);
+    ASSERT_TRUE(FramesUntil([&info] { return info; }));
+    EXPECT_EQ(PlayeData::Instance().pvpScore, stored) << "the server booked what the screen stored";
+    failure->ReturnBtn->onClick.Invoke();
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPPlay::Instance() && !UIMatchPVPPlay::Instance()->IsClose(); }));
+}
+
+// The poor-network notice over a running duel: the waiting tip pauses the match and counts
+// up, a good reply closes it and the match goes on; the game-over form's confirm opens the
+// failure screen once and leaves the match paused under it.
+TEST_F(PvpDuel, ThePoorNetworkNoticeWaitsCountsAndLeadsToOneFailureScreen) {
+    MatchGameController* game = EnterRobotDuel();
+    ASSERT_NE(game, nullptr);
+    game->VSRobotgameOver = true;  // the robot waits: this test is about the notice
+    PvpResults::PoorNetworkWait();
+    ASSERT_TRUE(FramesUntil(PvpResults::PoorNetworkOpen));
+    UIMatchPoorNetwork* notice = UIMatchPoorNetwork::Instance();
+    EXPECT_TRUE(game->isStop);
+    EXPECT_EQ(notice->Tips->text(), "网络信号差，连接请求中\n2秒......");
+    Frames(110);
+    EXPECT_EQ(notice->poorNetworkTime, 4) << "one step a second of game time";
+    PvpResults::PoorNetworkWait();  // a second missing reply changes nothing
+    PvpResults::PoorNetworkClose();
+    ASSERT_TRUE(FramesUntil([] { return !PvpResults::PoorNetworkOpen(); }));
+    EXPECT_FALSE(game->isStop) << "a good reply lets the match go on";
+    // Lost by time-out: the game-over form, then one failure screen for a double confirm.
+    MatchServices::Instance().pvpOpenResult(3);
+    ASSERT_TRUE(FramesUntil(PvpResults::PoorNetworkOpen));
+    notice = UIMatchPoorNetwork::Instance();
+    EXPECT_TRUE(notice->ComfromBtn->sceneObject()->activeSelf());
+    EXPECT_EQ(notice->Title->text(), "游戏结束");
+    // A confirm after the failure screen has been opened from the notice does nothing more.
+    notice->isOpenJieSuan = true;
+    notice->ComfromBtnClick();
+    EXPECT_TRUE(PvpResults::PoorNetworkOpen());
+    notice->isOpenJieSuan = false;
+    notice->ComfromBtnClick();
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPFailure::Instance() && !UIMatchPVPFailure::Instance()->IsClose(); }));
+    Frames(30);
+    EXPECT_FALSE(PvpResults::PoorNetworkOpen());
+    EXPECT_TRUE(game->isStop) << "paused under the failure screen";
+    EXPECT_TRUE(game->stopRefresh);
+    EXPECT_EQ(CountLogged("机器人胜利，弹出失败界面"), 0);
 }
 
 // A friend's invite during a robot duel: the gate, then the share screen's confirm, which

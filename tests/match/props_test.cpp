@@ -118,7 +118,7 @@ TEST_F(PropsTest, DuelRecordAndBoosterBlock) {
     auto& s = MatchServices::Instance();
     std::vector<std::pair<int, int>> updates;
     std::vector<int> notices;
-    s.pvpSendUpdateAndAction = [&](int left, int cleared) { updates.emplace_back(left, cleared); };
+    s.pvpSendUpdateAndAction = [&](int left, int cleared, std::function<void(int)>) { updates.emplace_back(left, cleared); };
     s.pvpCaughtPropNotice = [&](int p) { notices.push_back(p); };
     MatchGameController::gameType = GameType::PVPMode;
     Table(6);

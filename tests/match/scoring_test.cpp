@@ -137,6 +137,7 @@ TEST_F(MatchTest, ARobotDuelTimeOutIsDecidedByThePairsLeftOnce) {
     services.pvpLevelExcelId = 1;
     std::vector<int> exits;
     services.sendFightExit = [&](int result, int, int) { exits.push_back(result); };
+    services.pvpOpenResult = [this](int r) { screens.push_back(r == 1 ? "UIMatchPVPVictory" : "UIMatchPVPFailure"); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.robotLeft * 10 + c.playerLeft);
         screens.clear();
@@ -147,6 +148,7 @@ TEST_F(MatchTest, ARobotDuelTimeOutIsDecidedByThePairsLeftOnce) {
         game->robotLevelScore = 20 - c.robotLeft;
         game->levelScore = game->pairGenNumber - c.playerLeft;
         game->currentTime = 0;
+        game->robotNextSpeed = 1e6f;  // the robot clears nothing more before the verdict
         Frames(52);
         EXPECT_EQ(screens, std::vector<std::string>{c.screen});
         EXPECT_EQ(exits, std::vector<int>{c.result});

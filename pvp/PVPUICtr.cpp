@@ -1,0 +1,484 @@
+#include "pvp/PVPUICtr.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/AudioCtr.h"
+#include "engine/Format.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Reflection.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "match/MatchGameController.h"
+#include "match/MatchServices.h"
+#include "match/UIMatchGame.h"
+#include "player/ItemManager.h"
+#include "player/PlayeData.h"
+#include "player/PlayerSystem.h"
+#include "pvp/PVPSystem.h"
+#include "pvp/UIMatchPVPPlay.h"
+#include "tables/CSVTables.h"
+#include "ui/LanguageManager.h"
+
+using engine::Color;
+using engine::Log;
+using engine::Vector3;
+
+ENGINE_REGISTER_COMPONENT(PVPUICtr);
+
+namespace {
+Color Rgb(int r, int g, int b) { return Color{r / 255.0f, g / 255.0f, b / 255.0f, 1}; }
+
+bool MatchOver() {
+    MatchGameController* g = MatchGameController::Instance();
+    return !g || g->activeObjectsList.empty();
+}
+
+template <typename T>
+engine::Ref<T> Under(engine::Transform* root, const std::string& path) {
+    engine::Transform* t = root ? root->Find(path) : nullptr;
+    return t ? engine::Ref<T>(t->sceneObject()->GetComponent<T>()) : engine::Ref<T>();
+}
+}  // namespace
+
+const Color PVPUICtr::kPace[7] = {Rgb(0, 255, 213), Rgb(0, 255, 165), Rgb(0, 255, 82), Rgb(176, 255, 0),
+                                  Rgb(255, 245, 0), Rgb(255, 169, 0), Rgb(255, 47, 0)};
+const Color PVPUICtr::huise{168 / 255.0f, 168 / 255.0f, 168 / 255.0f, 1};
+
+void PVPPropDataObj::PropInit(int id) {
+    propId = id;
+    curChargingNum = 0;
+    propUseCount = 1;
+    isFull = greyed = running = isPressedUp = false;
+    useProgress = 0;
+    if (auto row = CSVProp::GetProp(id)) {
+        itemID = row->itemID();
+        classifyType = row->classifyType();
+        effectiveTime = row->effectiveTime();
+    }
+}
+
+PVPUICtr* PVPUICtr::Instance() {
+    UIMatchGame* hud = UIMatchGame::Instance();
+    engine::SceneObject* root = hud ? hud->PVPCtrRoot.get() : nullptr;
+    if (!root) return nullptr;
+    if (auto* c = root->GetComponent<PVPUICtr>()) return c;
+    return root->AddComponent<PVPUICtr>();
+}
+
+void PVPUICtr::Awake() {
+    PlayeData& p = PlayeData::Instance();
+    if (p.firstPlayPVP == "1-0") {
+        isNeedForceUseProp = true;
+        p.firstPlayPVP = "1-1";
+        PlayerSystem::Instance().SendMessage_PlayerDataSave("firstPlayPVP", "1-1", false, nullptr, nullptr, false);
+    }
+}
+
+void PVPUICtr::VisitFields(engine::FieldVisitor& v) {
+    v.Field("pvpPropCharginglimit", pvpPropCharginglimit);
+    v.Field("chargingVFXMoveTime", chargingVFXMoveTime);
+}
+
+Color PVPUICtr::CheckColor(int count) { return kPace[std::clamp(count, 0, 6)]; }
+
+void PVPUICtr::BindWidgets() {
+    engine::Transform* root = transform();
+    player1Bar_ = Under<engine::Image>(root, "PVPUpUIRoot/player1InfoObj/progressImage");
+    player2Bar_ = Under<engine::Image>(root, "PVPUpUIRoot/player2InfoObj/progressImage");
+    upLianji_ = Under<engine::Text>(root, "PVPUpUIRoot/pvpUpLianjiObj");
+    remainingTime_ = Under<engine::Text>(root, "PVPUpUIRoot/PvpRemaingTime");
+    struct Named {
+        PVPPropDataObj* slot;
+        const char* name;
+    };
+    for (const Named& n : {Named{&pvpLChargingData, "pvpLChargingData"}, Named{&pvpLRegularData, "pvpLRegularData"},
+                           Named{&pvpRRegularData, "pvpRRegularData"}, Named{&pvpRChargingData, "pvpRChargingData"}}) {
+        const std::string base = std::string("PVPBtnRoot/") + n.name;
+        n.slot->propBtn = Under<engine::Button>(root, base);
+        n.slot->PropIcon = Under<engine::Image>(root, base + "/PropIcon");
+        n.slot->chargingProgress = Under<engine::Image>(root, base + "/chargingProgress");
+        n.slot->useProgressImage = Under<engine::Image>(root, base + "/useProgressRoot/useProgress");
+        n.slot->usePropCount_Text = Under<engine::Text>(root, base + "/usePropCount_Text");
+    }
+}
+
+// ---- set-up ------------------------------------------------------------------------------------
+
+void PVPUICtr::pvpInit(int prop1Id, int prop2Id, int prop3Id, int prop4Id) {
+    auto config = CSVGame_config::GetGame_config(1);
+    if (config) pvpPropCharginglimit = static_cast<float>(config->pvpPropCharginglimit());
+    chargingLevel1 = pvpPropCharginglimit / 3;
+    chargingLevel2 = pvpPropCharginglimit * 2 / 3;
+    const auto level = CSVPvp_level::GetPvp_level(PVPSystem::Instance().levelExcelId);
+    pvp_LTargetLevelCount = pvp_RTargetLevelCount = level ? level->model_num() : 100;
+    curTimeRemaining = totalGameTime = config ? static_cast<float>(config->pvpMode_gameTime()) : 900;
+    if (!slotsWired) BindWidgets();
+    pvpLChargingData.PropInit(prop1Id);
+    pvpLRegularData.PropInit(prop2Id);
+    pvpRRegularData.PropInit(prop3Id);
+    pvpRChargingData.PropInit(prop4Id);
+    if (!slotsWired) {
+        slotsWired = true;
+        engine::Ref<PVPUICtr> self = this;
+        auto wire = [self](PVPPropDataObj& slot, void (PVPUICtr::*click)()) {
+            if (engine::Button* b = slot.propBtn.get())
+                b->onClick.Add([self, click] {
+                    if (PVPUICtr* c = self.get()) (c->*click)();
+                });
+        };
+        wire(pvpLChargingData, &PVPUICtr::OnPvpLeftChargingBtnClick);
+        wire(pvpRChargingData, &PVPUICtr::OnPvpRightChargingBtnClick);
+        wire(pvpLRegularData, &PVPUICtr::OnPvpProp1Click);
+        wire(pvpRRegularData, &PVPUICtr::OnPvpProp2Click);
+    }
+    if (UIMatchGame* hud = UIMatchGame::Instance()) {
+        for (auto* b : {hud->frozenPropBtn.get(), hud->glowPropBtn.get()})
+            if (b) b->sceneObject()->SetActive(false);
+    }
+    if (engine::Transform* t = transform()->Find("PVPBtnRoot")) t->sceneObject()->SetActive(true);
+    if (engine::Transform* t = transform()->Find("PVPUpUIRoot")) t->sceneObject()->SetActive(true);
+    RefreshData();
+    // The two charging props are taken for the duel: only an owned one (a gift tile's is not).
+    ItemManager::ItemMap take;
+    takenItems.clear();
+    for (const PVPPropDataObj* slot : {&pvpLChargingData, &pvpRChargingData}) {
+        bool owned = true;
+        if (UIMatchPVPPlay* entry = UIMatchPVPPlay::Instance())
+            for (const auto& tile : entry->pvpPropList)
+                if (tile && tile->curPropID == slot->propId) owned = tile->propCount > 0 && !tile->isZengsong;
+        if (owned && slot->itemID > 0) {
+            take.Set(slot->itemID, -1);
+            takenItems.push_back(slot->itemID);
+        }
+    }
+    if (!take.Empty()) {
+        ItemManager& items = ItemManager::Instance();
+        items.testRewardDic.Clear();
+        items.ShowRewardAndGet(take, false, nullptr, nullptr);
+    }
+}
+
+void PVPUICtr::RefreshData() {
+    CountCurTime = 0;
+    targetCountTime = 1;
+    player1Count.clear();
+    netPlayer_levelScore = 0;
+    player1Fill = player2Fill = 0;
+    isOpenLeftCharging = isOpenRightCharging = false;
+    chargingWays = 0;
+    pvpLChargingData.isPressedUp = pvpRChargingData.isPressedUp = false;
+    pvpLRegularData.greyed = pvpRRegularData.greyed = false;
+    for (PVPPropDataObj* s : {&pvpLChargingData, &pvpLRegularData, &pvpRRegularData, &pvpRChargingData}) {
+        s->running = false;
+        DrawSlot(*s);
+    }
+    player1Color = player2Color = kPace[0];
+    upLianjiShown = false;
+    player2Offline = false;
+    DrawBars();
+    isInit = true;
+}
+
+// ---- pace and bars ------------------------------------------------------------------------------
+
+void PVPUICtr::DoUpdate() {
+    if (!isInit) return;
+    CountCurTime += engine::Time::unscaledDeltaTime();
+    if (CountCurTime > static_cast<float>(targetCountTime)) {
+        const int k = targetCountTime;
+        int sum = 0;
+        for (int i = std::max(0, k - 10); i <= k; ++i) sum += player1Count[i];
+        playerEliminationNumIn10s = sum;
+        modifySliderColor(0, sum);
+        targetCountTime = static_cast<int>(std::floor(CountCurTime)) + 1;
+    }
+    if (MatchGameController* g = MatchGameController::Instance()) {
+        curTimeRemaining = static_cast<float>(g->currentTime);
+        if (engine::Text* t = remainingTime_.get()) {
+            const int s = std::max(0, g->currentTime);
+            t->SetText(engine::Format("{0:00}:{1:00}", s / 60, s % 60));
+        }
+    }
+}
+
+Color PVPUICtr::modifySliderColor(int isNetPlayer, int totalCount) {
+    const Color c = CheckColor(totalCount);
+    if (isNetPlayer) {
+        player2Fill = pvp_RTargetLevelCount > 0 ? static_cast<float>(netPlayer_levelScore) / pvp_RTargetLevelCount : 0;
+        player2Color = player2Offline ? huise : c;
+    } else {
+        player1Color = player1Offline ? huise : c;
+    }
+    DrawBars();
+    return c;
+}
+
+void PVPUICtr::refreshPrrogress(int addNum, int isPlayer1) {
+    if (isPlayer1) {
+        pvp_LTargetLevelCount += addNum;
+        const int score = MatchGameController::Instance() ? MatchGameController::Instance()->levelScore : 0;
+        player1Fill = pvp_LTargetLevelCount > 0 ? static_cast<float>(score) / pvp_LTargetLevelCount : 0;
+    } else {
+        pvp_RTargetLevelCount += addNum;
+        player2Fill = pvp_RTargetLevelCount > 0 ? static_cast<float>(netPlayer_levelScore) / pvp_RTargetLevelCount : 0;
+    }
+    DrawBars();
+}
+
+void PVPUICtr::SetOffline(bool offline) {
+    player2Offline = offline;
+    UIMatchGame* hud = UIMatchGame::Instance();
+    if (engine::SceneObject* wifi = hud ? hud->player2wifi.get() : nullptr) {
+        if (offline) {
+            if (auto* rt = wifi->GetComponent<engine::RectTransform>()) {
+                const float w = pvp_RTargetLevelCount > 0
+                                    ? static_cast<float>(netPlayer_levelScore) / pvp_RTargetLevelCount * 270
+                                    : 0;
+                rt->SetSizeDelta({w, 22});
+            }
+        }
+        wifi->SetActive(offline);
+    }
+    if (offline) player2Color = huise;
+    DrawBars();
+}
+
+void PVPUICtr::DrawBars() {
+    if (engine::Image* b = player1Bar_.get()) {
+        b->SetFillAmount(player1Fill);
+        b->SetColor(player1Color);
+    }
+    if (engine::Image* b = player2Bar_.get()) {
+        b->SetFillAmount(player2Fill);
+        b->SetColor(player2Color);
+    }
+}
+
+void PVPUICtr::CurTimeAddCount(int combo) {
+    const int k = targetCountTime;
+    const float amount = std::clamp(0.5f * static_cast<float>(combo) + 0.5f, 0.0f, 6.0f);
+    const int score = MatchGameController::Instance() ? MatchGameController::Instance()->levelScore : 0;
+    player1Fill = pvp_LTargetLevelCount > 0 ? static_cast<float>(score) / pvp_LTargetLevelCount : 0;
+    DrawBars();
+    SetPlayerChargingValue(chargingWays, amount);
+    ++player1Count[k];
+}
+
+void PVPUICtr::PVPUpLianji(int lianjiNum) {
+    upLianjiShown = true;
+    upLianjiText = engine::Format("x{0}", lianjiNum);
+    if (engine::Text* t = upLianji_.get()) {
+        t->sceneObject()->SetActive(true);
+        t->SetText(upLianjiText);
+    }
+}
+
+// ---- charging ----------------------------------------------------------------------------------
+
+void PVPUICtr::SetPlayerChargingValue(int ways, float value) {
+    const bool lFull = IsFull(pvpLChargingData), rFull = IsFull(pvpRChargingData);
+    if (ways == 1) {
+        StartRoutine(Flight(!lFull || rFull, value));
+    } else if (ways == 2) {
+        StartRoutine(Flight(rFull && !lFull, value));
+    } else {
+        StartRoutine(Flight(true, value * 0.5f));
+        StartRoutine(Flight(false, value * 0.5f));
+    }
+}
+
+// The charge effect's flight from the door to a gauge; its charge lands on arrival.
+engine::Routine PVPUICtr::Flight(bool left, float value) {
+    co_await engine::WaitForSeconds{chargingVFXMoveTime};
+    AddCharging(left ? pvpLChargingData : pvpRChargingData, value);
+}
+
+void PVPUICtr::AddCharging(PVPPropDataObj& slot, float value) {
+    if (IsFull(slot)) return;
+    slot.curChargingNum += value;
+    if (slot.curChargingNum >= pvpPropCharginglimit) {
+        slot.curChargingNum = pvpPropCharginglimit;
+        slot.isFull = true;
+        if (isNeedForceUseProp) {
+            // The first duel's guide: the table waits until the lit gauge is tapped.
+            isNeedForceUseProp = false;
+            if (MatchGameController* g = MatchGameController::Instance()) g->HoldTouch("pvp-guide");
+            guideSlotLeft = &slot == &pvpLChargingData;
+            guideWaiting = true;
+        }
+    }
+    DrawSlot(slot);
+}
+
+int PVPUICtr::CheckChargingLevel(float cur, float) const {
+    if (cur < chargingLevel1) return 0;
+    if (cur < chargingLevel2) return 1;
+    return 2;
+}
+
+void PVPUICtr::CheckChargingWays() {
+    chargingWays = isOpenLeftCharging && !isOpenRightCharging ? 1 : (isOpenRightCharging && !isOpenLeftCharging ? 2 : 0);
+}
+
+void PVPUICtr::Toggle(bool left) {
+    bool& mine = left ? isOpenLeftCharging : isOpenRightCharging;
+    bool& other = left ? isOpenRightCharging : isOpenLeftCharging;
+    mine = !mine;
+    if (other) {
+        other = false;
+        (left ? pvpRChargingData : pvpLChargingData).isPressedUp = false;
+    }
+    (left ? pvpLChargingData : pvpRChargingData).isPressedUp = mine;
+    chargingWays = mine ? (left ? 1 : 2) : 0;
+    for (PVPPropDataObj* s : {&pvpLChargingData, &pvpRChargingData})
+        if (engine::Button* b = s->propBtn.get())
+            if (auto* rt = b->sceneObject()->GetComponent<engine::RectTransform>()) {
+                auto p = rt->anchoredPosition();
+                rt->SetAnchoredPosition({p.x, s->isPressedUp ? 25.0f : 0.0f});
+            }
+}
+
+void PVPUICtr::ChargingClick(PVPPropDataObj& slot, bool left) {
+    if (AudioCtr* audio = AudioCtr::Instance()) audio->playerTargetSoundEffect(25);
+    if (MatchOver()) {
+        Log::Info("游戏结束，禁止用道具");
+        return;
+    }
+    if (IsFull(slot)) {
+        slot.curChargingNum = 0;
+        slot.isFull = false;
+        if (guideWaiting && guideSlotLeft == left) {
+            guideWaiting = false;
+            if (MatchGameController* g = MatchGameController::Instance()) g->ReleaseTouch("pvp-guide");
+        }
+        DrawSlot(slot);
+        OnGetPropBtnClick(slot.propId, nullptr);
+        return;
+    }
+    Toggle(left);
+}
+
+void PVPUICtr::OnPvpLeftChargingBtnClick() { ChargingClick(pvpLChargingData, true); }
+void PVPUICtr::OnPvpRightChargingBtnClick() { ChargingClick(pvpRChargingData, false); }
+void PVPUICtr::OnPvpProp1Click() { RegularClick(pvpLRegularData); }
+void PVPUICtr::OnPvpProp2Click() { RegularClick(pvpRRegularData); }
+
+void PVPUICtr::RegularClick(PVPPropDataObj& slot) {
+    if (MatchOver()) {
+        Log::Info("游戏结束，禁止用道具");
+        return;
+    }
+    if (slot.propUseCount <= 0) return;
+    slot.propUseCount = std::max(0, slot.propUseCount - 1);
+    slot.running = true;
+    slot.useProgress = 1;
+    DrawSlot(slot);
+    StartRoutine(RegularTimer(&slot));
+    OnGetPropBtnClick(slot.propId, nullptr);
+}
+
+engine::Routine PVPUICtr::RegularTimer(PVPPropDataObj* slot) {
+    const float full = std::max(0.01f, slot->effectiveTime);
+    float left = full;
+    while (left > 0) {
+        co_await engine::NextFrame{};
+        left -= engine::Time::deltaTime();
+        slot->useProgress = std::max(0.0f, left / full);
+        DrawSlot(*slot);
+    }
+    slot->running = false;
+    slot->greyed = true;
+    DrawSlot(*slot);
+}
+
+void PVPUICtr::DrawSlot(PVPPropDataObj& slot) {
+    if (engine::Image* fill = slot.chargingProgress.get())
+        fill->SetFillAmount(pvpPropCharginglimit > 0 ? slot.curChargingNum / pvpPropCharginglimit : 0);
+    if (engine::Image* bar = slot.useProgressImage.get()) {
+        bar->SetFillAmount(slot.useProgress);
+        if (auto* holder = bar->transform()->parent()) holder->sceneObject()->SetActive(slot.running);
+    }
+    if (engine::Text* t = slot.usePropCount_Text.get()) t->SetText(std::to_string(slot.propUseCount));
+    if (engine::Image* icon = slot.PropIcon.get()) icon->SetColor(slot.greyed ? huise : Color{1, 1, 1, 1});
+}
+
+#ifndef NDEBUG
+void PVPUICtr::GMAddCharging() {
+    if (!isInit) return;
+    AddCharging(pvpLChargingData, pvpPropCharginglimit);
+    AddCharging(pvpRChargingData, pvpPropCharginglimit);
+}
+#endif
+
+// ---- using a prop -------------------------------------------------------------------------------
+
+void PVPUICtr::OnGetPropBtnClick(int type, std::function<void()> isSuccessCallBack) {
+    MatchGameController* g = MatchGameController::Instance();
+    if (!g) return;
+    engine::Ref<PVPUICtr> self = this;
+    auto shown = [self, type, isSuccessCallBack](bool ok) {
+        if (PVPUICtr* c = self.get()) c->displayPiaoziInfo(type, ok ? 1 : 0, isSuccessCallBack, false);
+    };
+    switch (type) {
+        case 1001: g->IceboundPropClick(shown); break;
+        case 1002: g->MetamorphosisPropClick(shown); break;
+        case 1003: g->NightFallsPropClick(shown); break;
+        case 1004: g->AnUnexpectedGladnessPropClick(shown); break;
+        case 1005: g->BoosterInvalidClick([](bool) {}); break;
+        case 1006: g->HenshinPropClick(); break;
+        case 1007: g->JumpPropClick(); break;
+        case 1008: g->AutoFlyInPropClick(); break;
+        case 1009: g->GlowPropClick(); break;
+        case 1010: g->ImmuneInterferenceClick(); break;
+        case 1011: g->HoodwinkTheTruthPropClick(shown); break;
+        default: break;
+    }
+}
+
+void PVPUICtr::displayPiaoziInfo(int type, int res, std::function<void()> isSuccessCallback, bool isUseByGanrao) {
+    std::string name;
+    if (auto row = CSVProp::GetProp(type)) name = row->propName();
+    if (res == 1 && isUseByGanrao) {
+        if (MatchGameController* g = MatchGameController::Instance()) {
+            engine::Routine tip = MatchGameController::Hud().TipTextShow("成功拦截了对方" + name, 0, nullptr);
+            if (tip.valid()) g->StartRoutine(std::move(tip));
+        }
+        piaoziTexts.push_back("成功拦截了对方" + name);
+    } else {
+        piaoziTexts.push_back(name + (res == 1 ? "使用成功" : "被对方抵挡"));
+    }
+    if (isSuccessCallback) isSuccessCallback();
+}
+
+void PVPUICtr::CreatePlayer2GanRaoVfx(int, std::function<void()> action) {
+    ++incomingFlights;
+    StartRoutine(After(1.5f, std::move(action)));
+}
+
+engine::Routine PVPUICtr::After(float seconds, std::function<void()> action) {
+    co_await engine::WaitForSeconds{seconds};
+    if (action) action();
+}
+
+std::vector<Vector3> PVPUICtr::CalculateBezierPoints(Vector3 b, Vector3 h, Vector3 e) {
+    auto dist2d = [](Vector3 p, Vector3 q) {
+        const double dx = double(p.x) - q.x, dy = double(p.y) - q.y;
+        return std::sqrt(dx * dx + dy * dy);
+    };
+    const double L = dist2d(b, h) + dist2d(h, e);
+    const double n = std::max(L / 40.0, 7.0);
+    std::vector<Vector3> out;
+    double t = 0;
+    for (int k = 0; k < n; ++k) {
+        const double u = 1 - t;
+        out.push_back(Vector3{static_cast<float>(u * u * b.x + 2 * t * u * h.x + t * t * e.x),
+                              static_cast<float>(u * u * b.y + 2 * t * u * h.y + t * t * e.y), 0});
+        t += 1 / n;
+    }
+    out.push_back(e);
+    return out;
+}

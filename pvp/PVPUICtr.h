@@ -1,0 +1,133 @@
+#pragma once
+// The PVP part of the in-match HUD, a component on the HUD's "PVPCtrRoot": both sides'
+// progress and pace colours, the opponent's combo, the four prop slots with their two charge
+// gauges, and the feedback of interference props both ways. The match controller, the duel
+// session and the matchmaking screen drive it; the HUD's widgets under the root are found by
+// name where the template has them (the figures run without them).
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+
+namespace engine {
+class Button;
+class Image;
+class Text;
+}  // namespace engine
+
+// One prop slot of the PVP HUD.
+struct PVPPropDataObj {
+    int propId = 0;
+    int itemID = -1;
+    int classifyType = 0;
+    float effectiveTime = 0;
+    float curChargingNum = 0;
+    int propUseCount = 1;
+    bool isFull = false;       // a charging slot's gauge is full (pulse and full effect on)
+    bool greyed = false;       // a regular slot whose time has run out
+    bool running = false;      // a regular slot's remaining-time bar runs
+    float useProgress = 0;     // the remaining-time bar's fill
+    bool isPressedUp = false;  // a charging button raised by its selection
+    engine::Ref<engine::Button> propBtn;
+    engine::Ref<engine::Image> PropIcon, chargingProgress, useProgressImage;
+    engine::Ref<engine::Text> usePropCount_Text;
+    void PropInit(int id);
+};
+
+class PVPUICtr : public engine::Behaviour {
+public:
+    // The component on the open HUD's PVP root (added there when missing), or none.
+    static PVPUICtr* Instance();
+
+    // ---- state ----
+    bool isInit = false;
+    int pvp_LTargetLevelCount = 130, pvp_RTargetLevelCount = 130;
+    int netPlayer_levelScore = 0;
+    float curTimeRemaining = 900, totalGameTime = 900;
+    float CountCurTime = 0;
+    int targetCountTime = 1;
+    std::map<int, int> player1Count;
+    int playerEliminationNumIn10s = 0;
+    bool player1Offline = false, player2Offline = false;
+    bool isNeedForceUseProp = false;
+    float pvpPropCharginglimit = 80;
+    bool isOpenLeftCharging = false, isOpenRightCharging = false;
+    int chargingWays = 0;
+    float chargingLevel1 = 26.66f, chargingLevel2 = 53.33f;
+    float chargingVFXMoveTime = 1.5f;
+    PVPPropDataObj pvpLChargingData, pvpLRegularData, pvpRRegularData, pvpRChargingData;
+    bool slotsWired = false;
+    // The items the set-up took for the two charging props (a victory gives them back).
+    std::vector<int> takenItems;
+    // The first duel's guide waits for a tap on the full gauge (left or right).
+    bool guideWaiting = false, guideSlotLeft = false;
+    // What the header shows: both bars' fill and colour, the opponent's combo text.
+    float player1Fill = 0, player2Fill = 0;
+    engine::Color player1Color, player2Color;
+    bool upLianjiShown = false;
+    std::string upLianjiText;
+    // Floating notices and incoming props shown so far (newest last).
+    std::vector<std::string> piaoziTexts;
+    int incomingFlights = 0;
+
+    static const engine::Color kPace[7];
+    static const engine::Color huise;
+
+    // ---- entry points ----
+    void pvpInit(int prop1Id, int prop2Id, int prop3Id, int prop4Id);
+    void RefreshData();
+    // The per-frame part: the pace window on unscaled time, one bucket closed a frame.
+    void DoUpdate();
+    void CurTimeAddCount(int combo);
+    void PVPUpLianji(int lianjiNum);
+    engine::Color modifySliderColor(int isNetPlayer, int totalCount);
+    void refreshPrrogress(int addNum, int isPlayer1);
+    void SetOffline(bool offline);
+    // The incoming prop's icon flies from the opponent's portrait (1 s), grows and fades
+    // (0.5 s); then `action` runs.
+    void CreatePlayer2GanRaoVfx(int propID, std::function<void()> action);
+    // The floating notice of an interference prop's result, or of a caught assist prop.
+    void displayPiaoziInfo(int pvpPropType, int res, std::function<void()> isSuccessCallback, bool isUseByGanrao);
+    void OnGetPropBtnClick(int pvpPropType, std::function<void()> isSuccessCallBack);
+    void OnPvpLeftChargingBtnClick();
+    void OnPvpRightChargingBtnClick();
+    void OnPvpProp1Click();
+    void OnPvpProp2Click();
+    void SetPlayerChargingValue(int charingWays, float value);
+    void AddPVPLeftCharging(float value) { AddCharging(pvpLChargingData, value); }
+    void AddPVPRightCharging(float value) { AddCharging(pvpRChargingData, value); }
+    void CheckChargingWays();
+    int CheckChargingLevel(float curCharging, float targetCharging) const;
+    bool IsFull(const PVPPropDataObj& slot) const { return slot.curChargingNum >= pvpPropCharginglimit; }
+#ifndef NDEBUG
+    // Debug builds only: both gauges full at once.
+    void GMAddCharging();
+#endif
+
+    // The quadratic curve of a charge flight: begin, handle, end.
+    static std::vector<engine::Vector3> CalculateBezierPoints(engine::Vector3 begin, engine::Vector3 handle,
+                                                              engine::Vector3 end);
+    static engine::Color CheckColor(int count);
+
+    void Awake() override;
+    void VisitFields(engine::FieldVisitor& v) override;
+
+private:
+    void BindWidgets();
+    void AddCharging(PVPPropDataObj& slot, float value);
+    void ChargingClick(PVPPropDataObj& slot, bool left);
+    void RegularClick(PVPPropDataObj& slot);
+    void Toggle(bool left);
+    void DrawSlot(PVPPropDataObj& slot);
+    void DrawBars();
+    engine::Routine Flight(bool left, float value);
+    engine::Routine After(float seconds, std::function<void()> action);
+    engine::Routine RegularTimer(PVPPropDataObj* slot);
+    engine::Ref<engine::Image> player1Bar_, player2Bar_;
+    engine::Ref<engine::Text> upLianji_, remainingTime_;
+};

@@ -1,0 +1,522 @@
+#include "pvp/UIMatchPVPResults.h"
+
+#include <algorithm>
+
+#include "core/AppManager.h"
+#include "core/AudioCtr.h"
+#include "core/GameStates.h"
+#include "core/StateManager.h"
+#include "engine/Format.h"
+#include "engine/Log.h"
+#include "engine/Template.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/tween/TransformTweens.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "match/MatchGameController.h"
+#include "match/UIMatchGame.h"
+#include "player/ItemManager.h"
+#include "player/PlayeData.h"
+#include "player/PlayerSystem.h"
+#include "pvp/PVPSystem.h"
+#include "pvp/PVPUICtr.h"
+#include "pvp/PvpScreenKit.h"
+#include "pvp/UIMatchPVPPlay.h"
+#include "screens/ScreenOpeners.h"
+#include "sdk/OVSDKManager.h"
+#include "sdk/SDKManager.h"
+#include "tables/CSVTables.h"
+#include "ui/UIWidgetBinds.h"
+
+using engine::Log;
+using PvpScreenKit::Show;
+
+namespace {
+
+PVPSystem& Session() { return PVPSystem::Instance(); }
+
+std::string Province(int id) {
+    auto row = CSVRegion::GetRegion(id);
+    return row ? row->province() : std::string();
+}
+
+std::string PropName(int id) {
+    auto row = CSVProp::GetProp(id);
+    return row ? row->propName() : std::string();
+}
+
+void Sound(int id) {
+    if (AudioCtr* audio = AudioCtr::Instance()) audio->playerTargetSoundEffect(id);
+}
+
+// The duel-result event: (win flag, kind) by the opponent.
+void SendRobotCondition(int win) {
+    const int robot = Session().robotType;
+    MatchGameController* g = MatchGameController::Instance();
+    const int kind = g ? g->robotType : robot;
+    if (kind == 1 || kind == 2) OVSDKManager::Instance().SendV3_PK_different_robot_condition(win, kind == 2 ? 1 : 0);
+    else if (kind == 0) {
+        const int v = Session().isTeam ? 3 : 2;
+        OVSDKManager::Instance().SendV3_PK_different_robot_condition(v, v);
+    }
+}
+
+void StopRecording() {
+    MatchGameController* g = MatchGameController::Instance();
+    if (g && g->startRecorder) g->JieShuLuPing();
+}
+
+}  // namespace
+
+// ---- shared --------------------------------------------------------------------------------------
+
+void PvpResultBase::BindCommon(UIWidgetBinds& b) {
+    for (auto [name, field] : {std::pair{"player1Province", &player1Province}, {"player1Name", &player1Name},
+                               {"player2Province", &player2Province}, {"player2Name", &player2Name},
+                               {"trophyChangeNum", &trophyChangeNum}, {"player1UsePropInfo", &player1UsePropInfo}})
+        *field = b.Widget<engine::Text>(name);
+    for (auto [name, field] : {std::pair{"player1Icon", &player1Icon}, {"player1Prop1", &player1Prop1},
+                               {"player1Prop2", &player1Prop2}, {"player2Icon", &player2Icon},
+                               {"player2Prop1", &player2Prop1}, {"player2Prop2", &player2Prop2}})
+        *field = b.Widget<engine::Image>(name);
+    player1DialogBox = b.Widget<engine::SceneObject>("player1DialogBox");
+    player2DialogBox = b.Widget<engine::SceneObject>("player2DialogBox");
+    for (auto [name, field] : {std::pair{"OnceAgainBtn", &OnceAgainBtn}, {"ReturnBtn", &ReturnBtn},
+                               {"FenXiangBtn", &FenXiangBtn}, {"ShareBtn", &ShareBtn}})
+        *field = b.Widget<engine::Button>(name);
+}
+
+void PvpResultBase::SetMyCard() {
+    const PlayeData& p = PlayeData::Instance();
+    if (player1Province) player1Province->SetText(Province(p.provinceId));
+    if (player1Name) player1Name->SetText(p.nickName);
+    if (player1Icon && Session().myPVPData.sprite) player1Icon->SetSprite(Session().myPVPData.sprite);
+}
+
+void PvpResultBase::SetPlayer2Data() {
+    const auto& d = Session().player2PVPData;
+    if (player2Province) player2Province->SetText(Province(d.provinceId));
+    if (player2Name) player2Name->SetText(d.playerName);
+    if (player2Icon && d.sprite) player2Icon->SetSprite(d.sprite);
+}
+
+std::vector<PvpResultBase::Card> PvpResultBase::Cards(int resisted, int intercepted, int ganrao, int zhuxiao) {
+    const auto& me = Session().myPVPData;
+    return {
+        {resisted, engine::Format("干扰防御成功防御对方<color=#fbde51>{0}</color>次", resisted)},
+        {intercepted, engine::Format("助消拦截成功拦截对方<color=#fbde51>{0}</color>次", intercepted)},
+        {ganrao, engine::Format("{0}成功使用<color=#fbde51>{1}</color>次", PropName(me.selectProp1Id), ganrao)},
+        {zhuxiao, engine::Format("{0}成功使用<color=#fbde51>{1}</color>次", PropName(me.selectProp2Id), zhuxiao)},
+    };
+}
+
+void PvpResultBase::ShowCard(const std::string& text) {
+    shownCards.push_back(text);
+    engine::Text* tpl = player1UsePropInfo.get();
+    if (!tpl) return;
+    engine::SceneObject* copy = engine::Instantiate(tpl->sceneObject(), tpl->transform()->parent());
+    if (!copy) return;
+    copy->transform()->SetLocalScale({1, 1, 1});
+    copy->transform()->SetLocalPosition({0, 100.0f - 50.0f * static_cast<float>(shownCards.size() - 1), 0});
+    copy->SetActive(true);
+    if (auto* t = copy->GetComponent<engine::Text>()) {
+        t->SetSupportRichText(true);
+        t->SetText(text);
+    }
+    engine::Ref<engine::SceneObject> c = copy;
+    engine::tween::Scale(copy->transform(), 1.5f, 0.25f)->OnComplete([c] {
+        if (!c) return;
+        engine::tween::Scale(c->transform(), 1.0f, 0.25f)->OnComplete([c] {
+            if (c && c->transform()->childCount() > 0) c->transform()->GetChild(0)->sceneObject()->SetActive(true);
+        });
+    });
+}
+
+void PvpResultBase::Blink(float dt) {
+    if (time < 0) return;
+    time -= dt;
+    if (time < 0) {
+        time = 3;
+        for (auto& box : {player1DialogBox, player2DialogBox})
+            if (box) box->SetActive(!box->activeSelf());
+    }
+}
+
+void PvpResultBase::ReturnMore() {
+    auto param = std::make_shared<KStore::GameOutStateParam>();
+    param->OpenUI = [] {
+        ScreenOpeners::Open("UIMatchPVPPlay", [](UIBase* ui) {
+            if (!ui) return;
+            if (AudioCtr* audio = AudioCtr::Instance()) audio->playerTargetBgMusic(0);
+        });
+    };
+    KStore::StateTransform::TransformState(KStore::StateDefine::GAMEOUT_STATE, param);
+}
+
+// ---- victory -------------------------------------------------------------------------------------
+
+UIMatchPVPVictory::UIMatchPVPVictory() { type = EUIType::UIMatchPVPVictory; }
+
+void UIMatchPVPVictory::DoStart() {
+    UIWidgetBinds* b = GetWidgetBinds();
+    if (!b) return;
+    BindCommon(*b);
+    Multiple3GetBtn = b->Widget<engine::Button>("Multiple3GetBtn");
+    GetBtn = b->Widget<engine::Button>("GetBtn");
+    GoldCoinsNum = b->Widget<engine::Text>("GoldCoinsNum");
+    GetGoldNum = b->Widget<engine::Text>("GetGoldNum");
+    myTrophyNum = b->Widget<engine::Text>("myTrophyNum");
+    GetText = b->Widget<engine::Text>("GetText");
+    middleCoinImage = b->Widget<engine::Image>("middleCoinImage");
+    upCoinImage = b->Widget<engine::Image>("upCoinImage");
+    trophyImage = b->Widget<engine::Image>("trophyImage");
+    middleTrophyImage = b->Widget<engine::Image>("middleTrophyImage");
+    GetBtnPanel = b->Widget<engine::SceneObject>("GetBtnPanel");
+    BtnPanel = b->Widget<engine::SceneObject>("BtnPanel");
+    victoryBGRoot = b->Widget<engine::SceneObject>("victoryBGRoot");
+    FX_liHua = b->Widget<engine::SceneObject>("FX_liHua");
+    StopRecording();
+    SendRobotCondition(1);
+    UIMatchGame* hud = UIMatchGame::Instance();
+    curCoin = hud ? hud->localGoldNum : 0;
+    if (GetGoldNum) GetGoldNum->SetText(engine::Format("+{0}", curCoin));
+    Log::Error("curCoin : " + std::to_string(curCoin));
+    // The charging props the fight took are given back, exactly those.
+    if (PVPUICtr* ctr = hud ? PVPUICtr::Instance() : nullptr; ctr && !ctr->takenItems.empty()) {
+        ItemManager& items = ItemManager::Instance();
+        items.testRewardDic.Clear();
+        for (int id : ctr->takenItems) items.testRewardDic.Set(id, 1);
+        items.ShowRewardAndGet(items.testRewardDic, false, nullptr, nullptr);
+        ctr->takenItems.clear();
+    }
+    EnableClaims(false);
+    if (engine::SceneObject* root = victoryBGRoot.get()) {
+        engine::Transform* title = root->transform()->childCount() > 1 ? root->transform()->GetChild(1) : nullptr;
+        if (title) title->SetLocalScale({0, 0, 0});
+        root->SetActive(true);
+        Sound(27);
+        if (title) {
+            engine::Ref<engine::SceneObject> t = title->sceneObject(), fx = FX_liHua;
+            engine::tween::Scale(title, 1.2f, 0.2f)->OnComplete([t, fx] {
+                if (!t) return;
+                engine::tween::Scale(t->transform(), 1.0f, 0.2f);
+                if (fx) fx->SetActive(true);
+                Sound(24);
+            });
+        }
+    }
+}
+
+void UIMatchPVPVictory::OnEventListen() {
+    auto listen = [this](ButtonRef& button, std::function<void()> action) {
+        if (button) ListenWidgetEvent(button->onClick, std::move(action));
+    };
+    listen(GetBtn, [this] { GetBtnClick(); });
+    listen(Multiple3GetBtn, [this] { Multiple3GetBtnClick(); });
+    listen(OnceAgainBtn, [] { ReturnMore(); });
+    listen(ReturnBtn, [] { ReturnMore(); });
+}
+
+void UIMatchPVPVictory::DoUpdate(int) { Blink(engine::Time::deltaTime()); }
+
+void UIMatchPVPVictory::SetMyData() {
+    SetMyCard();
+    PVPSystem& s = Session();
+    if (GoldCoinsNum) GoldCoinsNum->SetText(std::to_string(PlayeData::Instance().gold));
+    if (s.isTeam) {
+        if (GetText) GetText->transform()->SetLocalPosition({-83, 0, 0});
+        if (middleCoinImage) middleCoinImage->transform()->SetLocalPosition({0, 0, 0});
+        for (engine::Component* c : {static_cast<engine::Component*>(trophyChangeNum.get()),
+                                     static_cast<engine::Component*>(myTrophyNum.get())})
+            if (auto* parent = PvpScreenKit::ParentOf(c)) parent->SetActive(false);
+    }
+    const int gain = s.SetScoreOnWin();
+    if (trophyChangeNum) trophyChangeNum->SetText(Change(gain));
+    if (s.isTeam) return;
+    const int score = PVPSystem::ClampScore(int64_t{s.myPVPData.pvpStartScore} + gain);
+    if (myTrophyNum) myTrophyNum->SetText(std::to_string(score));
+    PlayeData::Instance().pvpScore = score;
+}
+
+engine::Routine UIMatchPVPVictory::ShowPropUseInfo(int resisted, int intercepted, int ganrao, int zhuxiao) {
+    std::weak_ptr<UIBase> weak = shared_from_this();
+    co_await engine::WaitForSeconds{1};
+    int index = 0;
+    for (const Card& card : Cards(resisted, intercepted, ganrao, zhuxiao)) {
+        const int i = index++;
+        if (card.count <= 0) continue;
+        if (weak.expired()) co_return;
+        ShowCard(card.text);
+        const int bonus = i < 2 ? 50 * card.count : 10 * card.count;
+        // The card pops (0.5 s), then its coins fly and the amount counts up.
+        co_await engine::WaitForSeconds{0.5f + (i < 2 ? 1.0f : 0.4f * static_cast<float>(card.count))};
+        if (weak.expired()) co_return;
+        curCoin += bonus;
+        if (GetGoldNum) GetGoldNum->SetText(engine::Format("+{0}", curCoin));
+    }
+    if (weak.expired()) co_return;
+    EnableClaims(true);
+}
+
+void UIMatchPVPVictory::EnableClaims(bool on) {
+    claimsOpen = on;
+    for (auto& b : {Multiple3GetBtn, GetBtn})
+        if (b) b->SetInteractable(on);
+}
+
+void UIMatchPVPVictory::Claim(int amount) {
+    PlayeData& p = PlayeData::Instance();
+    p.AddGold(amount);
+    isGetCoin = true;
+    if (GetGoldNum) GetGoldNum->SetText(engine::Format("+{0}", amount));
+    if (GoldCoinsNum) GoldCoinsNum->SetText(std::to_string(p.gold));
+    MoveBtn();
+}
+
+void UIMatchPVPVictory::GetBtnClick() {
+    if (isGetCoin || !claimsOpen) return;
+    Claim(curCoin);
+}
+
+void UIMatchPVPVictory::Multiple3GetBtnClick() {
+    if (isGetCoin || !claimsOpen) return;
+    OVSDKManager::Instance().Reward_video_type = 21;
+    OVSDKManager::Instance().Reward_video_explain = "结算金币三倍";
+    std::weak_ptr<UIBase> weak = shared_from_this();
+    SDKManager::Instance().ShowADVideo(QmrAnalytics::eAdvType::FailGetMultipleCoin, [weak] {
+        if (auto self = std::static_pointer_cast<UIMatchPVPVictory>(weak.lock())) self->TripledReward();
+    }, false);
+}
+
+void UIMatchPVPVictory::TripledReward() {
+    // A plain claim pressed while the video played has paid already.
+    if (isGetCoin) return;
+    Claim(curCoin * 3);
+}
+
+void UIMatchPVPVictory::MoveBtn() {
+    engine::Ref<engine::SceneObject> get = GetBtnPanel, panel = BtnPanel;
+    ButtonRef again = OnceAgainBtn, back = ReturnBtn;
+    for (auto& b : {again, back})
+        if (b) b->SetInteractable(false);
+    if (get) {
+        engine::tween::LocalMoveX(get->transform(), 500, 0.5f)->OnComplete([get] {
+            if (get) get->SetActive(false);
+        });
+    }
+    if (panel) {
+        panel->SetActive(true);
+        engine::tween::LocalMoveX(panel->transform(), 0, 0.5f)->OnComplete([again, back] {
+            for (auto& b : {again, back})
+                if (b) b->SetInteractable(true);
+        });
+    }
+}
+
+// ---- failure and draw ----------------------------------------------------------------------------
+
+UIMatchPVPFailure::UIMatchPVPFailure() { type = EUIType::UIMatchPVPFailure; }
+
+void UIMatchPVPFailure::DoStart() {
+    UIWidgetBinds* b = GetWidgetBinds();
+    if (!b) return;
+    BindCommon(*b);
+    useProp1 = b->Widget<engine::Image>("useProp1");
+    useProp2 = b->Widget<engine::Image>("useProp2");
+    TitleImage = b->Widget<engine::Image>("TitleImage");
+    jiangbei = b->Widget<engine::SceneObject>("jiangbei");
+    StopRecording();
+    SendRobotCondition(0);
+    PlayerSystem::Instance().GetPVPDefeatSendProp([] {
+        PlayeData& p = PlayeData::Instance();
+        p.pvpDefeatEveryDay += 1;
+        PlayerSystem::Instance().SendMessage_PlayerDataSave(PlayerSystem::pvpDefeatEveryDay_Name,
+                                                            std::to_string(p.pvpDefeatEveryDay), false, nullptr,
+                                                            nullptr, false);
+    });
+    Sound(28);
+}
+
+void UIMatchPVPFailure::OnEventListen() {
+    auto listen = [this](ButtonRef& button, std::function<void()> action) {
+        if (button) ListenWidgetEvent(button->onClick, std::move(action));
+    };
+    listen(OnceAgainBtn, [] { ReturnMore(); });
+    listen(ReturnBtn, [] { ReturnMore(); });
+}
+
+void UIMatchPVPFailure::DoUpdate(int) {
+    if (!isScoreDraw) Blink(engine::Time::deltaTime());
+}
+
+void UIMatchPVPFailure::SetMyData() {
+    SetMyCard();
+    PVPSystem& s = Session();
+    if (s.isTeam) {
+        if (auto* parent = PvpScreenKit::ParentOf(trophyChangeNum.get())) parent->SetActive(false);
+    }
+    const auto& me = s.myPVPData;
+    // A human duel's change is the server's, when a reply of this duel carried it; otherwise
+    // (a robot duel, or no such reply) the client's own loss formula, as the server bounds it.
+    const bool fromServer = s.robotType == 0 && s.pvpEndScoreFromReply;
+    const int change = fromServer ? me.pvpEndScore - me.pvpStartScore : s.SetScoreOnLost();
+    if (trophyChangeNum) trophyChangeNum->SetText(Change(change));
+    if (!s.isTeam)
+        PlayeData::Instance().pvpScore =
+            fromServer ? me.pvpEndScore : PVPSystem::ClampScore(int64_t{me.pvpStartScore} + s.SetScoreOnLost());
+}
+
+void UIMatchPVPFailure::ScoreDrawInfo() {
+    isScoreDraw = true;
+    if (TitleImage) {
+        if (auto* text = TitleImage->transform()->childCount() > 0
+                             ? TitleImage->transform()->GetChild(0)->sceneObject()->GetComponent<engine::Text>()
+                             : nullptr)
+            text->SetText("平局");
+        if (auto* rt = TitleImage->sceneObject()->GetComponent<engine::RectTransform>()) rt->SetSizeDelta({388, 244});
+    }
+    if (jiangbei) jiangbei->SetActive(false);
+    for (auto& box : {player1DialogBox, player2DialogBox})
+        if (box) box->SetActive(false);
+}
+
+engine::Routine UIMatchPVPFailure::ShowPropUseInfo(int resisted, int intercepted, int ganrao, int zhuxiao) {
+    std::weak_ptr<UIBase> weak = shared_from_this();
+    const auto cards = Cards(resisted, intercepted, ganrao, zhuxiao);
+    for (size_t i = 0; i < cards.size(); ++i) {
+        if (cards[i].count <= 0) continue;
+        if (weak.expired()) co_return;
+        ShowCard(cards[i].text);
+        if (i + 1 < cards.size()) co_await engine::WaitForSeconds{0.5f};
+    }
+}
+
+// ---- opening from the match ---------------------------------------------------------------------
+
+// ---- the poor-network notice -----------------------------------------------------------------
+
+UIMatchPoorNetwork::UIMatchPoorNetwork() {
+    type = EUIType::UIMatchPoorNetwork;
+    asset_name = "UI_MatchPoorNetwork";
+}
+
+void UIMatchPoorNetwork::DoStart() {
+    UIWidgetBinds* b = GetWidgetBinds();
+    if (!b) return;
+    ComfromBtn = b->Widget<engine::Button>("ComfromBtn");
+    Title = b->Widget<engine::Text>("Title");
+    Tips = b->Widget<engine::Text>("Tips");
+    Tips2 = b->Widget<engine::Text>("Tips2");
+    PoorNetworkImage = b->Widget<engine::Image>("PoorNetworkImage");
+}
+
+void UIMatchPoorNetwork::OnEventListen() {
+    if (ComfromBtn) ListenWidgetEvent(ComfromBtn->onClick, [this] { ComfromBtnClick(); });
+}
+
+namespace {
+std::string WaitingText(int seconds) { return engine::Format("网络信号差，连接请求中\n{0}秒......", seconds); }
+}  // namespace
+
+void UIMatchPoorNetwork::ShowPoorNerworkTip() {
+    isPoorNetworkTip = true;
+    if (MatchGameController* g = MatchGameController::Instance()) g->HoldMatch("poor-network");
+    if (Title) Title->SetText("提示");
+    Show(Tips.get(), true);
+    Show(Tips2.get(), false);
+    if (Tips) Tips->SetText(WaitingText(poorNetworkTime));
+    Show(PoorNetworkImage.get(), true);
+}
+
+void UIMatchPoorNetwork::DoUpdate(int) {
+    if (!isPoorNetworkTip || time >= 1) return;
+    time += engine::Time::deltaTime();
+    if (time >= 1) {
+        ++poorNetworkTime;
+        time = 0;
+        if (Tips) Tips->SetText(WaitingText(poorNetworkTime));
+    }
+}
+
+void UIMatchPoorNetwork::ShowPoorNerworkGameOver() {
+    Show(ComfromBtn.get(), true);
+    if (Title) Title->SetText("游戏结束");
+    Show(PoorNetworkImage.get(), false);
+    Show(Tips.get(), false);
+    Show(Tips2.get(), true);
+    if (Tips2) Tips2->SetText("网络连接不稳定\n游戏已中断--战斗视为失败");
+}
+
+void UIMatchPoorNetwork::ComfromBtnClick() {
+    PvpScreenKit::Click();
+    if (isOpenJieSuan) return;
+    // Marked at once: a second press before the screen is there opens nothing more.
+    isOpenJieSuan = true;
+    PvpResults::OpenFailure(false);
+    if (MatchGameController* g = MatchGameController::Instance()) {
+        g->stopRefresh = true;
+        // The match stays paused under the failure screen, whatever the notice's closing does.
+        g->HoldMatch("duel-result");
+    }
+    Close();
+}
+
+void UIMatchPoorNetwork::DoClose() {
+    MatchGameController* g = MatchGameController::Instance();
+    if (g && isPoorNetworkTip) g->ReleaseMatch("poor-network");
+}
+
+// ---- opening from the match ---------------------------------------------------------------------
+
+void PvpResults::OpenFailure(bool draw, std::function<void()> opened) {
+    ScreenOpeners::Open("UIMatchPVPFailure", [draw, opened](UIBase* ui) {
+        MatchGameController* g = MatchGameController::Instance();
+        auto* f = dynamic_cast<UIMatchPVPFailure*>(ui);
+        if (!f || !g) return;
+        f->SetMyData();
+        f->SetPlayer2Data();
+        if (draw) f->ScoreDrawInfo();
+        g->StartRoutine(f->ShowPropUseInfo(g->successfullyResistedNum, g->successfullyInterceptedNum,
+                                           g->successUseNum_ganrao, g->successUseNum_zhuxiao));
+        if (opened) opened();
+    });
+}
+
+bool PvpResults::PoorNetworkOpen() {
+    UIMatchPoorNetwork* n = UIMatchPoorNetwork::Instance();
+    return n && !n->IsClose();
+}
+
+void PvpResults::PoorNetworkWait() {
+    if (PoorNetworkOpen()) return;
+    ScreenOpeners::Open("UIMatchPoorNetwork", [](UIBase* ui) {
+        if (auto* n = dynamic_cast<UIMatchPoorNetwork*>(ui)) n->ShowPoorNerworkTip();
+    });
+}
+
+void PvpResults::PoorNetworkClose() {
+    if (UIMatchPoorNetwork* n = UIMatchPoorNetwork::Instance(); n && !n->IsClose()) n->Close();
+}
+
+void PvpResults::Open(int outcome) {
+    if (outcome == 3) {
+        ScreenOpeners::Open("UIMatchPoorNetwork", [](UIBase* ui) {
+            if (auto* n = dynamic_cast<UIMatchPoorNetwork*>(ui)) n->ShowPoorNerworkGameOver();
+        });
+        return;
+    }
+    if (outcome != 1) {
+        OpenFailure(outcome == 2);
+        return;
+    }
+    ScreenOpeners::Open("UIMatchPVPVictory", [](UIBase* ui) {
+        MatchGameController* g = MatchGameController::Instance();
+        auto* v = dynamic_cast<UIMatchPVPVictory*>(ui);
+        if (!v || !g) return;
+        v->SetMyData();
+        v->SetPlayer2Data();
+        g->StartRoutine(v->ShowPropUseInfo(g->successfullyResistedNum, g->successfullyInterceptedNum,
+                                           g->successUseNum_ganrao, g->successUseNum_zhuxiao));
+    });
+}
