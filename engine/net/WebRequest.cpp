@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/FixedStepGate.h"
 #include "engine/Dispatcher.h"
+#include "engine/FixedStepGate.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 
@@ -106,7 +106,7 @@ struct Registry {
     std::mutex mutex;
     std::vector<std::shared_ptr<WebRequest::Shared>> running;
     std::condition_variable finished;  // a transfer's thread set its `finished` (under mutex)
-    int gateHook = 0;
+    int gate = 0;
     ~Registry() { StopAll(); }
 
     // Before a fixed-step frame: waits until every transfer sent so far has finished (its
@@ -156,7 +156,7 @@ Registry& registry() {
     std::call_once(hook, [] {
         Runtime::AddResetHook([] {
             registry().StopAll();
-            registry().gateHook = 0;  // the gates are gone with the reset
+            registry().gate = 0;  // the gates are gone with the reset
         });
     });
     return r;
@@ -425,8 +425,8 @@ std::shared_ptr<WebRequest> WebRequest::Send() {
         std::lock_guard lock(registry().mutex);
         registry().running.push_back(state);
     }
-    if (!registry().gateHook)
-        registry().gateHook = AddFixedStepGate([] { registry().Settle(); });
+    if (!registry().gate)
+        registry().gate = AddFixedStepGate([] { registry().Settle(); });
     state->thread = std::thread([state, weak] {
         state->Perform();
         bool aborted = state->abort;
