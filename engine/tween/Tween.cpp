@@ -45,6 +45,7 @@ void Call(const std::function<void()>& callback) {
 TweenPtr Tween::SetEase(Ease ease) {
     ease_ = ease;
     curve_ = Curve(ease);
+    if (perEase_) apply_ = perEase_[detail::EaseIndex(ease)];
     return shared_from_this();
 }
 TweenPtr Tween::SetDelay(float seconds) {
