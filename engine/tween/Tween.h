@@ -78,15 +78,14 @@ protected:
     // A kind that folds its ease into its update hands one update per ease instead
     // (kEaseCount of them, by EaseIndex): the ease is then no call of its own either.
     Tween(Ease ease, ApplyFn apply, const ApplyFn* perEase = nullptr)
-        : perEase_(perEase), ease_(ease), curve_(Curve(ease)),
-          apply_(perEase ? perEase[detail::EaseIndex(ease)] : apply) {}
+        : perEase_(perEase), ease_(ease), apply_(perEase ? perEase[detail::EaseIndex(ease)] : apply) {}
     // Captures start values, once, when the first pass begins.
     virtual void Startup() {}
     float PassDuration() const { return duration_; }
     // The eased fraction at `position` seconds into a pass of a positive duration.
     float Eased(float position) const {
         const float t = std::clamp(position / duration_, 0.0f, 1.0f);
-        return ease_ == Ease::Linear ? t : curve_(t);  // sequences mostly run linear
+        return ease_ == Ease::Linear ? t : Curve(ease_)(t);  // sequences mostly run linear
     }
     // The same with the ease known at compile time.
     template <Ease E>
@@ -126,28 +125,28 @@ private:
     // latter runs on into the fields a kind of tween reads on every update (its setter
     // and values) and all of it shares as few cache lines as it can.
     const ApplyFn* perEase_;
-    int loops_ = 1;
+    std::unique_ptr<Extras> extras_;
     LoopType loopType_ = LoopType::Restart;
     bool autoKill_ = true;
 
 protected:
     Ease ease_;
-    EaseCurve curve_;
 
 private:
     ApplyFn apply_;
     double elapsed_ = 0;
     double lastLocal_ = -1;
     Sequence* parent_ = nullptr;
-    std::unique_ptr<Extras> extras_;
     double passStart_ = 0;  // pass_ * the pass duration
     int pass_ = -1;
+    int loops_ = 1;  // a sequence reads it for each of its tweens
     float delay_ = 0;
 
 protected:
     float duration_ = 0;
 
 private:
+    bool updateCallback_ = false;  // extras_ holds an update callback
     bool ignoreTimeScale_ = false;
     bool playing_ = true;
     bool started_ = false;
@@ -305,14 +304,16 @@ protected:
 private:
     static void Apply(Tween& self, float position, bool restarted);
     void ApplyAt(float position, bool restarted);
+    // Kept small, since every update runs through all of them: a callback lives apart.
     struct Item {
         float start;
-        TweenPtr tween;                  // or
-        std::function<void()> callback;  // at `start`
+        unsigned callback;  // without a tween: the index of the callback to run at `start`
+        TweenPtr tween;
     };
     bool Accept(const TweenPtr& tween);
     void Place(float at, const TweenPtr& tween);
     std::vector<Item> items_;  // in start order (stable)
+    std::vector<std::function<void()>> callbacks_;
     float lastStart_ = 0;
     float previous_ = -1;
 };
