@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Dispatcher.h"
+#include "engine/FixedStepGate.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -40,6 +41,11 @@ struct AppState {
     std::function<void()> minimiser;
     double fixedAccumulator = 0;
     std::vector<Hook> hooks;
+    struct Gate {
+        int id;
+        std::function<void()> wait;
+    };
+    std::vector<Gate> gates;
     int nextHook = 1;
     bool haveLastFrame = false;
     SteadyClock::time_point lastFrame;
@@ -92,6 +98,12 @@ void Application::Frame() {
     } endOfFrame;
     auto& world = detail::World::Get();
 
+    if (s.fixedMode) {
+        // A snapshot: a gate may add or remove gates.
+        std::vector<std::function<void()>> gates;
+        for (auto& g : s.gates) gates.push_back(g.wait);
+        for (auto& wait : gates) detail::RunGuarded("a fixed-step gate", wait);
+    }
     // In real time a paused application (the phone's background: a hidden or minimised
     // window) runs its frames without game time, so nothing timed moves on until it returns.
     const double measured = s.fixedMode ? s.step : MeasureFrame();
@@ -221,6 +233,17 @@ int Application::AddFrameHook(FrameStage stage, std::function<void(float)> hook)
 
 void Application::RemoveFrameHook(int id) {
     std::erase_if(app().hooks, [id](const Hook& h) { return h.id == id; });
+}
+
+int AddFixedStepGate(std::function<void()> wait) {
+    if (!wait) return 0;
+    int id = app().nextHook++;
+    app().gates.push_back({id, std::move(wait)});
+    return id;
+}
+
+void RemoveFixedStepGate(int id) {
+    std::erase_if(app().gates, [id](const AppState::Gate& g) { return g.id == id; });
 }
 
 namespace detail {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/Log.h"
+#include "engine/MousePresence.h"
 #include "engine/Runtime.h"
 
 namespace engine {
@@ -38,6 +39,7 @@ struct State {
     Buttons keys;
     std::array<bool, kMouseButtons> mouseHeld{}, mouseDown{}, mouseUp{};
     Vector3 mouse;
+    bool mousePresent = false;
     Vector3 acceleration;
     bool gyroEnabled = false;
     Vector3 gyroRate;
@@ -60,6 +62,7 @@ State& state() {
             created->mouseDown = {};
             created->mouseUp = {};
             created->mouse = Vector3();
+            created->mousePresent = false;
             created->acceleration = Vector3();
             created->gyroEnabled = false;
             created->gyroRate = Vector3();
@@ -164,9 +167,13 @@ void Input::BeginFrame() {
             case Event::MouseButton: {
                 const auto b = static_cast<size_t>(e.id);
                 Press(s.mouseHeld[b], s.mouseDown[b], s.mouseUp[b], e.down);
+                s.mousePresent = true;
                 break;
             }
-            case Event::MousePosition: s.mouse = e.value; break;
+            case Event::MousePosition:
+                s.mouse = e.value;
+                s.mousePresent = true;
+                break;
             case Event::Key: {
                 const auto k = static_cast<size_t>(e.id);
                 Press(s.keys.held[k], s.keys.down[k], s.keys.up[k], e.down);
@@ -219,6 +226,11 @@ bool Input::GetMouseButtonUp(int button) {
 Vector3 Input::MousePosition() {
     auto lock = Lock();
     return state().mouse;
+}
+
+bool MousePresent() {
+    auto lock = Lock();
+    return state().mousePresent;
 }
 
 bool Input::GetKey(KeyCode key) {

@@ -38,7 +38,10 @@ Object::Object() : instanceId_(g_nextInstanceId++), handle_(std::make_shared<det
     handle_->object = this;
 }
 
-Object::~Object() { handle_->object = nullptr; }
+Object::~Object() {
+    handle_->object = nullptr;
+    detail::ForgetWorldCache(instanceId_);
+}
 
 const std::shared_ptr<detail::ObjectHandle>& detail::HandleOf(const Object* object) { return object->handle(); }
 
@@ -334,6 +337,7 @@ void World::Wake(Behaviour* b) {
     }
     if (ref && o->activeInHierarchy_ && b->enabled_ && !b->enabledState_ && !b->destroying_) {
         b->enabledState_ = true;
+        RendererEnabled(b, true);
         Invoke(b, "OnEnable", [b] { b->OnEnable(); });
     }
 }
@@ -359,6 +363,7 @@ void World::RefreshActive(SceneObject* root) {
                 if (!b->enabledState_) continue;
                 b->enabledState_ = false;
                 Behaviour* raw = b.get();
+                RendererEnabled(raw, false);
                 Invoke(raw, "OnDisable", [raw] { raw->OnDisable(); });
             }
         }
@@ -374,9 +379,11 @@ void World::EnabledChanged(Behaviour* b) {
     if (!b->awoken_ || b->destroying_ || !b->sceneObject()->activeInHierarchy_) return;
     if (b->enabled_ && !b->enabledState_) {
         b->enabledState_ = true;
+        RendererEnabled(b, true);
         Invoke(b, "OnEnable", [b] { b->OnEnable(); });
     } else if (!b->enabled_ && b->enabledState_) {
         b->enabledState_ = false;
+        RendererEnabled(b, false);
         Invoke(b, "OnDisable", [b] { b->OnDisable(); });
     }
 }
@@ -518,6 +525,7 @@ void World::DestroyComponent(Component* component) {
     if (auto* b = dynamic_cast<Behaviour*>(component)) {
         if (b->enabledState_) {
             b->enabledState_ = false;
+            RendererEnabled(b, false);
             StopRoutinesOf(b);
             Invoke(b, "OnDisable", [b] { b->OnDisable(); });
         }

@@ -35,12 +35,16 @@ public:
         float t = phase < 0.5f ? phase * 2 : 2 - phase * 2;
         return engine::Color::Lerp(color1, color2, t);
     }
-    void LateUpdate() override { Apply(flashing); }
+    // Off and already handed out as off: nothing to walk this frame.
+    void LateUpdate() override {
+        if (flashing || shownOn_) Apply(flashing);
+    }
     void OnDisable() override { Apply(false); }
 
     void Apply(bool on) {
         engine::Color c = CurrentColor();
         for (auto* r : sceneObject()->GetComponentsInChildren<engine::MeshRenderer>(true)) r->SetOutline(on, c);
+        shownOn_ = on;
     }
 
     void VisitFields(engine::FieldVisitor& v) override {
@@ -50,4 +54,7 @@ public:
         v.Field("color2", color2);
         v.Field("frequency", frequency);
     }
+
+private:
+    bool shownOn_ = true;  // what the renderers last got (unknown at first: handed out once)
 };

@@ -2,11 +2,13 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
 #include "core/EventDefine.h"
 #include "core/EventManager.h"
+#include "engine/FixedStepGate.h"
 #include "engine/Log.h"
 
 namespace {
@@ -87,6 +89,22 @@ void HttpService::Init() {
     if (mThread_.joinable()) return;
     stop_ = false;
     mThread_ = std::thread([this] { WorkerLoop(); });
+    gate_ = engine::AddFixedStepGate([this] { SettleForFixedStep(); });
+}
+
+void HttpService::SettleForFixedStep() {
+    std::unique_lock lock(requestMutex_);
+    while (unanswered_ > 0 && !stop_) {
+        // Each request ends within its own time-out; a little more for the worker's pause
+        // between two requests and a thread that is slow to be scheduled.
+        int timeout = postingTimeout_ > 0 ? postingTimeout_ : (mRequestQueue_.empty() ? 0 : mRequestQueue_.front()->timeout);
+        auto bound = std::max(timeout, 1) * timeoutUnit_.load() + std::chrono::seconds(1);
+        const uint64_t before = finished_;
+        if (!settledCv_.wait_for(lock, bound, [&] { return stop_ || finished_ != before; })) {
+            engine::Log::Warning("[HTTP] a request outlived its time-out; the frame goes on without its reply");
+            return;
+        }
+    }
 }
 
 void HttpService::HttpPost(const std::string& url, std::unique_ptr<ByteArray> postData, ResponseByte response,
@@ -105,6 +123,7 @@ void HttpService::HttpPost(const std::string& url, std::unique_ptr<ByteArray> po
     {
         std::lock_guard lock(requestMutex_);
         mRequestQueue_.push_back(std::move(request));
+        ++unanswered_;
     }
     requestCv_.notify_one();
 }
@@ -145,9 +164,15 @@ void HttpService::Update(float scaledDeltaTime, int64_t frameCount) {
 }
 
 void HttpService::Close() {
+    if (gate_) engine::RemoveFixedStepGate(gate_);
+    gate_ = 0;
     if (!mThread_.joinable()) return;
-    stop_ = true;
+    {
+        std::lock_guard lock(requestMutex_);
+        stop_ = true;
+    }
     requestCv_.notify_all();
+    settledCv_.notify_all();
     mThread_.join();
     mThread_ = std::thread();
 }
@@ -172,11 +197,16 @@ void HttpService::WorkerLoop() {
             if (stop_) break;
             request = std::move(mRequestQueue_.front());
             mRequestQueue_.pop_front();
+            postingTimeout_ = request->timeout;
         }
         Post(*request);
         PushReply(std::move(request));
-        // At least 10 ms between two requests; Close cuts the pause short.
         std::unique_lock lock(requestMutex_);
+        postingTimeout_ = 0;
+        --unanswered_;
+        ++finished_;
+        settledCv_.notify_all();
+        // At least 10 ms between two requests; Close cuts the pause short.
         requestCv_.wait_for(lock, std::chrono::milliseconds(10), [this] { return stop_.load(); });
     }
     curl_easy_cleanup(static_cast<CURL*>(curl_));

@@ -67,6 +67,11 @@ public:
 
     bool lastConnect() const { return lastConnect_; }
 
+    // On the engine's fixed step, a frame starts only once every request queued before it
+    // has its reply (or its time-out passed): the frame a reply is delivered on follows the
+    // requests, not the speed of the machine or the server. Real-time frames never wait.
+    void SettleForFixedStep();
+
     // Length of one unit of a request's time-out (one second); tests shorten it.
     void SetTimeoutUnit(std::chrono::milliseconds unit) { timeoutUnit_ = unit; }
 
@@ -84,6 +89,13 @@ private:
     std::mutex requestMutex_;
     std::condition_variable requestCv_;
     std::deque<std::unique_ptr<RequestData>> mRequestQueue_;
+    // Under requestMutex_: requests queued or on the worker, the time-out of the one the
+    // worker posts, and a count of requests finished (settledCv_ tells of each).
+    int unanswered_ = 0;
+    int postingTimeout_ = 0;
+    uint64_t finished_ = 0;
+    std::condition_variable settledCv_;
+    int gate_ = 0;
     std::mutex responseMutex_;
     std::deque<std::unique_ptr<RequestData>> mResponseQueue_;
 

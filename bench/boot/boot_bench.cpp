@@ -114,6 +114,33 @@ void BM_BootToMainState(benchmark::State& state) {
 }
 BENCHMARK(BM_BootToMainState)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// One frame of the main menu standing idle after the boot (budget 0.05 ms), beside a frame of
+// an empty scene.
+void BM_IdleMenuFrame(benchmark::State& state) {
+    auto root = FreshFolder("menu");
+    Server server = StartServer(root / "server.db");
+    if (!server.port || BootOnce(server.port, root / "data") < 0) {
+        state.SkipWithError("the boot did not reach the main state");
+        return;
+    }
+    engine::Application::RunFrames(600);  // what the menu opens with settles
+    for (auto _ : state) engine::Application::Frame();
+    state.SetLabel("main menu, idle (budget 0.05 ms)");
+    engine::Runtime::Reset();
+    server.http->Stop();
+    std::filesystem::remove_all(root);
+}
+BENCHMARK(BM_IdleMenuFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_EmptyFrame(benchmark::State& state) {
+    engine::Runtime::Reset();
+    engine::Application::UseFixedStep(1.0f / 60.0f);
+    for (auto _ : state) engine::Application::Frame();
+    state.SetLabel("empty scene (baseline)");
+    engine::Runtime::Reset();
+}
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
+
 // The same server work without the client: the four requests the boot waits on or chains.
 void BM_PlainBootRoundTrips(benchmark::State& state) {
     auto root = FreshFolder("plain");
@@ -172,5 +199,6 @@ int main(int argc, char** argv) {
         if (server.http) server.http->Stop();
         std::filesystem::remove_all(root);
     }
-    return bench::RunWithRatios(argc, argv, {{"BM_BootToMainState/iterations:20", "BM_PlainBootRoundTrips/iterations:20", 0}});
+    return bench::RunWithRatios(argc, argv, {{"BM_BootToMainState/iterations:20", "BM_PlainBootRoundTrips/iterations:20", 0},
+                                             {"BM_IdleMenuFrame", "BM_EmptyFrame", 0}});
 }

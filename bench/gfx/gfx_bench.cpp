@@ -1,11 +1,11 @@
 // Frame submission over a busy frame: 200 lit meshes (cubes and spheres, four materials)
 // seen by one perspective camera, under a 300-widget canvas (150 images and 150 text
 // labels). Measured: the CPU cost of rendering the frame through the OpenGL backend
-// (offscreen, Mesa), beside the headless gather of the same frame; the draw calls of the
-// GPU frame are reported as counters (one canvas of 300 widgets must not take 300 draws).
-// On Mesa's software rasteriser most of the GPU frame is the driver's own vertex and
-// pixel work on the CPU, so the backend's own share, building the canvas's triangles
-// and draws, is measured on its own as well.
+// (offscreen, Mesa), beside the headless render stage and the gather of the same frame;
+// the draw calls of the GPU frame are reported as counters (one canvas of 300 widgets must
+// not take 300 draws). On Mesa's software rasteriser most of the GPU frame is the driver's
+// own vertex and pixel work on the CPU, so the backend's own share, building the canvas's
+// triangles and draws, is measured on its own as well.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -63,13 +63,22 @@ void BuildScene() {
     Application::RunFrames(1);  // Start, layouts
 }
 
-void BM_HeadlessGather(benchmark::State& state) {
+// The render stage under the headless backend, which draws nothing and so gathers nothing.
+void BM_HeadlessRenderStage(benchmark::State& state) {
     BuildScene();
     for (auto _ : state) Rendering::RenderNow();
+    Runtime::Reset();
+}
+BENCHMARK(BM_HeadlessRenderStage)->Unit(benchmark::kMicrosecond);
+
+// What a drawing backend is handed: each camera's renderers culled and sorted.
+void BM_Gather(benchmark::State& state) {
+    BuildScene();
+    for (auto _ : state) benchmark::DoNotOptimize(Rendering::Gather());
     state.counters["renderers"] = static_cast<double>(Rendering::Gather().views.at(0).renderers.size());
     Runtime::Reset();
 }
-BENCHMARK(BM_HeadlessGather)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Gather)->Unit(benchmark::kMicrosecond);
 
 void BM_GlBackendFrame(benchmark::State& state) {
     BuildScene();

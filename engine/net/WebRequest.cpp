@@ -3,12 +3,15 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "engine/Dispatcher.h"
+#include "engine/FixedStepGate.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 
@@ -105,7 +108,26 @@ struct Registry {
     // The requests sent and not yet completed: held here, so a caller need not keep its
     // request alive (and must not, by capturing it in its own completion callback).
     std::vector<std::shared_ptr<WebRequest>> inFlight;
+    std::condition_variable finished;  // a transfer's thread set its `finished` (under mutex)
+    int gate = 0;
     ~Registry() { StopAll(); }
+
+    // Before a fixed-step frame: waits until every transfer sent so far has finished (its
+    // completion is then queued for this frame's dispatcher step), each within its own
+    // time-out and a second more; a transfer without one is given 30 s.
+    void Settle() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            auto it = std::find_if(running.begin(), running.end(), [](const auto& s) { return !s->finished && !s->abort; });
+            if (it == running.end()) return;
+            std::shared_ptr<WebRequest::Shared> s = *it;
+            auto bound = std::chrono::seconds(s->timeoutSeconds > 0 ? s->timeoutSeconds + 1 : 30);
+            if (!finished.wait_for(lock, bound, [&] { return s->finished || s->abort; })) {
+                Log::Warning("WebRequest: " + s->url + " outlived its time-out; the frame goes on without it");
+                return;
+            }
+        }
+    }
     // Stops every transfer, waits for its thread and lets go of the requests, whose
     // completion callbacks never run.
     void StopAll() {
@@ -151,7 +173,12 @@ struct Registry {
 Registry& registry() {
     static Registry r;
     static std::once_flag hook;
-    std::call_once(hook, [] { Runtime::AddResetHook([] { registry().StopAll(); }); });
+    std::call_once(hook, [] {
+        Runtime::AddResetHook([] {
+            registry().StopAll();
+            registry().gate = 0;  // the gates are gone with the reset
+        });
+    });
     return r;
 }
 
@@ -419,13 +446,20 @@ std::shared_ptr<WebRequest> WebRequest::Send() {
         registry().running.push_back(state);
     }
     registry().Hold(self);
+    if (!registry().gate)
+        registry().gate = AddFixedStepGate([] { registry().Settle(); });
     state->thread = std::thread([state, weak] {
         state->Perform();
         bool aborted = state->abort;
-        state->finished = true;
+        // Queued before it reads as finished, so a frame that waited for it delivers it.
         if (!aborted) Dispatcher::Post([weak] {
             if (auto r = weak.lock()) r->Complete();
         });
+        {
+            std::lock_guard lock(registry().mutex);
+            state->finished = true;
+        }
+        registry().finished.notify_all();
     });
     return self;
 }

@@ -6,6 +6,7 @@
 #include "engine/Reflection.h"
 #include "engine/Runtime.h"
 #include "engine/Transform.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/Screen.h"
 
@@ -131,21 +132,7 @@ Ray Camera::ViewportPointToRay(Vector3 v) const {
 
 Ray Camera::ScreenPointToRay(Vector3 screen) const { return ViewportPointToRay(ScreenToViewportPoint(screen)); }
 
-bool Camera::Sees(const Bounds& b) const {
-    Matrix4x4 m = projectionMatrix() * worldToCameraMatrix();
-    // The six planes of the view volume (row combinations of the clip matrix).
-    for (int plane = 0; plane < 6; ++plane) {
-        int row = plane / 2;
-        float sign = plane % 2 == 0 ? 1.0f : -1.0f;
-        float a = m(3, 0) + sign * m(row, 0), bb = m(3, 1) + sign * m(row, 1);
-        float c = m(3, 2) + sign * m(row, 2), d = m(3, 3) + sign * m(row, 3);
-        // The box corner furthest along the plane normal.
-        Vector3 mn = b.min(), mx = b.max();
-        Vector3 p{a >= 0 ? mx.x : mn.x, bb >= 0 ? mx.y : mn.y, c >= 0 ? mx.z : mn.z};
-        if (a * p.x + bb * p.y + c * p.z + d < 0) return false;
-    }
-    return true;
-}
+bool Camera::Sees(const Bounds& b) const { return detail::Frustum(*this).Sees(b); }
 
 void Camera::VisitFields(FieldVisitor& v) {
     v.Field("fieldOfView", fieldOfView_);

@@ -6,7 +6,9 @@
 #include "engine/Application.h"
 #include "engine/Runtime.h"
 #include "engine/Time.h"
+#include "engine/World.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -18,6 +20,8 @@ struct RenderState {
     int frames = 0;
     bool markedVisible = false;  // some renderer may still read as visible
     Event<> willRender;
+    // Renderers enabled on active scene objects, in the order they were enabled.
+    std::vector<Renderer*> enabled;
 };
 
 RenderState& state() {
@@ -29,6 +33,20 @@ RenderState& state() {
 }
 
 }  // namespace
+
+namespace detail {
+void RendererEnabled(Component* component, bool enabled) {
+    auto* r = dynamic_cast<Renderer*>(component);
+    if (!r) return;
+    auto& list = state().enabled;
+    if (enabled) {
+        list.push_back(r);
+    } else {
+        std::erase(list, r);
+        r->SetVisibleForFrame(false);
+    }
+}
+}  // namespace detail
 
 void Rendering::SetBackend(std::unique_ptr<RenderBackend> backend) {
     state().backend = backend ? std::move(backend) : std::make_unique<HeadlessBackend>();
@@ -46,33 +64,48 @@ void Rendering::EnsureStage() {
 
 Event<>& Rendering::willRender() { return state().willRender; }
 
+namespace {
+
+void ClearVisibleMarks(RenderState& s) {
+    if (!s.markedVisible) return;
+    for (Renderer* r : s.enabled) r->SetVisibleForFrame(false);
+    s.markedVisible = false;
+}
+
+}  // namespace
+
 RenderFrame Rendering::Gather() {
     RenderFrame frame;
     frame.frame = Time::frameCount();
     std::vector<Camera*> cameras = Camera::allCameras();
     auto& s = state();
-    if (cameras.empty() && !s.markedVisible) return frame;  // nothing sees anything
-    std::vector<Renderer*> all = FindObjectsOfType<Renderer>();
-    for (Renderer* r : all) r->SetVisibleForFrame(false);
-    std::erase_if(all, [](Renderer* r) { return !r->enabled(); });
-    s.markedVisible = false;
+    ClearVisibleMarks(s);
+    if (cameras.empty()) return frame;  // nothing sees anything
+    const std::vector<Renderer*>& all = s.enabled;
+    // Each renderer's sort key once a frame, not once per comparison.
+    struct Keyed {
+        std::tuple<int, int, int> key;
+        Renderer* renderer;
+    };
+    std::vector<Keyed> seen;
     for (Camera* cam : cameras) {
-        CameraView view{cam, {}};
+        const detail::Frustum frustum(*cam);
+        const int mask = cam->cullingMask();
+        seen.clear();
         for (Renderer* r : all) {
-            if (!(cam->cullingMask() & (1 << r->sceneObject()->layer()))) continue;
-            if (!cam->Sees(r->bounds())) continue;
+            if (!(mask & (1 << r->sceneObject()->layer()))) continue;
+            if (!frustum.Sees(r->bounds())) continue;
             r->SetVisibleForFrame(true);
             s.markedVisible = true;
-            view.renderers.push_back(r);
+            const auto m = r->sharedMaterial();
+            seen.push_back({{m ? m->renderQueue() : 2000, SortingLayer::GetLayerValueFromName(r->sortingLayerName()),
+                             r->sortingOrder()},
+                            r});
         }
-        std::stable_sort(view.renderers.begin(), view.renderers.end(), [](Renderer* a, Renderer* b) {
-            auto key = [](Renderer* r) {
-                auto m = r->sharedMaterial();
-                return std::tuple(m ? m->renderQueue() : 2000, SortingLayer::GetLayerValueFromName(r->sortingLayerName()),
-                                  r->sortingOrder());
-            };
-            return key(a) < key(b);
-        });
+        std::stable_sort(seen.begin(), seen.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+        CameraView view{cam, {}};
+        view.renderers.reserve(seen.size());
+        for (const Keyed& k : seen) view.renderers.push_back(k.renderer);
         frame.views.push_back(std::move(view));
     }
     return frame;
@@ -81,8 +114,12 @@ RenderFrame Rendering::Gather() {
 void Rendering::RenderNow() {
     auto& s = state();
     s.willRender.Invoke();
-    RenderFrame frame = Gather();
-    s.backend->Draw(frame);
+    if (s.backend->Draws()) {
+        RenderFrame frame = Gather();
+        s.backend->Draw(frame);
+    } else {
+        ClearVisibleMarks(s);
+    }
     ++s.frames;
 }
 

@@ -32,6 +32,9 @@ class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
     virtual void Draw(const RenderFrame& frame) = 0;
+    // False for a backend that draws nothing: the render stage then gathers, culls and
+    // sorts nothing for it.
+    virtual bool Draws() const { return true; }
     // The pixels of a rectangle of the last frame drawn (screen pixels, origin bottom left),
     // as a new readable texture of the rectangle's size; none when the backend keeps no
     // pixels (the headless one) or nothing was drawn yet. Parts outside the frame read clear.
@@ -46,6 +49,8 @@ public:
     void Draw(const RenderFrame& frame) override {
         if (recording_) last_ = RecordDrawList(frame);
     }
+    // Only a recording backend needs the frame gathered.
+    bool Draws() const override { return recording_; }
     // While on, each frame's draw list is kept (off by default: it walks the effects).
     void SetRecording(bool on) {
         recording_ = on;
@@ -72,7 +77,8 @@ public:
     // Runs before what is drawn is gathered (the UI rebuilds its layouts here).
     static Event<>& willRender();
 
-    // Gathers the frame (marking renderers visible or not) and draws it.
+    // Gathers the frame (marking renderers visible or not) and draws it; with a backend
+    // that draws nothing, only clears the visible marks.
     static void RenderNow();
     static RenderFrame Gather();
     static int framesRendered();

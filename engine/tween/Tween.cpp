@@ -44,7 +44,7 @@ void Call(const std::function<void()>& callback) {
 
 TweenPtr Tween::SetEase(Ease ease) {
     ease_ = ease;
-    curve_ = Curve(ease);
+    if (perEase_) apply_ = perEase_[detail::EaseIndex(ease)];
     return shared_from_this();
 }
 TweenPtr Tween::SetDelay(float seconds) {
@@ -94,6 +94,7 @@ TweenPtr Tween::SetAutoKill(bool autoKill) {
     return shared_from_this();
 }
 TweenPtr Tween::OnUpdate(std::function<void()> callback) {
+    updateCallback_ = static_cast<bool>(callback);
     More().onUpdate = std::move(callback);
     return shared_from_this();
 }
@@ -145,7 +146,7 @@ inline bool Tween::Goto(double local, bool forceEnd) {
             apply_(*this, static_cast<float>(backward_ ? pass - pos : pos), false);
             lastLocal_ = local;
             if (killed_) return false;
-            Notify(&Extras::onUpdate);
+            if (updateCallback_) Notify(&Extras::onUpdate);
             complete_ = false;
             return false;
         }
@@ -192,7 +193,7 @@ bool Tween::GotoAnyPass(double local, bool forceEnd) {
     apply_(*this, static_cast<float>(backward ? pass - pos : pos), restarted);
     lastLocal_ = local;
     if (killed_) return false;
-    Notify(&Extras::onUpdate);
+    if (updateCallback_) Notify(&Extras::onUpdate);
     if (!end) {
         complete_ = false;  // moved back inside a sequence
         return false;
@@ -347,7 +348,7 @@ void Sequence::Place(float at, const TweenPtr& tween) {
     tween->parent_ = this;
     at = std::max(at, 0.0f);
     auto pos = std::upper_bound(items_.begin(), items_.end(), at, [](float a, const Item& i) { return a < i.start; });
-    items_.insert(pos, Item{at, tween, nullptr});
+    items_.insert(pos, Item{at, 0, tween});
     float full = tween->Duration(true);
     if (full < 0) full = tween->delay_ + tween->PassDuration();
     duration_ = std::max(duration_, at + full);
@@ -375,7 +376,8 @@ SequencePtr Sequence::InsertCallback(float at, std::function<void()> callback) {
     if (!started_ && callback) {
         at = std::max(at, 0.0f);
         auto pos = std::upper_bound(items_.begin(), items_.end(), at, [](float a, const Item& i) { return a < i.start; });
-        items_.insert(pos, Item{at, nullptr, std::move(callback)});
+        items_.insert(pos, Item{at, static_cast<unsigned>(callbacks_.size()), nullptr});
+        callbacks_.push_back(std::move(callback));
         duration_ = std::max(duration_, at);
     }
     return std::static_pointer_cast<Sequence>(shared_from_this());
@@ -402,7 +404,7 @@ void Sequence::ApplyAt(float position, bool restarted) {
         previous_ = -1;
     }
     auto drive = [&](const Item& item) {
-        if (item.callback) return;
+        if (!item.tween) return;
         Tween& t = *item.tween;
         double local = static_cast<double>(pos) - item.start;
         if (local < 0 && !t.started_) return;
@@ -418,8 +420,8 @@ void Sequence::ApplyAt(float position, bool restarted) {
     if (pos >= previous_) {
         for (const auto& item : items) {
             if (killed_) return;
-            if (item.callback) {
-                if (item.start > previous_ && item.start <= pos) Call(item.callback);
+            if (!item.tween) {
+                if (item.start > previous_ && item.start <= pos) Call(callbacks_[item.callback]);
             } else {
                 drive(item);
             }
@@ -427,8 +429,8 @@ void Sequence::ApplyAt(float position, bool restarted) {
     } else {
         for (auto it = items.rbegin(); it != items.rend(); ++it) {
             if (killed_) return;
-            if (it->callback) {
-                if (it->start >= pos && it->start < previous_) Call(it->callback);
+            if (!it->tween) {
+                if (it->start >= pos && it->start < previous_) Call(callbacks_[it->callback]);
             } else {
                 drive(*it);
             }

@@ -8,14 +8,17 @@
 // SetUpdate(true), on the unscaled one. A completed tween is killed unless SetAutoKill(false).
 // Handles stay valid after a kill; a killed tween does nothing and IsActive() is false.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Math.h"
 #include "engine/tween/Ease.h"
+#include "engine/tween/EaseShape.h"
 
 namespace engine::tween {
 
@@ -72,12 +75,23 @@ protected:
     // the backward passes of a yoyo). `restarted`: a new restart pass begins. Each kind of
     // tween hands its own to the constructor: a plain call on every update, no lookup.
     using ApplyFn = void (*)(Tween& self, float position, bool restarted);
-    Tween(Ease ease, ApplyFn apply) : apply_(apply), ease_(ease), curve_(Curve(ease)) {}
+    // A kind that folds its ease into its update hands one update per ease instead
+    // (kEaseCount of them, by EaseIndex): the ease is then no call of its own either.
+    Tween(Ease ease, ApplyFn apply, const ApplyFn* perEase = nullptr)
+        : perEase_(perEase), ease_(ease), apply_(perEase ? perEase[detail::EaseIndex(ease)] : apply) {}
     // Captures start values, once, when the first pass begins.
     virtual void Startup() {}
     float PassDuration() const { return duration_; }
     // The eased fraction at `position` seconds into a pass of a positive duration.
-    float Eased(float position) const { return curve_(std::clamp(position / duration_, 0.0f, 1.0f)); }
+    float Eased(float position) const {
+        const float t = std::clamp(position / duration_, 0.0f, 1.0f);
+        return ease_ == Ease::Linear ? t : Curve(ease_)(t);  // sequences mostly run linear
+    }
+    // The same with the ease known at compile time.
+    template <Ease E>
+    float Eased(float position) const {
+        return detail::Shape(E, std::clamp(position / duration_, 0.0f, 1.0f));
+    }
     // Runs when the tween is killed, before its kill callback.
     virtual void OnKilled() {}
 
@@ -107,26 +121,33 @@ private:
     // Runs one of the callbacks, if set.
     void Notify(std::function<void()> Extras::*which);
 
-    // What every update reads comes first, so that it shares the object's first lines.
+    // What the update never reads comes first, what every update reads last, so that the
+    // latter runs on into the fields a kind of tween reads on every update (its setter
+    // and values) and all of it shares as few cache lines as it can.
+    const ApplyFn* perEase_;
+    std::unique_ptr<Extras> extras_;
+    LoopType loopType_ = LoopType::Restart;
+    bool autoKill_ = true;
+
+protected:
+    Ease ease_;
+
+private:
     ApplyFn apply_;
     double elapsed_ = 0;
     double lastLocal_ = -1;
     Sequence* parent_ = nullptr;
-    std::unique_ptr<Extras> extras_;
     double passStart_ = 0;  // pass_ * the pass duration
     int pass_ = -1;
-    int loops_ = 1;
+    int loops_ = 1;  // a sequence reads it for each of its tweens
     float delay_ = 0;
 
 protected:
     float duration_ = 0;
-    Ease ease_;
-    EaseCurve curve_;
 
 private:
-    LoopType loopType_ = LoopType::Restart;
+    bool updateCallback_ = false;  // extras_ holds an update callback
     bool ignoreTimeScale_ = false;
-    bool autoKill_ = true;
     bool playing_ = true;
     bool started_ = false;
     bool complete_ = false;
@@ -156,7 +177,7 @@ public:
     using Getter = std::function<T()>;
     using Setter = std::function<void(T)>;
     Tweener(Getter getter, Setter setter, T end, float duration)
-        : Tween(kDefaultEase, &Tweener::Apply), setter_(std::move(setter)), end_(end), getter_(std::move(getter)) {
+        : Tween(kDefaultEase, nullptr, kApplyPerEase.data()), setter_(std::move(setter)), end_(end), getter_(std::move(getter)) {
         duration_ = std::max(duration, 0.0f);
     }
 
@@ -174,11 +195,20 @@ protected:
     void Startup() override { start_ = getter_(); }
 
 private:
-    static void Apply(Tween& self, float position, bool restarted) {
-        static_cast<Tweener&>(self).ApplyAt(position, restarted);
+    template <Ease E>
+    static void Apply(Tween& self, float position, bool) {
+        static_cast<Tweener&>(self).template ApplyAt<E>(position);
     }
-    void ApplyAt(float position, bool) {
-        float t = duration_ > 0 ? Eased(position) : 1.0f;
+    template <size_t... I>
+    static constexpr std::array<ApplyFn, sizeof...(I)> PerEase(std::index_sequence<I...>) {
+        return {{&Tweener::Apply<static_cast<Ease>(I)>...}};
+    }
+    static constexpr std::array<ApplyFn, detail::kEaseCount> kApplyPerEase =
+        PerEase(std::make_index_sequence<detail::kEaseCount>{});
+
+    template <Ease E>
+    void ApplyAt(float position) {
+        float t = duration_ > 0 ? Eased<E>(position) : 1.0f;
         T v = Blend(start_, end_, t);
         if constexpr (std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4>) {
             if (axes_ != AxisAll) {
@@ -274,14 +304,16 @@ protected:
 private:
     static void Apply(Tween& self, float position, bool restarted);
     void ApplyAt(float position, bool restarted);
+    // Kept small, since every update runs through all of them: a callback lives apart.
     struct Item {
         float start;
-        TweenPtr tween;                  // or
-        std::function<void()> callback;  // at `start`
+        unsigned callback;  // without a tween: the index of the callback to run at `start`
+        TweenPtr tween;
     };
     bool Accept(const TweenPtr& tween);
     void Place(float at, const TweenPtr& tween);
     std::vector<Item> items_;  // in start order (stable)
+    std::vector<std::function<void()>> callbacks_;
     float lastStart_ = 0;
     float previous_ = -1;
 };

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/Input.h"
+#include "engine/MousePresence.h"
 #include "engine/Reflection.h"
 #include "engine/Runtime.h"
 #include "engine/Time.h"
@@ -382,6 +383,7 @@ void EventSystem::Update() {
         }
         return;
     }
+    if (!MousePresent()) return;  // no mouse to raycast for (a phone, a headless run)
     Vector3 mouse = Input::MousePosition();
     ProcessPointer(-1, {mouse.x, mouse.y}, Input::GetMouseButtonDown(0), Input::GetMouseButtonUp(0));
 }

@@ -292,6 +292,44 @@ TEST_F(ObjectTest, TransformPosesAndReparenting) {
     EXPECT_EQ(c->root(), parent);
 }
 
+// World matrices are kept between reads: each change of the object, of any ancestor or of
+// the parent itself must show in the next read, as a fresh build of the chain gives it.
+TEST_F(ObjectTest, KeptWorldMatricesFollowEveryChangeUpTheHierarchy) {
+    Transform* root = SceneObject::Create("Root")->transform();
+    Transform* mid = SceneObject::Create("Mid", root)->transform();
+    Transform* leaf = SceneObject::Create("Leaf", mid)->transform();
+    Transform* other = SceneObject::Create("Other")->transform();
+    other->SetPosition({0, 50, 0});
+    leaf->SetLocalPosition({1, 0, 0});
+    auto fresh = [](const Transform* t) {
+        Matrix4x4 m = Matrix4x4::identity();
+        std::vector<const Transform*> chain;
+        for (const Transform* a = t; a; a = a->parent()) chain.insert(chain.begin(), a);
+        for (const Transform* a : chain) m = m * Matrix4x4::TRS(a->localPosition(), a->localRotation(), a->localScale());
+        return m;
+    };
+    auto expectCurrent = [&](const char* step) {
+        Vector3 built = fresh(leaf).MultiplyPoint3x4({0, 0, 1});
+        Vector3 kept = leaf->TransformPoint({0, 0, 1});
+        EXPECT_NEAR((kept - built).magnitude(), 0.0f, 1e-4f) << step;
+        Vector3 back = leaf->InverseTransformPoint(kept);
+        EXPECT_NEAR((back - Vector3(0, 0, 1)).magnitude(), 0.0f, 1e-4f) << step;
+    };
+    expectCurrent("first read");
+    root->SetPosition({5, 0, 0});
+    expectCurrent("root moved");
+    mid->SetLocalEulerAngles({0, 90, 0});
+    expectCurrent("middle turned");
+    root->SetLocalScale({2, 2, 2});
+    expectCurrent("root scaled");
+    mid->SetParent(other, false);
+    expectCurrent("middle under another parent");
+    other->SetParent(root, false);
+    expectCurrent("the new parent moved under the old root");
+    leaf->SetLocalPosition({0, 0, 3});
+    expectCurrent("leaf moved");
+}
+
 TEST_F(ObjectTest, ApplicationEventsReachActiveBehavioursAndQuitEndsTheLoop) {
     MakeProbe("On");
     SceneObject* off = SceneObject::Create("Off");

@@ -119,6 +119,22 @@ TEST_F(HttpRoad, PostsThePackageWithItsHeadersAndDecodesTheReply) {
     EXPECT_EQ(seen[0].body, std::string("\xEA\x03\0\0\0\0\0\0\0\0\0\0", 12));
 }
 
+// On the fixed step a frame starts only once the request in flight has its reply: the reply
+// lands on the next frame however slow the server, and in the order the requests went out.
+TEST_F(HttpRoad, AFixedStepFrameWaitsForTheRequestsInFlight) {
+    server.SetHandler([&](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(120ms);  // a slow server
+        Answer(res, 1002, nullptr);
+    });
+    Calls calls;
+    PBNS::C2SPlayerInfo request;
+    net->HttpPost(server.Url(), &request, Record(calls), 10);
+    net->HttpPost(server.Url(), &request, Record(calls), 10);
+    engine::Application::RunFrames(1);
+    EXPECT_EQ(calls.replies.size(), 2u);
+    EXPECT_EQ(server.Requests().size(), 2u);
+}
+
 TEST_F(HttpRoad, FrameHooksPumpTheFacadeUntilTheApplicationQuits) {
     server.SetHandler([&](const httplib::Request&, httplib::Response& res) { Answer(res, 1002, nullptr); });
     Calls calls;

@@ -13,6 +13,7 @@
 #include "core/AssetPathDefine.h"
 #include "core/RoutineRunner.h"
 #include "core/SafeWebRequest.h"
+#include "engine/Application.h"
 #include "engine/FileIO.h"
 #include "engine/Log.h"
 #include "engine/codec/Digest.h"
@@ -315,6 +316,9 @@ TEST_F(WebBundleTest, TimeoutAnswersAreAskedAgainUpToThreeTimes) {
 }
 
 TEST_F(WebBundleTest, AtMostTenBundleRequestsAreInFlight) {
+    // Frames go on while the server holds the requests, as in real time (a fixed-step frame
+    // would wait for the requests in flight).
+    engine::Application::UseRealTime();
     ServeBundles(11);
     server_->SetHandler([&](const httplib::Request& req, httplib::Response&) {
         Hold(req);

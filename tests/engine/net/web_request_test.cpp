@@ -7,7 +7,9 @@
 #include <mutex>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
+#include "engine/Application.h"
 #include "engine/Paths.h"
 #include "engine/Routine.h"
 #include "engine/codec/Zip.h"
@@ -227,3 +229,28 @@ TEST_F(WebRequestTest, TheEngineHoldsRequestsInFlightAndLetsGoAtCompletionOrRese
 }
 
 }  // namespace
+
+// On the fixed step a frame waits for the transfers in flight, so the frame a reply lands
+// on does not hang on how fast the server answers; in real time frames go on meanwhile.
+TEST_F(WebRequestTest, OnTheFixedStepTheNextFrameDeliversAReplyHoweverSlowTheServer) {
+    server.SetHandler([](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));  // a slow server
+        res.set_content("late", "text/plain");
+        return true;
+    });
+    auto r = WebRequest::Get(server.Url("/late"));
+    r->SetTimeout(10);
+    r->Send();
+    Frames(1);
+    ASSERT_TRUE(r->IsDone());
+    EXPECT_EQ(r->text(), "late");
+
+    Application::UseRealTime();
+    auto live = WebRequest::Get(server.Url("/late"));
+    live->Send();
+    Frames(1);
+    EXPECT_FALSE(live->IsDone());
+    Application::UseFixedStep(0.02f);
+    Frames(1);
+    EXPECT_TRUE(live->IsDone());
+}

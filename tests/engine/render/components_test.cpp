@@ -89,12 +89,26 @@ TEST_F(RenderComponentsTest, RenderStageHandsEachCameraWhatItSeesInDrawingOrder)
     EXPECT_FALSE(behind->isVisible());
     EXPECT_FALSE(hidden->isVisible());
 
-    Rendering::SetBackend(nullptr);  // headless again
+    Rendering::SetBackend(nullptr);  // headless again: it draws nothing, so nothing is gathered
+    Frames(1);
+    EXPECT_FALSE(front->isVisible());
+    Rendering::SetBackend(std::make_unique<RecordingBackend>(&frames));
     cam->SetEnabled(false);
     Frames(1);
-    EXPECT_EQ(frames.size(), 1u);
-    EXPECT_EQ(Rendering::framesRendered(), 2);
+    EXPECT_EQ(frames.size(), 2u);
+    EXPECT_TRUE(frames[1].views.empty());
+    EXPECT_EQ(Rendering::framesRendered(), 3);
     EXPECT_FALSE(front->isVisible());  // no camera sees it any more
+
+    // A renderer enabled later joins the drawing list; a disabled one leaves it.
+    cam->SetEnabled(true);
+    front->SetEnabled(false);
+    auto* late = CreatePrimitive(PrimitiveType::Cube, "late")->GetComponent<MeshRenderer>();
+    Frames(1);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[2].views.at(0).renderers, (std::vector<Renderer*>{late, vfx}));
+    EXPECT_FALSE(front->isVisible());
+    Rendering::SetBackend(nullptr);
 }
 
 TEST_F(RenderComponentsTest, TheHeadlessBackendRecordsTheOutlinesAndParticlesEachCameraDraws) {

@@ -218,3 +218,14 @@ TEST_F(EventSystemTest, HandlerDestroyingItsObjectMidEventIsSafe) {
 }
 
 }  // namespace
+
+TEST_F(EventSystemTest, WithoutAMouseNothingHoversUntilOneComesIn) {
+    Canvas* canvas = MakeCanvas("Canvas");
+    MakeWidget<Recorder>("Full", canvas, {}, {720, 1280});  // covers the screen's corner (0, 0) too
+    Frames(3);
+    EXPECT_TRUE(g_log.empty());  // no pointer exists: nothing is raycast or entered
+    EXPECT_FALSE(events->IsPointerOverGameObject());
+    MouseTo(Screen({0, 0}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"Full:enter"}));
+    EXPECT_TRUE(events->IsPointerOverGameObject());
+}
