@@ -74,20 +74,8 @@ public:
         const std::string here = path + "/" + object.value("name", std::string("?"));
         const Json& components = object.value("components", Json::array());
         bool outlined = false;
-        for (const Json& c : components) {
-            const std::string type = c.value("type", std::string());
-            const Json& fields = c.value("fields", Json::object());
-            if (type == "Outline") outlined = true;
-            if ((type == "Image" || type == "RawImage") && fields.value("enabled", true)) {
-                Rgba tint = ColourOf(fields.value("color", Json()));
-                const std::string sprite = fields.value("sprite", std::string());
-                if (sprites_.contains(sprite) && sprites_[sprite].contains("color")) {
-                    const Rgba base = ColourOf(sprites_[sprite]["color"]);
-                    for (int i = 0; i < 4; ++i) tint[i] *= base[i];
-                }
-                backdrop = Over(tint, backdrop);
-            }
-        }
+        for (const Json& c : components) outlined = outlined || c.value("type", std::string()) == "Outline";
+        backdrop = DrawImages(object, backdrop);
         for (const Json& c : components) {
             if (c.value("type", std::string()) != "Text" || outlined) continue;
             const Rgba text = Over(ColourOf(c.value("fields", Json::object()).value("color", Json())), backdrop);
@@ -99,7 +87,41 @@ public:
                 faint.push_back(line.str());
             }
         }
-        for (const Json& child : object.value("children", Json::array())) Look(child, here, backdrop);
+        // A child that covers the whole of its parent (stretched to it, or a full screen) is
+        // drawn under the children after it: its panel is their backdrop too.
+        Rgba under = backdrop;
+        for (const Json& child : object.value("children", Json::array())) {
+            Look(child, here, under);
+            if (CoversParent(child)) under = DrawImages(child, under);
+        }
+    }
+
+    // The backdrop with the object's own enabled images drawn over it (each tint times its
+    // placeholder colour).
+    Rgba DrawImages(const Json& object, Rgba backdrop) const {
+        for (const Json& c : object.value("components", Json::array())) {
+            const std::string type = c.value("type", std::string());
+            const Json& fields = c.value("fields", Json::object());
+            if ((type != "Image" && type != "RawImage") || !fields.value("enabled", true)) continue;
+            Rgba tint = ColourOf(fields.value("color", Json()));
+            const std::string sprite = fields.value("sprite", std::string());
+            if (sprites_.contains(sprite) && sprites_[sprite].contains("color")) {
+                const Rgba base = ColourOf(sprites_[sprite]["color"]);
+                for (int i = 0; i < 4; ++i) tint[i] *= base[i];
+            }
+            backdrop = Over(tint, backdrop);
+        }
+        return backdrop;
+    }
+
+    static bool CoversParent(const Json& object) {
+        if (!object.value("active", true)) return false;
+        const Json& t = object.value("transform", Json::object()).value("fields", Json::object());
+        const Json& lo = t.value("anchorMin", Json());
+        const Json& hi = t.value("anchorMax", Json());
+        if (lo == Json::array({0, 0}) && hi == Json::array({1, 1})) return true;
+        const Json& size = t.value("sizeDelta", Json());
+        return size.is_array() && size.size() == 2 && size[0].get<double>() >= 720 && size[1].get<double>() >= 1280;
     }
 
     void LookAtFile(const fs::path& file) {

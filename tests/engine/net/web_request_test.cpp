@@ -166,6 +166,9 @@ TEST_F(WebRequestTest, RoutinesAwaitRequestsAndBlockingSendsAnswerAtOnce) {
 // callback runs once and is let go. A request still in flight when the runtime resets is
 // stopped and let go with its callback, which never runs (LeakSanitizer checks the rest).
 TEST_F(WebRequestTest, TheEngineHoldsRequestsInFlightAndLetsGoAtCompletionOrReset) {
+    // Frames go on while the server holds a request, as in real time (a fixed-step frame
+    // would wait for the requests in flight).
+    Application::UseRealTime();
     std::mutex lock;
     std::condition_variable wake;
     bool release = false;
