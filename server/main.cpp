@@ -126,9 +126,9 @@ int main(int argc, char** argv) {
             cdnPort = static_cast<int>(n);
         } else if (arg == "--cdn-fault") {
             const char* v = value();
-            std::string spec = v ? v : "";
-            const bool named = spec.size() > 2 && (spec[0] == 'A' || spec[0] == 'B') && spec[1] == ':';
-            if (!named || !gameserver::ParseFileFault(std::string_view(spec).substr(2), cdnFaults[spec[0] - 'A'])) {
+            std::string fault = v ? v : "";
+            const bool named = fault.size() > 2 && (fault[0] == 'A' || fault[0] == 'B') && fault[1] == ':';
+            if (!named || !gameserver::ParseFileFault(std::string_view(fault).substr(2), cdnFaults[fault[0] - 'A'])) {
                 std::fprintf(stderr, "pairtable-server: --cdn-fault needs A:FAULT or B:FAULT (see --help)\n");
                 return 2;
             }
