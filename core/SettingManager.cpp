@@ -1,5 +1,6 @@
 #include "core/SettingManager.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -67,6 +68,13 @@ bool SettingManager::LoadSetup() {
     v.isHotUpdate = *update;
     v.isEncrypt = *encry;
     int networkType = XMLTool::GetIntAttribute(publish, "network_type", 0);
+    if (XMLNodePtr sub = XMLTool::SelectSingleNode(parser.root, "SubPackage")) {
+        auto flag = [&](const char* name) { return TextParse::Bool(XMLTool::Attribute(sub, name, "False")).value_or(false); };
+        v.dwpBuildPackage = flag("build");
+        v.dwpSilentDown = flag("silent");
+        v.dwpSupplementUpdate = flag("supplement");
+        v.dwpVersion = std::max(0, TextParse::Int32(XMLTool::Attribute(sub, "version", "0")).value_or(0));
+    }
 
     XMLNodePtr network;
     for (const auto& child : parser.root->children) {
@@ -113,4 +121,8 @@ void GameSettingSetup::Setup() {
     GameSetting::encrypt = SettingManager::isEncrypt();
     GameSetting::abEncry = false;
     GameSetting::hotUpdateConfigId = SettingManager::hot_update_config_id();
+    GameSetting::dwpBuildPackage = SettingManager::dwpBuildPackage();
+    GameSetting::dwpSilentDown = SettingManager::dwpSilentDown();
+    GameSetting::dwpSupplementUpdate = SettingManager::dwpSupplementUpdate();
+    GameSetting::dwpVersion = SettingManager::dwpVersion();
 }

@@ -39,6 +39,10 @@ public:
     static bool isDevelop() { return s().isDevelop; }
     static bool isHotUpdate() { return s().isHotUpdate; }
     static bool isEncrypt() { return s().isEncrypt; }
+    static bool dwpBuildPackage() { return s().dwpBuildPackage; }
+    static bool dwpSilentDown() { return s().dwpSilentDown; }
+    static bool dwpSupplementUpdate() { return s().dwpSupplementUpdate; }
+    static int dwpVersion() { return s().dwpVersion; }
 
     static inline int network_type = 0;
     // Where the settings file is read from (the start-up points it at the asset manager);
@@ -57,6 +61,9 @@ private:
         std::vector<ServerInfo> ServerList;
         int game_version = 0, res_version = 0, hot_update_config_id = 0;
         bool isDevelop = false, isHotUpdate = false, isEncrypt = false;
+        // The build's sub-package switches (optional element "SubPackage"); all off when absent.
+        bool dwpBuildPackage = false, dwpSilentDown = false, dwpSupplementUpdate = false;
+        int dwpVersion = 0;
     };
     static Values& s();
 };

@@ -62,7 +62,7 @@ const char* StateName(BlockRangeListDownloader::State state) {
 BlockRangeRequest::BlockRangeRequest(BlockRange range, fs::path distDirectory, fs::path cacheFolder)
     : m_Range(std::move(range)), m_DistDirectory(std::move(distDirectory)) {
     std::error_code ec;
-    fs::create_directories(cacheFolder, ec);
+    if (KUInstall::Go()) fs::create_directories(cacheFolder, ec);
     m_FilePath = cacheFolder / ("Range" + std::to_string(m_Range.start) + "-" + std::to_string(m_Range.end));
 }
 
@@ -89,7 +89,7 @@ std::int64_t BlockRangeRequest::CreateDownloadHandler(bool acceptContinued) {
         }
     }
     m_ContinuedLength = 0;
-    fs::remove(m_FilePath, ec);
+    if (KUInstall::Go()) fs::remove(m_FilePath, ec);
     KUTool::Log("create:" + m_FilePath.string());
     request->SetRequestHeader("Range", m_Range.ToString());
     request->RequireRange(m_Range.start, m_Range.end);
@@ -103,7 +103,7 @@ std::int64_t BlockRangeRequest::GetDownloadedBytes() const {
 
 void BlockRangeRequest::Cleanup() {
     std::error_code ec;
-    fs::remove(m_FilePath, ec);
+    if (KUInstall::Go()) fs::remove(m_FilePath, ec);
     m_ContinuedLength = 0;
 }
 
@@ -128,7 +128,7 @@ void BlockRangeRequest::DispatchEvents() {
 bool BlockRangeRequest::UnzipOneFileFromStream(std::FILE* in, const RPKFileInfo& info, const fs::path& target,
                                                bool overrideFile) {
     const fs::path temp = target.string() + ".tmp";
-    std::FILE* out = std::fopen(temp.c_str(), "wb");
+    std::FILE* out = KUInstall::Go() ? std::fopen(temp.c_str(), "wb") : nullptr;
     if (!out) {
         state = State::IOError;
         KUTool::LogError("无法创建文件 " + temp.string());
@@ -148,25 +148,25 @@ bool BlockRangeRequest::UnzipOneFileFromStream(std::FILE* in, const RPKFileInfo&
             return wrote;
         },
         &error);
-    if (std::fflush(out) != 0) wrote = false;
+    if (!KUInstall::Go() || std::fflush(out) != 0) wrote = false;
     std::fclose(out);
     std::error_code ec;
     if (!wrote) {
-        fs::remove(temp, ec);
+        if (KUInstall::Go()) fs::remove(temp, ec);
         state = State::IOError;
         KUTool::LogError("写入失败 " + temp.string());
         return false;
     }
     if (!ok) {
         // Bytes that do not even decode fail the same check as a wrong hash.
-        fs::remove(temp, ec);
+        if (KUInstall::Go()) fs::remove(temp, ec);
         state = State::MD5Error;
         KUTool::LogError("解压失败 " + info.file + " " + error);
         return false;
     }
     Bytes computed = hasher.Final();
     if (!RPK::HashUtils::Validate(computed, info.hash)) {
-        fs::remove(temp, ec);
+        if (KUInstall::Go()) fs::remove(temp, ec);
         state = State::MD5Error;
         KUTool::Log(engine::Format("哈希校验失败 {0}  {1}-{2} start-end {3}-{4}", temp.string(),
                                    RPK::HashUtils::BytesToHexString(computed),
@@ -175,13 +175,14 @@ bool BlockRangeRequest::UnzipOneFileFromStream(std::FILE* in, const RPKFileInfo&
         return false;
     }
     if (fs::exists(target, ec) && !overrideFile) {
-        fs::remove(temp, ec);
+        if (KUInstall::Go()) fs::remove(temp, ec);
         return true;
     }
     // A rename replaces the old file in one step.
-    fs::rename(temp, target, ec);
+    if (KUInstall::Go()) fs::rename(temp, target, ec);
+    else ec = std::make_error_code(std::errc::operation_canceled);
     if (ec) {
-        fs::remove(temp, ec);
+        if (KUInstall::Go()) fs::remove(temp, ec);
         state = State::IOError;
         KUTool::LogError("无法移动文件 " + target.string());
         return false;
@@ -211,7 +212,7 @@ void BlockRangeRequest::Unzip(bool overrideFile) {
             std::string why;
             const fs::path parent = fs::path(mapped).parent_path();
             if (!madeFolders.count(parent)) {
-                if (!parent.empty() && !engine::MakeFolderBeneath(m_DistDirectory, parent, why)) {
+                if (!parent.empty() && (!KUInstall::Go() || !engine::MakeFolderBeneath(m_DistDirectory, parent, why))) {
                     state = State::IOError;
                     KUTool::LogError("无法创建目录 " + why);
                     continue;
@@ -229,7 +230,7 @@ void BlockRangeRequest::Unzip(bool overrideFile) {
         std::fclose(in);
     }
     std::error_code ec;
-    fs::remove(m_FilePath, ec);
+    if (KUInstall::Go()) fs::remove(m_FilePath, ec);
     IsDoneUnzip = true;
     Enqueue([this] {
         if (CompletedUnzipRequest) CompletedUnzipRequest(*this);
@@ -325,6 +326,13 @@ void BlockRangeListDownloader::DownloadNext() {
 void BlockRangeListDownloader::BeginOperation(BlockRange block) {
     // Twice the block's size, in whole MiB rounded up, must be free.
     const std::int64_t needMiB = 2 * ((block.Length() + 1048575) / 1048576);
+    // A block's transfer writes its cache file: one change of the update.
+    if (!KUInstall::Go()) {
+        m_PendingToDownload.push_front(std::move(block));
+        state = State::IOError;
+        OnComplete();
+        return;
+    }
     if (platform::FreeDiskSpaceMiB() < needMiB) {
         KUTool::LogError("空间不足 " + std::to_string(platform::FreeDiskSpaceMiB()) + "MB");
         m_PendingToDownload.push_front(std::move(block));

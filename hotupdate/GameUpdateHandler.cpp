@@ -1,6 +1,7 @@
 #include "hotupdate/GameUpdateHandler.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 #include "core/AppManager.h"
@@ -107,6 +108,15 @@ std::any GameUpdateHandler::ParseResUrlReply(bool success, const std::string& te
         vo.contains("forceUpdateVersions") && vo["forceUpdateVersions"].is_number_integer() ? vo["forceUpdateVersions"].get<int>() : 0;
     info.announceText = str("announceTexts");
     info.headerDigest = str("resourceHeaderDigest");
+    // {"<sub-package version>": "<header SHA-256>"}; entries that are not a number and a text are left out.
+    if (vo.contains("subPackageHeaderDigests") && vo["subPackageHeaderDigests"].is_object()) {
+        for (const auto& [key, value] : vo["subPackageHeaderDigests"].items()) {
+            char* end = nullptr;
+            const long v = std::strtol(key.c_str(), &end, 10);
+            if (!key.empty() && end && *end == '\0' && v >= 0 && v <= 1000000000 && value.is_string())
+                info.subPackageHeaderDigests[static_cast<int>(v)] = value.get<std::string>();
+        }
+    }
     AppManager::SetPingShenInfo(str("reviewVersionsSwitch"));
     return info;
 }

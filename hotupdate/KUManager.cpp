@@ -13,6 +13,7 @@
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "hotupdate/KUStates.h"
+#include "hotupdate/KUSubPackage.h"
 #include "hotupdate/KUTool.h"
 #include "platform/Device.h"
 #include "platform/Network.h"
@@ -59,6 +60,8 @@ void KUManager::Init() {
     if (cdnHandle_) CDNSwitcher.onChanged.Remove(cdnHandle_);
     cdnHandle_ = CDNSwitcher.onChanged.Add([this](std::string url) { CDNSwitcher_onChanged(url); });
     StreamingAssets::Initialize();
+    KUAllSubPackageManager::Instance().DoDestory();
+    KUAllSubPackageManager::Instance().Init();
 }
 
 void KUManager::Clear() {
@@ -70,6 +73,7 @@ void KUManager::Clear() {
     headerDigest.clear();
     headerDigestTrusted = false;
     serverHeaderDigest.clear();
+    subPackageHeaderDigests.clear();
 }
 
 void KUManager::InitStateMachine() {

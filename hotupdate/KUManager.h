@@ -61,6 +61,8 @@ public:
     bool headerDigestTrusted = false;
     // The digest that came with the resource-address reply from the game server, if any.
     std::string serverHeaderDigest;
+    // The sub-package packs' header digests by version, from the same reply.
+    std::map<int, std::string> subPackageHeaderDigests;
     static inline std::function<int()> netWorkStateFunc;
     bool isAsk = false;
     bool is4GDown = false;

@@ -342,6 +342,7 @@ void KUGetUrlState::RequestCallBack(std::any obj) {
         else engine::Log::Warning("资源服地址不是 http(s)，不用: " + u);
     }
     m.serverHeaderDigest = info->headerDigest;
+    m.subPackageHeaderDigests = info->subPackageHeaderDigests;
     if (AppManager::clientVersion < info->forceUpdateVersions && !info->channelUpdateUrl.empty()) {
         m.client_pakeage_url = info->channelUpdateUrl;
         Report(OutState::EarlyForceUpdate);
@@ -550,13 +551,6 @@ bool KUNewAppDownState::Execute() {
 }
 
 // ======================================================================================
-// states 5 and 6
-// ======================================================================================
-
-// Sub-packages are not built in this game: the state completes at once.
-bool KUCheckSubPackageState::Execute() { return true; }
-
-// ======================================================================================
 // state 4: resource update
 // ======================================================================================
 
@@ -624,19 +618,7 @@ bool KUResUpdateState::Execute() {
             // Over plain http the header is used only when its SHA-256 is the digest a trusted
             // source named: the resource list over https, or the game server's address reply.
             std::string expected = m.headerDigestTrusted ? m.headerDigest : m.serverHeaderDigest;
-            const bool https = m.requestUrl().rfind("https://", 0) == 0;
-            auto check = [expected, https](engine::ByteView head, std::string& why) {
-                if (https && expected.empty()) return true;
-                if (expected.empty()) {
-                    why = "no trusted digest for a header fetched over http";
-                    return false;
-                }
-                if (engine::Digest::Sha256Hex(head) != expected) {
-                    why = "the header's digest does not match";
-                    return false;
-                }
-                return true;
-            };
+            auto check = RPKHeaderLoader::DigestCheck(expected, m.requestUrl().rfind("https://", 0) == 0);
             headerLoader = std::make_shared<RPKHeaderLoader>(
                 m.requestUrl(), HeadFile(m, "newHeadFile", v),
                 [this, alive](std::optional<RPKHeader> h) {
@@ -764,14 +746,21 @@ void KUResUpdateState::StartMerge() {
                 *stepOut = static_cast<int>(State::DownError);
                 return;
             }
-            std::string why;
-            if (!WriteHead(merged, dict.ToRPKHeader(), why)) {
+            std::string why = "ended before the merge";
+            if (!KUInstall::Go() || !WriteHead(merged, dict.ToRPKHeader(), why)) {
                 std::lock_guard lock(work->lock);
                 work->error = why;
                 *stepOut = static_cast<int>(State::DownError);
                 return;
             }
-            fs::rename(merged, external + "/localHeadFile.dat", ec);
+            const bool moved = KUInstall::Go();
+            if (moved) fs::rename(merged, external + "/localHeadFile.dat", ec);
+            if (!moved || !KUInstall::Go()) {
+                std::lock_guard lock(work->lock);
+                work->error = "ended before the merge was installed";
+                *stepOut = static_cast<int>(State::DownError);
+                return;
+            }
             if (!ec) fs::remove(record, ec);
             {
                 std::lock_guard lock(work->lock);
@@ -852,8 +841,8 @@ void KUResUpdateState::CompletedUnzipFile(const RPKFileInfo& info) {
     KUManager& m = Mgr();
     const std::string path = BlockRangeRequest::ProcessPlatformFolder(info.file);
     KUTool::Log("解压文件成功:" + path);
-    std::string why;
-    if (!engine::AppendToFile(StagingFolder(m, m.version) + "/ExtractRecord.dat",
+    std::string why = "ended before the record";
+    if (!KUInstall::Go() || !engine::AppendToFile(StagingFolder(m, m.version) + "/ExtractRecord.dat",
                               path + ":" + HashUtils::BytesToHexString(info.hash) + "\n", why))
         engine::Log::Error("ExtractRecord 写入失败 " + why);
 }
@@ -869,15 +858,22 @@ void KUResUpdateState::DownList() {
     std::error_code ec;
     const std::string marker = m.DownloadCache() + "/target.txt";
     auto had = engine::ReadFileText(marker);
+    bool going = true;
     if (!had || *had != std::to_string(m.version)) {
-        fs::remove_all(m.DownloadCache(), ec);
+        if ((going = going && KUInstall::Go())) fs::remove_all(m.DownloadCache(), ec);
         for (auto& entry : fs::directory_iterator(m.ExternalFilePath + "/Staging", ec))
-            if (entry.path().filename() != std::to_string(m.version)) fs::remove_all(entry.path(), ec);
-        fs::create_directories(m.DownloadCache(), ec);
+            if (entry.path().filename() != std::to_string(m.version) && (going = going && KUInstall::Go()))
+                fs::remove_all(entry.path(), ec);
+        if ((going = going && KUInstall::Go())) fs::create_directories(m.DownloadCache(), ec);
         std::string why;
-        engine::WriteFileAtomically(marker, std::to_string(m.version), why);
+        if ((going = going && KUInstall::Go())) engine::WriteFileAtomically(marker, std::to_string(m.version), why);
     }
-    fs::create_directories(StagingFolder(m, m.version), ec);
+    if ((going = going && KUInstall::Go())) fs::create_directories(StagingFolder(m, m.version), ec);
+    if (!going) {
+        state = State::None;
+        Report(OutState::DownIOError);
+        return;
+    }
     std::int64_t total = 0;
     for (const auto& b : blocks) total += b.Length();
     if (!blocks.empty()) engine::Log::Warning(engine::Format("需要下载大小：{0}, block={1}", total, blocks.size()));
@@ -961,9 +957,9 @@ void KUResUpdateState::DownsFinish() {
 void KUResUpdateState::FinishUpdate() {
     KUManager& m = Mgr();
     std::error_code ec;
-    fs::remove(HeadFile(m, "newHeadFile", m.version), ec);
+    if (KUInstall::Go()) fs::remove(HeadFile(m, "newHeadFile", m.version), ec);
     m.resVersion = m.version;
-    m.SaveRecordText();
+    if (KUInstall::Go()) m.SaveRecordText();
     state = State::Finish;
 }
 
@@ -981,9 +977,6 @@ void KUResUpdateState::FinishUpdate() {
 namespace KUInstall {
 namespace {
 constexpr const char* kJournal = "updateJournal.json";
-
-// False when a test's fault point ends the install before this change.
-bool Go() { return !faultPoint || faultPoint(); }
 
 bool Apply(const std::string& external, const engine::OrderedJson& journal, std::string& why) {
     const std::int64_t v = journal.value("res_version", std::int64_t{0});

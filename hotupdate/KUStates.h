@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "hotupdate/KUManager.h"
+#include "hotupdate/KUTool.h"
 #include "hotupdate/rpk/RPK.h"
 
 namespace KStore::HotUpdate {
@@ -88,6 +90,7 @@ public:
         int forceUpdateVersions = 0;
         std::string announceText;
         std::string headerDigest;  // the pack header's SHA-256 when the server names it
+        std::map<int, std::string> subPackageHeaderDigests;  // by sub-package version
     };
     static inline std::function<void(OutState, std::function<void(std::any)>)> outState;
     static constexpr int TYR_COUNT = 3;
@@ -222,24 +225,23 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-// ---- states 5 and 6: sub-packages (switched off) ---------------------------------------
+// ---- states 5 and 6: sub-packages (hotupdate/KUSubPackage.cpp) --------------------------
 
 class KUCheckSubPackageState : public KUBaseState {
 public:
+    void Enter() override;
     bool Execute() override;
+    void Exit() override;
 };
 
 class KUCheckSubPackageSilentState : public KUBaseState {
 public:
-    bool Execute() override { return true; }
+    bool Execute() override;
 };
 
 // ---- the crash-safe install ------------------------------------------------------------
 
 namespace KUInstall {
-// Asked before every file-system change of an install; answering false ends the install
-// there as a crash would (tests).
-inline std::function<bool()> faultPoint;
 // Moves the staged files of version v into place with a journal (see the implementation).
 bool Commit(const KUManager& m, std::int64_t v, const RPK::RPKDict& merged, std::string& why);
 // Finishes an install a crash interrupted; true when there was nothing to do or it finished.

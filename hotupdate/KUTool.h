@@ -1,6 +1,7 @@
 #pragma once
 // The update log, the byte-count text and the hot update's static switches.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace KStore::HotUpdate {
@@ -24,6 +25,14 @@ public:
     static std::string GetUnitString(std::int64_t bytes);
     static bool IsNext(std::int64_t bytes) { return static_cast<float>(bytes) / 1024.0f > 1.0f; }
 };
+
+namespace KUInstall {
+// Asked before every file-system change of an update (the download's cache, staging and
+// record files, the head files, the install); answering false ends the update there as a
+// crash would (tests). May be asked from the worker pool and transfer threads.
+inline std::function<bool()> faultPoint;
+inline bool Go() { return !faultPoint || faultPoint(); }
+}  // namespace KUInstall
 
 struct StaticVariable {
     static inline bool IsForceDownSubPackage = false;

@@ -6,6 +6,7 @@
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/codec/Digest.h"
 #include "hotupdate/CDNSwitcher.h"
 #include "hotupdate/KUTool.h"
 
@@ -23,6 +24,21 @@ RPKHeaderLoader::RPKHeaderLoader(std::string url, std::string headFilePath,
       m_Switcher(switcher),
       m_Check(std::move(check)) {}
 
+RPKHeaderLoader::Check RPKHeaderLoader::DigestCheck(std::string expected, bool https) {
+    return [expected = std::move(expected), https](engine::ByteView head, std::string& why) {
+        if (https && expected.empty()) return true;
+        if (expected.empty()) {
+            why = "no trusted digest for a header fetched over http";
+            return false;
+        }
+        if (engine::Digest::Sha256Hex(head) != expected) {
+            why = "the header's digest does not match";
+            return false;
+        }
+        return true;
+    };
+}
+
 std::shared_ptr<RPKHeaderLoader> RPKHeaderLoader::StartLoad() {
     auto self = shared_from_this();
     KUTool::Log(engine::Format("开始下载文件头，url={0}", m_Url));
@@ -35,7 +51,7 @@ std::shared_ptr<RPKHeaderLoader> RPKHeaderLoader::StartLoad() {
         auto bytes = engine::ReadFileBytes(m_HeadFilePath);
         if (bytes && UseBytes(*bytes, why)) return self;
         engine::Log::Warning("文件头缓存无效，重新下载: " + (bytes ? why : std::string("unreadable")));
-        fs::remove(m_HeadFilePath, ec);
+        if (KUInstall::Go()) fs::remove(m_HeadFilePath, ec);
     }
     SendFirst();
     return self;
@@ -66,7 +82,7 @@ void RPKHeaderLoader::Send(const std::string& range, std::int64_t start, std::in
 
 void RPKHeaderLoader::SendFirst() {
     std::error_code ec;
-    fs::create_directories(fs::path(m_HeadFilePath).parent_path(), ec);
+    if (KUInstall::Go()) fs::create_directories(fs::path(m_HeadFilePath).parent_path(), ec);
     Send("bytes=0-" + std::to_string(tryHeaderLength - 1), 0, tryHeaderLength - 1, true);
 }
 
@@ -103,7 +119,7 @@ bool RPKHeaderLoader::UseBytes(const Bytes& bytes, std::string& why) {
     std::error_code ec;
     if (!fs::exists(m_HeadFilePath, ec) || fs::file_size(m_HeadFilePath, ec) != bytes.size()) {
         std::string writeWhy;
-        if (!engine::WriteFileAtomically(m_HeadFilePath, engine::ToString(bytes), writeWhy))
+        if (!KUInstall::Go() || !engine::WriteFileAtomically(m_HeadFilePath, engine::ToString(bytes), writeWhy))
             engine::Log::Warning("文件头保存失败 " + writeWhy);
     }
     Report(std::move(header), "");
@@ -114,7 +130,7 @@ void RPKHeaderLoader::Fail(const engine::WebRequest* req, const std::string& why
     KUTool::LogError(engine::Format("Request failed! url={0}, responseCode={1}, error={2}", req ? req->url() : m_Url,
                                     req ? req->responseCode() : 0, why));
     std::error_code ec;
-    fs::remove(m_HeadFilePath, ec);
+    if (KUInstall::Go()) fs::remove(m_HeadFilePath, ec);
     ++m_Retries;
     if (m_Retries > RetryCount) {
         m_Retries = 0;

@@ -25,6 +25,10 @@ public:
     // list named); bytes it refuses are deleted and count as a failed request.
     using Check = std::function<bool(engine::ByteView headerBytes, std::string& why)>;
 
+    // Header bytes fetched over plain http count only when their SHA-256 is `expected` (a
+    // digest from a trusted source); over https an empty `expected` accepts any header.
+    static Check DigestCheck(std::string expected, bool https);
+
     RPKHeaderLoader(std::string url, std::string headFilePath, std::function<void(std::optional<RPK::RPKHeader>)> action,
                     bool synchronous, CDNSwitcher* switcher = nullptr, Check check = nullptr);
     std::shared_ptr<RPKHeaderLoader> StartLoad();

@@ -2,7 +2,10 @@
 // thousand files of 1 KiB to 3 MiB, half compressible, half stored raw), in MiB/s of output,
 // beside (a) one plain loop of inflate and the same digest over the same entries and (b) the
 // system's gzip -d and md5sum on the same bytes written out as files; and three blocks at a
-// time on threads beside one worker.
+// time on threads beside one worker. Also the comparison and merge of a 20,000-entry header
+// (as the resource update runs it on a worker) beside a plain map of the same pairs, the
+// main thread's frames while it runs beside frames without it, and the install of 2,000
+// staged files beside plain renames of as many files.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,8 +14,19 @@
 #include <fstream>
 #include <thread>
 
+#include <atomic>
+#include <chrono>
+#include <unordered_map>
+
+#include "core/ThreadManager.h"
+#include "engine/Application.h"
+#include "engine/FileIO.h"
+#include "engine/Paths.h"
+#include "engine/Runtime.h"
 #include "engine/codec/Gzip.h"
 #include "hotupdate/BlockRangeListDownloader.h"
+#include "hotupdate/KUManager.h"
+#include "hotupdate/KUStates.h"
 #include "hotupdate/rpk/ResourcesPacker.h"
 #include "support/Ratio.h"
 
@@ -144,6 +158,187 @@ void BM_SystemGzipMd5sum(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * f.outputBytes);
 }
 
+
+// ---- a 20,000-entry header ------------------------------------------------------------
+
+constexpr int kHeaderEntries = 20000;
+
+struct Headers {
+    fs::path root = fs::temp_directory_path() / ("pairtable-hotupdate-bench-h-" + std::to_string(::getpid()));
+    Bytes local, remote;
+    std::string record;  // 500 "path:hash" lines of verified files
+    Headers() {
+        fs::create_directories(root);
+        RPKDict a(HashMethod::MD5), b(HashMethod::MD5);
+        for (int i = 0; i < kHeaderEntries; ++i) {
+            RPKFileInfo info(HashMethod::MD5);
+            info.file = "AssetBundles/group" + std::to_string(i % 97) + "/bundle_" + std::to_string(i) + ".abk";
+            info.hash = MD5Tool::GetMD5Bytes(engine::AsBytes(info.file));
+            info.start = std::int64_t{i} * 4096;
+            info.end = info.start + 4095;
+            a.Add(info);
+            if (i % 10 == 0) info.hash = MD5Tool::GetMD5Bytes(engine::AsBytes(info.file + "v2"));  // a tenth changed
+            b.Add(info);
+            if (i % 40 == 0) record += info.file + ":" + HashUtils::BytesToHexString(info.hash) + "\n";
+        }
+        local = a.ToRPKHeader().Write();
+        remote = b.ToRPKHeader().Write();
+    }
+    ~Headers() { fs::remove_all(root); }
+};
+
+Headers& H() {
+    static Headers h;
+    return h;
+}
+
+// What the resource update's merge and comparison workers do: read the installed head
+// file, fold the record into it, write the merged head, compare with the remote header and
+// plan the blocks of what differs.
+std::size_t CompareAndMerge(const Headers& h) {
+    auto local = RPKHeader::Read(h.local);
+    auto remote = RPKHeader::Read(h.remote);
+    if (!local || !remote) std::abort();
+    RPKDict dict(*local);
+    std::size_t pos = 0;
+    while (pos < h.record.size()) {
+        auto nl = h.record.find('\n', pos);
+        std::string line = h.record.substr(pos, nl - pos);
+        pos = nl + 1;
+        auto colon = line.rfind(':');
+        auto hash = HashUtils::HexStringToBytes(std::string_view(line).substr(colon + 1));
+        if (RPKFileInfo* known = dict.Dict().Find(line.substr(0, colon))) known->hash = *hash;
+    }
+    std::string why;
+    if (!engine::WriteFileAtomically(h.root / "mergeHeadFile.dat", engine::ToString(dict.ToRPKHeader().Write()), why))
+        std::abort();
+    RPKDict remoteDict(*remote);
+    std::vector<RPKFileInfo> diff;
+    for (const auto& [path, info] : remoteDict.Dict()) {
+        const RPKFileInfo* have = dict.Dict().Find(path);
+        if (!have || !HashUtils::Validate(have->hash, info.hash)) diff.push_back(info);
+    }
+    auto blocks = BlockRangeListDownloader::GetBlockRanges(diff, remote->headerLength);
+    return blocks.size() + diff.size();
+}
+
+void BM_HeaderCompareMerge20k(benchmark::State& state) {
+    auto& h = H();
+    for (auto _ : state) benchmark::DoNotOptimize(CompareAndMerge(h));
+}
+
+// Baseline: the same 20,000 path and hash pairs in a plain hash map, compared.
+void BM_PlainMapCompare20k(benchmark::State& state) {
+    std::vector<std::pair<std::string, std::string>> a, b;
+    for (int i = 0; i < kHeaderEntries; ++i) {
+        std::string file = "AssetBundles/group" + std::to_string(i % 97) + "/bundle_" + std::to_string(i) + ".abk";
+        a.emplace_back(file, MD5Tool::GetMD5(engine::AsBytes(file)));
+        b.emplace_back(file, i % 10 == 0 ? MD5Tool::GetMD5(engine::AsBytes(file + "v2")) : a.back().second);
+    }
+    for (auto _ : state) {
+        std::unordered_map<std::string, std::string> local(a.begin(), a.end());
+        std::size_t differ = 0;
+        for (const auto& [file, hash] : b) {
+            auto it = local.find(file);
+            differ += it == local.end() || it->second != hash;
+        }
+        benchmark::DoNotOptimize(differ);
+    }
+}
+
+// The main thread's frames (stepped on the fixed step, polling for the worker's result as
+// the update state does) while the comparison runs on the framework's pool; the counter is
+// the longest frame. Argument 0: frames alone, the baseline.
+void Frames(benchmark::State& state, bool withWork) {
+    auto& h = H();
+    engine::Runtime::Reset();
+    double longest = 0;
+    for (auto _ : state) {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        if (withWork)
+            KStore::ThreadManager::Instance().Run([done, &h] {
+                benchmark::DoNotOptimize(CompareAndMerge(h));
+                *done = true;
+            }, false);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(withWork ? 0 : 200);
+        for (;;) {
+            auto t0 = std::chrono::steady_clock::now();
+            engine::Application::RunFrames(1);
+            const bool over = withWork ? done->load() : t0 > until;
+            longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            if (over) break;
+        }
+    }
+    state.counters["longest_frame_ms"] = longest;
+    engine::Runtime::Reset();
+}
+
+void BM_FramesDuringCompare20k(benchmark::State& state) { Frames(state, true); }
+void BM_FramesAlone(benchmark::State& state) { Frames(state, false); }
+
+// ---- the install of 2,000 staged files ------------------------------------------------
+
+constexpr int kCommitFiles = 2000;
+
+void StageFiles(const fs::path& staging, RPKDict& dict) {
+    std::string record;
+    for (int i = 0; i < kCommitFiles; ++i) {
+        const std::string path = "AssetBundles/d" + std::to_string(i % 40) + "/f" + std::to_string(i) + ".abk";
+        const std::string text = "content of " + path;
+        fs::create_directories((staging / path).parent_path());
+        std::ofstream(staging / path, std::ios::binary) << text;
+        RPKFileInfo info(HashMethod::MD5);
+        info.file = path;
+        info.hash = MD5Tool::GetMD5Bytes(engine::AsBytes(text));
+        dict.Add(info);
+        record += path + ":" + HashUtils::BytesToHexString(info.hash) + "\n";
+    }
+    std::ofstream(staging / "ExtractRecord.dat", std::ios::binary) << record;
+}
+
+void BM_Commit2000(benchmark::State& state) {
+    const fs::path data = fs::temp_directory_path() / ("pairtable-hotupdate-bench-c-" + std::to_string(::getpid()));
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine::Runtime::Reset();
+        fs::remove_all(data);
+        engine::Paths::SetPersistentDataDir(data);
+        auto& m = KUManager::Instance();
+        RPKDict dict(HashMethod::MD5);
+        StageFiles(fs::path(KUResUpdateState::StagingFolder(m, 2)), dict);
+        state.ResumeTiming();
+        std::string why;
+        if (!KUInstall::Commit(m, 2, dict, why)) state.SkipWithError(why.c_str());
+    }
+    engine::Runtime::Reset();
+    engine::Paths::ResetOverrides();
+    fs::remove_all(data);
+}
+
+// Baseline: as many plain renames of the same files into place, folders made as needed.
+void BM_PlainRename2000(benchmark::State& state) {
+    const fs::path root = fs::temp_directory_path() / ("pairtable-hotupdate-bench-r-" + std::to_string(::getpid()));
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(root);
+        RPKDict dict(HashMethod::MD5);
+        StageFiles(root / "staging", dict);
+        state.ResumeTiming();
+        for (const auto& [path, info] : dict.Dict()) {
+            fs::create_directories((root / "live" / path).parent_path());
+            fs::rename(root / "staging" / path, root / "live" / path);
+        }
+    }
+    fs::remove_all(root);
+}
+
+BENCHMARK(BM_HeaderCompareMerge20k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PlainMapCompare20k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_FramesDuringCompare20k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_FramesAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Commit2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PlainRename2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 BENCHMARK(BM_BlockUnpackOneWorker)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_BlockUnpackThreeWorkers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PlainInflateDigest)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -157,5 +352,7 @@ int main(int argc, char** argv) {
     return bench::RunWithRatios(argc, argv,
                                 {{"BM_BlockUnpackOneWorker/iterations:3/real_time", "BM_PlainInflateDigest/iterations:3/real_time", 1.25},
                                  {"BM_BlockUnpackThreeWorkers/iterations:3/real_time", "BM_BlockUnpackOneWorker/iterations:3/real_time", 0.5},
-                                 {"BM_BlockUnpackOneWorker/iterations:3/real_time", "BM_SystemGzipMd5sum/iterations:3/real_time", 0}});
+                                 {"BM_BlockUnpackOneWorker/iterations:3/real_time", "BM_SystemGzipMd5sum/iterations:3/real_time", 0},
+                                 {"BM_HeaderCompareMerge20k/iterations:5/real_time", "BM_PlainMapCompare20k/iterations:5/real_time", 0},
+                                 {"BM_Commit2000/iterations:3/real_time", "BM_PlainRename2000/iterations:3/real_time", 0}});
 }

@@ -1,5 +1,6 @@
 #include "server/res/ResourceSite.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "engine/FileIO.h"
@@ -68,6 +69,18 @@ std::optional<PublishedVersion> NewestPublished(const fs::path& root) {
         if (auto v = ReadVersion(it->path(), *number)) best = std::move(v);
     }
     return best;
+}
+
+std::vector<PublishedVersion> PublishedSubPackages(const fs::path& root) {
+    std::vector<PublishedVersion> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(root / kSubPackageFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        auto number = WholeNumber(it->path().filename().string());
+        if (!number || !it->is_directory(ec)) continue;
+        if (auto v = ReadVersion(it->path(), *number)) out.push_back(std::move(*v));
+    }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.version < b.version; });
+    return out;
 }
 
 std::optional<AddressSettings> LoadAddressSettings(const fs::path& file, std::string* error) {
@@ -177,6 +190,9 @@ gameserver::HttpTextReply ResourceSite::AnswerJson(std::string_view body) const 
     vo["announceTexts"] = options_.settings.announceTexts;
     auto newest = NewestPublished(options_.published);
     vo["resourceHeaderDigest"] = newest ? newest->headerDigest : "";
+    engine::OrderedJson sub = engine::OrderedJson::object();
+    for (const auto& v : PublishedSubPackages(options_.published)) sub[std::to_string(v.version)] = v.headerDigest;
+    vo["subPackageHeaderDigests"] = sub;
     engine::OrderedJson reply;
     reply["code"] = 0;
     reply["msg"] = "";

@@ -4,7 +4,8 @@
 //     (the resource addresses) is answered with {"code": 0, "outVO": {...}} naming the
 //     resource server, the content-delivery servers (CDNs), the deployment's review switch,
 //     new-client address, forced version and announcement, and the SHA-256 of the newest
-//     published pack's header ("resourceHeaderDigest"); every other command is refused
+//     published pack's header ("resourceHeaderDigest") and of each published sub-package
+//     ("subPackageHeaderDigests": {"<v>": digest}); every other command is refused
 //     with a log;
 //   - the resource list, GET "/resList.do?...": the newest published version, its pack's
 //     path below a CDN base, its update type and the header digest;
@@ -37,6 +38,11 @@ struct PublishedVersion {
     int updateType = 0;
     std::string headerDigest;
 };
+
+// The sub-packages' folder below the published root: "<v>/<v>.rpk" and "<v>/version.json".
+inline constexpr const char* kSubPackageFolder = "while_playing_update";
+// The sub-packages published below `root`, by version.
+std::vector<PublishedVersion> PublishedSubPackages(const std::filesystem::path& root);
 
 // The newest version published below `root`, or none.
 std::optional<PublishedVersion> NewestPublished(const std::filesystem::path& root);

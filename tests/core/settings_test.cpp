@@ -94,6 +94,17 @@ TEST_F(SettingsTest, BaseSetupFillsVersionsAndSwitchesFromTheSettings) {
     EXPECT_FALSE(GameSetting::encrypt);
     EXPECT_FALSE(GameSetting::abEncry);
     EXPECT_EQ(GameSetting::hotUpdateConfigId, 3);
+    // Without a SubPackage element every sub-package switch is off; the element sets them.
+    EXPECT_FALSE(GameSetting::dwpBuildPackage);
+    EXPECT_EQ(GameSetting::dwpVersion, 0);
+    std::string withSub = kTwoNetworks;
+    withSub.insert(withSub.find("  <Network"), "  <SubPackage build=\"True\" silent=\"True\" version=\"4\"/>\n");
+    WriteSetup(withSub);
+    ASSERT_TRUE(BaseSetup::Setup());
+    EXPECT_TRUE(GameSetting::dwpBuildPackage);
+    EXPECT_TRUE(GameSetting::dwpSilentDown);
+    EXPECT_FALSE(GameSetting::dwpSupplementUpdate);
+    EXPECT_EQ(GameSetting::dwpVersion, 4);
 }
 
 TEST_F(SettingsTest, NoNetworkTypeUsesTypeZeroOrUntyped) {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +56,7 @@ public:
     std::string digest;            // of the newest pack's header
     bool sendDigest = true;        // the address reply names it
     std::string resAddress;        // overrides the resource-server list of the reply
+    std::map<int, std::string> subDigests;  // of the published sub-packages' headers
     std::atomic<bool> corruptBlocks{false};
     std::atomic<int> ignoreRangeOnce{0};
     std::atomic<long> stallBlocksAfter{-1};
@@ -68,6 +70,14 @@ public:
         installed = data / "http_res";
         fs::create_directories(package / "StreamingAssets" / "Data");
         fs::create_directories(data);
+        Configure();
+        EXPECT_TRUE(res.Start([this](const HttpRequest& r) { return ResList(r); }));
+        for (LoopbackServer* cdn : {&cdnA, &cdnB})
+            EXPECT_TRUE(cdn->Start([this](const HttpRequest& r) { return Cdn(r); }));
+    }
+
+    // The start-up values a launch of this package begins with.
+    void Configure() {
         engine::Paths::SetPackageDir(package);
         engine::Paths::SetPersistentDataDir(data);
         KStore::AppInfo::Setup(100, 1);
@@ -77,9 +87,14 @@ public:
             return host == "127.0.0.2" ? 5 : 50;
         };
         platform::Network().freeSpaceMiB = [] { return std::int64_t{100000}; };
-        EXPECT_TRUE(res.Start([this](const HttpRequest& r) { return ResList(r); }));
-        for (LoopbackServer* cdn : {&cdnA, &cdnB})
-            EXPECT_TRUE(cdn->Start([this](const HttpRequest& r) { return Cdn(r); }));
+    }
+
+    // As a new process would start: every transfer and worker of the last one stopped and
+    // all its state gone; the servers and the files stay.
+    void Restart() {
+        handler.reset();
+        engine::Runtime::Reset();
+        Configure();
     }
 
     ~UpdateRig() {
@@ -116,6 +131,21 @@ public:
         auto h = RPKHeader::ReadFile(pack);
         digest = engine::Digest::Sha256Hex(engine::ByteView(bytes.data(), static_cast<std::size_t>(h->headerLength)));
         newest = v;
+    }
+
+    // Publishes sub-package v below the CDN folder "while_playing_update"; the address reply
+    // names its header digest.
+    void PublishSubPackage(int v, const std::map<std::string, std::string>& files) {
+        fs::path src = tmp.path() / ("sub" + std::to_string(v));
+        fs::remove_all(src);
+        for (const auto& [path, text] : files) WriteText(src / path, text);
+        const std::string name = std::to_string(v);
+        fs::path pack = published / "while_playing_update" / name / (name + ".rpk");
+        std::string error;
+        ASSERT_TRUE(ResourcesPacker::Default().Pack(src, pack, true, HashMethod::MD5, nullptr, &error)) << error;
+        auto bytes = *engine::ReadFileBytes(pack);
+        auto h = RPKHeader::ReadFile(pack);
+        subDigests[v] = engine::Digest::Sha256Hex(engine::ByteView(bytes.data(), static_cast<std::size_t>(h->headerLength)));
     }
 
     HttpReply ResList(const HttpRequest& r) {
@@ -156,6 +186,9 @@ public:
         vo["forceUpdateVersions"] = 0;
         vo["announceTexts"] = "";
         if (sendDigest) vo["resourceHeaderDigest"] = digest;
+        engine::OrderedJson sub = engine::OrderedJson::object();
+        for (const auto& [v, d] : subDigests) sub[std::to_string(v)] = d;
+        vo["subPackageHeaderDigests"] = sub;
         engine::OrderedJson j;
         j["code"] = 0;
         j["outVO"] = vo;

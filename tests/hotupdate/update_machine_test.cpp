@@ -179,27 +179,38 @@ TEST(UpdateMachine, HttpErrorSwitchesCdnAndIgnoredRangeRestartsTheBlock) {
 }
 
 TEST(UpdateMachine, CarrierQuestionComesOnceAboveTheNoticeSize) {
-    UpdateRig rig;
-    rig.Package(kV1);
-    auto files = V2();
-    std::string large(7 << 20, '\0');
-    std::uint32_t x = 1;
-    for (char& c : large) {
-        x = x * 1664525u + 1013904223u;
-        c = static_cast<char>(x >> 24);
+    {  // above the notice size: asked once
+        UpdateRig rig;
+        rig.Package(kV1);
+        auto files = V2();
+        std::string large(7 << 20, '\0');
+        std::uint32_t x = 1;
+        for (char& c : large) {
+            x = x * 1664525u + 1013904223u;
+            c = static_cast<char>(x >> 24);
+        }
+        files["big.bin"] = large;
+        rig.Publish(2, files);
+        KUManager::SetNetWorkStateFunc([] { return 1; });
+        rig.Begin();
+        ASSERT_FALSE(rig.Run());
+        ASSERT_EQ(rig.dialogs.size(), 1u);
+        EXPECT_EQ(rig.dialogs[0].content.rfind("发现游戏更新(", 0), 0u) << rig.dialogs[0].content;
+        EXPECT_EQ(rig.dialogs[0].leftText, "下载");
+        rig.dialogs[0].left();
+        ASSERT_TRUE(rig.Run());
+        EXPECT_EQ(rig.dialogs.size(), 1u);
+        EXPECT_EQ(ReadText(rig.installed / "big.bin"), large);
     }
-    files["big.bin"] = large;
-    rig.Publish(2, files);
+    // Below the notice size a carrier network downloads without asking.
+    UpdateRig small;
+    small.Package(kV1);
+    small.Publish(2, V2());
     KUManager::SetNetWorkStateFunc([] { return 1; });
-    rig.Begin();
-    ASSERT_FALSE(rig.Run());
-    ASSERT_EQ(rig.dialogs.size(), 1u);
-    EXPECT_EQ(rig.dialogs[0].content.rfind("发现游戏更新(", 0), 0u) << rig.dialogs[0].content;
-    EXPECT_EQ(rig.dialogs[0].leftText, "下载");
-    rig.dialogs[0].left();
-    ASSERT_TRUE(rig.Run());
-    EXPECT_EQ(rig.dialogs.size(), 1u);
-    EXPECT_EQ(ReadText(rig.installed / "big.bin"), large);
+    small.Begin();
+    ASSERT_TRUE(small.Run());
+    EXPECT_TRUE(small.dialogs.empty());
+    EXPECT_EQ(ReadText(small.installed / "dir/b.txt"), "new b");
     KUManager::SetNetWorkStateFunc(nullptr);
 }
 

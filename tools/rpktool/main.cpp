@@ -1,12 +1,14 @@
 // rpktool pack <folder> <pack> [--hash md5|sha1|git] [--header-only] [--store] [--prefix P]
 // rpktool unpack <pack> <folder> [--no-validate]
 // rpktool list <pack> [<listing file>]
-// rpktool publish <folder> <published folder> [--version N] [--update-type N] [--prefix P]
+// rpktool publish <folder> <published folder> [--version N] [--update-type N] [--prefix P] [--sub-package]
 //   packs the folder as resource version N (default: one above the newest published) into
 //   "<published>/<N>/res.rpk" and writes "<published>/<N>/version.json" (the version, the
 //   pack's path below a CDN base, the update type and the SHA-256 of the pack's header),
 //   each through a temporary name, the version file last, so a server never lists a
-//   version whose pack is unfinished.
+//   version whose pack is unfinished. With --sub-package the folder is published as
+//   sub-package N instead: "<published>/while_playing_update/<N>/<N>.rpk" and its
+//   "version.json" beside it (the game server names its header digest).
 // rpktool package-head <package folder>
 //   writes the packaged hot-update archive "StreamingAssets/Data/KUData.zip" holding
 //   "localHeadFile.dat", the header of the packaged bundles (pack paths "AssetBundles/..."),
@@ -39,7 +41,8 @@ int Usage() {
     std::cerr << "usage: rpktool pack <folder> <pack> [--hash md5|sha1|git] [--header-only] [--store] [--prefix P]\n"
                  "       rpktool unpack <pack> <folder> [--no-validate]\n"
                  "       rpktool list <pack> [<listing file>]\n"
-                 "       rpktool publish <folder> <published folder> [--version N] [--update-type N] [--prefix P]\n"
+                 "       rpktool publish <folder> <published folder> [--version N] [--update-type N] [--prefix P]"
+                 " [--sub-package]\n"
                  "       rpktool package-head <package folder>\n";
     return 2;
 }
@@ -84,8 +87,9 @@ long long NewestPublished(const fs::path& root) {
     return newest;
 }
 
-int Publish(const fs::path& folder, const fs::path& root, std::optional<long long> version, int updateType,
-            const std::string& prefix, HashMethod method) {
+int Publish(const fs::path& folder, const fs::path& published, std::optional<long long> version, int updateType,
+            const std::string& prefix, HashMethod method, bool subPackage) {
+    const fs::path root = subPackage ? published / "while_playing_update" : published;
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
         std::cerr << "rpktool: " << folder << " is not a folder\n";
@@ -99,7 +103,8 @@ int Publish(const fs::path& folder, const fs::path& root, std::optional<long lon
     }
     fs::create_directories(dir, ec);
     std::string error;
-    const fs::path pack = dir / "res.rpk", partial = dir / "res.rpk.tmp";
+    const std::string packName = subPackage ? std::to_string(v) + ".rpk" : "res.rpk";
+    const fs::path pack = dir / packName, partial = dir / (packName + ".tmp");
     if (!Pack(ResourcesPacker::Default(), folder, partial, true, method, prefix, &error)) {
         std::cerr << "rpktool: " << error << "\n";
         return 1;
@@ -112,14 +117,14 @@ int Publish(const fs::path& folder, const fs::path& root, std::optional<long lon
     }
     engine::OrderedJson record;
     record["version"] = v;
-    record["relative_path"] = std::to_string(v) + "/res.rpk";
+    record["relative_path"] = (subPackage ? "while_playing_update/" : "") + std::to_string(v) + "/" + packName;
     record["updateType"] = updateType;
     record["headerDigest"] = *digest;
     if (!engine::WriteFileAtomically(dir / "version.json", record.dump(2), error)) {
         std::cerr << "rpktool: " << error << "\n";
         return 1;
     }
-    std::cout << "rpktool: published version " << v << " at " << pack.string() << "\n";
+    std::cout << "rpktool: published " << (subPackage ? "sub-package " : "version ") << v << " at " << pack.string() << "\n";
     return 0;
 }
 
@@ -176,7 +181,7 @@ int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
     std::vector<std::string_view> plain;
     HashMethod method = HashMethod::MD5;
-    bool headerOnly = false, store = false, validate = true;
+    bool headerOnly = false, store = false, validate = true, subPackage = false;
     std::string prefix;
     std::optional<long long> version;
     int updateType = 0;
@@ -191,6 +196,8 @@ int main(int argc, char** argv) {
             headerOnly = true;
         } else if (args[i] == "--store") {
             store = true;
+        } else if (args[i] == "--sub-package") {
+            subPackage = true;
         } else if (args[i] == "--no-validate") {
             validate = false;
         } else if (args[i] == "--prefix" && i + 1 < args.size()) {
@@ -253,7 +260,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "publish" && plain.size() == 3)
-        return Publish(fs::path(plain[1]), fs::path(plain[2]), version, updateType, prefix, method);
+        return Publish(fs::path(plain[1]), fs::path(plain[2]), version, updateType, prefix, method, subPackage);
     if (command == "package-head" && plain.size() == 2) return PackageHead(fs::path(plain[1]));
     return Usage();
 }
