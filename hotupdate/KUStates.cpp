@@ -635,26 +635,20 @@ bool KUResUpdateState::Execute() {
             state = State::None;
             StartComparison();
             break;
-        case State::AskForDown: {
-            int reach = KUManager::netWorkState();
-            if (reach == 2) {
-                KUTool::Log("从4G恢复到Wifi网络，继续下载");
-                state = State::DownContinue;
-            } else if (reach == 1) {
-                if (!m.isAsk) {
-                    m.isAsk = true;
-                    KUTool::Log("当前是4G网络，询问是否继续下载");
+        case State::AskForDown:
+            switch (CarrierNetworkStep()) {
+                case CarrierStep::Continue: state = State::DownContinue; break;
+                case CarrierStep::Ask: {
                     std::weak_ptr<bool> alive = alive_;
                     state = State::None;
                     Report(OutState::AskForDown, [this, alive] {
                         if (!alive.expired()) AskToDownContinueState();
                     });
-                } else if (m.is4GDown) {
-                    AskToDownContinueState();
+                    break;
                 }
+                case CarrierStep::Wait: break;
             }
             break;
-        }
         case State::NoReachable:
             if (KUManager::netWorkState() != 0) {
                 KUTool::Log("从恢复网络，继续下载");
@@ -892,23 +886,47 @@ void KUResUpdateState::DownList() {
 
 void KUResUpdateState::Downloading() {
     if (!downList) return;
+    switch (WatchDownload(*downList)) {
+        case DownloadWatch::NotReachable:
+            state = State::NoReachable;
+            Report(OutState::NoReachable);
+            break;
+        case DownloadWatch::Ask: state = State::AskForDown; break;
+        case DownloadWatch::Asked: state = State::None; break;
+        case DownloadWatch::Running: Report(OutState::DownLoading); break;
+    }
+}
+
+CarrierStep CarrierNetworkStep() {
+    KUManager& m = Mgr();
+    const int reach = KUManager::netWorkState();
+    if (reach == 2) {
+        KUTool::Log("从4G恢复到Wifi网络，继续下载");
+        return CarrierStep::Continue;
+    }
+    if (reach != 1) return CarrierStep::Wait;
+    if (!m.isAsk) {
+        m.isAsk = true;
+        KUTool::Log("当前是4G网络，询问是否继续下载");
+        return CarrierStep::Ask;
+    }
+    return m.is4GDown ? CarrierStep::Continue : CarrierStep::Wait;
+}
+
+DownloadWatch WatchDownload(BlockRangeListDownloader& down) {
     KUManager& m = Mgr();
     const int reach = KUManager::netWorkState();
     if (reach == 0) {
-        downList->Pause();
-        state = State::NoReachable;
-        Report(OutState::NoReachable);
-        return;
+        down.Pause();
+        return DownloadWatch::NotReachable;
     }
-    const auto& info = downList->info;
-    const std::int64_t leftMiB = (info.size - info.haveDownSize) / 1048576;
+    const std::int64_t leftMiB = (down.info.size - down.info.haveDownSize) / 1048576;
     if (reach == 1 && static_cast<float>(leftMiB) > GameSetting::downloadNoticeSize && !m.is4GDown) {
-        downList->Pause();
-        state = m.isAsk ? State::None : State::AskForDown;
-        return;
+        down.Pause();
+        return m.isAsk ? DownloadWatch::Asked : DownloadWatch::Ask;
     }
-    downList->UpdateDownInfo();
-    Report(OutState::DownLoading);
+    down.UpdateDownInfo();
+    return DownloadWatch::Running;
 }
 
 void KUResUpdateState::DownsFinish() {

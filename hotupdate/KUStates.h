@@ -169,6 +169,17 @@ private:
     State state = State::None;
 };
 
+// ---- shared by the resource update and the sub-package download ------------------------
+
+// The carrier-network question while a download waits: keep waiting, go on, or ask now
+// (asked once per process; the manager's isAsk is set).
+enum class CarrierStep { Wait, Continue, Ask };
+CarrierStep CarrierNetworkStep();
+// The per-frame watch of a running download: a lost network pauses it, a large remainder
+// on a carrier network pauses it until asked, otherwise its figures are refreshed.
+enum class DownloadWatch { Running, NotReachable, Ask, Asked };
+DownloadWatch WatchDownload(BlockRangeListDownloader& down);
+
 // ---- state 4: resource update ----------------------------------------------------------
 
 class KUResUpdateState : public KUBaseState {

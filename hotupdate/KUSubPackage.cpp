@@ -288,7 +288,6 @@ bool KUSPResUpdateState::Execute() {
         return true;
     }
     if (int next = work_->next.exchange(-1); next >= 0) state = static_cast<State>(next);
-    KUManager& m = Mgr();
     switch (state.load()) {
         case State::None: Report(OutState::None); break;
         case State::Check:
@@ -314,24 +313,20 @@ bool KUSPResUpdateState::Execute() {
             state = State::None;
             StartComparison();
             break;
-        case State::AskForDown: {
-            int reach = KUManager::netWorkState();
-            if (reach == 2) {
-                state = State::DownContinue;
-            } else if (reach == 1) {
-                if (!m.isAsk) {
-                    m.isAsk = true;
+        case State::AskForDown:
+            switch (CarrierNetworkStep()) {
+                case CarrierStep::Continue: state = State::DownContinue; break;
+                case CarrierStep::Ask: {
                     std::weak_ptr<bool> alive = alive_;
                     state = State::None;
                     Report(OutState::AskForDown, [this, alive] {
                         if (!alive.expired()) AskToDownContinueState();
                     });
-                } else if (m.is4GDown) {
-                    AskToDownContinueState();
+                    break;
                 }
+                case CarrierStep::Wait: break;
             }
             break;
-        }
         case State::NoReachable:
             if (KUManager::netWorkState() != 0) state = State::DownContinue;
             break;
@@ -432,23 +427,15 @@ void KUSPResUpdateState::DownList() {
 
 void KUSPResUpdateState::Downloading() {
     if (!downList) return;
-    KUManager& m = Mgr();
-    const int reach = KUManager::netWorkState();
-    if (reach == 0) {
-        downList->Pause();
-        state = State::NoReachable;
-        Report(OutState::NoReachable);
-        return;
+    switch (WatchDownload(*downList)) {
+        case DownloadWatch::NotReachable:
+            state = State::NoReachable;
+            Report(OutState::NoReachable);
+            break;
+        case DownloadWatch::Ask: state = State::AskForDown; break;
+        case DownloadWatch::Asked: state = State::None; break;
+        case DownloadWatch::Running: Report(OutState::DownLoading); break;
     }
-    const auto& info = downList->info;
-    const std::int64_t leftMiB = (info.size - info.haveDownSize) / 1048576;
-    if (reach == 1 && static_cast<float>(leftMiB) > GameSetting::downloadNoticeSize && !m.is4GDown) {
-        downList->Pause();
-        state = m.isAsk ? State::None : State::AskForDown;
-        return;
-    }
-    downList->UpdateDownInfo();
-    Report(OutState::DownLoading);
 }
 
 void KUSPResUpdateState::DownsFinish() {
