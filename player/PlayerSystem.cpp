@@ -268,14 +268,18 @@ void PlayerSystem::SendMessage_PlayerInfo(Action action, bool retry) {
     }
 }
 
-void PlayerSystem::SendMessage_PlayerEdit(int editType, const std::string& valueString, int valueInt, Action action) {
+void PlayerSystem::SendMessage_PlayerEdit(int editType, const std::string& valueString, int valueInt, Action action,
+                                          std::function<void(const std::string&)> refused) {
     PBNS::C2SPlayerEdit edit;
     edit.set_edittype(editType);
     edit.set_valuestring(valueString);
     edit.set_valueint(valueInt);
-    Post(edit, [action](Reply reply) {
+    Post(edit, [action, refused](Reply reply) {
         const auto* ok = As<PBNS::S2CPlayerEdit>(reply);
-        if (!ok) return;
+        if (!ok) {
+            if (refused) refused(Push(reply) ? Push(reply)->resultinfo() : std::string());
+            return;
+        }
         PlayeData::Instance().gold = ok->playerinfo().gold();
         if (action) action();
     });

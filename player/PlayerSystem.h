@@ -107,7 +107,10 @@ public:
 
     // ---- player info and edits ----
     void SendMessage_PlayerInfo(Action action, bool retry);
-    void SendMessage_PlayerEdit(int editType, const std::string& valueString, int valueInt, Action action);
+    // `refused`, when given, hears an edit that was not carried out: the server's message,
+    // or empty without a reply.
+    void SendMessage_PlayerEdit(int editType, const std::string& valueString, int valueInt, Action action,
+                                std::function<void(const std::string&)> refused = nullptr);
 
     // ---- key-value store ----
     void SendMessage_PlayerDataSave(const std::string& dataKey, const std::string& dataValue, bool showEditorDebug,

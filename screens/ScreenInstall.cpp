@@ -16,7 +16,9 @@
 #include "screens/UIMatchPersonalData.h"
 #include "screens/UIMatchSetting.h"
 #include "screens/UIMatchShop.h"
+#include "screens/UIMatchSkin.h"
 #include "screens/UIMatchSkinGift.h"
+#include "screens/UIMatchSkinInfo.h"
 #include "sdk/AdScreens.h"
 #include "player/ItemManager.h"
 #include "player/PlayeData.h"
@@ -49,6 +51,10 @@ void Install() {
     Register("UIMatchGetPVPProp", EUIType::UIMatchGetPVPProp, OpenerOf<UIMatchGetPVPProp>());
     Register("UIMatchPersonalData", EUIType::UIMatchPersonalData, OpenerOf<UIMatchPersonalData>());
     Register("UIMatchShop", EUIType::UIMatchShop, OpenerOf<UIMatchShop>());
+    // The skin collection, a skin's detail and its recipe.
+    Register("UIMatchSkin", EUIType::UIMatchSkin, OpenerOf<UIMatchSkin>());
+    Register("UIMatchSkinInfo", EUIType::UIMatchSkinInfo, OpenerOf<UIMatchSkinInfo>());
+    Register("UIMatchCookBook", EUIType::UIMatchCookBook, OpenerOf<UIMatchCookBook>());
     Register("UIMatchSetting", EUIType::UIMatchSetting, OpenerOf<UIMatchSetting>());
     Register("UIMatchModifyRegion", EUIType::UIMatchModifyRegion, OpenerOf<UIMatchModifyRegion>());
     // The rankings and the daily topic contest.
