@@ -124,8 +124,8 @@ int TodayTopicSystem::TopicAt(int64_t seconds) {
         const std::string& times = row->times();
         const size_t cut = times.find('~');
         if (cut == std::string::npos) continue;
-        const auto start = TimeUtil::GetUTCTimeStempFromTimeZoneString(times.substr(0, cut));
-        const auto end = TimeUtil::GetUTCTimeStempFromTimeZoneString(times.substr(cut + 1));
+        const auto start = KStore::TimeUtil::GetUTCTimeStempFromTimeZoneString(times.substr(0, cut));
+        const auto end = KStore::TimeUtil::GetUTCTimeStempFromTimeZoneString(times.substr(cut + 1));
         if (!start || !end) continue;
         if (static_cast<int64_t>(*start) < seconds && seconds < static_cast<int64_t>(*end)) {
             engine::Log::Info("今日话题：" + std::to_string(row->id()) + " " + times);

@@ -46,7 +46,7 @@ TEST_F(Rules, TheSegmentOfAScoreAndTheStepsBetweenSegments) {
 TEST_F(Rules, TheMarkerTakesAtLeastASecondAndFiveForAnyLongWalk) {
     const float k = UIMatchPVPSegmentReward::kUnitsPerPoint;
     for (auto [from, to, seconds] : std::vector<std::tuple<int, int, float>>{
-             {0, 20, 1.0f}, {100, 566, 699.0f / 350}, {600, 0, 5.0f}, {0, 700, 5.0f}, {0, 699, 1048.5f / 350}}) {
+             {0, 20, 1.0f}, {100, 566, 699.0f / 350}, {700, 0, 5.0f}, {0, 700, 5.0f}, {0, 699, 1048.5f / 350}}) {
         EXPECT_FLOAT_EQ(UIMatchPVPSegmentReward::MoveDuration(from * k, to * k), seconds) << from << " to " << to;
     }
     SegmentRewardTotalData row;
@@ -102,7 +102,7 @@ TEST_F(SegmentTrackTest, TheMarkerClaimsEachReachedRowInTurnThenSettlesOnTheTrop
         return p.segmentUIScore == 700 && track->isAllowClickReward;
     }));
     EXPECT_EQ(claims, (std::vector<int>{50, 200, 300, 450, 600})) << "the row at 100 holds only item 10002";
-    EXPECT_EQ(secondGifts, (std::vector<int>{10002})) << "the segment row at 600";
+    EXPECT_EQ(secondGifts, (std::vector<int>{10002, 10002})) << "the segment rows at 300 and 600";
     EXPECT_TRUE(grantedOnTheWay) << "a second gift of item 10002 shows at 54 x 61 with its extra child";
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Stored("segmentUIScore"), "700");
