@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/AppManager.h"
-#include "core/AssetManager.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Reflection.h"
@@ -256,7 +255,7 @@ void UIMatchPVPSegmentReward::DoStart() {
     if (!all || !levelScoreObj || !lineDown) return;
     for (const auto& [key, row] : *all) {
         (void)key;
-        engine::SceneObject* mark = KStore::AssetManager::Instance().Instantiate(levelScoreObj.get(), lineDown.get(), true);
+        engine::SceneObject* mark = engine::Instantiate(levelScoreObj.get(), lineDown.get());
         if (!mark) continue;
         const int score = row->class_score();
         mark->transform()->SetLocalScale({1, 1, 1});
@@ -305,7 +304,7 @@ void UIMatchPVPSegmentReward::GetRewardData(int rowId, PVPSegmentRewardObj* obj)
         }
         total.data.push_back({id, count, false});
         engine::SceneObject* tile = rewardObj && obj->content
-                                        ? KStore::AssetManager::Instance().Instantiate(rewardObj.get(), obj->content->transform(), true)
+                                        ? engine::Instantiate(rewardObj.get(), obj->content->transform())
                                         : nullptr;
         obj->tiles.emplace_back(tile);
         if (!tile) continue;
