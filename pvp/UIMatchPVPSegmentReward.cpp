@@ -171,24 +171,28 @@ void PVPSegmentRewardObj::OnGetReward(bool isCheck) {
     PlayerSystem::StringMap save;
     save.Set(PvpSegment::ClaimKey(row->class_score()), PvpSegment::FlagsValue(*data, 1));
     engine::Ref<PVPSegmentRewardObj> self(this);
-    // The tick shows once the claim has been saved; an unanswered save leaves the row as it was.
-    PlayerSystem::Instance().SendMessage_PlayerDataSave("", "", false, &save, [self, grant] {
-        PVPSegmentRewardObj* obj = self.get();
-        UIMatchPVPSegmentReward* track = UIMatchPVPSegmentReward::Instance();
-        if (!obj || !track || track->IsClose()) return;
-        auto finish = [self] {
-            PVPSegmentRewardObj* o = self.get();
+    const bool segmentRow = !segmentName.empty();
+    const int rewardId = rewardID;
+    const engine::OrderedMap<int, int> shown = showBigRewardDic;
+    // The tick shows once the claim has been saved; an unanswered save leaves the row as it
+    // was. A saved claim is granted even when the track has closed meanwhile.
+    PlayerSystem::Instance().SendMessage_PlayerDataSave("", "", false, &save, [self, grant, segmentRow, rewardId, shown] {
+        auto track = [] {
             UIMatchPVPSegmentReward* t = UIMatchPVPSegmentReward::Instance();
+            return t && !t->IsClose() ? t : nullptr;
+        };
+        auto finish = [self, track] {
+            PVPSegmentRewardObj* o = self.get();
+            UIMatchPVPSegmentReward* t = track();
             if (!o || !t) return;
             Show(o->canGetBg.get(), false);
             o->SetGray();
             SaveSegmentUIScore(t->curSegmentIntegral);
         };
-        auto stepAgain = [] {
-            if (UIMatchPVPSegmentReward* t = UIMatchPVPSegmentReward::Instance(); t && !t->IsClose())
-                t->CheckCurSegmentInteral();
+        auto stepAgain = [track] {
+            if (UIMatchPVPSegmentReward* t = track()) t->CheckCurSegmentInteral();
         };
-        if (obj->segmentName.empty()) {
+        if (!segmentRow) {
             ItemManager::Instance().ShowRewardAndGet(grant, true, [finish, stepAgain] {
                 finish();
                 if (UIMatchGetItem* popup = UIMatchGetItem::Instance()) popup->actionClose = stepAgain;
@@ -196,15 +200,15 @@ void PVPSegmentRewardObj::OnGetReward(bool isCheck) {
         } else {
             ItemManager::Instance().ShowRewardAndGet(grant, false, nullptr, nullptr);
             finish();
-            const int rewardId = obj->rewardID;
-            const engine::OrderedMap<int, int> shown = obj->showBigRewardDic;
-            if (UIManager* ui = UIManager::Instance())
+            if (UIManager* ui = UIManager::Instance(); ui && track())
                 ui->OpenUIAsync<UIMatchAscendingSegment>([rewardId, shown, stepAgain](UIMatchAscendingSegment* popup) {
                     if (!popup) return;
                     popup->actionClose = stepAgain;
                     popup->ShowInfo(rewardId, shown);
                 });
         }
+        PVPSegmentRewardObj* obj = self.get();
+        if (!obj) return;
         if (SegmentRewardTotalData* d = obj->rewardList())
             for (SegmentRewardSingleData& item : d->data) item.isGet = true;
         Show(obj->gou.get(), true);

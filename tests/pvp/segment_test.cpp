@@ -4,9 +4,7 @@
 // whose tick waits for the save), with the segment-up popup.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -62,16 +60,6 @@ protected:
         ScreenOpeners::Install();
         Login();
     }
-    // Frames until `done` holds; false after 30 s of waiting.
-    static bool RunUntil(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            Frame();
-            std::this_thread::yield();
-        }
-        return true;
-    }
     static bool Shown(engine::SceneObject* o) { return o && o->activeSelf(); }
 };
 
@@ -85,7 +73,7 @@ TEST_F(SegmentTrackTest, TheMarkerClaimsEachReachedRowInTurnThenSettlesOnTheTrop
     std::vector<int> claims;
     std::vector<int> secondGifts;
     bool grantedOnTheWay = true;
-    ASSERT_TRUE(RunUntil([&] {
+    ASSERT_TRUE(PumpUntil([&] {
         if (UIMatchGetItem* got = UIMatchGetItem::Instance(); got && !got->loading && !got->IsClose()) {
             claims.push_back(track->curSegmentIntegral);
             got->OnCloseBtnClick();
@@ -120,7 +108,7 @@ TEST_F(SegmentTrackTest, TheMarkerClaimsEachReachedRowInTurnThenSettlesOnTheTrop
     p.pvpScore = 650;
     track = UIManager::Instance()->OpenUI<UIMatchPVPSegmentReward>();
     ASSERT_NE(track, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return p.segmentUIScore == 650 && track->isAllowClickReward; }));
+    ASSERT_TRUE(PumpUntil([&] { return p.segmentUIScore == 650 && track->isAllowClickReward; }));
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Stored("segmentUIScore"), "650");
     EXPECT_EQ(Stored("segmentUIMaxScore"), "700");
@@ -133,7 +121,7 @@ TEST_F(SegmentTrackTest, ATappedRowShowsItsTickOnlyOnceTheClaimIsSaved) {
     PlayeData::Instance().pvpScore = 60;
     UIMatchPVPSegmentReward* track = UIManager::Instance()->OpenUI<UIMatchPVPSegmentReward>();
     ASSERT_NE(track, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return track->isAllowClickReward; })) << "the marker rests on the trophy score";
+    ASSERT_TRUE(PumpUntil([&] { return track->isAllowClickReward; })) << "the marker rests on the trophy score";
     PVPSegmentRewardObj* row = track->RowAt(50);
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(Shown(row->canGetBg.get()));
@@ -141,11 +129,11 @@ TEST_F(SegmentTrackTest, ATappedRowShowsItsTickOnlyOnceTheClaimIsSaved) {
     track->RowAt(100)->OnCheckGetBtnClick();
     row->OnCheckGetBtnClick();
     EXPECT_FALSE(Shown(row->gou.get())) << "no tick before the save is answered";
-    ASSERT_TRUE(RunUntil([&] { return Shown(row->gou.get()); }));
+    ASSERT_TRUE(PumpUntil([&] { return Shown(row->gou.get()); }));
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Stored("segmentReward_50"), "10001-1");
     EXPECT_EQ(Stored("segmentReward_100"), "10001-0~10002-0") << "a row above the highest score is not claimed";
-    ASSERT_TRUE(RunUntil([] { return UIMatchGetItem::Instance() && !UIMatchGetItem::Instance()->loading; }));
+    ASSERT_TRUE(PumpUntil([] { return UIMatchGetItem::Instance() && !UIMatchGetItem::Instance()->loading; }));
     EXPECT_FALSE(Shown(row->canGetBg.get()));
 }
 
