@@ -31,6 +31,7 @@
 #include "ui/UIManager.h"
 #ifdef PAIRTABLE_DEVTOOLS
 #include "devtools/UIMatchGM.h"
+#include "pvp/UIMatchPVPSegmentReward.h"
 #endif
 
 namespace app {
@@ -141,6 +142,21 @@ void ConnectLinks() {
         if (UIMatchMain* menu = UIMatchMain::Instance()) menu->SetSkinInfo(pos, name, deviation, rotation);
     };
     ConnectCompetition();
+#ifdef PAIRTABLE_DEVTOOLS
+    // The GM panel moves the segment track's marker while the track is open.
+    GMLinks& gm = GMLinks::Get();
+    gm.segmentRewardMove = [](int score) {
+        UIMatchPVPSegmentReward* track = UIMatchPVPSegmentReward::Instance();
+        if (!track || track->IsClose()) return false;
+        track->curSegmentIntegral = score;
+        track->segmentIconMove(score, false, true, nullptr);
+        return true;
+    };
+    gm.segmentRewardCheck = [] {
+        if (UIMatchPVPSegmentReward* track = UIMatchPVPSegmentReward::Instance(); track && !track->IsClose())
+            track->CheckCurSegmentInteral();
+    };
+#endif
     PvpLinks::Get().sendPropChoice = [](int attack, int help) {
         OVSDKManager::Instance().SendV3_PK_different_prop_choice(attack, help);
     };

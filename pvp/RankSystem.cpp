@@ -6,6 +6,7 @@
 #include "player/PlayeData.h"
 #include "player/PlayerNet.h"
 #include "pvp/PVPSystem.h"
+#include "pvp/TableObjects.h"
 #include "ui/UIManager.h"
 
 std::vector<engine::RoutineHandle> RankSystem::tableCoroutine;
@@ -80,9 +81,7 @@ void RankSystem::SendMessage_RankInfo(int start, int end, Action action) {
 
 engine::Routine RankSystem::DealS2CRankInfo(std::shared_ptr<const PBNS::S2CRankInfo> ddd,
                                             std::shared_ptr<CorState> state) {
-    PlayeData& p = PlayeData::Instance();
-    for (const auto& info : ddd->rankinfos())
-        if (info.rankinfobase().provinceorteamid() == p.provinceId) p.provinceRank = info.rankinfobase().rankindex();
+    TablePanelCtr::FillTables(*ddd);
     // Each fill stops and forgets the fills that finished before it.
     for (size_t i = tableCoroutine.size(); i-- > 0;) {
         const engine::RoutineHandle h = tableCoroutine[i];

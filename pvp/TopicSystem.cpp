@@ -1,8 +1,11 @@
 #include "pvp/TopicSystem.h"
 
+#include "core/TimeUtil.h"
 #include "engine/Log.h"
+#include "player/CommonSystem.h"
 #include "player/PlayeData.h"
 #include "player/PlayerNet.h"
+#include "tables/CSVTables.h"
 
 namespace {
 
@@ -106,4 +109,34 @@ void TopicSystem::SendMessage_TeamPass(Done action) {
         TakeTeamPass(*r);
         if (action) action(true);
     });
+}
+
+// ---- today's topic by the table ----------------------------------------------------------
+
+int64_t TodayTopicSystem::curServerTime() const { return CommonSystem::todayTopicServerTime; }
+
+int TodayTopicSystem::TopicAt(int64_t seconds) {
+    int found = 0;
+    auto all = CSVTopic::GetAllDic(true);
+    if (!all) return 0;
+    for (const auto& [key, row] : *all) {
+        (void)key;
+        const std::string& times = row->times();
+        const size_t cut = times.find('~');
+        if (cut == std::string::npos) continue;
+        const auto start = KStore::TimeUtil::GetUTCTimeStempFromTimeZoneString(times.substr(0, cut));
+        const auto end = KStore::TimeUtil::GetUTCTimeStempFromTimeZoneString(times.substr(cut + 1));
+        if (!start || !end) continue;
+        if (static_cast<int64_t>(*start) < seconds && seconds < static_cast<int64_t>(*end)) {
+            engine::Log::Info("今日话题：" + std::to_string(row->id()) + " " + times);
+            found = row->id();
+        }
+    }
+    return found;
+}
+
+void TodayTopicSystem::GetTodayTopicID() {
+    // The reply only serves the next call.
+    CommonSystem::Instance().Recv_GetServerTime(nullptr);
+    if (const int id = TopicAt(curServerTime() / 1000)) PlayeData::Instance().TodayTopicExcelId = id;
 }

@@ -2,6 +2,7 @@
 // The daily two-camp topic contest: today's topic and the player's camp, the join, and both
 // camps' statistics and dish lists. What it learns goes into the player record and the two
 // dish lists here; the topic screens read them.
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -38,4 +39,17 @@ public:
     void InitServer() {}
     void AddMessages() {}
     void RemoveMessages() {}
+};
+
+// Today's topic by the topic table's time windows and the server's clock. The screens take
+// today's topic from the topic reply; this is the table's own reckoning of it.
+class TodayTopicSystem : public KStore::Singleton<TodayTopicSystem> {
+public:
+    // The server's milliseconds since 1970 of the last time reply, as it carried them.
+    int64_t curServerTime() const;
+    // Asks for a fresh server time (for the next call) and sets `TodayTopicExcelId` to the
+    // last row whose window holds the current one strictly; no row leaves it as it was.
+    void GetTodayTopicID();
+    // The row whose window strictly holds `seconds` since 1970 (the last of several), or 0.
+    static int TopicAt(int64_t seconds);
 };

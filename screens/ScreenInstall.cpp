@@ -24,6 +24,7 @@
 #include "player/PlayeData.h"
 #include "player/PlayerSystem.h"
 #include "player/SaveGameController.h"
+#include "pvp/UIMatchPVPSegmentReward.h"
 #include "pvp/UIMatchRankingScreens.h"
 #include "pvp/UIMatchTopicScreens.h"
 #include "sdk/SDKLinks.h"
@@ -63,6 +64,8 @@ void Install() {
     Register("UIMatchSelectCamp", EUIType::UIMatchSelectCamp, OpenerOf<UIMatchSelectCamp>());
     Register("UIMatchTodayTopicMain", EUIType::UIMatchTodayTopicMain, OpenerOf<UIMatchTodayTopicMain>());
     Register("UIMatchTeamAllocation", EUIType::UIMatchTeamAllocation, OpenerOf<UIMatchTeamAllocation>());
+    Register("UIMatchPVPSegmentReward", EUIType::UIMatchPVPSegmentReward, OpenerOf<UIMatchPVPSegmentReward>());
+    Register("UIMatchAscendingSegment", EUIType::UIMatchAscendingSegment, OpenerOf<UIMatchAscendingSegment>());
     // The match's own popups.
     Register("UIMatchGame", EUIType::UIMatchGame, OpenerOf<UIMatchGame>());
     Register("UIMatchPause", EUIType::UIMatchPause, OpenerOf<UIMatchPause>());

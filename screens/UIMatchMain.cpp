@@ -160,9 +160,11 @@ void UIMatchMain::SetSkinInfo(engine::Transform* pos, const std::string& skinNam
 void UIMatchMain::HideSkinInfo() { Show(skinInfo.get(), false); }
 
 namespace {
+// The scroll view that holds the list (its viewport may stand between them).
 engine::ScrollRect* ScrollOf(engine::RectTransform* list) {
-    if (!list || !list->parent()) return nullptr;
-    return list->parent()->sceneObject()->GetComponent<engine::ScrollRect>();
+    for (engine::Transform* t = list ? list->parent() : nullptr; t; t = t->parent())
+        if (auto* scroll = t->sceneObject()->GetComponent<engine::ScrollRect>()) return scroll;
+    return nullptr;
 }
 }  // namespace
 

@@ -21,6 +21,7 @@ namespace {
 
 const char kRelogin[] = "请重新登录";
 const char kBadRequest[] = "请求数据错误";
+const char kAlreadyClaimed[] = "奖励已领取";
 const char kLoginRefused[] = "登录验证失败，请重新登录!";
 
 constexpr size_t kMaxNameBytes = 64;
@@ -658,6 +659,38 @@ std::string GameService::PlayerEdit(Context& ctx, const PBNS::C2SPlayerEdit& req
     return {};
 }
 
+namespace {
+
+// The entries "id-state" of a segment reward row's claim flags, joined by "~".
+std::vector<std::pair<std::string, std::string>> ClaimEntries(const std::string& value) {
+    std::vector<std::pair<std::string, std::string>> out;
+    size_t start = 0;
+    while (start <= value.size()) {
+        size_t end = value.find('~', start);
+        if (end == std::string::npos) end = value.size();
+        const std::string entry = value.substr(start, end - start);
+        const size_t dash = entry.find('-');
+        out.emplace_back(entry.substr(0, dash), dash == std::string::npos ? std::string() : entry.substr(dash + 1));
+        start = end + 1;
+    }
+    return out;
+}
+
+// A claim of a segment reward row that was claimed whole before: every item it marks
+// claimed already stood claimed at its place. The client grants a claim only once its save
+// is answered, so refusing the repeat keeps a row from paying twice (two devices, a stale
+// screen).
+bool RepeatsAClaim(const std::string& stored, const std::string& value) {
+    if (stored.empty() || value.empty()) return false;
+    const auto now = ClaimEntries(value), before = ClaimEntries(stored);
+    if (now.size() > before.size()) return false;
+    for (size_t i = 0; i < now.size(); ++i)
+        if (now[i].second != "1" || before[i] != now[i]) return false;
+    return true;
+}
+
+}  // namespace
+
 std::string GameService::PlayerDataSave(Context& ctx, const PBNS::C2SPlayerDataSave& req,
                                         PBNS::S2CPlayerDataSave& reply) {
     auto valid = [](const std::string& k, const std::string& v) {
@@ -667,6 +700,12 @@ std::string GameService::PlayerDataSave(Context& ctx, const PBNS::C2SPlayerDataS
     if (!req.datakey().empty() && !valid(req.datakey(), req.datavalue())) return kBadRequest;
     for (const auto& e : req.keyvaluemap())
         if (!valid(e.key(), e.value())) return kBadRequest;
+    auto repeats = [&](const std::string& k, const std::string& v) {
+        return k.rfind("segmentReward_", 0) == 0 && RepeatsAClaim(ctx.store->KvGet(ctx.uid, k), v);
+    };
+    if (!req.datakey().empty() && repeats(req.datakey(), req.datavalue())) return kAlreadyClaimed;
+    for (const auto& e : req.keyvaluemap())
+        if (repeats(e.key(), e.value())) return kAlreadyClaimed;
     if (!req.datakey().empty()) ctx.store->KvSet(ctx.uid, req.datakey(), req.datavalue());
     for (const auto& e : req.keyvaluemap()) ctx.store->KvSet(ctx.uid, e.key(), e.value());
     // The quota: the player's last measured use plus everything saved since bounds the use

@@ -95,8 +95,6 @@ TEST_F(ClientTest, OnlyTheLinksOfFeaturesStillToComeAreLeftUnconnected) {
         {"GMLinks.wipeProp", "frost prop and overlay (PVPUICtr, Wipe)"},
         {"GMLinks.brushSize", "frost overlay (Wipe.brushSize)"},
         {"GMLinks.setBrushSize", "frost overlay (Wipe.brushSize)"},
-        {"GMLinks.segmentRewardMove", "segment reward screen (UIMatchPVPSegmentReward)"},
-        {"GMLinks.segmentRewardCheck", "segment reward screen (UIMatchPVPSegmentReward)"},
 #endif
         {"ScreenLinks.recorderShare", "screen recorder share (GameRecorderManager)"},
         {"ScreenLinks.userInfo", "SDK user profile (GetUserInfoComponent)"},
@@ -120,8 +118,8 @@ TEST_F(ClientTest, AnUnconnectedLinkSaysSoOnceAndAnswersAsFailure) {
     EXPECT_EQ(answers, 2);
     EXPECT_EQ(found, 0) << "a link never connected answers its empty value";
     EXPECT_EQ(CountLogged("[links] ScreenLinks.userInfo not connected: called"), 1);
-    EXPECT_FALSE(s.openUI("UIMatchPVPSegmentReward"));
-    EXPECT_TRUE(Logged("[links] MatchServices.openUI not connected: UIMatchPVPSegmentReward"));
+    EXPECT_FALSE(s.openUI("UIMatchNoSuchScreen"));
+    EXPECT_TRUE(Logged("[links] MatchServices.openUI not connected: UIMatchNoSuchScreen"));
 }
 
 TEST_F(ClientTest, AHellMatchOutOfTimeOffersTheReviveWhoseRefusalReportsTheFailureAndReturnsToTheMenu) {

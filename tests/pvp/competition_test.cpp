@@ -18,7 +18,11 @@
 #include "pvp/RankSystem.h"
 #include "pvp/TopicSystem.h"
 #include "tests/player/PlayerServerFixture.h"
+#include "engine/DateTime.h"
+#include "player/CommonSystem.h"
 #include "tests/support/RuntimeTest.h"
+#include "tables/CSVTables.h"
+#include "tests/support/TableOverride.h"
 
 namespace {
 
@@ -70,6 +74,29 @@ TEST_F(Replies, AnUnlimitedTimeReplyWithoutPlayersReadsAsEmptyRecords) {
     EXPECT_LE(s.unlimitedTimeRankDatas[1].playerName.size(), PvpText::kMaxName) << "another player's name is capped";
     EXPECT_EQ(s.MyUnlimitedTimeRankData.rankIndex, 0) << "no own entry reads as rank 0";
     EXPECT_EQ(s.MyUnlimitedTimeRankData.score, 0);
+}
+
+// The topic table's windows, written in the device's zone (UTC+8 here): a second strictly
+// inside picks the row, the window's own start and end seconds do not, the last of two
+// overlapping rows wins, and without a server time nothing is picked.
+TEST_F(Replies, TodaysTopicByTheTableIsTheRowWhoseWindowHoldsTheServerTime) {
+    engine::DateTime::SetLocalZone(engine::TimeSpan::FromHours(8));
+    constexpr int64_t kDec1 = 1'796'054'400, kJan1 = 1'798'732'800;  // 2026/12/1 and 2027/1/1 00:00 UTC+8
+    for (auto [seconds, row] : std::vector<std::pair<int64_t, int>>{
+             {kDec1, 0}, {kDec1 + 1, 1}, {kJan1 - 1, 1}, {kJan1, 0}, {kJan1 + 1, 2}, {0, 0}}) {
+        EXPECT_EQ(TodayTopicSystem::TopicAt(seconds), row) << seconds;
+    }
+    PlayeData& p = PlayeData::Instance();
+    p.TodayTopicExcelId = 7;
+    CommonSystem::todayTopicServerTime = 0;
+    TodayTopicSystem::Instance().GetTodayTopicID();
+    EXPECT_EQ(p.TodayTopicExcelId, 7) << "no server time yet: the id is kept";
+    CommonSystem::todayTopicServerTime = (kDec1 + 5) * 1000 + 999;
+    TodayTopicSystem::Instance().GetTodayTopicID();
+    EXPECT_EQ(p.TodayTopicExcelId, 1);
+    engine::testing::OverrideTableCells<CSVTopic>("3", {{"times", "2026/12/1 00:00:00~2027/1/1 00:00:00"}});
+    EXPECT_EQ(TodayTopicSystem::TopicAt(kDec1 + 1), 3) << "the last matching row wins";
+    CommonSystem::todayTopicServerTime = 0;
 }
 
 PBNS::TopicCampInfo* AddCamp(PBNS::S2CTopicCampMain& r, int plays, int passes, std::vector<std::pair<int, int>> dishes) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -276,6 +277,38 @@ TEST_F(ServerTest, RequestsOfMoreKeysThanTheQuotaAreRefusedWhole) {
     PBNS::C2SPlayerDataGet get;
     get.add_datakeys("s1001");
     EXPECT_EQ(Expect<PBNS::S2CPlayerDataGet>(PBNS::PLAYER_DATA_GET, get, s).keyvaluemap(0).value(), "");
+}
+
+// A segment reward row claimed whole is not claimed again (the client grants only on the
+// save's answer); repairs, the first claim of a repaired row and the season's reset pass.
+// What the store cannot judge it keeps as written: item counts, a shop take beyond the day's
+// limit, a gold claim that comes as its own edit.
+TEST_F(ServerTest, ARepeatedSegmentClaimIsRefusedWhileOtherWritesPass) {
+    std::string s = Login("claimer");
+    auto save = [&](const std::string& key, const std::string& value) {
+        PBNS::C2SPlayerDataSave req;
+        auto* e = req.add_keyvaluemap();
+        e->set_key(key);
+        e->set_value(value);
+        return Call(PBNS::PLAYER_DATA_SAVE, req, s).cmd == PBNS::PLAYER_DATA_SAVE;
+    };
+    // key, value, accepted
+    for (auto [key, value, accepted] : std::vector<std::tuple<std::string, std::string, bool>>{
+             {"segmentReward_300", "10001-1", true},
+             {"segmentReward_300", "10001-1", false},                  // the same claim again
+             {"segmentReward_300", "10001-1~20010-0~10002-0", true},   // the reader's repair
+             {"segmentReward_300", "10001-1~20010-1~10002-1", true},   // the repaired row's claim
+             {"segmentReward_300", "10001-1~20010-1~10002-1", false},
+             {"segmentReward_300", "10001-1~20010-1", false},          // a part of a claimed row
+             {"segmentReward_300", "10001-0~20010-0~10002-0", true},   // the season's reset
+             {"segmentReward_300", "10001-1~20010-1~10002-1", true},
+             {"ShopDailyKey_10001", "99", true},
+             {"IceboundProp", "99999", true}}) {
+        EXPECT_EQ(save(key, value), accepted) << key << " " << value;
+    }
+    PBNS::C2SPlayerDataGet get;
+    get.set_datakey("segmentReward_300");
+    EXPECT_EQ(Expect<PBNS::S2CPlayerDataGet>(PBNS::PLAYER_DATA_GET, get, s).datavalue(), "10001-1~20010-1~10002-1");
 }
 
 TEST_F(ServerTest, StoreWritesKeepOtherKeysAndBatchReadsAnswerEveryKey) {
