@@ -93,22 +93,28 @@ void KUManager::InitStateMachine() {
 }
 
 bool KUManager::UpdateStateMachine() {
-    if (!m_curStatusMechine) return true;
-    KUBaseState* state = m_curStatusMechine;
-    if (!state->Execute()) return false;
-    if (m_curStatusMechine != state) return false;  // a retry rebuilt the machine meanwhile
-    state->Exit();
-    if (!state->IsForceOverAndEnterGame()) {
-        m_curStatus = static_cast<KUState>(static_cast<int>(m_curStatus) + 1);
-        auto it = m_statusMechine.find(m_curStatus);
-        if (it != m_statusMechine.end()) {
-            m_curStatusMechine = it->second.get();
-            m_curStatusMechine->Enter();
-            return false;
+    // A state that finishes at once hands over to the next in the same call, so a run of
+    // states with nothing to do (no hot update) takes one frame, not one each. Each state
+    // runs at most once per call.
+    for (std::size_t runs = m_statusMechine.size(); runs > 0; --runs) {
+        if (!m_curStatusMechine) return true;
+        KUBaseState* state = m_curStatusMechine;
+        if (!state->Execute()) return false;
+        if (m_curStatusMechine != state) return false;  // a retry rebuilt the machine meanwhile
+        state->Exit();
+        if (!state->IsForceOverAndEnterGame()) {
+            m_curStatus = static_cast<KUState>(static_cast<int>(m_curStatus) + 1);
+            auto it = m_statusMechine.find(m_curStatus);
+            if (it != m_statusMechine.end()) {
+                m_curStatusMechine = it->second.get();
+                m_curStatusMechine->Enter();
+                continue;
+            }
         }
+        DoDestroy();
+        return true;
     }
-    DoDestroy();
-    return true;
+    return !m_curStatusMechine;
 }
 
 void KUManager::TryAgain() {

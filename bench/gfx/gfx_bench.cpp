@@ -25,6 +25,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "support/Ratio.h"
 
 using namespace engine;
 
@@ -80,7 +81,9 @@ void BM_Gather(benchmark::State& state) {
 }
 BENCHMARK(BM_Gather)->Unit(benchmark::kMicrosecond);
 
-void BM_GlBackendFrame(benchmark::State& state) {
+// The GPU frame with the opaque meshes batched (one instanced draw per mesh and material),
+// beside the same frame drawn one renderer per draw.
+void GlBackendFrame(benchmark::State& state, bool instancing) {
     BuildScene();
     std::string why;
     auto backend = gfx::OffscreenBackend::Create(&why);
@@ -89,6 +92,8 @@ void BM_GlBackendFrame(benchmark::State& state) {
         return;
     }
     gfx::OffscreenBackend* gl = backend.get();
+    gl->renderer().SetInstancing(instancing);
+    state.SetLabel(gl->rendererName());
     Rendering::SetBackend(std::move(backend));
     Rendering::RenderNow();  // uploads meshes and glyphs once
     glFinish();
@@ -97,9 +102,13 @@ void BM_GlBackendFrame(benchmark::State& state) {
     state.counters["drawCalls"] = gl->stats().drawCalls;
     state.counters["meshDraws"] = gl->stats().meshDraws;
     state.counters["uiDraws"] = gl->stats().uiDraws;
+    state.counters["instances"] = gl->stats().instances;
     Runtime::Reset();
 }
+void BM_GlBackendFrame(benchmark::State& state) { GlBackendFrame(state, true); }
+void BM_GlBackendFrame_OneDrawEach(benchmark::State& state) { GlBackendFrame(state, false); }
 BENCHMARK(BM_GlBackendFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GlBackendFrame_OneDrawEach)->Unit(benchmark::kMicrosecond);
 
 void BM_CanvasGeometry(benchmark::State& state) {
     BuildScene();
@@ -120,4 +129,6 @@ BENCHMARK(BM_CanvasGeometry)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::RunWithRatios(argc, argv, {{"BM_GlBackendFrame", "BM_GlBackendFrame_OneDrawEach", 0}});
+}

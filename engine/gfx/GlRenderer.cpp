@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -42,6 +43,28 @@ out vec4 vColor;
 void main() {
     gl_Position = uMvp * vec4(aPos, 1.0);
     vNormal = uNormalMatrix * aNormal;
+    vUv = aUv * uTexST.xy + uTexST.zw;
+    vColor = aColor;
+}
+)";
+
+// The same for many copies of one mesh in one draw: each instance brings its model and
+// normal matrices as attributes.
+constexpr const char* kInstancedVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in mat4 aModel;
+layout(location = 8) in mat3 aNormalMatrix;
+uniform mat4 uViewProjection;
+uniform vec4 uTexST;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    gl_Position = uViewProjection * (aModel * vec4(aPos, 1.0));
+    vNormal = aNormalMatrix * aNormal;
     vUv = aUv * uTexST.xy + uTexST.zw;
     vColor = aColor;
 }
@@ -192,10 +215,20 @@ Matrix4x4 ScreenOrtho(int w, int h) {
 
 }  // namespace
 
+// Where a mesh program takes the material's values.
+struct MaterialUniforms {
+    GLint texST = -1, color = -1, lit = -1, toLight = -1, lightColor = -1, ambient = -1, frost = -1, tex = -1;
+};
+
+// One instance of a batched mesh draw: its model matrix and the normal matrix of it.
+constexpr int kInstanceFloats = 16 + 9;
+
 struct GlRenderer::Impl {
-    GLuint meshProgram = 0, uiProgram = 0;
-    GLint uMvp = -1, uNormalMatrix = -1, uTexST = -1, uColor = -1, uLit = -1, uToLight = -1, uLightColor = -1,
-          uAmbient = -1, uFrost = -1, uMeshTex = -1, uViewProjection = -1, uUiTex = -1;
+    GLuint meshProgram = 0, uiProgram = 0, instancedProgram = 0;
+    GLint uMvp = -1, uNormalMatrix = -1, uViewProjection = -1, uUiTex = -1, uInstancedViewProjection = -1;
+    MaterialUniforms meshUniforms, instancedUniforms;
+    GLuint instanceVbo = 0;
+    bool instancing = true;
     GLuint white = 0, atlasTexture = 0;
     GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
     GLuint trailVao = 0, trailVbo = 0;
@@ -212,25 +245,26 @@ struct GlRenderer::Impl {
     Vector3 toLight{0, 0, -1};
     Color lightColor = Color::black();
 
-    bool ok() const { return meshProgram && uiProgram; }
+    bool ok() const { return meshProgram && uiProgram && instancedProgram; }
 
     void Init() {
         meshProgram = Link(kMeshVertex, kMeshFragment);
         uiProgram = Link(kUiVertex, kUiFragment);
+        instancedProgram = Link(kInstancedVertex, kMeshFragment);
         if (!ok()) return;
         auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
+        auto materialUniforms = [&loc](GLuint p) {
+            return MaterialUniforms{loc(p, "uTexST"),      loc(p, "uColor"),   loc(p, "uLit"),  loc(p, "uToLight"),
+                                    loc(p, "uLightColor"), loc(p, "uAmbient"), loc(p, "uFrost"), loc(p, "uTex")};
+        };
         uMvp = loc(meshProgram, "uMvp");
         uNormalMatrix = loc(meshProgram, "uNormalMatrix");
-        uTexST = loc(meshProgram, "uTexST");
-        uColor = loc(meshProgram, "uColor");
-        uLit = loc(meshProgram, "uLit");
-        uToLight = loc(meshProgram, "uToLight");
-        uLightColor = loc(meshProgram, "uLightColor");
-        uAmbient = loc(meshProgram, "uAmbient");
-        uFrost = loc(meshProgram, "uFrost");
-        uMeshTex = loc(meshProgram, "uTex");
+        meshUniforms = materialUniforms(meshProgram);
+        uInstancedViewProjection = loc(instancedProgram, "uViewProjection");
+        instancedUniforms = materialUniforms(instancedProgram);
         uViewProjection = loc(uiProgram, "uViewProjection");
         uUiTex = loc(uiProgram, "uTex");
+        glGenBuffers(1, &instanceVbo);
 
         const unsigned char px[4] = {255, 255, 255, 255};
         white = NewTexture(1, 1, px);
@@ -277,6 +311,8 @@ struct GlRenderer::Impl {
         glDeleteVertexArrays(1, &uiVao);
         glDeleteBuffers(1, &trailVbo);
         glDeleteVertexArrays(1, &trailVao);
+        glDeleteBuffers(1, &instanceVbo);
+        if (instancedProgram) glDeleteProgram(instancedProgram);
         if (meshProgram) glDeleteProgram(meshProgram);
         if (uiProgram) glDeleteProgram(uiProgram);
     }
@@ -416,12 +452,15 @@ struct GlRenderer::Impl {
     }
 
     void SetMaterialUniforms(const Material* material, Color color, bool lit) {
-        glUniform4f(uColor, color.r, color.g, color.b, color.a);
-        glUniform1i(uLit, lit ? 1 : 0);
-        glUniform3f(uToLight, toLight.x, toLight.y, toLight.z);
-        glUniform3f(uLightColor, lightColor.r, lightColor.g, lightColor.b);
-        glUniform1f(uAmbient, kAmbient);
-        glUniform1f(uFrost, material ? material->GetFloat("_ElementalIntensity") : 0.0f);
+        SetMaterialUniforms(meshUniforms, material, color, lit);
+    }
+    void SetMaterialUniforms(const MaterialUniforms& u, const Material* material, Color color, bool lit) {
+        glUniform4f(u.color, color.r, color.g, color.b, color.a);
+        glUniform1i(u.lit, lit ? 1 : 0);
+        glUniform3f(u.toLight, toLight.x, toLight.y, toLight.z);
+        glUniform3f(u.lightColor, lightColor.r, lightColor.g, lightColor.b);
+        glUniform1f(u.ambient, kAmbient);
+        glUniform1f(u.frost, material ? material->GetFloat("_ElementalIntensity") : 0.0f);
     }
 
     static void SetBlending(bool transparent) {
@@ -482,11 +521,11 @@ struct GlRenderer::Impl {
         glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, identity);
         Vector2 scale = material ? material->GetTextureScale("_MainTex") : Vector2::one();
         Vector2 offset = material ? material->mainTextureOffset() : Vector2();
-        glUniform4f(uTexST, scale.x, scale.y, offset.x, offset.y);
+        glUniform4f(meshUniforms.texST, scale.x, scale.y, offset.x, offset.y);
         SetMaterialUniforms(material, material ? material->color() : Color::white(), false);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, Texture(material ? material->mainTexture() : nullptr));
-        glUniform1i(uMeshTex, 0);
+        glUniform1i(meshUniforms.tex, 0);
         SetBlending(transparent);
         glBindVertexArray(trailVao);
         glBindBuffer(GL_ARRAY_BUFFER, trailVbo);
@@ -533,16 +572,91 @@ struct GlRenderer::Impl {
         float nm[9];
         NormalMatrix(model, nm);
         glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, nm);
-        glUniform4f(uTexST, scale.x, scale.y, offset.x, offset.y);
+        glUniform4f(meshUniforms.texST, scale.x, scale.y, offset.x, offset.y);
         SetMaterialUniforms(material.get(), color, lit);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, Texture(texture));
-        glUniform1i(uMeshTex, 0);
+        glUniform1i(meshUniforms.tex, 0);
         SetBlending(transparent);
         glBindVertexArray(mesh->vao);
         glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats.drawCalls;
         ++stats.meshDraws;
+    }
+
+    // Opaque renderers of one queue. Mesh renderers that share a mesh and a material are
+    // one instanced draw (the depth test keeps the picture whatever their order); the
+    // others draw one by one, as all of them do with instancing off.
+    void DrawOpaque(std::vector<Renderer*>& opaque, const Matrix4x4& viewProjection, Vector3 eye) {
+        struct Batch {
+            GpuMesh* mesh;
+            std::shared_ptr<Material> material;
+            std::size_t first = 0;  // in floats, into the frame's instance data
+            std::vector<float> instances;
+        };
+        std::vector<Batch> batches;
+        std::map<std::pair<const GpuMesh*, const Material*>, std::size_t> byKey;
+        for (Renderer* r : opaque) {
+            if (!instancing || !dynamic_cast<MeshRenderer*>(r)) {
+                DrawRenderer(r, viewProjection, eye, false);
+                continue;
+            }
+            auto* filter = r->GetComponent<MeshFilter>();
+            GpuMesh* mesh = filter ? Upload(filter->sharedMesh()) : nullptr;
+            if (!mesh) continue;
+            auto material = r->sharedMaterial();
+            auto [at, fresh] = byKey.try_emplace({mesh, material.get()}, batches.size());
+            if (fresh) batches.push_back({mesh, material, 0, {}});
+            Matrix4x4 model = r->transform()->localToWorldMatrix();
+            float nm[9];
+            NormalMatrix(model, nm);
+            std::vector<float>& v = batches[at->second].instances;
+            v.insert(v.end(), model.m, model.m + 16);
+            v.insert(v.end(), nm, nm + 9);
+        }
+        opaque.clear();
+        if (batches.empty()) return;
+        std::vector<float> data;
+        for (Batch& b : batches) {
+            b.first = data.size();
+            data.insert(data.end(), b.instances.begin(), b.instances.end());
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
+        glUseProgram(instancedProgram);
+        glUniformMatrix4fv(uInstancedViewProjection, 1, GL_FALSE, viewProjection.m);
+        glUniform1i(instancedUniforms.tex, 0);
+        glActiveTexture(GL_TEXTURE0);
+        SetBlending(false);
+        const GLsizei stride = kInstanceFloats * sizeof(float);
+        for (const Batch& b : batches) {
+            const Material* material = b.material.get();
+            Color color = material ? material->color() : Color::white();
+            Vector2 scale = material ? material->GetTextureScale("_MainTex") : Vector2::one();
+            Vector2 offset = material ? material->mainTextureOffset() : Vector2();
+            glUniform4f(instancedUniforms.texST, scale.x, scale.y, offset.x, offset.y);
+            SetMaterialUniforms(instancedUniforms, material, color, material ? IsLit(material->shaderName()) : true);
+            glBindTexture(GL_TEXTURE_2D, Texture(material ? material->mainTexture() : nullptr));
+            glBindVertexArray(b.mesh->vao);
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+            // Columns of the model matrix at 4-7, of the normal matrix at 8-10.
+            for (GLuint c = 0; c < 7; ++c) {
+                std::size_t at = b.first + (c < 4 ? c * 4 : 16 + (c - 4) * 3);
+                glEnableVertexAttribArray(4 + c);
+                glVertexAttribPointer(4 + c, c < 4 ? 4 : 3, GL_FLOAT, GL_FALSE, stride,
+                                      reinterpret_cast<void*>(at * sizeof(float)));
+                glVertexAttribDivisor(4 + c, 1);
+            }
+            const auto count = static_cast<GLsizei>(b.instances.size() / kInstanceFloats);
+            glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
+            // The mesh's own draws read no instance data.
+            for (GLuint c = 0; c < 7; ++c) glDisableVertexAttribArray(4 + c);
+            ++stats.drawCalls;
+            ++stats.meshDraws;
+            ++stats.instancedDraws;
+            stats.instances += count;
+        }
+        glBindVertexArray(0);
     }
 
     // The highlight outline, after the opaque objects: the object marks its visible pixels
@@ -558,10 +672,10 @@ struct GlRenderer::Impl {
         float nm[9];
         NormalMatrix(model, nm);
         glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, nm);
-        glUniform4f(uTexST, 1, 1, 0, 0);
+        glUniform4f(meshUniforms.texST, 1, 1, 0, 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, Texture(nullptr));
-        glUniform1i(uMeshTex, 0);
+        glUniform1i(meshUniforms.tex, 0);
         glBindVertexArray(mesh->vao);
         glEnable(GL_STENCIL_TEST);
         glStencilMask(0xFF);
@@ -751,17 +865,22 @@ struct GlRenderer::Impl {
             float distance;
         };
         std::vector<Item> later;
+        std::vector<Renderer*> opaque;
         Vector3 eye = cam.transform()->position();
+        int opaqueQueue = 0;
         for (Renderer* r : view.renderers) {
             int q = QueueOf(r);
             bool sprite = dynamic_cast<SpriteRenderer*>(r) != nullptr;
             if (q <= 2500 && !sprite) {
-                DrawRenderer(r, vp, eye, false);
+                if (q != opaqueQueue) DrawOpaque(opaque, vp, eye);
+                opaqueQueue = q;
+                opaque.push_back(r);
                 continue;
             }
             later.push_back({r, 0, q, SortingLayer::GetLayerValueFromName(r->sortingLayerName()), r->sortingOrder(),
                              (r->bounds().center - eye).magnitude()});
         }
+        DrawOpaque(opaque, vp, eye);
         for (const OutlineDraw& o : OutlinesOf(view)) DrawOutline(o, vp);
         for (std::size_t i = 0; i < lists.size(); ++i) {
             // Camera canvases draw with their camera, world-space ones with every camera;
@@ -847,6 +966,7 @@ GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
 GlRenderer::~GlRenderer() = default;
 bool GlRenderer::ok() const { return impl_->ok(); }
 void GlRenderer::Draw(const RenderFrame& frame, int width, int height) { impl_->Draw(frame, width, height); }
+void GlRenderer::SetInstancing(bool on) { impl_->instancing = on; }
 const FrameStats& GlRenderer::stats() const { return impl_->stats; }
 
 }  // namespace engine::gfx

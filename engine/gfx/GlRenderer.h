@@ -4,7 +4,8 @@
 // viewport rects, cleared as their clear flags say, with the renderers their culling
 // masks let through: opaque queues in order, then transparent renderers blended back to
 // front together with the canvases drawn by that camera (by sorting layer and order);
-// overlay canvases come last, over everything. Meshes are uploaded once per `Mesh` and
+// overlay canvases come last, over everything. Opaque renderers sharing a mesh and a
+// material are drawn together, instanced. Meshes are uploaded once per `Mesh` and
 // textures once per change; UI is drawn in the batches the UI geometry makes.
 #include <memory>
 
@@ -15,6 +16,8 @@ namespace engine::gfx {
 struct FrameStats {
     int drawCalls = 0;  // every draw issued in the frame
     int meshDraws = 0;
+    int instancedDraws = 0;  // mesh draws of a batch (one mesh, one material)
+    int instances = 0;       // renderers those draws drew
     int uiDraws = 0;
     int uiLists = 0;  // canvases (and sorting-overriding sub-canvases) drawn
 };
@@ -31,6 +34,9 @@ public:
     // `width` x `height`: the framebuffer in pixels (the screen's size).
     void Draw(const RenderFrame& frame, int width, int height);
     const FrameStats& stats() const;
+    // On (the default): opaque mesh renderers sharing a mesh and a material draw as one
+    // instanced draw. Off: one draw per renderer, for comparison.
+    void SetInstancing(bool on);
 
 private:
     struct Impl;

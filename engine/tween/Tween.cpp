@@ -13,8 +13,14 @@
 namespace engine::tween {
 namespace {
 
+// A root tween and its update state, which the frame's pass runs through.
+struct Root {
+    TweenPtr tween;
+    detail::TweenHot* hot;
+};
+
 struct State {
-    std::vector<TweenPtr> roots;
+    std::vector<Root> roots;
     bool updating = false;  // removals wait until the update ends
     bool prune = false;     // one waits
     bool hooked = false;    // advanced by the frame loop
@@ -40,25 +46,68 @@ void Call(const std::function<void()>& callback) {
 
 }  // namespace
 
+// ---- the update state of every tween ----
+
+namespace {
+// Blocks of update states that never move, so a tween keeps the address of its own; a
+// free one is handed out again before a new block is made.
+struct HotPool {
+    static constexpr size_t kBlock = 256;
+    std::vector<std::unique_ptr<detail::TweenHot[]>> blocks;
+    std::vector<detail::TweenHot*> free;
+};
+HotPool& hotPool() {
+    static HotPool* pool = new HotPool;  // outlives every tween, static ones included
+    return *pool;
+}
+}  // namespace
+
+Tween::Hot* Tween::TakeHot() {
+    HotPool& pool = hotPool();
+    if (pool.free.empty()) {
+        pool.blocks.push_back(std::make_unique<Hot[]>(HotPool::kBlock));
+        Hot* block = pool.blocks.back().get();
+        for (size_t i = HotPool::kBlock; i-- > 0;) pool.free.push_back(block + i);  // handed out in address order
+    }
+    Hot* hot = pool.free.back();
+    pool.free.pop_back();
+    *hot = Hot{};
+    return hot;
+}
+
+void Tween::GiveHot(Hot* hot) {
+    hotPool().free.push_back(hot);
+}
+
 // ---- Tween ----
+
+Tween::Tween(Ease ease, float duration, ApplyFn apply, const ApplyFn* perEase)
+    : hot_(TakeHot()), perEase_(perEase), ease_(ease) {
+    hot_->tween = this;
+    hot_->apply = perEase ? perEase[detail::EaseIndex(ease)] : apply;
+    hot_->duration = std::max(duration, 0.0f);
+}
+
+Tween::~Tween() { GiveHot(hot_); }
 
 TweenPtr Tween::SetEase(Ease ease) {
     ease_ = ease;
-    if (perEase_) apply_ = perEase_[detail::EaseIndex(ease)];
+    if (perEase_) hot_->apply = perEase_[detail::EaseIndex(ease)];
     return shared_from_this();
 }
 TweenPtr Tween::SetDelay(float seconds) {
-    delay_ = std::max(seconds, 0.0f);
+    hot_->delay = std::max(seconds, 0.0f);
     return shared_from_this();
 }
 TweenPtr Tween::SetLoops(int loops, LoopType type) {
-    loops_ = loops < 0 ? -1 : std::max(loops, 1);
+    Hot& h = *hot_;
+    h.loops = loops < 0 ? -1 : std::max(loops, 1);
     loopType_ = type;
-    backward_ = pass_ >= 0 && loopType_ == LoopType::Yoyo && pass_ % 2 == 1;
+    h.backward = h.pass >= 0 && loopType_ == LoopType::Yoyo && h.pass % 2 == 1;
     return shared_from_this();
 }
 TweenPtr Tween::SetUpdate(bool ignoreTimeScale) {
-    ignoreTimeScale_ = ignoreTimeScale;
+    hot_->ignoreTimeScale = ignoreTimeScale;
     return shared_from_this();
 }
 Tween::Extras& Tween::More() {
@@ -94,7 +143,7 @@ TweenPtr Tween::SetAutoKill(bool autoKill) {
     return shared_from_this();
 }
 TweenPtr Tween::OnUpdate(std::function<void()> callback) {
-    updateCallback_ = static_cast<bool>(callback);
+    hot_->updateCallback = static_cast<bool>(callback);
     More().onUpdate = std::move(callback);
     return shared_from_this();
 }
@@ -108,16 +157,16 @@ TweenPtr Tween::OnKill(std::function<void()> callback) {
 }
 
 void Tween::Pause() {
-    if (!parent_) playing_ = false;
+    if (!parent_) hot_->playing = false;
 }
 void Tween::Play() {
-    if (!parent_) playing_ = true;
+    if (!parent_) hot_->playing = true;
 }
 
 float Tween::Duration(bool includeLoops) const {
     if (!includeLoops) return PassDuration();
-    if (PassCount() < 0) return -1;
-    return delay_ + PassDuration() * static_cast<float>(PassCount());
+    if (PassCount(*hot_) < 0) return -1;
+    return hot_->delay + PassDuration() * static_cast<float>(PassCount(*hot_));
 }
 
 namespace {
@@ -129,43 +178,44 @@ constexpr double kSlack = 1e-5;
 constexpr double kGuard = 1e-9;
 }  // namespace
 
-bool Tween::InPass(double at, double pass) const {
+bool Tween::InPass(const Hot& h, double at, double pass) {
     const double guard = pass * kGuard;
-    return pass_ >= 0 && at >= passStart_ + guard && at < passStart_ + pass - guard;
+    return h.pass >= 0 && at >= h.passStart + guard && at < h.passStart + pass - guard;
 }
 
-inline bool Tween::Goto(double local, bool forceEnd) {
-    if (killed_) return false;
-    if (started_ && !forceEnd && duration_ > 0) {
+inline bool Tween::Goto(Hot& h, double local, bool forceEnd) {
+    if (h.killed) return false;
+    if (h.started && !forceEnd && h.duration > 0) {
         // Most updates stay in the pass of the last one (so short of the end): no divide,
         // no boundary work. Same values as the full way below.
-        const double pass = duration_;
-        const double t = std::max(0.0, local - delay_);
-        if (InPass(t + kSlack, pass)) {
-            const double pos = std::max(0.0, t - passStart_);
-            apply_(*this, static_cast<float>(backward_ ? pass - pos : pos), false);
-            lastLocal_ = local;
-            if (killed_) return false;
-            if (updateCallback_) Notify(&Extras::onUpdate);
-            complete_ = false;
+        const double pass = h.duration;
+        const double t = std::max(0.0, local - h.delay);
+        if (InPass(h, t + kSlack, pass)) {
+            const double pos = std::max(0.0, t - h.passStart);
+            h.apply(h, static_cast<float>(h.backward ? pass - pos : pos), false);
+            h.lastLocal = local;
+            if (h.killed) return false;
+            if (h.updateCallback) h.tween->Notify(&Extras::onUpdate);
+            h.complete = false;
             return false;
         }
     }
-    return GotoAnyPass(local, forceEnd);
+    return GotoAnyPass(h, local, forceEnd);
 }
 
-bool Tween::GotoAnyPass(double local, bool forceEnd) {
-    if (local < delay_ && !started_ && !forceEnd) {
-        lastLocal_ = local;
+bool Tween::GotoAnyPass(Hot& h, double local, bool forceEnd) {
+    Tween& self = *h.tween;
+    if (local < h.delay && !h.started && !forceEnd) {
+        h.lastLocal = local;
         return false;
     }
-    if (!started_) {
-        started_ = true;
-        Startup();
+    if (!h.started) {
+        h.started = true;
+        self.Startup();
     }
-    double t = std::max(0.0, local - delay_);
-    double pass = PassDuration();
-    int passes = PassCount();
+    double t = std::max(0.0, local - h.delay);
+    double pass = h.duration;
+    int passes = PassCount(h);
     int index = 0;
     double pos = 0;
     bool end = forceEnd;
@@ -173,41 +223,41 @@ bool Tween::GotoAnyPass(double local, bool forceEnd) {
         index = passes < 0 ? 0 : passes - 1;
         end = true;
     } else {
-        index = forceEnd ? std::max(pass_, 0)
-                : InPass(t + kSlack, pass) ? pass_
-                                           : static_cast<int>(std::floor((t + kSlack) / pass));
+        index = forceEnd ? std::max(h.pass, 0)
+                : InPass(h, t + kSlack, pass) ? h.pass
+                                              : static_cast<int>(std::floor((t + kSlack) / pass));
         if (passes >= 0 && index >= passes) index = passes - 1, end = true;
         pos = end ? pass : std::max(0.0, t - index * pass);
     }
-    if (pass_ >= 0 && index > pass_ && pass > 0) {
+    if (h.pass >= 0 && index > h.pass && pass > 0) {
         // The pass that just ran out ends first (its values and callbacks at its end).
-        bool wasBackward = loopType_ == LoopType::Yoyo && pass_ % 2 == 1;
-        apply_(*this, static_cast<float>(wasBackward ? 0 : pass), false);
-        if (killed_) return false;
+        bool wasBackward = self.loopType_ == LoopType::Yoyo && h.pass % 2 == 1;
+        h.apply(h, static_cast<float>(wasBackward ? 0 : pass), false);
+        if (h.killed) return false;
     }
-    bool restarted = pass_ >= 0 && index != pass_ && loopType_ == LoopType::Restart;
-    pass_ = index;
-    passStart_ = index * pass;
-    backward_ = loopType_ == LoopType::Yoyo && index % 2 == 1;
-    const bool backward = backward_;
-    apply_(*this, static_cast<float>(backward ? pass - pos : pos), restarted);
-    lastLocal_ = local;
-    if (killed_) return false;
-    if (updateCallback_) Notify(&Extras::onUpdate);
+    bool restarted = h.pass >= 0 && index != h.pass && self.loopType_ == LoopType::Restart;
+    h.pass = index;
+    h.passStart = index * pass;
+    h.backward = self.loopType_ == LoopType::Yoyo && index % 2 == 1;
+    const bool backward = h.backward;
+    h.apply(h, static_cast<float>(backward ? pass - pos : pos), restarted);
+    h.lastLocal = local;
+    if (h.killed) return false;
+    if (h.updateCallback) self.Notify(&Extras::onUpdate);
     if (!end) {
-        complete_ = false;  // moved back inside a sequence
+        h.complete = false;  // moved back inside a sequence
         return false;
     }
-    if (complete_ || killed_) return false;
-    complete_ = true;
-    Notify(&Extras::onComplete);
+    if (h.complete || h.killed) return false;
+    h.complete = true;
+    self.Notify(&Extras::onComplete);
     return true;
 }
 
-inline void Tween::Advance(float dt) {
-    if (killed_ || !playing_ || complete_) return;
-    elapsed_ += dt;
-    if (Goto(elapsed_)) Finish();
+inline void Tween::Advance(Hot& h, float dt) {
+    if (h.killed || !h.playing || h.complete) return;
+    h.elapsed += dt;
+    if (Goto(h, h.elapsed)) h.tween->Finish();
 }
 
 void Tween::Finish() {
@@ -215,21 +265,22 @@ void Tween::Finish() {
 }
 
 void Tween::Complete() {
-    if (killed_ || complete_ || parent_) return;
+    Hot& h = *hot_;
+    if (h.killed || h.complete || parent_) return;
     // Callbacks on the way may drop the last other hold on this tween (or its sequence).
     const TweenPtr keep = shared_from_this();
     double full = Duration(true);
-    if (full < 0) full = delay_ + PassDuration() * (std::max(pass_, 0) + 1);
-    elapsed_ = full;
-    if (Goto(full, true)) Finish();
+    if (full < 0) full = h.delay + PassDuration() * (std::max(h.pass, 0) + 1);
+    h.elapsed = full;
+    if (Goto(h, full, true)) Finish();
 }
 
 void Tween::Kill(bool complete) {
-    if (killed_) return;
+    if (hot_->killed) return;
     if (complete) Complete();
-    if (killed_) return;
-    killed_ = true;
-    playing_ = false;
+    if (hot_->killed) return;
+    hot_->killed = true;
+    hot_->playing = false;
     if (!parent_) Tweens::Remove(this);
     OnKilled();
     Notify(&Extras::onKill);
@@ -239,9 +290,8 @@ void Tween::Kill(bool complete) {
 
 TextTweener::TextTweener(std::function<std::string()> getter, std::function<void(std::string)> setter, std::string end,
                          float duration, bool richText, ScrambleMode scramble, std::string scrambleChars)
-    : Tween(kDefaultEase, &TextTweener::Apply), getter_(std::move(getter)), setter_(std::move(setter)), richText_(richText),
-      scramble_(scramble), scrambleChars_(Utf8::Decode(scrambleChars)) {
-    duration_ = std::max(duration, 0.0f);
+    : Tween(kDefaultEase, duration, &TextTweener::Apply), getter_(std::move(getter)), setter_(std::move(setter)),
+      richText_(richText), scramble_(scramble), scrambleChars_(Utf8::Decode(scrambleChars)) {
     std::u32string text = Utf8::Decode(end);
     for (size_t i = 0; i < text.size(); ++i) {
         if (richText_ && text[i] == U'<') {
@@ -260,12 +310,12 @@ TextTweener::TextTweener(std::function<std::string()> getter, std::function<void
 
 void TextTweener::Startup() { start_ = Utf8::Decode(getter_ ? getter_() : std::string()); }
 
-void TextTweener::Apply(Tween& self, float position, bool restarted) {
-    static_cast<TextTweener&>(self).ApplyAt(position, restarted);
+void TextTweener::Apply(Hot& h, float position, bool restarted) {
+    static_cast<TextTweener&>(*h.tween).ApplyAt(position, h.duration, restarted);
 }
 
-void TextTweener::ApplyAt(float position, bool) {
-    float t = duration_ > 0 ? Eased(position) : 1.0f;
+void TextTweener::ApplyAt(float position, float duration, bool) {
+    float t = duration > 0 ? Eased(position, duration) : 1.0f;
     int shown = std::clamp(static_cast<int>(std::lround(t * visibleCount_)), 0, visibleCount_);
     std::u32string out;
     int count = 0;
@@ -296,10 +346,8 @@ void TextTweener::ApplyAt(float position, bool) {
 
 PathTweener::PathTweener(std::function<Vector3()> getter, std::function<void(Vector3)> setter,
                          std::vector<Vector3> waypoints, float duration)
-    : Tween(kDefaultEase, &PathTweener::Apply), getter_(std::move(getter)), setter_(std::move(setter)),
-      waypoints_(std::move(waypoints)) {
-    duration_ = std::max(duration, 0.0f);
-}
+    : Tween(kDefaultEase, duration, &PathTweener::Apply), getter_(std::move(getter)), setter_(std::move(setter)),
+      waypoints_(std::move(waypoints)) {}
 
 void PathTweener::Startup() {
     points_.clear();
@@ -310,13 +358,13 @@ void PathTweener::Startup() {
         lengths_.push_back(lengths_.back() + Vector3::Distance(points_[i - 1], points_[i]));
 }
 
-void PathTweener::Apply(Tween& self, float position, bool restarted) {
-    static_cast<PathTweener&>(self).ApplyAt(position, restarted);
+void PathTweener::Apply(Hot& h, float position, bool restarted) {
+    static_cast<PathTweener&>(*h.tween).ApplyAt(position, h.duration, restarted);
 }
 
-void PathTweener::ApplyAt(float position, bool) {
+void PathTweener::ApplyAt(float position, float duration, bool) {
     if (!setter_ || points_.empty()) return;
-    float t = duration_ > 0 ? Eased(position) : 1.0f;
+    float t = duration > 0 ? Eased(position, duration) : 1.0f;
     float total = lengths_.back();
     if (total <= 0) return setter_(points_.back());
     float d = std::clamp(t, 0.0f, 1.0f) * total;
@@ -332,10 +380,10 @@ void PathTweener::ApplyAt(float position, bool) {
 bool Sequence::Accept(const TweenPtr& tween) {
     const char* why = !tween                   ? "no tween"
                       : tween.get() == this    ? "a sequence cannot hold itself"
-                      : tween->killed_         ? "the tween was killed"
+                      : tween->hot_->killed    ? "the tween was killed"
                       : tween->parent_         ? "the tween is in a sequence already"
-                      : tween->started_        ? "the tween has started already"
-                      : started_ || killed_    ? "the sequence has started already"
+                      : tween->hot_->started   ? "the tween has started already"
+                      : hot_->started || hot_->killed ? "the sequence has started already"
                                                : nullptr;
     if (!why) return true;
     Log::Error(std::string("Sequence: cannot add a tween: ") + why);
@@ -346,17 +394,20 @@ void Sequence::Place(float at, const TweenPtr& tween) {
     if (!Accept(tween)) return;
     Tweens::Remove(tween.get());
     tween->parent_ = this;
+    tween->hot_->nested = true;
     at = std::max(at, 0.0f);
-    auto pos = std::upper_bound(items_.begin(), items_.end(), at, [](float a, const Item& i) { return a < i.start; });
-    items_.insert(pos, Item{at, 0, tween});
+    auto& items = timeline().items;
+    auto pos = std::upper_bound(items.begin(), items.end(), at, [](float a, const Item& i) { return a < i.start; });
+    items.insert(pos, Item{at, 0, tween->hot_});
+    children_.push_back(tween);
     float full = tween->Duration(true);
-    if (full < 0) full = tween->delay_ + tween->PassDuration();
-    duration_ = std::max(duration_, at + full);
+    if (full < 0) full = tween->hot_->delay + tween->PassDuration();
+    SetPassDuration(std::max(PassDuration(), at + full));
     lastStart_ = at;
 }
 
 SequencePtr Sequence::Append(const TweenPtr& tween) {
-    Place(duration_, tween);
+    Place(PassDuration(), tween);
     return std::static_pointer_cast<Sequence>(shared_from_this());
 }
 SequencePtr Sequence::Insert(float at, const TweenPtr& tween) {
@@ -368,75 +419,84 @@ SequencePtr Sequence::Join(const TweenPtr& tween) {
     return std::static_pointer_cast<Sequence>(shared_from_this());
 }
 SequencePtr Sequence::AppendInterval(float seconds) {
-    if (!started_) duration_ += std::max(seconds, 0.0f);
+    if (!hot_->started) SetPassDuration(PassDuration() + std::max(seconds, 0.0f));
     return std::static_pointer_cast<Sequence>(shared_from_this());
 }
-SequencePtr Sequence::AppendCallback(std::function<void()> callback) { return InsertCallback(duration_, std::move(callback)); }
+SequencePtr Sequence::AppendCallback(std::function<void()> callback) {
+    return InsertCallback(PassDuration(), std::move(callback));
+}
 SequencePtr Sequence::InsertCallback(float at, std::function<void()> callback) {
-    if (!started_ && callback) {
+    if (!hot_->started && callback) {
         at = std::max(at, 0.0f);
-        auto pos = std::upper_bound(items_.begin(), items_.end(), at, [](float a, const Item& i) { return a < i.start; });
-        items_.insert(pos, Item{at, static_cast<unsigned>(callbacks_.size()), nullptr});
+        auto& items = timeline().items;
+        auto pos = std::upper_bound(items.begin(), items.end(), at, [](float a, const Item& i) { return a < i.start; });
+        items.insert(pos, Item{at, static_cast<unsigned>(callbacks_.size()), nullptr});
         callbacks_.push_back(std::move(callback));
-        duration_ = std::max(duration_, at);
+        SetPassDuration(std::max(PassDuration(), at));
     }
     return std::static_pointer_cast<Sequence>(shared_from_this());
 }
 
+const std::array<Tween::ApplyFn, detail::kEaseCount> Sequence::kApplyPerEase =
+    Sequence::PerEase(std::make_index_sequence<detail::kEaseCount>{});
+
+Sequence::Sequence() : Tween(Ease::Linear, 0, nullptr, kApplyPerEase.data()) {
+    ::new (static_cast<void*>(hot().values)) Timeline();
+}
+
+Sequence::~Sequence() { timeline().~Timeline(); }
+
 void Sequence::OnKilled() {
-    for (auto& item : items_)
+    for (auto& item : timeline().items)
         if (item.tween) {
-            item.tween->parent_ = nullptr;  // lets the nested tween run its own kill
-            item.tween->Kill();
+            Tween& t = *item.tween->tween;
+            t.parent_ = nullptr;  // lets the nested tween run its own kill
+            t.hot_->nested = false;
+            t.Kill();
         }
 }
 
-void Sequence::Apply(Tween& self, float position, bool restarted) {
-    static_cast<Sequence&>(self).ApplyAt(position, restarted);
-}
-
-void Sequence::ApplyAt(float position, bool restarted) {
-    float pos = duration_ > 0 ? Eased(position) * duration_ : position;
+void Sequence::Run(Hot& h, float pos, bool restarted) {
+    Timeline& line = TimelineOf(h);
     if (restarted) {
         // A new pass: every nested tween back to its start, the callbacks armed again.
-        for (auto it = items_.rbegin(); it != items_.rend(); ++it)
-            if (it->tween && it->tween->started_) it->tween->Goto(0);
-        previous_ = -1;
+        for (auto it = line.items.rbegin(); it != line.items.rend(); ++it)
+            if (it->tween && it->tween->started) Goto(*it->tween, 0);
+        line.previous = -1;
     }
     auto drive = [&](const Item& item) {
         if (!item.tween) return;
-        Tween& t = *item.tween;
+        Hot& t = *item.tween;
         double local = static_cast<double>(pos) - item.start;
-        if (local < 0 && !t.started_) return;
-        double full = t.Duration(true);
-        if (full < 0) full = t.delay_ + t.PassDuration();
-        local = std::clamp(local, 0.0, full);
-        if (local != t.lastLocal_) t.Goto(local);
+        if (local < 0 && !t.started) return;
+        local = std::clamp(local, 0.0, Span(t));
+        if (local != t.lastLocal) Goto(t, local);
     };
     // Items never change once the sequence runs; a callback that kills the sequence
     // leaves them in place. The sequence itself outlives this pass: a root is held by the
-    // manager until its update ends (or by Complete), a nested one by its parent's items.
-    const auto& items = items_;
-    if (pos >= previous_) {
+    // manager until its update ends (or by Complete), a nested one by its parent.
+    auto call = [&h](const Item& item) { Call(static_cast<Sequence&>(*h.tween).callbacks_[item.callback]); };
+    const auto& items = line.items;
+    if (pos >= line.previous) {
         for (const auto& item : items) {
-            if (killed_) return;
+            if (h.killed) return;
             if (!item.tween) {
-                if (item.start > previous_ && item.start <= pos) Call(callbacks_[item.callback]);
+                if (item.start > line.previous && item.start <= pos) call(item);
             } else {
                 drive(item);
             }
         }
     } else {
         for (auto it = items.rbegin(); it != items.rend(); ++it) {
-            if (killed_) return;
+            if (h.killed) return;
             if (!it->tween) {
-                if (it->start >= pos && it->start < previous_) Call(callbacks_[it->callback]);
+                if (it->start >= pos && it->start < line.previous) call(*it);
             } else {
                 drive(*it);
             }
         }
     }
-    previous_ = pos;
+    line.previous = pos;
 }
 
 // ---- manager ----
@@ -448,7 +508,7 @@ void Tweens::Launch(const TweenPtr& tween) {
         Application::AddFrameHook(FrameStage::Tweens,
                                   [](float scaled) { Tweens::Update(scaled, Time::unscaledDeltaTime()); });
     }
-    s.roots.push_back(tween);
+    s.roots.push_back({tween, tween->hot_});
 }
 
 void Tweens::Remove(Tween* tween) {
@@ -457,7 +517,7 @@ void Tweens::Remove(Tween* tween) {
         return;
     }
     auto& roots = state().roots;
-    roots.erase(std::remove_if(roots.begin(), roots.end(), [&](const TweenPtr& t) { return t.get() == tween; }),
+    roots.erase(std::remove_if(roots.begin(), roots.end(), [&](const Root& r) { return r.tween.get() == tween; }),
                 roots.end());
 }
 
@@ -490,14 +550,15 @@ void Tweens::Update(float scaledDeltaTime, float unscaledDeltaTime) {
     s.updating = true;
     size_t count = s.roots.size();
     for (size_t i = 0; i < count; ++i) {
-        Tween* t = s.roots[i].get();  // erasing waits, so the object outlives this pass
-        if (!t->parent_) t->Advance(t->ignoreTimeScale_ ? unscaledDeltaTime : scaledDeltaTime);
+        // Erasing waits, so the tween outlives this pass.
+        Tween::Hot& h = *s.roots[i].hot;
+        if (!h.nested) Tween::Advance(h, h.ignoreTimeScale ? unscaledDeltaTime : scaledDeltaTime);
     }
     s.updating = false;
     if (!s.prune) return;
     s.prune = false;
     s.roots.erase(std::remove_if(s.roots.begin(), s.roots.end(),
-                                 [](const TweenPtr& t) { return t->killed_ || t->parent_; }),
+                                 [](const Root& r) { return r.tween->hot_->killed || r.tween->parent_; }),
                   s.roots.end());
 }
 
@@ -506,9 +567,9 @@ template <typename Pred, typename Action>
 int ForEach(Pred pred, Action action) {
     auto roots = state().roots;
     int n = 0;
-    for (auto& t : roots)
-        if (t->IsActive() && pred(*t)) {
-            action(*t);
+    for (auto& r : roots)
+        if (Tween& t = *r.tween; t.IsActive() && pred(t)) {
+            action(t);
             ++n;
         }
     return n;
@@ -534,18 +595,18 @@ int Tweens::Play(const void* target) {
     return ForEach([&](Tween& t) { return target && t.Target() == target; }, [](Tween& t) { t.Play(); });
 }
 bool Tweens::IsTweening(const void* target) {
-    for (auto& t : state().roots)
-        if (target && t->Target() == target && t->IsPlaying()) return true;
+    for (auto& r : state().roots)
+        if (target && r.tween->Target() == target && r.tween->IsPlaying()) return true;
     return false;
 }
 int Tweens::ActiveCount() {
     auto& roots = state().roots;
     return static_cast<int>(
-        std::count_if(roots.begin(), roots.end(), [](const TweenPtr& t) { return t->IsActive() && !t->parent_; }));
+        std::count_if(roots.begin(), roots.end(), [](const Root& r) { return r.tween->IsActive() && !r.tween->parent_; }));
 }
 int Tweens::PlayingCount() {
     int n = 0;
-    for (auto& t : state().roots) n += t->IsPlaying();
+    for (auto& r : state().roots) n += r.tween->IsPlaying();
     return n;
 }
 

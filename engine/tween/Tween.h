@@ -11,7 +11,9 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,9 +31,43 @@ class Sequence;
 using TweenPtr = std::shared_ptr<Tween>;
 using SequencePtr = std::shared_ptr<Sequence>;
 
+namespace detail {
+struct TweenHot;
+// Writes a tween's state at `position` seconds into its current pass (already mirrored on
+// the backward passes of a yoyo). `restarted`: a new restart pass begins.
+using TweenApply = void (*)(TweenHot& hot, float position, bool restarted);
+
+// What an update reads and writes, for every tween in one pool (engine/tween/Tween.cpp)
+// rather than in the tween's own object, together with what its kind reads to write its
+// value (`values`, where it fits): the frame's pass over all tweens runs through two
+// adjacent cache lines each, in the order the tweens were made.
+struct alignas(64) TweenHot {
+    static constexpr std::size_t kValueBytes = 64;
+    Tween* tween = nullptr;
+    TweenApply apply = nullptr;
+    double elapsed = 0;
+    double lastLocal = -1;
+    double passStart = 0;  // pass * the pass duration
+    float delay = 0;
+    float duration = 0;
+    int pass = -1;
+    int loops = 1;  // a sequence reads it for each of its tweens
+    bool nested = false;  // placed in a sequence
+    bool updateCallback = false;  // the extras hold an update callback
+    bool ignoreTimeScale = false;
+    bool playing = true;
+    bool started = false;
+    bool complete = false;
+    bool killed = false;
+    bool backward = false;  // the pass runs backward (yoyo)
+    // A kind's own per-update values, made and destroyed by the kind.
+    alignas(16) unsigned char values[kValueBytes];
+};
+}  // namespace detail
+
 class Tween : public std::enable_shared_from_this<Tween> {
 public:
-    virtual ~Tween() = default;
+    virtual ~Tween();
     Tween(const Tween&) = delete;
     Tween& operator=(const Tween&) = delete;
 
@@ -58,39 +94,40 @@ public:
     // Stops the tween for good; with `complete` it first jumps to the end.
     void Kill(bool complete = false);
 
-    bool IsActive() const { return !killed_; }
-    bool IsPlaying() const { return !killed_ && playing_ && !complete_; }
-    bool IsComplete() const { return complete_; }
+    bool IsActive() const { return !hot_->killed; }
+    bool IsPlaying() const { return !hot_->killed && hot_->playing && !hot_->complete; }
+    bool IsComplete() const { return hot_->complete; }
     bool IsInSequence() const { return parent_ != nullptr; }
     // One pass, or every pass and the delay (-1 for endless loops).
     float Duration(bool includeLoops = true) const;
-    float Elapsed() const { return static_cast<float>(elapsed_); }
+    float Elapsed() const { return static_cast<float>(hot_->elapsed); }
     const std::string& Id() const;
     const void* Target() const;
-    bool IgnoresTimeScale() const { return ignoreTimeScale_; }
+    bool IgnoresTimeScale() const { return hot_->ignoreTimeScale; }
     Ease GetEase() const { return ease_; }
 
 protected:
-    // Writes the state at `position` seconds into the current pass (already mirrored on
-    // the backward passes of a yoyo). `restarted`: a new restart pass begins. Each kind of
-    // tween hands its own to the constructor: a plain call on every update, no lookup.
-    using ApplyFn = void (*)(Tween& self, float position, bool restarted);
+    using Hot = detail::TweenHot;
+    // Each kind of tween hands its own update to the constructor: a plain call on every
+    // update, no lookup.
+    using ApplyFn = detail::TweenApply;
     // A kind that folds its ease into its update hands one update per ease instead
     // (kEaseCount of them, by EaseIndex): the ease is then no call of its own either.
-    Tween(Ease ease, ApplyFn apply, const ApplyFn* perEase = nullptr)
-        : perEase_(perEase), ease_(ease), apply_(perEase ? perEase[detail::EaseIndex(ease)] : apply) {}
+    Tween(Ease ease, float duration, ApplyFn apply, const ApplyFn* perEase = nullptr);
     // Captures start values, once, when the first pass begins.
     virtual void Startup() {}
-    float PassDuration() const { return duration_; }
-    // The eased fraction at `position` seconds into a pass of a positive duration.
-    float Eased(float position) const {
-        const float t = std::clamp(position / duration_, 0.0f, 1.0f);
+    Hot& hot() const { return *hot_; }
+    float PassDuration() const { return hot_->duration; }
+    void SetPassDuration(float seconds) { hot_->duration = seconds; }
+    // The eased fraction at `position` seconds into a pass of a positive `duration`.
+    float Eased(float position, float duration) const {
+        const float t = std::clamp(position / duration, 0.0f, 1.0f);
         return ease_ == Ease::Linear ? t : Curve(ease_)(t);  // sequences mostly run linear
     }
     // The same with the ease known at compile time.
     template <Ease E>
-    float Eased(float position) const {
-        return detail::Shape(E, std::clamp(position / duration_, 0.0f, 1.0f));
+    static float Eased(float position, float duration) {
+        return detail::Shape(E, std::clamp(position / duration, 0.0f, 1.0f));
     }
     // Runs when the tween is killed, before its kill callback.
     virtual void OnKilled() {}
@@ -98,17 +135,26 @@ protected:
 private:
     friend class Sequence;
     friend class Tweens;
+
+    static Hot* TakeHot();
+    static void GiveHot(Hot* hot);
+
     // Moves to `local` seconds since the tween's own start (delay included). True when
     // this call reached the end.
-    [[gnu::always_inline]] inline bool Goto(double local, bool forceEnd = false);
+    [[gnu::always_inline]] static inline bool Goto(Hot& h, double local, bool forceEnd = false);
     // The rest of Goto: starts, pass boundaries, the end. Kept apart so that the common
     // update stays small.
-    [[gnu::noinline]] bool GotoAnyPass(double local, bool forceEnd);
+    [[gnu::noinline]] static bool GotoAnyPass(Hot& h, double local, bool forceEnd);
     // Whether `at` seconds past the delay lie well inside the pass of the last update.
-    bool InPass(double at, double pass) const;
-    [[gnu::always_inline]] inline void Advance(float dt);
+    static bool InPass(const Hot& h, double at, double pass);
+    [[gnu::always_inline]] static inline void Advance(Hot& h, float dt);
     void Finish();
-    int PassCount() const { return loops_ < 0 ? -1 : std::max(loops_, 1); }
+    static int PassCount(const Hot& h) { return h.loops < 0 ? -1 : std::max(h.loops, 1); }
+    // Every pass and the delay; one pass and the delay for endless loops.
+    static double Span(const Hot& h) {
+        const int passes = PassCount(h);
+        return passes < 0 ? h.delay + h.duration : h.delay + h.duration * static_cast<float>(passes);
+    }
 
     // What most tweens never set, kept apart so that it does not stretch every tween.
     struct Extras {
@@ -121,38 +167,15 @@ private:
     // Runs one of the callbacks, if set.
     void Notify(std::function<void()> Extras::*which);
 
-    // What the update never reads comes first, what every update reads last, so that the
-    // latter runs on into the fields a kind of tween reads on every update (its setter
-    // and values) and all of it shares as few cache lines as it can.
+    Hot* hot_;
     const ApplyFn* perEase_;
     std::unique_ptr<Extras> extras_;
+    Sequence* parent_ = nullptr;
     LoopType loopType_ = LoopType::Restart;
     bool autoKill_ = true;
 
 protected:
     Ease ease_;
-
-private:
-    ApplyFn apply_;
-    double elapsed_ = 0;
-    double lastLocal_ = -1;
-    Sequence* parent_ = nullptr;
-    double passStart_ = 0;  // pass_ * the pass duration
-    int pass_ = -1;
-    int loops_ = 1;  // a sequence reads it for each of its tweens
-    float delay_ = 0;
-
-protected:
-    float duration_ = 0;
-
-private:
-    bool updateCallback_ = false;  // extras_ holds an update callback
-    bool ignoreTimeScale_ = false;
-    bool playing_ = true;
-    bool started_ = false;
-    bool complete_ = false;
-    bool killed_ = false;
-    bool backward_ = false;  // pass_ runs backward (yoyo)
 };
 
 // Per-component blending of the tweened types (unclamped, so overshooting eases overshoot).
@@ -177,27 +200,47 @@ public:
     using Getter = std::function<T()>;
     using Setter = std::function<void(T)>;
     Tweener(Getter getter, Setter setter, T end, float duration)
-        : Tween(kDefaultEase, nullptr, kApplyPerEase.data()), setter_(std::move(setter)), end_(end), getter_(std::move(getter)) {
-        duration_ = std::max(duration, 0.0f);
+        : Tween(kDefaultEase, duration, nullptr, kApplyPerEase.data()), getter_(std::move(getter)) {
+        if constexpr (kInPool) ::new (static_cast<void*>(hot().values)) Values{std::move(setter), T{}, end};
+        else own_ = Values{std::move(setter), T{}, end};
+    }
+    ~Tweener() override {
+        if constexpr (kInPool) values().~Values();
     }
 
     // Vectors: only the given axes change, the others keep what the getter reads at each
     // update; with snapping every written component is rounded to a whole number.
     std::shared_ptr<Tweener> SetOptions(unsigned axes, bool snapping = false) {
-        axes_ = axes;
-        snapping_ = snapping;
+        values().axes = axes;
+        values().snapping = snapping;
         return std::static_pointer_cast<Tweener>(shared_from_this());
     }
-    const T& StartValue() const { return start_; }
-    const T& EndValue() const { return end_; }
+    const T& StartValue() const { return values().start; }
+    const T& EndValue() const { return values().end; }
 
 protected:
-    void Startup() override { start_ = getter_(); }
+    void Startup() override { values().start = getter_(); }
 
 private:
+    // What an update reads: in the tween's update state where it fits (every common type).
+    struct Values {
+        Setter setter;
+        T start{};
+        T end{};
+        unsigned axes = AxisAll;
+        bool snapping = false;
+    };
+    static constexpr bool kInPool =
+        sizeof(Values) <= Hot::kValueBytes && alignof(Values) <= alignof(std::max_align_t);
+    static Values& ValuesOf(Hot& h) {
+        if constexpr (kInPool) return *std::launder(reinterpret_cast<Values*>(h.values));
+        else return static_cast<Tweener&>(*h.tween).own_;
+    }
+    Values& values() const { return ValuesOf(hot()); }
+
     template <Ease E>
-    static void Apply(Tween& self, float position, bool) {
-        static_cast<Tweener&>(self).template ApplyAt<E>(position);
+    static void Apply(Hot& h, float position, bool) {
+        ApplyAt<E>(h, ValuesOf(h), position);
     }
     template <size_t... I>
     static constexpr std::array<ApplyFn, sizeof...(I)> PerEase(std::index_sequence<I...>) {
@@ -207,33 +250,30 @@ private:
         PerEase(std::make_index_sequence<detail::kEaseCount>{});
 
     template <Ease E>
-    void ApplyAt(float position) {
-        float t = duration_ > 0 ? Eased<E>(position) : 1.0f;
-        T v = Blend(start_, end_, t);
+    static void ApplyAt(Hot& h, Values& values, float position) {
+        float t = h.duration > 0 ? Eased<E>(position, h.duration) : 1.0f;
+        T v = Blend(values.start, values.end, t);
         if constexpr (std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4>) {
-            if (axes_ != AxisAll) {
-                T now = getter_();
+            if (values.axes != AxisAll) {
+                T now = static_cast<Tweener&>(*h.tween).getter_();
                 float* out = &v.x;
                 const float* keep = &now.x;
                 for (unsigned i = 0; i < sizeof(T) / sizeof(float); ++i)
-                    if (!(axes_ & (1u << i))) out[i] = keep[i];
+                    if (!(values.axes & (1u << i))) out[i] = keep[i];
             }
-            if (snapping_) {
+            if (values.snapping) {
                 float* out = &v.x;
                 for (unsigned i = 0; i < sizeof(T) / sizeof(float); ++i) out[i] = std::round(out[i]);
             }
         } else if constexpr (std::is_same_v<T, float>) {
-            if (snapping_) v = std::round(v);
+            if (values.snapping) v = std::round(v);
         }
-        setter_(v);
+        values.setter(v);
     }
 
-    Setter setter_;
-    T start_{};
-    T end_;
-    unsigned axes_ = AxisAll;
-    bool snapping_ = false;
     Getter getter_;
+    struct Empty {};
+    [[no_unique_address]] std::conditional_t<kInPool, Empty, Values> own_;
 };
 
 // How the not yet revealed part of a text tween shows.
@@ -251,8 +291,8 @@ protected:
     void Startup() override;
 
 private:
-    static void Apply(Tween& self, float position, bool restarted);
-    void ApplyAt(float position, bool restarted);
+    static void Apply(Hot& h, float position, bool restarted);
+    void ApplyAt(float position, float duration, bool restarted);
     std::function<std::string()> getter_;
     std::function<void(std::string)> setter_;
     std::u32string start_;
@@ -275,8 +315,8 @@ protected:
     void Startup() override;
 
 private:
-    static void Apply(Tween& self, float position, bool restarted);
-    void ApplyAt(float position, bool restarted);
+    static void Apply(Hot& h, float position, bool restarted);
+    void ApplyAt(float position, float duration, bool restarted);
     std::function<Vector3()> getter_;
     std::function<void(Vector3)> setter_;
     std::vector<Vector3> waypoints_;
@@ -296,26 +336,45 @@ public:
     SequencePtr AppendCallback(std::function<void()> callback);
     SequencePtr InsertCallback(float at, std::function<void()> callback);
 
-    Sequence() : Tween(Ease::Linear, &Sequence::Apply) {}
+    Sequence();
+    ~Sequence() override;
 
 protected:
     void OnKilled() override;
 
 private:
-    static void Apply(Tween& self, float position, bool restarted);
-    void ApplyAt(float position, bool restarted);
-    // Kept small, since every update runs through all of them: a callback lives apart.
+    // Kept small, since every update runs through all of them: a callback lives apart, and
+    // so does the hold on each tween (children_).
     struct Item {
         float start;
         unsigned callback;  // without a tween: the index of the callback to run at `start`
-        TweenPtr tween;
+        Hot* tween;         // the tween's update state; none for a callback
     };
+    // What an update reads, in the sequence's update state.
+    struct Timeline {
+        std::vector<Item> items;  // in start order (stable)
+        float previous = -1;
+    };
+    static_assert(sizeof(Timeline) <= Hot::kValueBytes);
+    static Timeline& TimelineOf(Hot& h) { return *std::launder(reinterpret_cast<Timeline*>(h.values)); }
+    Timeline& timeline() const { return TimelineOf(hot()); }
+
+    template <Ease E>
+    static void Apply(Hot& h, float position, bool restarted) {
+        Run(h, h.duration > 0 ? Eased<E>(position, h.duration) * h.duration : position, restarted);
+    }
+    template <size_t... I>
+    static constexpr std::array<ApplyFn, sizeof...(I)> PerEase(std::index_sequence<I...>) {
+        return {{&Sequence::Apply<static_cast<Ease>(I)>...}};
+    }
+    static const std::array<ApplyFn, detail::kEaseCount> kApplyPerEase;
+    // Moves every item to `pos` seconds into the sequence's pass.
+    static void Run(Hot& h, float pos, bool restarted);
     bool Accept(const TweenPtr& tween);
     void Place(float at, const TweenPtr& tween);
-    std::vector<Item> items_;  // in start order (stable)
+    std::vector<TweenPtr> children_;
     std::vector<std::function<void()>> callbacks_;
     float lastStart_ = 0;
-    float previous_ = -1;
 };
 
 // The manager of every root tween.

@@ -44,6 +44,9 @@ TEST(UpdateMachine, HotModeOffUnpacksOnceThenFinishesAtOnce) {
     ASSERT_TRUE(rig.Run());
     EXPECT_FALSE(fs::exists(rig.installed / "t.txt"));
     EXPECT_LE(rig.frames, 20);
+    // The first state's own three steps; every later state has nothing to do and hands
+    // over in the same frame.
+    EXPECT_EQ(rig.frames, 3);
 }
 
 TEST(UpdateMachine, FetchesOnlyTheDifferingFilesAndRecordsTheNewVersion) {

@@ -408,6 +408,44 @@ TEST_F(RendererTest, OneCanvasOfManyWidgetsIsOneDraw) {
     EXPECT_EQ(gl->stats().uiDraws, 1);
 }
 
+// Opaque meshes sharing a mesh and a material are one instanced draw each, and the picture
+// is the one drawn renderer by renderer: each copy in its own place, turn and size, lit.
+TEST_F(RendererTest, MeshesSharingAMeshAndAMaterialAreOneDrawAndLookAsDrawnOneByOne) {
+    MakeCamera();
+    MakeLight({30, 20, 0});
+    auto shared = std::make_shared<Material>("Standard", "Shared");
+    shared->SetColor({0.9f, 0.6f, 0.2f});
+    for (int i = 0; i < 6; ++i) {
+        SceneObject* cube = MakeCube(Color::white(), {static_cast<float>(i % 3) * 1.6f - 1.6f, i < 3 ? 0.9f : -0.9f, 0},
+                                     0.5f + 0.15f * static_cast<float>(i));
+        cube->transform()->SetRotation(Quaternion::Euler(10.0f * i, 25.0f * i, 0));
+        cube->GetComponent<MeshRenderer>()->SetSharedMaterial(shared);
+    }
+    SceneObject* sphere = CreatePrimitive(PrimitiveType::Sphere);  // another mesh: a batch of its own
+    sphere->transform()->SetPosition({0, 0, -1});
+    sphere->GetComponent<MeshRenderer>()->SetSharedMaterial(shared);
+    MakeCube(Color::green(), {1.6f, 0, 1}, 1);  // its own material
+
+    Render();
+    EXPECT_EQ(gl->stats().meshDraws, 3);
+    EXPECT_EQ(gl->stats().instancedDraws, 3);
+    EXPECT_EQ(gl->stats().instances, 8);
+    auto batched = picture;
+
+    gl->renderer().SetInstancing(false);
+    Render();
+    EXPECT_EQ(gl->stats().meshDraws, 8);
+    EXPECT_EQ(gl->stats().instancedDraws, 0);
+    int differing = 0, lit = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            differing += !Near(batched->GetPixel(x, y), Pixel(x, y), 4.0f / 255);
+            lit += Pixel(x, y).r > 0.1f || Pixel(x, y).g > 0.1f;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(lit, kWidth * kHeight / 8) << "the meshes were drawn at all";
+}
+
 // Needs the system font: its metrics and glyphs.
 TEST_F(RendererTest, TextDrawsInkInsideItsRectAndMeasuresTheFontsAdvances) {
     auto face = FontFace::System();
