@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -15,6 +16,8 @@ struct ScreenState {
     float dpi = 320;
     Rect safeArea{0, 0, 720, 1280};
     int sleepTimeout = Screen::SystemSetting;
+    bool fullScreen = false;
+    std::function<void(bool)> fullScreenSwitch;
 };
 
 ScreenState& state() {
@@ -53,6 +56,23 @@ void Screen::SetResolution(int width, int height) {
     s.height = height;
     s.safeArea = whole ? Rect(0, 0, static_cast<float>(width), static_cast<float>(height)) : Clip(s.safeArea, width, height);
 }
+
+void Screen::SetResolution(int width, int height, bool fullScreen) {
+    if (width < 1 || height < 1) {
+        SetResolution(width, height);  // refused, logged
+        return;
+    }
+    auto& s = state();
+    if (s.fullScreen != fullScreen) {
+        s.fullScreen = fullScreen;
+        if (s.fullScreenSwitch) s.fullScreenSwitch(fullScreen);
+    }
+    SetResolution(width, height);
+}
+
+bool Screen::fullScreen() { return state().fullScreen; }
+
+void Screen::SetFullScreenSwitch(std::function<void(bool)> apply) { state().fullScreenSwitch = std::move(apply); }
 
 void Screen::SetDpi(float dpi) { state().dpi = dpi > 0 ? dpi : 0; }
 
