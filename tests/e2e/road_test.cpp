@@ -163,15 +163,42 @@ TEST_F(RoadTest, AFruitsMatchFromItsCardComesBackByTheMoreModesScreen) {
     EXPECT_NE(all.find("road: more modes, back"), std::string::npos) << all;
 }
 
-// The shoes card on a day it is open starts its match from the card (the day comes from the
-// environment while this is looked into).
+// The shoes card on a day it is open starts its match from the card and comes back.
 TEST_F(RoadTest, AShoesMatchStartsFromItsCardOnADayItIsOpen) {
     auto config = CSVGame_config::GetGame_config(1);
     ASSERT_TRUE(config && !config->shoesModeOpenInWeek.empty());
-    const int day = std::getenv("ROAD_DAY") ? std::atoi(std::getenv("ROAD_DAY")) : config->shoesModeOpenInWeek.front();
     const Run run = Drive(app::MenuRoad::Claim::Single, GameType::ShoesMode, false,
-                          [day] { PlayeData::Instance().dayOfTheWeek = day; });
+                          [&] { PlayeData::Instance().dayOfTheWeek = config->shoesModeOpenInWeek.front(); });
     ASSERT_TRUE(run.back) << Lines(run.lines);
+}
+
+// A card that can only toast (closed on this weekday, or already cleared today on this
+// account) ends the run at once with the reason, before any press.
+class RoadCardTest : public RoadTest {
+protected:
+    void ExpectEndsAtOnce(int day, int passes, const std::string& why) {
+        const Run run = Drive(app::MenuRoad::Claim::Single, GameType::ShoesMode, false, [&] {
+            PlayeData::Instance().dayOfTheWeek = day;
+            PlayeData::Instance().shoesModePassCount = passes;
+        });
+        EXPECT_FALSE(run.back);
+        const std::string all = Lines(run.lines);
+        EXPECT_NE(all.find("road ShoesMode: error: " + why), std::string::npos) << all;
+        EXPECT_EQ(all.find("road: more modes, ShoesMode"), std::string::npos) << "no press: " << all;
+        EXPECT_EQ(CountLogged("等待重置") + CountLogged("玩法暂未开启"), 0);
+    }
+    static const std::vector<int32_t>& ShoesDays() { return CSVGame_config::GetGame_config(1)->shoesModeOpenInWeek; }
+};
+
+TEST_F(RoadCardTest, ClosedOnThisWeekday) {
+    int closed = 0;
+    while (std::find(ShoesDays().begin(), ShoesDays().end(), closed) != ShoesDays().end()) ++closed;
+    ASSERT_LT(closed, 7);
+    ExpectEndsAtOnce(closed, 0, "the card of ShoesMode is closed on weekday " + std::to_string(closed));
+}
+
+TEST_F(RoadCardTest, AlreadyClearedToday) {
+    ExpectEndsAtOnce(ShoesDays().front(), 1, "ShoesMode was cleared today on this account");
 }
 
 // A play button pressed twice before the start reply starts one match.
