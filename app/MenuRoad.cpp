@@ -14,7 +14,6 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Selectable.h"
 #include "match/MatchGameController.h"
-#include "tables/CSVTables.h"
 #include "match/MatchPopups.h"
 #include "match/UIMatchGame.h"
 #include "player/PlayeData.h"
@@ -26,6 +25,7 @@
 #include "screens/UIMatchResults.h"
 #include "screens/UIMatchSkinGift.h"
 #include "screens/UIStartLoading.h"
+#include "tables/CSVTables.h"
 #include "ui/UIManager.h"
 
 namespace app {

@@ -10,22 +10,13 @@ client=$1 server=$2 package=$3 work=$4
 rm -rf "$work" && mkdir -p "$work/client"
 export PAIRTABLE_PACKAGE_DIR="$package"
 
-log="$work/server.log"
-"$server" --port 0 --db "$work/server.db" >"$log" 2>&1 &
-server_pid=$!
-trap 'kill -TERM $server_pid 2>/dev/null; wait $server_pid 2>/dev/null' EXIT
-port=""
-for _ in $(seq 1 400); do
-  port=$(sed -n 's/^pairtable-server listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$log")
-  [[ -n "$port" ]] && break
-  sleep 0.05
-done
-[[ -n "$port" ]] || { echo "server did not start"; cat "$log"; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/server_common.sh"
+start_server server
 
 run() {  # name, then client arguments
   local name=$1
   shift
-  timeout 500 "$client" --quiet --server "http://127.0.0.1:$port" --data "$work/client" "$@" \
+  timeout 500 "$client" --quiet --server "$url" --data "$work/client" "$@" \
     >"$work/$name.out" 2>"$work/$name.err"
 }
 fail() {
