@@ -16,14 +16,26 @@ struct ScreenState {
     float dpi = 320;
     Rect safeArea{0, 0, 720, 1280};
     int sleepTimeout = Screen::SystemSetting;
-    bool fullScreen = false;
-    std::function<void(bool)> fullScreenSwitch;
 };
 
 ScreenState& state() {
     static ScreenState* s = [] {
         Runtime::AddResetHook([] { *s = ScreenState(); });
         return new ScreenState();
+    }();
+    return *s;
+}
+
+// The window's full-screen switch, apart from the screen's figures.
+struct FullScreenState {
+    bool on = false;
+    std::function<void(bool)> apply;
+};
+
+FullScreenState& fullScreenState() {
+    static FullScreenState* s = [] {
+        Runtime::AddResetHook([] { s->on = false; });
+        return new FullScreenState();
     }();
     return *s;
 }
@@ -62,17 +74,17 @@ void Screen::SetResolution(int width, int height, bool fullScreen) {
         SetResolution(width, height);  // refused, logged
         return;
     }
-    auto& s = state();
-    if (s.fullScreen != fullScreen) {
-        s.fullScreen = fullScreen;
-        if (s.fullScreenSwitch) s.fullScreenSwitch(fullScreen);
+    auto& f = fullScreenState();
+    if (f.on != fullScreen) {
+        f.on = fullScreen;
+        if (f.apply) f.apply(fullScreen);
     }
     SetResolution(width, height);
 }
 
-bool Screen::fullScreen() { return state().fullScreen; }
+bool Screen::fullScreen() { return fullScreenState().on; }
 
-void Screen::SetFullScreenSwitch(std::function<void(bool)> apply) { state().fullScreenSwitch = std::move(apply); }
+void Screen::SetFullScreenSwitch(std::function<void(bool)> apply) { fullScreenState().apply = std::move(apply); }
 
 void Screen::SetDpi(float dpi) { state().dpi = dpi > 0 ? dpi : 0; }
 

@@ -18,7 +18,6 @@
 #include "match/UIMatchGame.h"
 #include "player/GameSystem.h"
 #include "player/PlayeData.h"
-#include "screens/UIMatchResults.h"
 #include "tables/CSVTables.h"
 #include "tests/e2e/BootFixture.h"
 #include "ui/UIManager.h"
