@@ -15,7 +15,7 @@ export PAIRTABLE_PACKAGE_DIR="$package"
 source "$(dirname "${BASH_SOURCE[0]}")/server_common.sh"
 # Players who apply together are paired long before a robot is due; the lone player's
 # robot comes after a short wait.
-start_server paired --robot-after-ms 60000
+start_stand_in paired --robot-after-ms 60000
 
 run() {  # name, then client arguments
   local name=$1
@@ -48,7 +48,7 @@ back a && back b || fail "not back on the entry screen"
 
 # A lone player gets the robot.
 paired_url=$url
-start_server robots --robot-after-ms 1500
+start_stand_in robots --robot-after-ms 1500
 run c --seed 3 || fail "client c"
 grep -q "^duel: paired with robot kind [12]" "$work/c.out" || fail "c got no robot"
 grep -Eq "^duel: entered GAME_STATE in PVPMode, level [0-9]+, robot [12] speed [0-9.]+秒/对, props (IceboundProp|MetamorphosisProp|NightFallsProp|FallProp),(HenshinProp|JumpProp|AutoFlyInProp|GlowProp)$" \

@@ -11,7 +11,7 @@ rm -rf "$work" && mkdir -p "$work/client"
 export PAIRTABLE_PACKAGE_DIR="$package"
 
 source "$(dirname "${BASH_SOURCE[0]}")/server_common.sh"
-start_server server
+start_stand_in server
 
 run() {  # name, then client arguments
   local name=$1
