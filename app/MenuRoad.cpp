@@ -1,5 +1,9 @@
 #include "app/MenuRoad.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "core/StateManager.h"
 #include "engine/DateTime.h"
 #include "engine/Input.h"
@@ -13,6 +17,7 @@
 #include "match/MatchPopups.h"
 #include "match/UIMatchGame.h"
 #include "player/PlayeData.h"
+#include "screens/BottomBar.h"
 #include "screens/UIMatchHellModePlay.h"
 #include "screens/UIMatchMain.h"
 #include "screens/UIMatchMoreMode.h"
@@ -20,6 +25,7 @@
 #include "screens/UIMatchResults.h"
 #include "screens/UIMatchSkinGift.h"
 #include "screens/UIStartLoading.h"
+#include "tables/CSVTables.h"
 #include "ui/UIManager.h"
 
 namespace app {
@@ -60,6 +66,27 @@ MatchModeObj* CardOf(UIMatchMoreMode& screen, GameType mode) {
         case GameType::WFoodMode: return screen.WFoodModeObjClass.get();
         default: return nullptr;
     }
+}
+// Why a mode card of the more-modes screen starts nothing today (empty when it may).
+std::string CardClosed(GameType mode) {
+    const PlayeData& p = PlayeData::Instance();
+    auto config = CSVGame_config::GetGame_config(1);
+    const std::vector<int32_t>* week = nullptr;
+    int passes = 0;
+    switch (mode) {
+        case GameType::FruitsMode: week = config ? &config->fruitsModeOpenInWeek : nullptr, passes = p.fruitsModePassCount; break;
+        case GameType::ShoesMode: week = config ? &config->shoesModeOpenInWeek : nullptr, passes = p.shoesModePassCount; break;
+        case GameType::WFoodMode: week = config ? &config->WFoodModeOpenInWeek : nullptr, passes = p.WFoodModePassCount; break;
+        default: return {};
+    }
+    const std::string name = MatchBot::ModeName(mode);
+    if (week && !BtnSelected::PermanentUnlocking() && std::find(week->begin(), week->end(), p.dayOfTheWeek) == week->end()) {
+        std::string days;
+        for (int32_t d : *week) days += (days.empty() ? "" : ",") + std::to_string(d);
+        return "the card of " + name + " is closed on weekday " + std::to_string(p.dayOfTheWeek) + " (open on " + days + ")";
+    }
+    if (passes > 0) return name + " was cleared today on this account: its card waits for the daily reset";
+    return {};
 }
 }  // namespace
 
@@ -107,6 +134,11 @@ void MenuRoad::Entry() {
     if (!more || !more->isInit || more->startInFlight) return;
     MatchModeObj* card = CardOf(*more, mode_);
     engine::Button* play = card ? card->playBtn.get() : nullptr;
+    // A card that can only toast says why at once: closed on this weekday, or cleared today.
+    if (const std::string why = CardClosed(mode_); !why.empty()) {
+        Fail(why);
+        return;
+    }
     if (!Usable(play)) {
         if (++idle_ > kCardWaitFrames) Fail(std::string("the card of ") + MatchBot::ModeName(mode_) + " cannot be played now");
         return;

@@ -529,7 +529,8 @@ void Debugger::ScreenPage() {
                    " @ 60Hz",
                {}, &biggerFontStyle);
     GUI::EndVertical();
-    if (GUI::Button("全屏")) engine::Screen::SetResolution(engine::Screen::width(), engine::Screen::height());
+    if (GUI::Button("全屏"))
+        engine::Screen::SetResolution(engine::Screen::width(), engine::Screen::height(), !engine::Screen::fullScreen());
 }
 
 void Debugger::QualityPage() {

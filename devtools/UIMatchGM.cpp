@@ -15,6 +15,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "match/MatchGameController.h"
+#include "match/MatchServices.h"
 #include "match/PhoneShake.h"
 #include "match/UIMatchGame.h"
 #include "player/CommonSystem.h"
@@ -24,11 +25,13 @@
 #include "player/SkinSystem.h"
 #include "pvp/PVPSystem.h"
 #include "pvp/UIMatchPVPPlay.h"
+#include "screens/MatchSetUps.h"
 #include "screens/ScreenOpeners.h"
 #include "screens/ScreenUtil.h"
 #include "screens/UIMatchMain.h"
 #include "screens/UIMatchSkinGift.h"
 #include "sdk/DOVODAZIZuvurod.h"
+#include "tables/CSVTables.h"
 #include "ui/UIManager.h"
 #include "ui/UIWidgetBinds.h"
 
@@ -364,21 +367,36 @@ void UIMatchGM::OnDisplayGsensorBtnClick() {
 
 void UIMatchGM::OnEnterUnlimitedTimeBtnClick() {
     ScreenUtil::Sound(3);
+    ScreenUtil::Music(1);
     AppManager::curGameType = GameType::UnlimitedTime;
     MatchGameController::gameType = GameType::UnlimitedTime;
     // No game-start request: the match so started reports no result either.
     auto param = std::make_shared<KStore::GameStateParam>();
-    param->OnUIOpenComplete = [] {
-        UIMatchGame* hud = UIMatchGame::Instance();
-        if (!hud) return;
-        hud->isPlayByGM = true;
-        if (MatchGameController* c = hud->game.get()) c->SetUpMatch();
-        if (UIManager* ui = UIManager::Instance()) {
-            ui->CloseUI(EUIType::UIMatchMain);
-            ui->CloseUI(EUIType::UIMatchGM);
-        }
-    };
+    param->OnUIOpenComplete = [] { SetUpGMUnlimitedTime(); };
     KStore::StateTransform::TransformState(KStore::StateDefine::GAME_STATE, param);
+}
+
+void UIMatchGM::SetUpGMUnlimitedTime() {
+    UIMatchGame* hud = UIMatchGame::Instance();
+    if (!hud) return;
+    hud->isPlayByGM = true;
+    MatchGameController* c = MatchGameController::Instance();
+    if (!c) {
+        engine::Log::Error("没有对局控制器 Controller");
+        return;
+    }
+    MatchServices::Instance().syncRecord();
+    c->StageInitialization();
+    hud->RefreshUpUIByUnlimitedTime();
+    c->InitializeProperties();
+    if (auto config = CSVGame_config::GetGame_config(1)) c->currentTime = config->game_time();
+    c->StartLevel();
+    MatchSetUps::ResetMatchFlags(*c);
+    MatchSetUps::PreloadResultScreens();
+    if (UIManager* ui = UIManager::Instance()) {
+        if (ui->IsHasUI(EUIType::UIMatchMain)) ui->CloseUI(EUIType::UIMatchMain);
+        if (ui->IsHasUI(EUIType::UIMatchGM)) ui->CloseUI(EUIType::UIMatchGM);
+    }
 }
 
 void UIMatchGM::OnAddUnlimitedTimeScoreBtnClick() {

@@ -80,6 +80,8 @@ public:
     void No_yBtnClick();
     void OnDisplayGsensorBtnClick();
     void OnEnterUnlimitedTimeBtnClick();
+    // The unlimited-time set-up the entry runs once the HUD is open.
+    static void SetUpGMUnlimitedTime();
     void OnAddUnlimitedTimeScoreBtnClick();
     void OnResetUnlimitedCountBtnClick();
     void VibrateBtnClick();

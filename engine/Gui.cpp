@@ -416,6 +416,8 @@ std::string GUI::TextField(const std::string& text, GuiOptions o) {
             else if (key == KeyCode::Return) s.focus = 0;
             else if (char c = TypedChar(key)) out.push_back(c);
         }
+        // Typed text: any case, punctuation and other scripts.
+        out += Input::inputString();
     }
     Quad(r, s.focus == id ? Color(0.05f, 0.05f, 0.05f, 0.95f) : Color(0.2f, 0.2f, 0.2f, 0.9f));
     TextIn(r, out, size, GuiAnchor::MiddleLeft, false, s.content);

@@ -86,8 +86,9 @@ public:
     // Answers the new value; `asButton` draws it as a push button that stays down.
     static bool Toggle(bool value, const std::string& text, GuiOptions o = {}, const GuiStyle* style = nullptr,
                        bool asButton = false);
-    // A one-line field; a click focuses it and typed letters, digits, blanks and
-    // Backspace edit it. Answers the text.
+    // A one-line field; a click focuses it, then the typed text (any printable
+    // character, UTF-8), the letter, digit and blank keys and Backspace edit it.
+    // Answers the text.
     static std::string TextField(const std::string& text, GuiOptions o = {});
     static void Space(float pixels);
 

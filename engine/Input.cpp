@@ -16,13 +16,16 @@ namespace {
 
 constexpr int kMouseButtons = 3;
 constexpr int kKeys = static_cast<int>(KeyCode::Count);
+// More than anyone types or pastes in one go.
+constexpr size_t kMaxTextBytes = 4096;
 
 struct Event {
-    enum Type { TouchEvent, MouseButton, MousePosition, Key, Acceleration, GyroRate } type;
+    enum Type { TouchEvent, MouseButton, MousePosition, Key, Acceleration, GyroRate, Text } type;
     int id = 0;  // finger, button or key
     bool down = false;
     TouchPhase phase = TouchPhase::Began;
     Vector3 value;
+    std::string text;  // Text: what was typed, UTF-8
 };
 
 // What one event changes; two events of one frame may not change the same thing.
@@ -48,6 +51,7 @@ struct State {
     std::array<bool, kMouseButtons> mouseCaptured{};
     std::vector<Touch> allTouches;  // captured ones included
     std::array<bool, kMouseButtons> rawHeld{}, rawDown{}, rawUp{};
+    std::string typed;  // this frame's text
 };
 
 State& state() {
@@ -66,6 +70,7 @@ State& state() {
             created->acceleration = Vector3();
             created->gyroEnabled = false;
             created->gyroRate = Vector3();
+            created->typed.clear();
             created->capture = nullptr;
             created->capturedFingers.clear();
             created->mouseCaptured = {};
@@ -127,7 +132,7 @@ void ApplyCapture(State& s) {
 
 void Queue(Event::Type type, int id, bool down, TouchPhase phase, Vector3 value) {
     auto lock = Lock();
-    state().queue.push_back({type, id, down, phase, value});
+    state().queue.push_back({type, id, down, phase, value, {}});
 }
 
 }  // namespace
@@ -148,6 +153,7 @@ void Input::BeginFrame() {
     });
     s.keys.down = {};
     s.keys.up = {};
+    s.typed.clear();
     s.mouseHeld = s.rawHeld;  // the buttons as they are, held back or not
     s.mouseDown = {};
     s.mouseUp = {};
@@ -181,6 +187,7 @@ void Input::BeginFrame() {
             }
             case Event::Acceleration: s.acceleration = e.value; break;
             case Event::GyroRate: s.gyroRate = e.value; break;
+            case Event::Text: s.typed += e.text; break;
         }
     }
     s.queue.erase(s.queue.begin(), s.queue.begin() + static_cast<std::ptrdiff_t>(applied));
@@ -290,6 +297,26 @@ void Input::QueueKey(KeyCode key, bool down) {
         return;
     }
     Queue(Event::Key, static_cast<int>(key), down, TouchPhase::Began, Vector3());
+}
+
+void Input::QueueText(const std::string& utf8) {
+    // Control characters are keys (Backspace, Return), not text.
+    std::string text;
+    for (unsigned char c : utf8)
+        if (c >= 0x20 && c != 0x7f) text.push_back(static_cast<char>(c));
+    if (text.empty()) return;
+    if (text.size() > kMaxTextBytes) {
+        Log::Error("Input: refused " + std::to_string(text.size()) + " bytes of typed text");
+        return;
+    }
+    auto lock = Lock();
+    Event e{Event::Text, 0, false, TouchPhase::Began, Vector3(), std::move(text)};
+    state().queue.push_back(std::move(e));
+}
+
+std::string Input::inputString() {
+    auto lock = Lock();
+    return state().typed;
 }
 
 void Input::QueueAcceleration(Vector3 g) {

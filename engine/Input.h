@@ -21,6 +21,7 @@
 // A runtime reset forgets all state and queued events.
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/Math.h"
@@ -73,6 +74,8 @@ public:
     static bool GetKey(KeyCode key);
     static bool GetKeyDown(KeyCode key);
     static bool GetKeyUp(KeyCode key);
+    // The text typed since the last frame, UTF-8; empty when none.
+    static std::string inputString();
 
     static Vector3 Acceleration();
 
@@ -85,6 +88,9 @@ public:
     static void QueueMouseButton(int button, bool down);
     static void QueueMousePosition(Vector2 position);
     static void QueueKey(KeyCode key, bool down);
+    // Text typed (the window's text input: any case, punctuation, UTF-8), seen as
+    // inputString() in the next frame. Control characters are dropped: they are keys.
+    static void QueueText(const std::string& utf8);
     static void QueueAcceleration(Vector3 g);
     static void QueueGyroRotationRate(Vector3 radiansPerSecond);
     static std::size_t QueuedCount();

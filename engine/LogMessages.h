@@ -1,7 +1,8 @@
 #pragma once
 // The log-message callback of tools that show the log (the debugger's console): every
 // line written through engine::Log reaches the subscribers on the main thread with its
-// text, its stack trace (empty: the engine keeps none) and its kind. Lines written on the
+// text, its stack trace (error lines: the writing thread's stack at the line, one frame a
+// line; empty for the others) and its kind. Lines written on the
 // main thread arrive at once; lines of other threads are queued and arrive in order on
 // the main thread at the next frame. No subscriber: no sink is held on the log.
 #include <functional>
@@ -20,6 +21,8 @@ public:
     static int subscriberCount();
     // Delivers what other threads queued (the frame loop does so through the dispatcher).
     static void Flush();
+    // The calling thread's stack without the log's own frames, one frame a line.
+    static std::string CurrentStackTrace();
 };
 
 }  // namespace engine

@@ -62,12 +62,17 @@ std::unique_ptr<WindowBackend> WindowBackend::Open(const WindowOptions& options)
     // The home screen on a desktop: the window goes down to the task bar.
     SDL_Window* window = b->sdl_->window;
     Application::SetMinimiser([window] { SDL_MinimizeWindow(window); });
+    Screen::SetFullScreenSwitch([window](bool on) {
+        if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+            Log::Warning(std::string("Window: full screen not switched (") + SDL_GetError() + ")");
+    });
     b->SyncScreen();
     return b;
 }
 
 WindowBackend::~WindowBackend() {
     Application::SetMinimiser(nullptr);
+    Screen::SetFullScreenSwitch(nullptr);
     if (sdl_->context) {
         SDL_GL_MakeCurrent(sdl_->window, sdl_->context);
         renderer_.reset();
@@ -132,8 +137,13 @@ void WindowBackend::PumpEvents() {
                 if ((k == SDLK_ESCAPE || k == SDLK_AC_BACK || k == SDLK_BACKSPACE) && !e.key.repeat)
                     Input::QueueKey(KeyCode::Escape, e.type == SDL_KEYDOWN);
                 if (k == SDLK_F10 && !e.key.repeat) Input::QueueKey(KeyCode::F10, e.type == SDL_KEYDOWN);
+                // Backspace also edits the focused text field; Return ends its edit.
+                if (k == SDLK_BACKSPACE) Input::QueueKey(KeyCode::Backspace, e.type == SDL_KEYDOWN);
+                if ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && !e.key.repeat)
+                    Input::QueueKey(KeyCode::Return, e.type == SDL_KEYDOWN);
                 break;
             }
+            case SDL_TEXTINPUT: Input::QueueText(e.text.text); break;
             default: break;
         }
     };
@@ -162,6 +172,7 @@ void WindowBackend::PumpEvents() {
             case SDL_MOUSEWHEEL:
             case SDL_KEYDOWN:
             case SDL_KEYUP:
+            case SDL_TEXTINPUT:
                 if (acceptInput_) passInput(e);
                 break;
             default: break;

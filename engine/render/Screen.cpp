@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -21,6 +22,20 @@ ScreenState& state() {
     static ScreenState* s = [] {
         Runtime::AddResetHook([] { *s = ScreenState(); });
         return new ScreenState();
+    }();
+    return *s;
+}
+
+// The window's full-screen switch, apart from the screen's figures.
+struct FullScreenState {
+    bool on = false;
+    std::function<void(bool)> apply;
+};
+
+FullScreenState& fullScreenState() {
+    static FullScreenState* s = [] {
+        Runtime::AddResetHook([] { s->on = false; });
+        return new FullScreenState();
     }();
     return *s;
 }
@@ -53,6 +68,23 @@ void Screen::SetResolution(int width, int height) {
     s.height = height;
     s.safeArea = whole ? Rect(0, 0, static_cast<float>(width), static_cast<float>(height)) : Clip(s.safeArea, width, height);
 }
+
+void Screen::SetResolution(int width, int height, bool fullScreen) {
+    if (width < 1 || height < 1) {
+        SetResolution(width, height);  // refused, logged
+        return;
+    }
+    auto& f = fullScreenState();
+    if (f.on != fullScreen) {
+        f.on = fullScreen;
+        if (f.apply) f.apply(fullScreen);
+    }
+    SetResolution(width, height);
+}
+
+bool Screen::fullScreen() { return fullScreenState().on; }
+
+void Screen::SetFullScreenSwitch(std::function<void(bool)> apply) { fullScreenState().apply = std::move(apply); }
 
 void Screen::SetDpi(float dpi) { state().dpi = dpi > 0 ? dpi : 0; }
 

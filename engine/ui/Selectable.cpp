@@ -721,6 +721,8 @@ void InputField::Update() {
     for (int k = static_cast<int>(KeyCode::Alpha0); k <= static_cast<int>(KeyCode::Alpha9); ++k)
         if (Input::GetKeyDown(static_cast<KeyCode>(k))) typed.push_back(U'0' + (k - static_cast<int>(KeyCode::Alpha0)));
     if (Input::GetKeyDown(KeyCode::Space)) typed.push_back(U' ');
+    // The window's text input: any case, punctuation and other scripts.
+    typed += Utf8::Decode(Input::inputString());
     if (!typed.empty()) Insert(typed);
 }
 

@@ -230,7 +230,8 @@ public:
 
 // A one-line (or multi-line) text entry. A press selects and focuses it; while focused it
 // takes typed keys (letters, digits, space; backspace deletes before the caret, the arrow
-// keys move the caret, return ends the edit) and text from the on-screen keyboard.
+// keys move the caret, return ends the edit), the window's typed text and text from the
+// on-screen keyboard.
 // Losing the selection ends the edit.
 class InputField : public Selectable, public IPointerClickHandler, public IDragHandler {
 public:

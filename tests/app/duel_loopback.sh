@@ -12,23 +12,10 @@ client=$1 server=$2 package=$3 work=$4
 rm -rf "$work" && mkdir -p "$work"
 export PAIRTABLE_PACKAGE_DIR="$package"
 
-pids=()
-trap 'for p in "${pids[@]}"; do kill -TERM $p 2>/dev/null; wait $p 2>/dev/null; done' EXIT
-start_server() {  # name, robot wait in ms; sets url
-  local log="$work/$1.log" port=""
-  "$server" --port 0 --db "$work/$1.db" --robot-after-ms "$2" >"$log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 1 400); do
-    port=$(sed -n 's/^pairtable-server listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$log")
-    [[ -n "$port" ]] && break
-    sleep 0.05
-  done
-  [[ -n "$port" ]] || { echo "server did not start"; cat "$log"; exit 1; }
-  url="http://127.0.0.1:$port"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/server_common.sh"
 # Players who apply together are paired long before a robot is due; the lone player's
 # robot comes after a short wait.
-start_server paired 60000
+start_stand_in paired --robot-after-ms 60000
 
 run() {  # name, then client arguments
   local name=$1
@@ -61,7 +48,7 @@ back a && back b || fail "not back on the entry screen"
 
 # A lone player gets the robot.
 paired_url=$url
-start_server robots 1500
+start_stand_in robots --robot-after-ms 1500
 run c --seed 3 || fail "client c"
 grep -q "^duel: paired with robot kind [12]" "$work/c.out" || fail "c got no robot"
 grep -Eq "^duel: entered GAME_STATE in PVPMode, level [0-9]+, robot [12] speed [0-9.]+秒/对, props (IceboundProp|MetamorphosisProp|NightFallsProp|FallProp),(HenshinProp|JumpProp|AutoFlyInProp|GlowProp)$" \

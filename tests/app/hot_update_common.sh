@@ -6,25 +6,16 @@ set -uo pipefail
 client=$1 server=$2 package=$3 build=$4 source=$5 work=$6
 rm -rf "$work" && mkdir -p "$work"
 export PAIRTABLE_PACKAGE_DIR="$package"
-pids=()
-trap 'for p in "${pids[@]}"; do kill -TERM $p 2>/dev/null; wait $p 2>/dev/null; done' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/server_common.sh"
 fail() {
   echo "FAIL: $*"
   for f in "$work"/*.out "$work"/*.log; do [[ -f "$f" ]] && { echo "== $f"; tail -40 "$f"; }; done
   exit 1
 }
 start_server() {
-  local name=$1 log="$work/$1.log" port=""
+  local name=$1
   shift
-  "$server" --port 0 --db "$work/$name.db" --published "$work/published" "$@" >"$log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 1 400); do
-    port=$(sed -n 's/^pairtable-server listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$log")
-    [[ -n "$port" ]] && break
-    sleep 0.05
-  done
-  [[ -n "$port" ]] || fail "server $name did not start"
-  url="http://127.0.0.1:$port"
+  start_stand_in "$name" --published "$work/published" "$@"
 }
 
 # A changed text table, published as version 1.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/TimeUtil.h"
 #include "devtools/Debugger.h"
@@ -203,6 +204,18 @@ TEST_F(DebuggerTest, TheTimePageSetsTheMultiplierAndTheQualityPageNamesTheEnds) 
         ASSERT_TRUE(Tap(page)) << page;
         EXPECT_NE(GUI::drawList().FindText(line), nullptr) << page;
     }
+
+    // "全屏" switches the window to full screen and back at the same size.
+    std::vector<bool> switched;
+    Screen::SetFullScreenSwitch([&switched](bool on) { switched.push_back(on); });
+    ASSERT_TRUE(Tap("Screen"));
+    ASSERT_TRUE(Tap("全屏"));
+    EXPECT_TRUE(Screen::fullScreen());
+    ASSERT_TRUE(Tap("全屏"));
+    EXPECT_FALSE(Screen::fullScreen());
+    EXPECT_EQ(switched, (std::vector<bool>{true, false}));
+    EXPECT_EQ(Screen::width(), 720);
+    EXPECT_EQ(Screen::height(), 1280);
 }
 
 class DebuggerSceneTest : public DebuggerTest {

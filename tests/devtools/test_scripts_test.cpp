@@ -2,6 +2,7 @@
 
 #include "devtools/TestScripts.h"
 #include "engine/Input.h"
+#include "engine/Scene.h"
 #include "engine/Transform.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
@@ -76,6 +77,38 @@ TEST_F(TestScriptsTest, TheFarmTestsOpenTheirPopupsOnAPress) {
     EXPECT_EQ(home->i, 2);
     Frames(2);
     EXPECT_TRUE(UIManager::Instance()->IsHasUI(EUIType::UIColletionTip));
+}
+
+// The developers' test scene as packaged: each script on its object, working there.
+TEST_F(TestScriptsTest, TheDevTestSceneCarriesTheFourScriptsAndTheyWorkThere) {
+    ScreenOpeners::Install();
+    Screen::SetResolution(720, 1280);
+    auto load = SceneManager::LoadScene("DevTests");
+    ASSERT_FALSE(load->failed());
+    Frames(2);
+    SceneObject* cube = SceneObject::Find("HoverCube");
+    ASSERT_NE(cube, nullptr);
+    auto* hover = cube->GetComponent<HoverHighlightTest>();
+    ASSERT_NE(hover, nullptr);
+    ASSERT_NE(SceneObject::Find("GoHome"), nullptr);
+    ASSERT_NE(SceneObject::Find("GoHome")->GetComponent<GoHomeTest>(), nullptr);
+    ASSERT_NE(SceneObject::Find("InputTest"), nullptr);
+    ASSERT_NE(SceneObject::Find("InputTest")->GetComponent<::Test::InputTest>(), nullptr);
+    SceneObject* fading = SceneObject::Find("FadingImage");
+    ASSERT_NE(fading, nullptr);
+    ASSERT_NE(fading->GetComponent<TweenAnimTest>(), nullptr);
+
+    Input::QueueMousePosition({360, 640});  // the cube is in the middle of the view
+    Frames(2);
+    EXPECT_TRUE(hover->hovered());
+    EXPECT_TRUE(cube->GetComponent<MeshRenderer>()->outlined());
+    Frames(60);
+    EXPECT_EQ(fading->GetComponent<Image>()->color().a, 0.0f) << "faded out within a second";
+    Press();
+    Frames(2);
+    EXPECT_TRUE(UIManager::Instance()->IsHasUI(EUIType::UIRandomEvent));
+    EXPECT_TRUE(UIManager::Instance()->IsHasUI(EUIType::UIColletionTip));
+    EXPECT_EQ(SceneObject::Find("GoHome")->GetComponent<GoHomeTest>()->i, 1);
 }
 
 }  // namespace

@@ -16,6 +16,9 @@
 #include "engine/ui/Selectable.h"
 #include "match/MatchGameController.h"
 #include "match/UIMatchGame.h"
+#include "player/GameSystem.h"
+#include "player/PlayeData.h"
+#include "tables/CSVTables.h"
 #include "tests/e2e/BootFixture.h"
 #include "ui/UIManager.h"
 
@@ -124,6 +127,54 @@ TEST_F(DevToolsTest, InAMatchThePropButtonsAddPropsAndTheClockKeepsItsFloor) {
     panel->FieldOf("InputFieldBrush")->SetText("12");
     panel->ButtonOf("ChangeBrush")->onClick.Invoke();
     EXPECT_TRUE(Logged("[links] GMLinks.setBrushSize not connected: 12"));
+}
+
+using GMOnTheMenuTest = BootedTest;
+
+TEST_F(GMOnTheMenuTest, AddCoinRaisesTheCoinsAtOnceThenShowsTheServersFigure) {
+    const int server = PlayeData::Instance().gold;  // the boot took it from the server
+    PlayeData::Instance().gold = server + 7;        // a local figure that drifted
+    UIMatchGM* panel = nullptr;
+    devtools::OpenGMPanel();
+    ASSERT_TRUE(FramesUntil([&] { return (panel = UIMatchGM::Instance()) && panel->ButtonOf("AddCoinBtn"); }, 20));
+    panel->ButtonOf("AddCoinBtn")->onClick.Invoke();
+    EXPECT_EQ(PlayeData::Instance().gold, server + 1007);
+    ASSERT_TRUE(FramesUntil([&] { return PlayeData::Instance().gold == server + 1000; }, 20))
+        << "the reply's figure replaces the local one; gold " << PlayeData::Instance().gold;
+}
+
+TEST_F(GMOnTheMenuTest, TheUnlimitedTimeEntryStartsAMatchWithoutAStartRequestAndReportsNoResult) {
+    UIMatchGM* panel = nullptr;
+    devtools::OpenGMPanel();
+    ASSERT_TRUE(FramesUntil([&] { return (panel = UIMatchGM::Instance()) && panel->ButtonOf("enterUnlimitedTimeBtn"); }, 20));
+    panel->ButtonOf("enterUnlimitedTimeBtn")->onClick.Invoke();
+    MatchGameController* game = nullptr;
+    ASSERT_TRUE(FramesUntil([&] {
+        game = MatchGameController::Instance();
+        return InState(KStore::StateDefine::GAME_STATE) && game && UIMatchGame::Instance() &&
+               UIMatchGame::Instance()->isPlayByGM && !UIManager::Instance()->IsHasUI(EUIType::UIMatchGM);
+    }));
+    EXPECT_EQ(MatchGameController::gameType, GameType::UnlimitedTime);
+    EXPECT_EQ(AppManager::curGameType, GameType::UnlimitedTime);
+    EXPECT_EQ(game->currentTime, CSVGame_config::GetGame_config(1)->game_time());
+    EXPECT_FALSE(UIManager::Instance()->IsHasUI(EUIType::UIMatchMain));
+    EXPECT_FALSE(Logged("协议对:挑战开始")) << "no game-start request";
+    EXPECT_FALSE(GameSystem::Instance().battleId);
+
+    // The clock of this mode never runs out (it stays at 1); the match ends when its pairs
+    // do. The result screen opens and nothing is reported to the server.
+    game->currentTime = 1;
+    Frames(120);
+    EXPECT_EQ(game->currentTime, 1);
+    game->GameWin();
+    ASSERT_TRUE(FramesUntil([&] {
+        return UIManager::Instance()->IsHasUI(EUIType::UIMatchFailure) ||
+               UIManager::Instance()->IsHasUI(EUIType::UIMatchVictory);
+    }));
+    Frames(30);
+    EXPECT_EQ(GameSystem::Instance().passesInFlight, 0);
+    EXPECT_FALSE(Logged("挑战结果未上报")) << "the result report is not even tried";
+    EXPECT_FALSE(GameSystem::Instance().lastPassAccepted);
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include "platform/Publisher.h"
 #include "player/PlayeData.h"
 #include "player/PlayerSystem.h"
+#include "core/MainLoading.h"
+#include "match/UIMatchGame.h"
+#include "screens/BottomBar.h"
 #include "screens/UIMatchHellModePlay.h"
 #include "screens/UIMatchMain.h"
 #include "screens/UIMatchPlay.h"
@@ -78,8 +81,21 @@ protected:
 };
 
 TEST_F(RoadTest, AMainMatchFromTheMenuPaysItsGoldOnceAndComesBack) {
-    const Run run = Drive(app::MenuRoad::Claim::Single);
+    // A new player's first match: the finger goes from an object to the door, pass after
+    // pass, until the player has touched the table and cleared two pairs.
+    std::vector<engine::Vector3> fingerStarts;
+    bool fingerShown = false;
+    const Run run = Drive(app::MenuRoad::Claim::Single, GameType::Main, false, nullptr, [&] {
+        UIMatchGame* hud = UIMatchGame::Instance();
+        if (!hud || hud->IsClose() || !hud->finger || !hud->finger->sceneObject()->activeSelf()) return;
+        fingerShown = true;
+        const engine::Vector3 at = hud->finger->transform()->localPosition();
+        if (fingerStarts.empty() || fingerStarts.back() != at) fingerStarts.push_back(at);
+    });
     ASSERT_TRUE(run.back) << Lines(run.lines);
+    EXPECT_TRUE(fingerShown);
+    EXPECT_GT(fingerStarts.size(), 2u) << "the finger moves on its way to the door";
+    EXPECT_TRUE(Logged("完成新手指引"));
     EXPECT_GT(run.after, run.before);
     EXPECT_EQ(run.serverAfter - run.serverBefore, run.after - run.before);
     EXPECT_NE(UIMatchMain::Instance(), nullptr);
@@ -147,6 +163,44 @@ TEST_F(RoadTest, AFruitsMatchFromItsCardComesBackByTheMoreModesScreen) {
     EXPECT_NE(all.find("road: more modes, back"), std::string::npos) << all;
 }
 
+// The shoes card on a day it is open starts its match from the card and comes back.
+TEST_F(RoadTest, AShoesMatchStartsFromItsCardOnADayItIsOpen) {
+    auto config = CSVGame_config::GetGame_config(1);
+    ASSERT_TRUE(config && !config->shoesModeOpenInWeek.empty());
+    const Run run = Drive(app::MenuRoad::Claim::Single, GameType::ShoesMode, false,
+                          [&] { PlayeData::Instance().dayOfTheWeek = config->shoesModeOpenInWeek.front(); });
+    ASSERT_TRUE(run.back) << Lines(run.lines);
+}
+
+// A card that can only toast (closed on this weekday, or already cleared today on this
+// account) ends the run at once with the reason, before any press.
+class RoadCardTest : public RoadTest {
+protected:
+    void ExpectEndsAtOnce(int day, int passes, const std::string& why) {
+        const Run run = Drive(app::MenuRoad::Claim::Single, GameType::ShoesMode, false, [&] {
+            PlayeData::Instance().dayOfTheWeek = day;
+            PlayeData::Instance().shoesModePassCount = passes;
+        });
+        EXPECT_FALSE(run.back);
+        const std::string all = Lines(run.lines);
+        EXPECT_NE(all.find("road ShoesMode: error: " + why), std::string::npos) << all;
+        EXPECT_EQ(all.find("road: more modes, ShoesMode"), std::string::npos) << "no press: " << all;
+        EXPECT_EQ(CountLogged("等待重置") + CountLogged("玩法暂未开启"), 0);
+    }
+    static const std::vector<int32_t>& ShoesDays() { return CSVGame_config::GetGame_config(1)->shoesModeOpenInWeek; }
+};
+
+TEST_F(RoadCardTest, ClosedOnThisWeekday) {
+    int closed = 0;
+    while (std::find(ShoesDays().begin(), ShoesDays().end(), closed) != ShoesDays().end()) ++closed;
+    ASSERT_LT(closed, 7);
+    ExpectEndsAtOnce(closed, 0, "the card of ShoesMode is closed on weekday " + std::to_string(closed));
+}
+
+TEST_F(RoadCardTest, AlreadyClearedToday) {
+    ExpectEndsAtOnce(ShoesDays().front(), 1, "ShoesMode was cleared today on this account");
+}
+
 // A play button pressed twice before the start reply starts one match.
 TEST_F(RoadTest, ADoublePressOnTheLevelStartStartsOneMatch) {
     Boot();
@@ -178,6 +232,30 @@ TEST_F(RoadTest, TheServerRefusesAGoldEditBelowZero) {
     ASSERT_TRUE(FramesUntil([&] { return laterAnswered; }));
     EXPECT_FALSE(refusedAnswered);
     EXPECT_EQ(ServerGold(), before + 1);
+}
+
+// The bar's five labels take the font the loading overlay has been given, and its tabs
+// carry their pictures.
+TEST_F(RoadTest, TheBottomBarLabelsTakeTheLoadingFontAndItsTabsTheirPictures) {
+    Boot();
+    ASSERT_TRUE(FramesUntil(InMain));
+    MainLoading* loading = MainLoading::Instance();
+    ASSERT_TRUE(loading && loading->Bottonmenu);
+    BtnSelected* bar = loading->Bottonmenu->GetComponentInChildren<BtnSelected>(true);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(loading->LoadingTip);
+    const auto font = loading->LoadingTip->font();
+    ASSERT_NE(font, nullptr);
+    // Each tab has its two pictures and shows one; the lock has its own.
+    EXPECT_NE(bar->iLock, nullptr);
+    for (const BtnSelected::Tab& t : bar->tabs) {
+        ASSERT_TRUE(t.text && t.image);
+        EXPECT_EQ(t.text->font(), font) << t.text->text();
+        EXPECT_NE(t.oriSprite, nullptr) << t.text->text();
+        EXPECT_NE(t.changeSprite, nullptr) << t.text->text();
+        EXPECT_NE(t.oriSprite, t.changeSprite) << t.text->text();
+        EXPECT_NE(t.image->sprite(), nullptr) << t.text->text();
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -129,17 +130,60 @@ TEST_F(GuiTest, DraggingTheStripMovesTheWindowAndTheScrollViewBuildsOnlyVisibleR
     EXPECT_LE(panel->rowsBuilt, 5);
 }
 
-TEST(LogMessagesTest, WorkerLinesArriveOnTheMainThreadInOrderOnTheNextFrame) {
+// A window holding one text field.
+class FieldPanel : public GuiBehaviour {
+public:
+    std::string text;
+    void OnGUI() override {
+        GUI::Window(4, {300, 300, 300, 80}, [this](int) { text = GUI::TextField(text, {200, 30}); }, "FIELD");
+    }
+};
+
+TEST_F(GuiTest, AFocusedTextFieldTakesTypedTextOfEveryPrintableKind) {
+    auto* field = SceneObject::Create("Field")->AddComponent<FieldPanel>();
+    field->text = "x";
+    Frames(1);
+    const GuiCommand* shown = GUI::drawList().FindText("x");
+    ASSERT_NE(shown, nullptr);
+    const Vector2 at{shown->rect.center().x, 1280 - shown->rect.center().y};
+    Input::QueueText("lost");  // not focused yet
+    Frames(1);
+    Input::QueueTouch(0, TouchPhase::Began, at);
+    Frames(1);
+    Input::QueueTouch(0, TouchPhase::Ended, at);
+    Frames(1);
+    EXPECT_EQ(field->text, "x");
+    // Upper case, punctuation, other scripts; control characters are no text.
+    Input::QueueText("Ab-1:2, \xE5\x90\x8D!\t\n");
+    Frames(1);
+    EXPECT_EQ(field->text, "xAb-1:2, \xE5\x90\x8D!");
+    EXPECT_EQ(Input::inputString(), "Ab-1:2, \xE5\x90\x8D!");
+    Frames(1);
+    EXPECT_EQ(Input::inputString(), "") << "typed text lasts one frame";
+    EXPECT_EQ(field->text, "xAb-1:2, \xE5\x90\x8D!");
+    Input::QueueKey(KeyCode::Backspace, true);
+    Frames(1);
+    EXPECT_EQ(field->text, "xAb-1:2, \xE5\x90\x8D") << "Backspace takes one whole character";
+    // Unfocused (a press elsewhere), it takes nothing.
+    Input::QueueTouch(1, TouchPhase::Began, At(10, 10));
+    Frames(1);
+    Input::QueueText("Z");
+    Frames(1);
+    EXPECT_EQ(field->text, "xAb-1:2, \xE5\x90\x8D");
+}
+
+TEST(LogMessagesTest, WorkerLinesArriveOnTheMainThreadInOrderOnTheNextFrameAndErrorsCarryTheirStack) {
     Runtime::Reset();
     std::vector<std::string> got;
     std::vector<std::thread::id> threads;
     std::vector<LogType> types;
+    std::vector<std::string> traces;
     EXPECT_EQ(LogMessages::subscriberCount(), 0);
     int h = LogMessages::Subscribe([&](const std::string& text, const std::string& trace, LogType type) {
         got.push_back(text);
         threads.push_back(std::this_thread::get_id());
         types.push_back(type);
-        EXPECT_TRUE(trace.empty());
+        traces.push_back(trace);
     });
     std::thread worker([] {
         Log::Info("w1");
@@ -153,6 +197,14 @@ TEST(LogMessagesTest, WorkerLinesArriveOnTheMainThreadInOrderOnTheNextFrame) {
     EXPECT_EQ(got, (std::vector<std::string>{"w1", "w2", "exception in a test: boom", "m1"}));
     EXPECT_EQ(types, (std::vector<LogType>{LogType::Log, LogType::Warning, LogType::Exception, LogType::Error}));
     for (auto id : threads) EXPECT_EQ(id, std::this_thread::get_id());
+    // Error lines carry the writer's stack, from the caller of the log on; the others none.
+    EXPECT_TRUE(traces[0].empty());
+    EXPECT_TRUE(traces[1].empty());
+    for (size_t i : {2u, 3u}) {
+        ASSERT_FALSE(traces[i].empty()) << i;
+        EXPECT_EQ(traces[i].find("engine::Log::"), std::string::npos) << traces[i];
+        EXPECT_GE(std::count(traces[i].begin(), traces[i].end(), '\n'), 3) << traces[i];
+    }
     LogMessages::Unsubscribe(h);
     EXPECT_EQ(LogMessages::subscriberCount(), 0);
     Log::Info("after");

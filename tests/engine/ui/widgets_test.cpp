@@ -144,13 +144,20 @@ TEST_F(WidgetsTest, InputFieldTakesTypedTextAndEndsTheEditOnReturnOrDeselect) {
     EXPECT_EQ(field->caretPosition(), 2);
     EXPECT_EQ(label->text(), field->text());
     EXPECT_FALSE(hint->enabled());
+    Input::QueueText("Q");  // the window's typed text, any case
+    Frames(1);
+    EXPECT_EQ(field->text(), "\xE5\x90\x8D\xE5\xAD\x97" "Q");
+    Input::QueueKey(KeyCode::Backspace, true);
+    Frames(1);
+    Input::QueueKey(KeyCode::Backspace, false);
+    Frames(1);
     field->ProcessKeyboardText("12345");  // the limit stops at six characters
     EXPECT_EQ(field->text(), "\xE5\x90\x8D\xE5\xAD\x97" "1234");
     Input::QueueKey(KeyCode::Return, true);
     Frames(1);
     EXPECT_FALSE(field->isFocused());
     EXPECT_EQ(ended, std::vector<std::string>{field->text()});
-    EXPECT_EQ(changed.size(), 4u);
+    EXPECT_EQ(changed.size(), 6u);
 
     // Numbers only; pressing elsewhere ends the edit.
     field->SetContentType(InputField::ContentType::IntegerNumber);
