@@ -14,6 +14,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "screens/ScreenOpeners.h"
+#include "ui/MessageManager.h"
 #include "screens/UIStartLoading.h"
 #include "ui/UIBase.h"
 #include "ui/UIManager.h"
@@ -45,7 +46,17 @@ protected:
         Frames(60);
         MainLoading* loading = MainLoading::Instance();
         FramesUntil([&] { return !loading || !loading->IsPanelActive(); }, 10);
-        return answer->given && answer->screen && !answer->screen->IsClose() ? answer->screen : nullptr;
+        // A toast the screen (or the one before it) raised goes first; it is no part of it.
+        FramesUntil([] {
+            MessageManager* m = MessageManager::Instance();
+            return !m || (!m->IsShowTip() && m->TipsQueue().empty());
+        }, 10);
+        // A screen may close itself while it opens (it found nothing to show).
+        UIManager* ui = UIManager::Instance();
+        if (!answer->given || !answer->screen || !ui) return nullptr;
+        for (const auto& open : ui->UIList())
+            if (open.get() == answer->screen) return open->IsClose() ? nullptr : open.get();
+        return nullptr;
     }
 
     void Close(UIBase& screen) {
