@@ -86,11 +86,14 @@ protected:
     // contrast, one line each.
     std::vector<std::string> FaintTexts(UIBase& screen) {
         // A text a list has scrolled half out of its viewport is left out: its glyphs are cut.
+        // So is one fading in or out (an effect's label; a text made translucent on purpose is
+        // the template check's).
         // So is a text that an opaque picture drawn after it covers whole: there is nothing
         // of it to read (the "+" badge over an empty count).
         std::vector<Seen> texts = Texts(screen);
         const std::vector<engine::Graphic*> drawn = screen.Root()->GetComponentsInChildren<engine::Graphic>();
         std::erase_if(texts, [&](const Seen& s) {
+            if (static_cast<engine::Text*>(s.widget)->color().a < 0.95f) return true;
             const Rect whole = OnScreen(*engine::RectTransform::Of(s.widget->transform()));
             if (s.rect.width < whole.width - 1 || s.rect.height < whole.height - 1) return true;
             const Rect ink = InkBox(*static_cast<engine::Text*>(s.widget), s.rect);
