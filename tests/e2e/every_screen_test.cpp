@@ -24,7 +24,6 @@ namespace e2e {
 namespace {
 
 using engine::Rect;
-using engine::Vector2;
 
 // The screens that belong to a running match: opened over one.
 const std::set<std::string> kInMatch = {"UIMatchGame",   "UIMatchPause", "UIMatchResurrection", "UIMatchResurrectionTip",
@@ -205,37 +204,33 @@ protected:
         return closed;
     }
 
+    // Looks at every screen that opens and expects no finding. The matchmaking screen is the
+    // one screen that does not stay: with nobody to pair with, it says so and closes.
+    void ExpectOnEveryScreen(const std::string& what, const std::function<std::vector<std::string>(UIBase&)>& find) {
+        std::vector<std::string> found;
+        int looked = 0;
+        const std::vector<std::string> closed = ForEveryScreen([&](UIBase& screen) {
+            ++looked;
+            for (auto& line : find(screen)) found.push_back(line);
+        });
+        std::string list;
+        for (const auto& l : found) list += "\n  " + l;
+        EXPECT_TRUE(found.empty()) << found.size() << " " << what << ":" << list;
+        EXPECT_EQ(closed, std::vector<std::string>{"UIMatchPVPMarry"});
+        EXPECT_GT(looked, 30);
+    }
+
     std::unique_ptr<engine::gfx::PictureTaker> taker;
 };
 
 TEST_F(EveryScreenTest, EveryWidgetAndTextOfEveryScreenLiesInsideTheSafeArea) {
-    std::vector<std::string> outside;
-    int looked = 0;
-    const auto closed = ForEveryScreen([&](UIBase& screen) {
-        ++looked;
-        for (auto& line : OutsideSafeArea(screen)) outside.push_back(line);
-    });
-    std::string list, notOpened;
-    for (const auto& l : outside) list += "\n  " + l;
-    for (const auto& n : closed) notOpened += " " + n;
-    EXPECT_TRUE(outside.empty()) << outside.size() << " widgets outside the safe area:" << list;
-    EXPECT_GT(looked, 20) << "not opened:" << notOpened;
+    ExpectOnEveryScreen("widgets outside the safe area", [](UIBase& screen) { return OutsideSafeArea(screen); });
 }
 
 TEST_F(EveryScreenTest, EveryTextOfEveryScreenStandsOutFromWhatIsDrawnBehindIt) {
     taker = engine::gfx::PictureTaker::Create();
     if (!taker) GTEST_SKIP() << "no offscreen OpenGL context here";
-    std::vector<std::string> faint;
-    int looked = 0;
-    const auto closed = ForEveryScreen([&](UIBase& screen) {
-        ++looked;
-        for (auto& line : FaintTexts(screen)) faint.push_back(line);
-    });
-    std::string list, notOpened;
-    for (const auto& l : faint) list += "\n  " + l;
-    for (const auto& n : closed) notOpened += " " + n;
-    EXPECT_TRUE(faint.empty()) << faint.size() << " texts hard to read:" << list;
-    EXPECT_GT(looked, 20) << "not opened:" << notOpened;
+    ExpectOnEveryScreen("texts hard to read", [this](UIBase& screen) { return FaintTexts(screen); });
 }
 
 }  // namespace
