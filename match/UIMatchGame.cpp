@@ -863,6 +863,9 @@ void UIMatchGame::SetPathPoint(engine::Transform* from, engine::Transform* to) {
     tw::Scale(t, 1.0f, 0.3f)->OnComplete([keep, img] {
         if (!keep) return;
         tw::Scale(keep->transform(), 0.3f, 1.7f);
+        // The label is drawn on the picture and fades with it (else the shrunk labels of
+        // the fly-ups before stay behind, piled at the end of the path).
+        for (engine::Text* label : keep->GetComponentsInChildren<engine::Text>()) tw::Fade(label, 0, 1.5f);
         if (!img) return;
         tw::Fade(img.get(), 0, 1.5f)->OnComplete([keep] {
             if (keep) engine::Destroy(keep.get());

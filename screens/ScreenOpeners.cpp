@@ -56,6 +56,13 @@ bool Open(EUIType type, Done done) {
     return Open(name, std::move(done));
 }
 
+std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (const auto& [name, e] : Table())
+        if (e.open) names.push_back(name);
+    return names;
+}
+
 std::string NameOf(EUIType type) {
     for (const auto& [name, e] : Table())
         if (e.type == type) return name;

@@ -4,6 +4,7 @@
 // of another subsystem not built yet) is logged at warning level and opens nothing.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/UIBase.h"
 #include "ui/UIManager.h"
@@ -20,6 +21,8 @@ bool Open(const std::string& className, Done done = nullptr);
 bool Open(EUIType type, Done done = nullptr);
 // The class name registered for a screen id, or empty.
 std::string NameOf(EUIType type);
+// Every registered class name, in name order.
+std::vector<std::string> Names();
 
 // Registers the client's screens and connects the links that open them (the match's
 // openUI, the SDK's result-screen reset and level-start video offer). Called by the client's

@@ -760,6 +760,12 @@ struct GlRenderer::Impl {
         glDepthMask(GL_FALSE);
         glEnable(GL_STENCIL_TEST);
         glClear(GL_STENCIL_BUFFER_BIT);
+        // A screen-space canvas draws all it holds, whatever depth a widget stands at inside
+        // it: a widget placed off the canvas's plane (a list item instantiated at the world's
+        // origin before its layout placed it) is clamped to the view's depth range rather
+        // than cut away by the near or far plane. World-space canvases clip as meshes do.
+        const bool screenSpace = l.root->renderMode() != RenderMode::WorldSpace;
+        if (screenSpace) glEnable(GL_DEPTH_CLAMP);
         std::size_t indexBase = uiRanges[index].indexBase;
         for (const UiDraw& d : l.draws) {
             if (d.indexCount == 0) continue;
@@ -776,6 +782,7 @@ struct GlRenderer::Impl {
         }
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDisable(GL_STENCIL_TEST);
+        if (screenSpace) glDisable(GL_DEPTH_CLAMP);
         ++stats.uiLists;
     }
 

@@ -2,7 +2,7 @@
 // of the objects above it, laid over one another as they draw, and under them all the
 // table of the match (the HUD and the popups are drawn over it). A text with an outline
 // draws its own edge and is left out. The measure is the luminance contrast ratio of the
-// text as drawn against its backdrop; below 2 a short label cannot be read on a phone.
+// text as drawn against its backdrop (Contrast.h).
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "Contrast.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,7 +25,7 @@ using Json = nlohmann::json;
 using Rgba = std::array<double, 4>;
 
 const fs::path kContent = fs::path(PAIRTABLE_SOURCE_DIR) / "content";
-constexpr double kLeastRatio = 2.0;
+constexpr double kLeastRatio = e2e::kLeastContrast;
 
 Json ReadJson(const fs::path& file) {
     std::ifstream in(file);
@@ -49,15 +51,8 @@ Rgba Over(const Rgba& top, const Rgba& under) {
     return {top[0] * a + under[0] * (1 - a), top[1] * a + under[1] * (1 - a), top[2] * a + under[2] * (1 - a), 1};
 }
 
-double Luminance(const Rgba& c) {
-    auto lin = [](double x) { return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4); };
-    return 0.2126 * lin(c[0]) + 0.7152 * lin(c[1]) + 0.0722 * lin(c[2]);
-}
-
 double Ratio(const Rgba& a, const Rgba& b) {
-    double la = Luminance(a), lb = Luminance(b);
-    if (la < lb) std::swap(la, lb);
-    return (la + 0.05) / (lb + 0.05);
+    return e2e::ContrastRatio(e2e::Luminance(a[0], a[1], a[2]), e2e::Luminance(b[0], b[1], b[2]));
 }
 
 class Contrast {

@@ -1,0 +1,237 @@
+// Every screen of the client's screen table, opened by name on the booted client through its
+// own composition (the menu's screens in the menu, the match's popups over a running match)
+// and looked at as a player would see it:
+// - every interactive widget and every text it shows lies inside the safe area and the screen;
+// - drawn offscreen, every text it shows stands out from what is drawn behind it: the same
+//   frame is drawn twice, with the texts and with them made clear, so the pixels a text
+//   changes are its own and the second picture holds what lies behind them.
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Contrast.h"
+#include "ScreenLook.h"
+#include "app/MatchDriver.h"
+#include "engine/assets/Texture.h"
+#include "engine/gfx/Play.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Selectable.h"
+
+namespace e2e {
+namespace {
+
+using engine::Rect;
+
+// The screens that belong to a running match: opened over one.
+const std::set<std::string> kInMatch = {"UIMatchGame",   "UIMatchPause", "UIMatchResurrection", "UIMatchResurrectionTip",
+                                        "UIMatchGetProp", "UIMatchGift"};
+
+// A widget and where the player sees it.
+struct Seen {
+    engine::Component* widget = nullptr;
+    Rect rect;
+};
+
+class EveryScreenTest : public ScreenLookTest {
+protected:
+    // The texts a screen shows (with something to read) and its interactive widgets.
+    static std::vector<Seen> Texts(UIBase& screen) {
+        std::vector<Seen> seen;
+        for (engine::Text* t : screen.Root()->GetComponentsInChildren<engine::Text>()) {
+            if (!t->enabled() || t->color().a <= 0.05f) continue;
+            if (t->text().find_first_not_of(" \t\r\n") == std::string::npos) continue;
+            if (auto r = Shown(*t)) seen.push_back({t, *r});
+        }
+        return seen;
+    }
+    static std::vector<Seen> Widgets(UIBase& screen) {
+        std::vector<Seen> seen = Texts(screen);
+        for (engine::Selectable* s : screen.Root()->GetComponentsInChildren<engine::Selectable>()) {
+            if (!s->enabled()) continue;
+            if (auto r = Shown(*s)) seen.push_back({s, *r});
+        }
+        return seen;
+    }
+
+    static std::string PathOf(engine::Component& c, UIBase& screen) {
+        std::string path;
+        for (engine::Transform* t = c.transform(); t && t->sceneObject() != screen.Root(); t = t->parent())
+            path = "/" + t->sceneObject()->name() + path;
+        return path;
+    }
+
+    // What lies outside the safe area or the screen, one line each.
+    static std::vector<std::string> OutsideSafeArea(UIBase& screen) {
+        const Rect safe = Cut(engine::Screen::safeArea(),
+                              {0, 0, static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height())});
+        std::vector<std::string> out;
+        for (const Seen& s : Widgets(screen)) {
+            const Rect& r = s.rect;
+            if (r.xMin() >= safe.xMin() - 1 && r.yMin() >= safe.yMin() - 1 && r.xMax() <= safe.xMax() + 1 &&
+                r.yMax() <= safe.yMax() + 1)
+                continue;
+            std::ostringstream line;
+            line << screen.ClassName() << PathOf(*s.widget, screen) << " at (" << r.xMin() << ", " << r.yMin() << ") - ("
+                 << r.xMax() << ", " << r.yMax() << ")";
+            out.push_back(line.str());
+        }
+        return out;
+    }
+
+    // Each text of the screen against what is drawn behind it; the texts below the least
+    // contrast, one line each.
+    std::vector<std::string> FaintTexts(UIBase& screen) {
+        // A text a list has scrolled half out of its viewport is left out: its glyphs are cut.
+        // So is one fading in or out (an effect's label; a text made translucent on purpose is
+        // the template check's).
+        // So is a text that an opaque picture drawn after it covers whole: there is nothing
+        // of it to read (the "+" badge over an empty count).
+        std::vector<Seen> texts = Texts(screen);
+        const std::vector<engine::Graphic*> drawn = screen.Root()->GetComponentsInChildren<engine::Graphic>();
+        std::erase_if(texts, [&](const Seen& s) {
+            if (static_cast<engine::Text*>(s.widget)->color().a < 0.95f) return true;
+            const Rect whole = OnScreen(*engine::RectTransform::Of(s.widget->transform()));
+            if (s.rect.width < whole.width - 1 || s.rect.height < whole.height - 1) return true;
+            const Rect ink = InkBox(*static_cast<engine::Text*>(s.widget), s.rect);
+            auto after = std::find(drawn.begin(), drawn.end(), static_cast<engine::Graphic*>(static_cast<engine::Text*>(s.widget)));
+            for (auto it = after == drawn.end() ? after : after + 1; it != drawn.end(); ++it) {
+                engine::Graphic* g = *it;
+                if (dynamic_cast<engine::Text*>(g) || !g->enabled() || g->color().a * g->canvasRendererAlpha() < 0.9f) continue;
+                const auto r = Shown(*g);
+                if (r && r->xMin() <= ink.xMin() + 1 && r->yMin() <= ink.yMin() + 1 && r->xMax() >= ink.xMax() - 1 &&
+                    r->yMax() >= ink.yMax() - 1)
+                    return true;
+            }
+            return false;
+        });
+        taker->Capture();
+        const auto with = taker->Picture();
+        std::vector<engine::Color> colours;
+        for (const Seen& s : texts) {
+            auto* t = static_cast<engine::Text*>(s.widget);
+            colours.push_back(t->color());
+            engine::Color clear = t->color();
+            clear.a = 0;
+            t->SetColor(clear);
+        }
+        taker->Capture();
+        const auto without = taker->Picture();
+        for (size_t i = 0; i < texts.size(); ++i) static_cast<engine::Text*>(texts[i].widget)->SetColor(colours[i]);
+        std::vector<std::string> faint;
+        if (!with || !without) {
+            faint.push_back(screen.ClassName() + ": not drawn");
+            return faint;
+        }
+        for (const Seen& s : texts) {
+            const double ratio = DrawnContrast(*with, *without, s.rect);
+            if (ratio >= kLeastContrast) continue;
+            std::ostringstream line;
+            line << screen.ClassName() << PathOf(*s.widget, screen) << " \"" << static_cast<engine::Text*>(s.widget)->text()
+                 << "\": " << ratio;
+            faint.push_back(line.str());
+        }
+        return faint;
+    }
+
+    // The part of the text's screen rect its lines take (its preferred size, placed by its
+    // alignment).
+    static Rect InkBox(const engine::Text& text, const Rect& onScreen) {
+        const Rect local = engine::RectTransform::Of(text.transform())->rect();
+        const float scale = local.width > 0 ? onScreen.width / local.width : 1;
+        const float w = std::min(onScreen.width, text.preferredWidth() * scale);
+        const float h = std::min(onScreen.height, text.preferredHeight() * scale);
+        const int anchor = static_cast<int>(text.alignment());
+        const int column = anchor % 3, row = anchor / 3;
+        const float x = column == 0 ? onScreen.xMin() : column == 1 ? onScreen.center().x - w / 2 : onScreen.xMax() - w;
+        const float y = row == 0 ? onScreen.yMax() - h : row == 1 ? onScreen.center().y - h / 2 : onScreen.yMin();
+        return {x, y, w, h};
+    }
+
+    // The contrast of the text's own pixels (those it changes) against the same pixels
+    // without it: the ratio most of its ink reaches (its ninth decile, so anti-aliased edges
+    // do not count against it). A text that changes almost nothing has ratio 1.
+    static double DrawnContrast(const engine::Texture2D& with, const engine::Texture2D& without, const Rect& r) {
+        const int x0 = std::max(0, static_cast<int>(r.xMin())), y0 = std::max(0, static_cast<int>(r.yMin()));
+        const int x1 = std::min(with.Width(), static_cast<int>(r.xMax() + 1)),
+                  y1 = std::min(with.Height(), static_cast<int>(r.yMax() + 1));
+        std::vector<double> ratios;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const engine::Color a = with.GetPixel(x, y), b = without.GetPixel(x, y);
+                if (std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) <= 8.0f / 255) continue;
+                ratios.push_back(ContrastRatio(Luminance(a.r, a.g, a.b), Luminance(b.r, b.g, b.b)));
+            }
+        if (ratios.size() < 12) return 1;
+        std::sort(ratios.begin(), ratios.end());
+        return ratios[ratios.size() * 9 / 10];
+    }
+
+    // Runs `look` on every screen of the table that opens: first the menu's, then, over a
+    // main match, the match's. The names of the screens that did not open come back.
+    std::vector<std::string> ForEveryScreen(const std::function<void(UIBase&)>& look) {
+        std::vector<std::string> closed;
+        const std::vector<std::string> names = ScreenOpeners::Names();
+        EXPECT_GT(names.size(), 30u);
+        for (const std::string& name : names) {
+            if (kInMatch.count(name)) continue;
+            UIBase* screen = Open(name);
+            if (!screen) {
+                closed.push_back(name);
+                continue;
+            }
+            look(*screen);
+            Close(*screen);
+        }
+        app::MatchDriver driver(GameType::Main, 1, [](const std::string&) {});
+        EXPECT_TRUE(FramesUntil([&] {
+            driver.Observe();
+            const auto t = driver.playingFor();
+            return t && *t >= 3;
+        }));
+        for (const std::string& name : names) {
+            if (!kInMatch.count(name)) continue;
+            UIBase* screen = name == "UIMatchGame" ? UIManager::Instance()->GetUIByType(EUIType::UIMatchGame) : Open(name);
+            if (!screen) {
+                closed.push_back(name);
+                continue;
+            }
+            look(*screen);
+            if (name != "UIMatchGame") Close(*screen);
+        }
+        return closed;
+    }
+
+    // Looks at every screen that opens and expects no finding. The matchmaking screen is the
+    // one screen that does not stay: with nobody to pair with, it says so and closes.
+    void ExpectOnEveryScreen(const std::string& what, const std::function<std::vector<std::string>(UIBase&)>& find) {
+        std::vector<std::string> found;
+        int looked = 0;
+        const std::vector<std::string> closed = ForEveryScreen([&](UIBase& screen) {
+            ++looked;
+            for (auto& line : find(screen)) found.push_back(line);
+        });
+        std::string list;
+        for (const auto& l : found) list += "\n  " + l;
+        EXPECT_TRUE(found.empty()) << found.size() << " " << what << ":" << list;
+        EXPECT_EQ(closed, std::vector<std::string>{"UIMatchPVPMarry"});
+        EXPECT_GT(looked, 30);
+    }
+
+    std::unique_ptr<engine::gfx::PictureTaker> taker;
+};
+
+TEST_F(EveryScreenTest, EveryWidgetAndTextOfEveryScreenLiesInsideTheSafeArea) {
+    ExpectOnEveryScreen("widgets outside the safe area", [](UIBase& screen) { return OutsideSafeArea(screen); });
+}
+
+TEST_F(EveryScreenTest, EveryTextOfEveryScreenStandsOutFromWhatIsDrawnBehindIt) {
+    taker = engine::gfx::PictureTaker::Create();
+    if (!taker) GTEST_SKIP() << "no offscreen OpenGL context here";
+    ExpectOnEveryScreen("texts hard to read", [this](UIBase& screen) { return FaintTexts(screen); });
+}
+
+}  // namespace
+}  // namespace e2e
