@@ -300,24 +300,37 @@ void DuelDriver::Fight() {
         return;
     }
     PVPUICtr* ctr = PVPUICtr::Instance();
-    if (!playing || !ctr || !ctr->isInit || !game || game->isStop) return;
-    // Every few seconds: the charge goes to the interference gauge, a full gauge is used,
-    // and the regular slots are used once the duel is under way.
-    if (++propTick_ % 120 != 0) return;
-    if (!ctr->isOpenLeftCharging && !ctr->IsFull(ctr->pvpLChargingData)) ctr->OnPvpLeftChargingBtnClick();
-    for (bool left : {true, false}) {
-        if (!ctr->IsFull(left ? ctr->pvpLChargingData : ctr->pvpRChargingData)) continue;
-        left ? ctr->OnPvpLeftChargingBtnClick() : ctr->OnPvpRightChargingBtnClick();
-        ++propsUsed_;
+    if (!playing || !bot_ || !ctr || !ctr->isInit || !game || game->isStop) return;
+    // Every few seconds the bot's finger, between two of its moves on the table, presses what a
+    // player would on the HUD: a full gauge, the interference gauge to steer the charge there,
+    // and the regular slots once the duel is under way. A press refused (the finger busy, the
+    // button covered) is tried again on the next frame.
+    if (++propTick_ < 120) return;
+    auto ready = [](const PVPPropDataObj& slot) {
+        engine::Button* b = slot.propBtn.get();
+        return b && b->IsInteractable() && Shown(b) ? b : nullptr;
+    };
+    engine::Button* press = nullptr;
+    bool use = true;
+    if (ctr->IsFull(ctr->pvpLChargingData) && ready(ctr->pvpLChargingData)) {
+        press = ready(ctr->pvpLChargingData);
+    } else if (ctr->IsFull(ctr->pvpRChargingData) && ready(ctr->pvpRChargingData)) {
+        press = ready(ctr->pvpRChargingData);
+    } else if (game->levelScore >= 3 && ctr->pvpLRegularData.propUseCount > 0 && ready(ctr->pvpLRegularData)) {
+        press = ready(ctr->pvpLRegularData);
+    } else if (game->levelScore >= 6 && ctr->pvpRRegularData.propUseCount > 0 && ready(ctr->pvpRRegularData)) {
+        press = ready(ctr->pvpRRegularData);
+    } else if (!ctr->isOpenLeftCharging) {
+        press = ready(ctr->pvpLChargingData);
+        use = false;
     }
-    if (game->levelScore >= 3 && ctr->pvpLRegularData.propUseCount > 0) {
-        ctr->OnPvpProp1Click();
-        ++propsUsed_;
+    if (!press) {
+        propTick_ = 0;
+        return;
     }
-    if (game->levelScore >= 6 && ctr->pvpRRegularData.propUseCount > 0) {
-        ctr->OnPvpProp2Click();
-        ++propsUsed_;
-    }
+    if (!bot_->Tap(press)) return;
+    propTick_ = 0;
+    if (use) ++propsUsed_;
 }
 
 void DuelDriver::NoteFigures() {
