@@ -156,6 +156,16 @@ void PvpResultBase::ShowShareIfPossible() {
     if (SDKManager::Instance().CurrentVeskSDK().CanShareMessage()) Show(ShareBtn.get(), true);
 }
 
+void PvpResultBase::ListenCommon(const std::function<void(ButtonRef&, std::function<void()>)>& listen) {
+    for (ButtonRef* back : {&OnceAgainBtn, &ReturnBtn})
+        listen(*back, [] {
+            Sound(3);
+            ReturnMore();
+        });
+    listen(FenXiangBtn, FenXiangBtnClick);
+    listen(ShareBtn, OnShareBtnClick);
+}
+
 void PvpResultBase::ReturnMore() {
     auto param = std::make_shared<KStore::GameOutStateParam>();
     param->OpenUI = [] {
@@ -228,16 +238,7 @@ void UIMatchPVPVictory::OnEventListen() {
     };
     listen(GetBtn, [this] { GetBtnClick(); });
     listen(Multiple3GetBtn, [this] { Multiple3GetBtnClick(); });
-    listen(OnceAgainBtn, [] {
-        Sound(3);
-        ReturnMore();
-    });
-    listen(ReturnBtn, [] {
-        Sound(3);
-        ReturnMore();
-    });
-    listen(FenXiangBtn, FenXiangBtnClick);
-    listen(ShareBtn, OnShareBtnClick);
+    ListenCommon(listen);
 }
 
 void UIMatchPVPVictory::DoUpdate(int) { Blink(engine::Time::deltaTime()); }
@@ -365,16 +366,7 @@ void UIMatchPVPFailure::OnEventListen() {
     auto listen = [this](ButtonRef& button, std::function<void()> action) {
         if (button) ListenWidgetEvent(button->onClick, std::move(action));
     };
-    listen(OnceAgainBtn, [] {
-        Sound(3);
-        ReturnMore();
-    });
-    listen(ReturnBtn, [] {
-        Sound(3);
-        ReturnMore();
-    });
-    listen(FenXiangBtn, FenXiangBtnClick);
-    listen(ShareBtn, OnShareBtnClick);
+    ListenCommon(listen);
 }
 
 void UIMatchPVPFailure::DoUpdate(int) {

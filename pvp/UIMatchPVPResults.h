@@ -53,6 +53,8 @@ protected:
     void BindCommon(class UIWidgetBinds& b);
     // The share screen's button is shown when the SDK's variant can share messages.
     void ShowShareIfPossible();
+    // The buttons both screens share: again and return (to the entry screen), the two shares.
+    void ListenCommon(const std::function<void(ButtonRef&, std::function<void()>)>& listen);
     void SetMyCard();
     void ShowCard(const std::string& text);
     void Blink(float dt);

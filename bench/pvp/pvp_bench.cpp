@@ -33,6 +33,7 @@
 #include "server/HttpServer.h"
 #include "server/ServerTables.h"
 #include "support/Ratio.h"
+#include "support/TableThrow.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -94,17 +95,6 @@ struct Client {
     }
 };
 
-// Throws every object up and sideways so that the whole table is awake.
-void Throw(MatchGameController* game) {
-    for (auto& o : game->activeObjectsList) {
-        if (!o) continue;
-        if (auto* body = o->GetComponent<engine::RigidBody>()) {
-            body->WakeUp();
-            body->SetVelocity({engine::Random::Range(-3.0f, 3.0f), 6, engine::Random::Range(-3.0f, 3.0f)});
-        }
-    }
-}
-
 bool InMatch(GameType mode) {
     MatchGameController* g = MatchGameController::Instance();
     return Client::InState(KStore::StateDefine::GAME_STATE) && g && MatchGameController::gameType == mode &&
@@ -143,7 +133,7 @@ void BM_DuelFrame(benchmark::State& state) {
     game->robotAllModelCount = 1'000'000;  // the robot plays on for the whole run
     int frame = 0;
     for (auto _ : state) {
-        if (frame % 30 == 0) Throw(game);
+        if (frame % 30 == 0) bench::ThrowTable(game);
         if (frame % 20 == 0) ctr->SetPlayerChargingValue(0, 1.0f);  // a pair's charge, both gauges
         if (frame % 60 == 0) ctr->displayPiaoziInfo(1003, 1, nullptr, false);
         ++frame;
@@ -171,7 +161,7 @@ void BM_MainMatchFrame(benchmark::State& state) {
     MatchGameController* game = MatchGameController::Instance();
     int frame = 0;
     for (auto _ : state) {
-        if (frame++ % 30 == 0) Throw(game);
+        if (frame++ % 30 == 0) bench::ThrowTable(game);
         engine::Application::Frame();
     }
     state.SetLabel("main match on the same client, whole frame (baseline)");
