@@ -356,6 +356,21 @@ TEST_F(PvpDuel, ARobotDuelPlaysToItsResultAndTheServerBooksTheScoreTheScreenStor
     ASSERT_TRUE(FramesUntil([] { return UIMatchPVPPlay::Instance() && !UIMatchPVPPlay::Instance()->IsClose(); }));
 }
 
+// The victory screen's share button: the share screen tells of the won duel (the failure's
+// is in the robot duel above).
+TEST_F(PvpDuel, TheShareScreenOverAVictoryTellsOfTheWin) {
+    MatchGameController* game = EnterRobotDuel();
+    ASSERT_NE(game, nullptr);
+    game->VSRobotgameOver = true;  // the robot waits
+    MatchServices::Instance().pvpOpenResult(1);
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPVictory::Instance() && !UIMatchPVPVictory::Instance()->IsClose(); }));
+    UIMatchPVPVictory::Instance()->ShareBtn->onClick.Invoke();
+    ASSERT_TRUE(FramesUntil([] { return UIMatchShare::Instance() && !UIMatchShare::Instance()->IsClose(); }));
+    UIMatchShare* share = UIMatchShare::Instance();
+    EXPECT_EQ(share->Info->text(), LanguageManager::GetTextById(share->winID));
+    EXPECT_NE(share->Info->text(), LanguageManager::GetTextById(share->loseID));
+}
+
 // The poor-network notice over a running duel: the waiting tip pauses the match and counts
 // up, a good reply closes it and the match goes on; the game-over form's confirm opens the
 // failure screen once and leaves the match paused under it.
