@@ -287,7 +287,6 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--apply-again") {
             duel.applyAgain = true;
-            duelRoom = true;
         } else if (arg == "--use-props") {
             useProps = true;
         } else if (arg == "--via-menu") {
@@ -369,7 +368,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pairtable: --use-props goes with --play-match\n");
         return 2;
     }
-    if ((duelProps || duelRoom) && !playDuel) {
+    if ((duelProps || duelRoom || duel.applyAgain) && !playDuel) {
         std::fprintf(stderr, "pairtable: --props, --room and --apply-again go with --play-duel\n");
         return 2;
     }
