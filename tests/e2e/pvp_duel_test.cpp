@@ -356,6 +356,40 @@ TEST_F(PvpDuel, ARobotDuelPlaysToItsResultAndTheServerBooksTheScoreTheScreenStor
     ASSERT_TRUE(FramesUntil([] { return UIMatchPVPPlay::Instance() && !UIMatchPVPPlay::Instance()->IsClose(); }));
 }
 
+// A new duel started while the game scene is still up (a rematch in place): the play is
+// counted again, the header and the controller are set up afresh for a new robot, and the
+// result and PVP menu screens close; the scene and its controller stay.
+TEST_F(PvpDuel, ARematchInPlaceSetsTheDuelUpAgainOverTheGameScene) {
+    MatchGameController* game = EnterRobotDuel();
+    ASSERT_NE(game, nullptr);
+    game->VSRobotgameOver = true;
+    game->robotLevelScore = 7;
+    MatchServices::Instance().pvpOpenResult(0);
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPFailure::Instance() && !UIMatchPVPFailure::Instance()->IsClose(); }));
+    const int plays = PlayeData::Instance().PVPModePlayCount;
+    UIManager::Instance()->OpenUIAsync<UIMatchPVPMarry>([](UIMatchPVPMarry* m) {
+        PVPSystem& s = PVPSystem::Instance();
+        s.robotType = 1;
+        s.GetRobotSelectProp();
+        m->SetPlayerSelectProp(1005, 1003, 1009, 1010);
+        m->refreshPvpStatus = -1;
+        m->robotType = 1;
+        m->robotAbilitySpeed = 4.0f;
+        m->player2SelectProp1Name = s.player2SelectProp1Name;
+        m->player2SelectProp2Name = s.player2SelectProp2Name;
+        m->PlayGame();
+    });
+    ASSERT_TRUE(FramesUntil([this] { return Logged("重新挑战PVP"); }));
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPFailure::Instance() == nullptr && UIMatchPVPMarry::Instance() == nullptr; }));
+    EXPECT_EQ(MatchGameController::Instance(), game) << "the same scene and controller";
+    EXPECT_EQ(PlayeData::Instance().PVPModePlayCount, plays + 1);
+    EXPECT_EQ(game->lman->levelNumber, 1);
+    EXPECT_FALSE(game->VSRobotgameOver) << "the robot set up again";
+    EXPECT_EQ(game->robotLevelScore, 0);
+    EXPECT_FLOAT_EQ(game->robotAbilitySpeed, 4.0f);
+    EXPECT_TRUE(PVPUICtr::Instance() && PVPUICtr::Instance()->isInit);
+}
+
 // The victory screen's share button: the share screen tells of the won duel (the failure's
 // is in the robot duel above).
 TEST_F(PvpDuel, TheShareScreenOverAVictoryTellsOfTheWin) {
