@@ -2,6 +2,7 @@
 
 #include "app/MatchBot.h"
 
+#include <algorithm>
 #include <chrono>
 #include "core/MainLoading.h"
 #include "core/StateManager.h"
@@ -233,6 +234,16 @@ bool DuelDriver::Observe() {
         Result();
         return step_ == Step::Done;
     }
+    if (again_ && step_ == Step::Wait) {
+        // The server took the new application: the search (or a pairing) has begun.
+        UIMatchPVPMarry* marry = UIMatchPVPMarry::Instance();
+        if (marry && !marry->IsClose() && marry->currentPvpStatus != PBNS::UNKNOWN_PVP_STATUS) {
+            print_("duel: applied again");
+            step_ = Step::Done;
+            return true;
+        }
+        return false;
+    }
     if (step_ != Step::Menu) WatchPairing();
     if (wait_ > 0) {
         --wait_;
@@ -291,33 +302,62 @@ void DuelDriver::Fight() {
     if ((won && !won->IsClose()) || (lost && !lost->IsClose())) {
         NoteFigures();
         PvpResultBase* screen = won && !won->IsClose() ? static_cast<PvpResultBase*>(won) : lost;
-        if (screen->trophyChangeNum) figures_ += ", trophies " + screen->trophyChangeNum->text();
+        // The trophy change as the screen shows it (a friend room shows none).
+        if (Shown(screen->trophyChangeNum.get())) figures_ += ", trophies " + screen->trophyChangeNum->text();
         print_(std::string("duel: ") + (won && !won->IsClose() ? "victory" : (lost->isScoreDraw ? "draw" : "failure")) +
-               ", " + figures_);
+               ", " + figures_ + (game && game->isStop ? ", match paused" : ""));
         if (bot_) bot_->LetGo();
         step_ = Step::Result;
         wait_ = kSettle;
         return;
     }
+    // The poor-network notice: its waiting count as it rises, and the game-over form's
+    // confirm, pressed as a player would.
+    if (UIMatchPoorNetwork* notice = UIMatchPoorNetwork::Instance(); notice && !notice->IsClose() && bot_) {
+        if (Shown(notice->ComfromBtn.get())) {
+            if (!noticeOver_) print_("duel: poor network, game over");
+            noticeOver_ = true;
+            // The duel has its outcome: the bot's finger is off the table, the driver's taps.
+            bot_->LetGo();
+            Tap(notice->ComfromBtn.get());
+        } else if (notice->poorNetworkTime != noticeWait_) {
+            noticeWait_ = notice->poorNetworkTime;
+            print_("duel: poor network, waiting " + std::to_string(noticeWait_) + " s");
+        }
+        return;
+    }
     PVPUICtr* ctr = PVPUICtr::Instance();
-    if (!playing || !ctr || !ctr->isInit || !game || game->isStop) return;
-    // Every few seconds: the charge goes to the interference gauge, a full gauge is used,
-    // and the regular slots are used once the duel is under way.
-    if (++propTick_ % 120 != 0) return;
-    if (!ctr->isOpenLeftCharging && !ctr->IsFull(ctr->pvpLChargingData)) ctr->OnPvpLeftChargingBtnClick();
-    for (bool left : {true, false}) {
-        if (!ctr->IsFull(left ? ctr->pvpLChargingData : ctr->pvpRChargingData)) continue;
-        left ? ctr->OnPvpLeftChargingBtnClick() : ctr->OnPvpRightChargingBtnClick();
-        ++propsUsed_;
+    if (!playing || !bot_ || !ctr || !ctr->isInit || !game || game->isStop) return;
+    // Every few seconds the bot's finger, between two of its moves on the table, presses what a
+    // player would on the HUD: a full gauge, the interference gauge to steer the charge there,
+    // and the regular slots once the duel is under way. A press refused (the finger busy, the
+    // button covered) is tried again on the next frame.
+    if (++propTick_ < 120) return;
+    auto ready = [](const PVPPropDataObj& slot) {
+        engine::Button* b = slot.propBtn.get();
+        return b && b->IsInteractable() && Shown(b) ? b : nullptr;
+    };
+    engine::Button* press = nullptr;
+    bool use = true;
+    if (ctr->IsFull(ctr->pvpLChargingData) && ready(ctr->pvpLChargingData)) {
+        press = ready(ctr->pvpLChargingData);
+    } else if (ctr->IsFull(ctr->pvpRChargingData) && ready(ctr->pvpRChargingData)) {
+        press = ready(ctr->pvpRChargingData);
+    } else if (game->levelScore >= 3 && ctr->pvpLRegularData.propUseCount > 0 && ready(ctr->pvpLRegularData)) {
+        press = ready(ctr->pvpLRegularData);
+    } else if (game->levelScore >= 6 && ctr->pvpRRegularData.propUseCount > 0 && ready(ctr->pvpRRegularData)) {
+        press = ready(ctr->pvpRRegularData);
+    } else if (!ctr->isOpenLeftCharging) {
+        press = ready(ctr->pvpLChargingData);
+        use = false;
     }
-    if (game->levelScore >= 3 && ctr->pvpLRegularData.propUseCount > 0) {
-        ctr->OnPvpProp1Click();
-        ++propsUsed_;
+    if (!press) {
+        propTick_ = 0;
+        return;
     }
-    if (game->levelScore >= 6 && ctr->pvpRRegularData.propUseCount > 0) {
-        ctr->OnPvpProp2Click();
-        ++propsUsed_;
-    }
+    if (!bot_->Tap(press)) return;
+    propTick_ = 0;
+    if (use) ++propsUsed_;
 }
 
 void DuelDriver::NoteFigures() {
@@ -326,10 +366,16 @@ void DuelDriver::NoteFigures() {
     if (!g) return;
     const MatchServices& m = MatchServices::Instance();
     const int theirs = m.pvpRobotType != 0 ? g->robotLevelScore : (ctr ? ctr->netPlayer_levelScore : 0);
+    // The opponent's prop uses replayed on this table, by slot (the session forgets them
+    // with its exit report, so the most seen is kept).
+    const PVPSystem& s = PVPSystem::Instance();
+    replayed_ = std::max(replayed_, s.player2UseProp1Num + s.player2UseProp2Num + s.player2UseProp3Num +
+                                        s.player2UseProp4Num);
     figures_ = "cleared " + std::to_string(g->levelScore) + " against " + std::to_string(theirs) + ", props used " +
                std::to_string(propsUsed_) + " (interference " + std::to_string(g->useNum_ganrao) + ") received " +
                std::to_string(g->player2UseNum_ganrao + g->player2UseNum_zhuxiao) + " resisted " +
-               std::to_string(g->successfullyResistedNum) + ", frames " + std::to_string(fightFrames_);
+               std::to_string(g->successfullyResistedNum) + " replayed " + std::to_string(replayed_) + ", frames " +
+               std::to_string(fightFrames_);
 }
 
 void DuelDriver::Result() {
@@ -361,6 +407,12 @@ void DuelDriver::Result() {
            ", gold " + std::to_string(PlayeData::Instance().gold));
     finished_ = true;
     step_ = Step::Done;
+    if (options_.applyAgain && !again_) {
+        // The next duel's application, from the tiles up, as a player starts one.
+        again_ = true;
+        popupFrames_ = 0;
+        step_ = Step::Tiles;
+    }
 }
 
 void DuelDriver::Finish() {

@@ -32,6 +32,7 @@ public:
         Room room = Room::None;
         int64_t roomNumber = 0;
         bool tripleClaim = false;
+        bool applyAgain = false;  // back on the entry screen, apply once more
     };
 
     DuelDriver(Options options, std::function<void(const std::string&)> print);
@@ -67,7 +68,10 @@ private:
     std::optional<std::chrono::steady_clock::time_point> startedAt_;
     std::unique_ptr<MatchBot> bot_;
     int fightFrames_ = 0, propTick_ = 0, propsUsed_ = 0;
-    bool finished_ = false, claimed_ = false, noted_ = false;
+    int noticeWait_ = -1;  // the poor-network notice's count last printed
+    int replayed_ = 0;     // the opponent's prop uses replayed on this table
+    bool noticeOver_ = false;
+    bool finished_ = false, claimed_ = false, noted_ = false, again_ = false;
     std::string figures_;
 };
 

@@ -390,6 +390,11 @@ bool MatchBot::NextProp(MatchGameController& game) {
     return false;
 }
 
+bool MatchBot::Tap(engine::Button* button) {
+    if (phase_ != Phase::Pick || wait_ > 0 || Covered(button)) return false;
+    return ClickButton(button);
+}
+
 void MatchBot::LetGo() {
     if (phase_ == Phase::Pick) return;
     Touch(engine::TouchPhase::Ended, {fromX_, fromY_});

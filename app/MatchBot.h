@@ -66,6 +66,9 @@ public:
     // Lets go of a touch still held when the match ended under it (a finger leaves the
     // screen), so the next tap lands on its own button.
     void LetGo();
+    // A press of `button` between two of the bot's own moves, as the player's finger would
+    // make it: false while the finger is busy on the table or something covers the button.
+    bool Tap(engine::Button* button);
     // Plays frames on the present fixed step until the outcome or `maxFrames`.
     Report Play(int maxFrames);
     Report Result() const;

@@ -153,6 +153,8 @@ void PrintHelp() {
         "                  (default NightFallsProp,GlowProp)\n"
         "  --room create | --room join N  with --play-duel: create a friend room (its number is\n"
         "                  printed) and start it once the friend is in, or join room N\n"
+        "  --apply-again   with --play-duel: back on the entry screen, apply once more and print\n"
+        "                  when the server has taken the new application\n"
         "  --tap A,B,...   after the boot, press the buttons of these names on the open screens in\n"
         "                  turn, each once it is shown (to reach a screen for --screenshot)\n"
         "  --dev           developer tools: the debugger window over the game; F10 opens the GM panel\n"
@@ -283,6 +285,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "pairtable: --room takes create or join N\n");
                 return 2;
             }
+        } else if (arg == "--apply-again") {
+            duel.applyAgain = true;
         } else if (arg == "--use-props") {
             useProps = true;
         } else if (arg == "--via-menu") {
@@ -364,8 +368,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pairtable: --use-props goes with --play-match\n");
         return 2;
     }
-    if ((duelProps || duelRoom) && !playDuel) {
-        std::fprintf(stderr, "pairtable: --props and --room go with --play-duel\n");
+    if ((duelProps || duelRoom || duel.applyAgain) && !playDuel) {
+        std::fprintf(stderr, "pairtable: --props, --room and --apply-again go with --play-duel\n");
         return 2;
     }
     if (playDuel && playMatch) {

@@ -159,11 +159,14 @@ void UIMatchGetPVPProp::OnShareBtnClick() {
                                    if (MainLoading* l = MainLoading::Instance()) l->HideMask(), l->HideDialogBox();
                                },
                                [keep] {
-                                   keep->OnShareBtnClick();
+                                   // Put away before sharing again, so a retry that fails at
+                                   // once shows its own dialog.
                                    if (MainLoading* l = MainLoading::Instance()) l->HideMask(), l->HideDialogBox();
+                                   keep->OnShareBtnClick();
                                });
     }, time);
-    Close();
+    // A retry from the question runs here again after the popup has closed.
+    if (!IsClose()) Close();
 }
 
 void UIMatchGetPVPProp::CheckReward(bool autoGouxuan) {

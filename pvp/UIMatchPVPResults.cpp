@@ -24,8 +24,10 @@
 #include "pvp/PvpScreenKit.h"
 #include "pvp/UIMatchPVPPlay.h"
 #include "screens/ScreenOpeners.h"
+#include "screens/UIMatchResults.h"
 #include "sdk/OVSDKManager.h"
 #include "sdk/SDKManager.h"
+#include "sdk/VeskSDKBase.h"
 #include "tables/CSVTables.h"
 #include "ui/UIWidgetBinds.h"
 
@@ -143,6 +145,27 @@ void PvpResultBase::Blink(float dt) {
     }
 }
 
+void PvpResultBase::FenXiangBtnClick() { MatchResultBase::FenXiangBtnClick(); }
+
+void PvpResultBase::OnShareBtnClick() {
+    Sound(3);
+    ScreenOpeners::Open("UIMatchShare");
+}
+
+void PvpResultBase::ShowShareIfPossible() {
+    if (SDKManager::Instance().CurrentVeskSDK().CanShareMessage()) Show(ShareBtn.get(), true);
+}
+
+void PvpResultBase::ListenCommon(const std::function<void(ButtonRef&, std::function<void()>)>& listen) {
+    for (ButtonRef* back : {&OnceAgainBtn, &ReturnBtn})
+        listen(*back, [] {
+            Sound(3);
+            ReturnMore();
+        });
+    listen(FenXiangBtn, FenXiangBtnClick);
+    listen(ShareBtn, OnShareBtnClick);
+}
+
 void PvpResultBase::ReturnMore() {
     auto param = std::make_shared<KStore::GameOutStateParam>();
     param->OpenUI = [] {
@@ -191,6 +214,7 @@ void UIMatchPVPVictory::DoStart() {
         ctr->takenItems.clear();
     }
     EnableClaims(false);
+    ShowShareIfPossible();
     if (engine::SceneObject* root = victoryBGRoot.get()) {
         engine::Transform* title = root->transform()->childCount() > 1 ? root->transform()->GetChild(1) : nullptr;
         if (title) title->SetLocalScale({0, 0, 0});
@@ -214,8 +238,7 @@ void UIMatchPVPVictory::OnEventListen() {
     };
     listen(GetBtn, [this] { GetBtnClick(); });
     listen(Multiple3GetBtn, [this] { Multiple3GetBtnClick(); });
-    listen(OnceAgainBtn, [] { ReturnMore(); });
-    listen(ReturnBtn, [] { ReturnMore(); });
+    ListenCommon(listen);
 }
 
 void UIMatchPVPVictory::DoUpdate(int) { Blink(engine::Time::deltaTime()); }
@@ -328,6 +351,7 @@ void UIMatchPVPFailure::DoStart() {
     jiangbei = b->Widget<engine::SceneObject>("jiangbei");
     StopRecording();
     SendRobotCondition(0);
+    ShowShareIfPossible();
     PlayerSystem::Instance().GetPVPDefeatSendProp([] {
         PlayeData& p = PlayeData::Instance();
         p.pvpDefeatEveryDay += 1;
@@ -342,8 +366,7 @@ void UIMatchPVPFailure::OnEventListen() {
     auto listen = [this](ButtonRef& button, std::function<void()> action) {
         if (button) ListenWidgetEvent(button->onClick, std::move(action));
     };
-    listen(OnceAgainBtn, [] { ReturnMore(); });
-    listen(ReturnBtn, [] { ReturnMore(); });
+    ListenCommon(listen);
 }
 
 void UIMatchPVPFailure::DoUpdate(int) {

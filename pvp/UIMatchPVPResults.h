@@ -45,9 +45,16 @@ public:
     static std::vector<Card> Cards(int resisted, int intercepted, int ganrao, int zhuxiao);
     // Back to the PVP entry screen (GAMEOUT_STATE); background music 0 there.
     static void ReturnMore();
+    // The two share buttons: the recorded fight's video, and the share screen.
+    static void FenXiangBtnClick();
+    static void OnShareBtnClick();
 
 protected:
     void BindCommon(class UIWidgetBinds& b);
+    // The share screen's button is shown when the SDK's variant can share messages.
+    void ShowShareIfPossible();
+    // The buttons both screens share: again and return (to the entry screen), the two shares.
+    void ListenCommon(const std::function<void(ButtonRef&, std::function<void()>)>& listen);
     void SetMyCard();
     void ShowCard(const std::string& text);
     void Blink(float dt);

@@ -264,13 +264,19 @@ void FillInfo(Store& store, const PlayerRow& p, int64_t today, PBNS::PlayerInfo*
     (*info->mutable_passcountother())[9] = total(kPlayWFood);
 }
 
+// A player who has not finished a duel has no pace yet (stored as 0). A pace of 0 seconds a
+// pair would read as the fastest player there is and match them with a robot that clears the
+// table in seconds, so the duels take this starting pace until the first finished duel gives
+// a sample of the player's own (Settle). The statistics keep showing the stored figure.
+constexpr double kStartingPvpSpeed = 5.0;
+
 PvpProfile ProfileOf(const PlayerRow& p) {
     PvpProfile out;
     out.uid = p.uid;
     out.name = p.name.empty() ? "玩家" + std::to_string(p.uid) : p.name;
     out.iconUrl = p.iconUrl;
     out.provinceId = p.provinceId;
-    out.abilitySpeed = static_cast<float>(p.pvpSpeed);
+    out.abilitySpeed = static_cast<float>(p.pvpSpeed > 0 ? p.pvpSpeed : kStartingPvpSpeed);
     out.pvpScore = p.pvpScore;
     out.numAllPlay = p.pvpPlay;
     out.numAllWin = p.pvpWin;

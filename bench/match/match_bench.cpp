@@ -23,6 +23,7 @@
 #include "match/MatchGameController.h"
 #include "match/MatchLevelManager.h"
 #include "support/Ratio.h"
+#include "support/TableThrow.h"
 #include "tables/CSVTables.h"
 
 namespace {
@@ -53,17 +54,6 @@ MatchGameController* FullTable(int& pairs) {
     return game;
 }
 
-// Throws every object up and sideways so that the whole table is awake.
-void Throw(MatchGameController* game) {
-    for (auto& o : game->activeObjectsList) {
-        if (!o) continue;
-        if (auto* body = o->GetComponent<engine::RigidBody>()) {
-            body->WakeUp();
-            body->SetVelocity({engine::Random::Range(-3.0f, 3.0f), 6, engine::Random::Range(-3.0f, 3.0f)});
-        }
-    }
-}
-
 // The 99th percentile of single iterations, in microseconds, by benchmark name.
 std::map<std::string, double>& P99s() {
     static std::map<std::string, double> p;
@@ -91,7 +81,7 @@ void BM_MatchFrame(benchmark::State& state) {
     MatchGameController* game = FullTable(pairs);
     int frame = 0;
     TimeEach(state, "BM_MatchFrame", [&] {
-        if (frame++ % 30 == 0) Throw(game);
+        if (frame++ % 30 == 0) bench::ThrowTable(game);
         engine::Application::Frame();
     });
     state.SetLabel(std::to_string(2 * pairs) + " objects, whole frame (budget 16.7 ms)");
@@ -104,7 +94,7 @@ void BM_PhysicsStepAlone(benchmark::State& state) {
     MatchGameController* game = FullTable(pairs);
     int frame = 0;
     TimeEach(state, "BM_PhysicsStepAlone", [&] {
-        if (frame++ % 30 == 0) Throw(game);
+        if (frame++ % 30 == 0) bench::ThrowTable(game);
         engine::Physics::Simulate(engine::Application::fixedStep());
     });
     state.SetLabel(std::to_string(2 * pairs) + " objects, physics step only (baseline)");

@@ -1,10 +1,11 @@
 # Sourced by the loopback scripts: starts the stand-in server on a free loopback port.
 # start_stand_in NAME [server options...]: the database in $work/NAME.db, its log in
-# $work/NAME.log; sets url and adds the server's pid to pids. Needs server and work set.
+# $work/NAME.log; sets url and port and adds the server's pid to pids. Needs server and work set.
 pids=()
 trap 'for p in "${pids[@]}"; do kill -TERM $p 2>/dev/null; wait $p 2>/dev/null; done' EXIT
 start_stand_in() {
-  local name=$1 log="$work/$1.log" port=""
+  local name=$1 log="$work/$1.log"
+  port=""
   shift
   "$server" --port 0 --db "$work/$name.db" "$@" >"$log" 2>&1 &
   pids+=($!)

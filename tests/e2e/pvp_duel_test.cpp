@@ -15,6 +15,7 @@
 #include "core/SettingManager.h"
 #include "player/PlayerNet.h"
 #include "ui/MessageManager.h"
+#include "ui/NoticeScreens.h"
 #include "engine/DateTime.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
@@ -34,6 +35,7 @@
 #include "tables/CSVTables.h"
 #include "server/Package.h"
 #include "tests/e2e/BootFixture.h"
+#include "ui/LanguageManager.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -130,12 +132,15 @@ protected:
         UIMatchGetPVPProp* p = UIMatchGetPVPProp::Instance();
         return p && p->curPvpPropUIObj;
     }
-    // A toast waiting in the notice queue.
+    // A toast waiting in the notice queue, or on screen.
     static bool Toasted(const std::string& text) {
         MessageManager* m = MessageManager::Instance();
         if (!m) return false;
         for (const auto& t : m->TipsQueue())
             if (t.content == text) return true;
+        if (UITips* tips = UITips::Instance(); tips && tips->Root() && tips->Root()->activeInHierarchy())
+            for (engine::Text* shown : tips->Root()->GetComponentsInChildren<engine::Text>())
+                if (shown->text() == text) return true;
         return false;
     }
     // In the PVP match once its set-up has run (the menu is closed last).
@@ -284,7 +289,11 @@ TEST_F(PvpDuel, ALoneApplicantGetsTheServersRobotAndItsExitReportCarriesBothTrop
     UIMatchPVPMarry* marry = UIMatchPVPMarry::Instance();
     PVPSystem& s = PVPSystem::Instance();
     EXPECT_TRUE(marry->robotType == 1 || marry->robotType == 2);
-    EXPECT_GE(marry->robotAbilitySpeed, 0.0f);
+    // A new player enters at the server's starting pace (5 s a pair), and the robot is drawn
+    // from its band, not from a pace of 0.
+    EXPECT_EQ(marry->playerAbilitySpeed->text(), "5.0秒/对");
+    EXPECT_GE(marry->robotAbilitySpeed, 4.5f);
+    EXPECT_LE(marry->robotAbilitySpeed, 6.0f);
     EXPECT_EQ(s.player2PVPData.abilitySpeed, marry->robotAbilitySpeed);
     EXPECT_NE(PvpPropIdOfServerName(s.player2SelectProp1Name), 1011);
     const float robotSpeed = marry->robotAbilitySpeed;
@@ -315,6 +324,13 @@ TEST_F(PvpDuel, ALoneApplicantGetsTheServersRobotAndItsExitReportCarriesBothTrop
 // score the server then books from the exit report; the screen's button leads back to the
 // entry screen.
 TEST_F(PvpDuel, ARobotDuelPlaysToItsResultAndTheServerBooksTheScoreTheScreenStored) {
+    // A fast player, so the robot drawn from their pace plays the duel out in few frames.
+    ASSERT_TRUE(service_->WithStore([this](gameserver::Store& st) {
+        auto p = st.LoadPlayer(PlayeData::Instance().playerId, service_->Clock().Today());
+        ASSERT_TRUE(p);
+        p->pvpSpeed = 0.5;
+        st.SavePlayer(*p);
+    }));
     MatchGameController* game = EnterRobotDuel();
     ASSERT_NE(game, nullptr);
     ASSERT_NE(game->robotType, 0);
@@ -331,8 +347,62 @@ TEST_F(PvpDuel, ARobotDuelPlaysToItsResultAndTheServerBooksTheScoreTheScreenStor
     PlayerSystem::Instance().SendMessage_PlayerInfo([&info] { info = true; }, false);
     ASSERT_TRUE(FramesUntil([&info] { return info; }));
     EXPECT_EQ(PlayeData::Instance().pvpScore, stored) << "the server booked what the screen stored";
+    // The share button opens the share screen, which tells of the lost duel.
+    failure->ShareBtn->onClick.Invoke();
+    ASSERT_TRUE(FramesUntil([] { return UIMatchShare::Instance() && !UIMatchShare::Instance()->IsClose(); }));
+    EXPECT_EQ(UIMatchShare::Instance()->Info->text(), LanguageManager::GetTextById(UIMatchShare::Instance()->loseID));
+    UIMatchShare::Instance()->Close();
     failure->ReturnBtn->onClick.Invoke();
     ASSERT_TRUE(FramesUntil([] { return UIMatchPVPPlay::Instance() && !UIMatchPVPPlay::Instance()->IsClose(); }));
+}
+
+// A new duel started while the game scene is still up (a rematch in place): the play is
+// counted again, the header and the controller are set up afresh for a new robot, and the
+// result and PVP menu screens close; the scene and its controller stay.
+TEST_F(PvpDuel, ARematchInPlaceSetsTheDuelUpAgainOverTheGameScene) {
+    MatchGameController* game = EnterRobotDuel();
+    ASSERT_NE(game, nullptr);
+    game->VSRobotgameOver = true;
+    game->robotLevelScore = 7;
+    MatchServices::Instance().pvpOpenResult(0);
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPFailure::Instance() && !UIMatchPVPFailure::Instance()->IsClose(); }));
+    const int plays = PlayeData::Instance().PVPModePlayCount;
+    UIManager::Instance()->OpenUIAsync<UIMatchPVPMarry>([](UIMatchPVPMarry* m) {
+        PVPSystem& s = PVPSystem::Instance();
+        s.robotType = 1;
+        s.GetRobotSelectProp();
+        m->SetPlayerSelectProp(1005, 1003, 1009, 1010);
+        m->refreshPvpStatus = -1;
+        m->robotType = 1;
+        m->robotAbilitySpeed = 4.0f;
+        m->player2SelectProp1Name = s.player2SelectProp1Name;
+        m->player2SelectProp2Name = s.player2SelectProp2Name;
+        m->PlayGame();
+    });
+    ASSERT_TRUE(FramesUntil([this] { return Logged("重新挑战PVP"); }));
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPFailure::Instance() == nullptr && UIMatchPVPMarry::Instance() == nullptr; }));
+    EXPECT_EQ(MatchGameController::Instance(), game) << "the same scene and controller";
+    EXPECT_EQ(PlayeData::Instance().PVPModePlayCount, plays + 1);
+    EXPECT_EQ(game->lman->levelNumber, 1);
+    EXPECT_FALSE(game->VSRobotgameOver) << "the robot set up again";
+    EXPECT_EQ(game->robotLevelScore, 0);
+    EXPECT_FLOAT_EQ(game->robotAbilitySpeed, 4.0f);
+    EXPECT_TRUE(PVPUICtr::Instance() && PVPUICtr::Instance()->isInit);
+}
+
+// The victory screen's share button: the share screen tells of the won duel (the failure's
+// is in the robot duel above).
+TEST_F(PvpDuel, TheShareScreenOverAVictoryTellsOfTheWin) {
+    MatchGameController* game = EnterRobotDuel();
+    ASSERT_NE(game, nullptr);
+    game->VSRobotgameOver = true;  // the robot waits
+    MatchServices::Instance().pvpOpenResult(1);
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPVictory::Instance() && !UIMatchPVPVictory::Instance()->IsClose(); }));
+    UIMatchPVPVictory::Instance()->ShareBtn->onClick.Invoke();
+    ASSERT_TRUE(FramesUntil([] { return UIMatchShare::Instance() && !UIMatchShare::Instance()->IsClose(); }));
+    UIMatchShare* share = UIMatchShare::Instance();
+    EXPECT_EQ(share->Info->text(), LanguageManager::GetTextById(share->winID));
+    EXPECT_NE(share->Info->text(), LanguageManager::GetTextById(share->loseID));
 }
 
 // The poor-network notice over a running duel: the waiting tip pauses the match and counts
@@ -543,6 +613,75 @@ TEST_F(PvpDuel, AFriendRoomFromCreationToTheStart) {
     ASSERT_TRUE(FramesUntil(InPvpMatch));
     EXPECT_TRUE(PVPSystem::Instance().isTeam);
     EXPECT_EQ(Poll(peer).pvproom().roomstatus(), 1) << "the guest's poll sees the start too";
+}
+
+// A friend's room from the guest's side: searches that find no room or a full one toast
+// and open nothing; a search by number shows the owner on the left, the join readies the
+// guest ("准备完毕", greyed) with its own card on the right; when the owner dissolves the
+// room it breaks, and the guest's screen reports the exit and closes back to the normal
+// play buttons. An owner's own dissolve closes its screen.
+TEST_F(PvpDuel, AGuestSearchesJoinsAndLeavesWhenTheOwnerDissolvesTheRoom) {
+    UIMatchPVPPlay* entry = OpenEntryAndChoose();
+    ASSERT_NE(entry, nullptr);
+    Peer owner = Opponent("room-owner"), guest = Opponent("room-guest");
+    auto search = [entry](int64_t number) {
+        entry->teamInput->SetTextWithoutNotify(std::to_string(number));
+        entry->SearchBtnClick();
+    };
+    search(owner.uid);
+    ASSERT_TRUE(FramesUntil([] { return Toasted("无该房间号，可能房间已解散"); }));
+    PBNS::C2STeamCreateOrJoin create;
+    create.set_showdata("FallProp;HenshinProp;2");
+    ASSERT_EQ(Call<PBNS::S2CTeamCreateOrJoin>(PBNS::PVP_TEAM_CREATE_OR_JOIN, create, owner.session).rs(), 0);
+    PBNS::C2STeamCreateOrJoin join;
+    join.set_roomowneruid(owner.uid);
+    join.set_showdata("JumpProp;IceboundProp;1");
+    PBNS::C2STeamReadyJoin ready;
+    ready.set_roomowneruid(owner.uid);
+    ASSERT_EQ(Call<PBNS::S2CTeamReadyJoin>(PBNS::PVP_TEAM_READY_JOIN, ready, guest.session).rs(), 0);
+    ASSERT_EQ(Call<PBNS::S2CTeamCreateOrJoin>(PBNS::PVP_TEAM_CREATE_OR_JOIN, join, guest.session).rs(), 0);
+    search(owner.uid);
+    ASSERT_TRUE(FramesUntil([] { return Toasted("房间已满人"); }));
+    EXPECT_EQ(UIMatchPVPMarry::Instance(), nullptr) << "nothing opens for a full room";
+    // The other guest leaves, which breaks the room; its owner reports the exit and opens
+    // a new one.
+    ASSERT_EQ(Call<PBNS::S2CTeamCancel>(PBNS::PVP_TEAM_CANCEL, PBNS::C2STeamCancel(), guest.session).rs(), 0);
+    EXPECT_EQ(Poll(owner).pvproom().roomstatus(), 4);
+    Call<PBNS::S2CFightExit>(PBNS::PVP_FIGHT_EXIT, PBNS::C2SFightExit(), owner.session);
+    ASSERT_EQ(Call<PBNS::S2CTeamCreateOrJoin>(PBNS::PVP_TEAM_CREATE_OR_JOIN, create, owner.session).rs(), 0);
+    Poll(owner);  // the owner keeps its waiting room alive
+    search(owner.uid);
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPMarry::Instance() && UIMatchPVPMarry::Instance()->isTeam; }));
+    UIMatchPVPMarry* marry = UIMatchPVPMarry::Instance();
+    EXPECT_FALSE(marry->isRoomOwner);
+    EXPECT_EQ(marry->playerName->text(), "玩家" + std::to_string(owner.uid)) << "the owner on the left card";
+    EXPECT_EQ(marry->roomNumberTxt->text(), "房间号:" + std::to_string(owner.uid));
+    EXPECT_TRUE(marry->joinRoomBtn->sceneObject()->activeSelf());
+    EXPECT_FALSE(marry->cancelBtn->sceneObject()->activeSelf());
+    marry->JoinRoomBtnClick();
+    ASSERT_TRUE(FramesUntil([this] { return Logged("加入房间成功"); }));
+    EXPECT_FALSE(marry->joinRoomBtn->IsInteractable());
+    EXPECT_EQ(marry->joinRoomBtn->sceneObject()->GetComponentInChildren<engine::Text>()->text(), "准备完毕");
+    EXPECT_EQ(marry->player2Name->text(), PlayeData::Instance().nickName) << "the guest's own card on the right";
+    EXPECT_TRUE(Poll(owner).teammemberready());
+
+    // The owner dissolves: the room breaks under the guest.
+    ASSERT_EQ(Call<PBNS::S2CTeamCancel>(PBNS::PVP_TEAM_CANCEL, PBNS::C2STeamCancel(), owner.session).rs(), 0);
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPMarry::Instance() == nullptr; }));
+    EXPECT_TRUE(entry->Playbtn->sceneObject()->activeSelf()) << "the normal play buttons";
+    EXPECT_FALSE(Toasted("对手异常掉线，即将关闭房间")) << "that toast is the owner's";
+    ASSERT_TRUE(FramesUntil([this] { return Logged("取消成功"); })) << "the exit report was confirmed";
+
+    // Our own room, dissolved by its button.
+    entry->TeamPlayBtnClick();
+    entry->CreateRoomBtnClick();
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPMarry::Instance() && UIMatchPVPMarry::Instance()->isRoomOwner; }));
+    UIMatchPVPMarry::Instance()->DismantleTheRoomBtnClick();
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPMarry::Instance() == nullptr; }));
+    EXPECT_TRUE(Logged("解散房间，回到道具界面"));
+    PBNS::C2STeamSearch look;
+    look.set_roomowneruid(PlayeData::Instance().playerId);
+    EXPECT_EQ(Call<PBNS::S2CTeamSearch>(PBNS::PVP_TEAM_SEARCH, look, guest.session).pvproomowners_size(), 0);
 }
 
 }  // namespace

@@ -185,6 +185,25 @@ TEST_F(PvpTest, RobotDuelTrophiesStayWithinBounds) {
     EXPECT_FLOAT_EQ(info.pvpabilityspeed(), 4.0f);
 }
 
+// A player without a finished duel enters with the starting pace, not 0 (which would match
+// them with a robot clearing a pair in no time); the first duel's sample then takes over.
+TEST_F(PvpTest, ANewPlayerDuelsAtTheStartingPaceUntilAFinishedDuelGivesItsOwn) {
+    std::string a = Login("newcomer");
+    EXPECT_FLOAT_EQ(Apply(a).mydata().abilityspeed(), 5.0f);
+    Advance(3000);
+    auto room = Poll(a);
+    ASSERT_EQ(room.pvpstatus(), PBNS::FIGHT_ROBOT);
+    EXPECT_FLOAT_EQ(Side(room, Uid(a)).abilityspeed(), 5.0f);
+    auto info = Expect<PBNS::S2CPlayerInfo>(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), a).playerinfo();
+    EXPECT_FLOAT_EQ(info.pvpabilityspeed(), 0.0f) << "the statistics show no pace yet";
+    PBNS::C2SFightExit exit;
+    exit.set_fightwithrobotresult(2);
+    exit.set_fightwithrobotclearmodelcounttotal(20);
+    exit.set_fightwithrobotplaytimesec(50);
+    EXPECT_EQ(Exit(a, exit), 0);
+    EXPECT_FLOAT_EQ(Apply(a).mydata().abilityspeed(), 2.5f) << "50 s for 20 pairs";
+}
+
 TEST_F(PvpTest, FriendRoomIsCreatedSearchedJoinedReadiedStartedAndLeft) {
     std::string owner = Login("owner"), guest = Login("guest"), third = Login("third");
     int64_t room = Uid(owner), ug = Uid(guest);
