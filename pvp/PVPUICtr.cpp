@@ -12,7 +12,9 @@
 #include "engine/Transform.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/RectTransform.h"
 #include "match/MatchGameController.h"
+#include "match/MatchPopups.h"
 #include "match/MatchServices.h"
 #include "match/UIMatchGame.h"
 #include "player/ItemManager.h"
@@ -22,6 +24,7 @@
 #include "pvp/UIMatchPVPPlay.h"
 #include "tables/CSVTables.h"
 #include "ui/LanguageManager.h"
+#include "ui/UIManager.h"
 
 using engine::Color;
 using engine::Log;
@@ -309,6 +312,7 @@ void PVPUICtr::AddCharging(PVPPropDataObj& slot, float value) {
             if (MatchGameController* g = MatchGameController::Instance()) g->HoldTouch("pvp-guide");
             guideSlotLeft = &slot == &pvpLChargingData;
             guideWaiting = true;
+            CheckForceUseProp(slot.propBtn.get());
         }
     }
     DrawSlot(slot);
@@ -340,6 +344,29 @@ void PVPUICtr::Toggle(bool left) {
                 auto p = rt->anchoredPosition();
                 rt->SetAnchoredPosition({p.x, s->isPressedUp ? 25.0f : 0.0f});
             }
+}
+
+void PVPUICtr::CheckForceUseProp(engine::Button* btn) {
+    UIManager* ui = UIManager::Instance();
+    if (!ui || !btn) return;
+    engine::Ref<engine::Button> target(btn);
+    ui->OpenUIAsync<UIMatchGuide>([target](UIMatchGuide* guide) {
+        engine::Button* b = target.get();
+        if (!guide || !b) return;
+        const Vector3 at = b->transform()->position();
+        auto* rect = engine::RectTransform::Of(b->transform());
+        guide->UseLightMash(
+            at, rect ? rect->rect().size() : engine::Vector2{100, 100}, true,
+            [target] {
+                // As a tap on the gauge: its prop is used and the table is free again.
+                if (engine::Button* pressed = target.get()) pressed->onClick.Invoke();
+            },
+            [at] {
+                if (auto* open = UIMatchGuide::Instance())
+                    open->UseGuideHand(UIMatchGuide::TipsPosType::FromUI, at, Vector3::zero(), true);
+            },
+            Vector3::zero());
+    });
 }
 
 void PVPUICtr::ChargingClick(PVPPropDataObj& slot, bool left) {

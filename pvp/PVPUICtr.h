@@ -103,6 +103,9 @@ public:
     void AddPVPRightCharging(float value) { AddCharging(pvpRChargingData, value); }
     void CheckChargingWays();
     int CheckChargingLevel(float curCharging, float targetCharging) const;
+    // The first duel's guide over a full gauge's button: a light hole closes in on it and
+    // acts as the button, with the guide hand on it.
+    void CheckForceUseProp(engine::Button* btn);
     bool IsFull(const PVPPropDataObj& slot) const { return slot.curChargingNum >= pvpPropCharginglimit; }
 #ifndef NDEBUG
     // Debug builds only: both gauges full at once.

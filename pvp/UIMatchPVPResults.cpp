@@ -27,6 +27,7 @@
 #include "sdk/OVSDKManager.h"
 #include "sdk/SDKManager.h"
 #include "tables/CSVTables.h"
+#include "ui/AyncSpriteLoader.h"
 #include "ui/UIWidgetBinds.h"
 
 using engine::Log;
@@ -370,6 +371,8 @@ void UIMatchPVPFailure::SetMyData() {
 void UIMatchPVPFailure::ScoreDrawInfo() {
     isScoreDraw = true;
     if (TitleImage) {
+        AyncSpriteLoader::LoadHide(TitleImage.get(),
+                                   AyncSpriteLoader::FromPath("UI/Texture/Match/UIMatchPVPVictory/ms_text_pingju", ".png"));
         if (auto* text = TitleImage->transform()->childCount() > 0
                              ? TitleImage->transform()->GetChild(0)->sceneObject()->GetComponent<engine::Text>()
                              : nullptr)

@@ -89,12 +89,6 @@ TEST_F(ClientTest, OnlyTheLinksOfFeaturesStillToComeAreLeftUnconnected) {
     // lands (and connect the link in app/Composition.cpp).
     const std::map<std::string, std::string> waiting = {
 #ifdef PAIRTABLE_DEVTOOLS
-        {"GMLinks.pvpHudReady", "PVP HUD (PVPUICtr.isInit)"},
-        {"GMLinks.pvpClockStep", "PVP HUD (PVPUICtr.curTimeRemaining)"},
-        {"GMLinks.pvpAddCharging", "PVP prop charge gauges (PVPUICtr.GMAddCharging)"},
-        {"GMLinks.wipeProp", "frost prop and overlay (PVPUICtr, Wipe)"},
-        {"GMLinks.brushSize", "frost overlay (Wipe.brushSize)"},
-        {"GMLinks.setBrushSize", "frost overlay (Wipe.brushSize)"},
         {"GMLinks.segmentRewardMove", "segment reward screen (UIMatchPVPSegmentReward)"},
         {"GMLinks.segmentRewardCheck", "segment reward screen (UIMatchPVPSegmentReward)"},
 #endif

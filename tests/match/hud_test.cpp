@@ -17,6 +17,7 @@
 #include "match/PhoneShake.h"
 #include "match/PropGuides.h"
 #include "match/UIMatchGame.h"
+#include "match/Wipe.h"
 #include "ui/LanguageManager.h"
 #include "ui/UIManager.h"
 
@@ -666,6 +667,46 @@ TEST_F(HudTest, TimeInTheBackgroundIsCappedAtThirtySecondsAndIgnoredWhilePaused)
     ui->OnApplicationFocusChanged(true, 3100);
     EXPECT_EQ(ui->startHouTai, 2000);
     EXPECT_EQ(ui->houTaiTime, 12);
+}
+
+TEST_F(HudTest, TheDuelsEffectsPlayOnTheHudFrostCracksAndBlinkingIcons) {
+    UIMatchGame* ui = Open();
+    ASSERT_NE(ui, nullptr);
+    Frames(1);
+    // The frost overlay: shown whole, as an erasable copy of its readable picture.
+    game->HoodwinkTheTruthPropEffectuate();
+    ASSERT_TRUE(Shown(ui->frostFlakes.get()));
+    auto* wipe = ui->frostFlakes->GetComponent<Wipe>();
+    ASSERT_NE(wipe, nullptr);
+    ASSERT_TRUE(wipe->MyTex);
+    EXPECT_EQ(ui->frostFlakes->GetComponent<engine::RawImage>()->texture(), wipe->MyTex);
+    EXPECT_EQ(wipe->mWidth, 720);
+    EXPECT_EQ(wipe->mHeight, 1280);
+    EXPECT_EQ(wipe->colorA, 0);
+
+    // A caught prop: its image hides while the copy slides, then breaks into falling pieces.
+    ui->pvpRightPropImage->sceneObject()->SetActive(true);
+    MatchGameController::Hud().ZhuXiaoShiXiao();
+    EXPECT_FALSE(Shown(ui->pvpRightPropImage.get()));
+    Seconds(1.04f);
+    EXPECT_TRUE(Shown(ui->pvpRightPropImage.get()));
+    engine::Transform* pieces = ui->suipianparent->Find("sprites");
+    ASSERT_NE(pieces, nullptr);
+    EXPECT_GE(pieces->childCount(), 4);
+    Seconds(1.04f);
+    EXPECT_EQ(ui->suipianparent->Find("sprites"), nullptr);
+
+    // The effect icons blink once a second while the effects are in force.
+    game->ImmuneInterferenceing = true;
+    ui->player1IconProp->sceneObject()->SetActive(true);
+    std::vector<bool> shown;
+    Seconds(0.5f);
+    for (int s = 0; s < 3; ++s) {
+        Seconds(1);
+        shown.push_back(Shown(ui->player1IconProp.get()));
+    }
+    EXPECT_EQ(shown, (std::vector<bool>{false, true, false}));
+    game->ImmuneInterferenceing = false;
 }
 
 }  // namespace
