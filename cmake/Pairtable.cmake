@@ -25,8 +25,13 @@ endfunction()
 # register themselves by name (ENGINE_REGISTER_COMPONENT) in any of their source files
 # are present even when no code refers to them. Programs that load templates or scenes
 # naming such components use it: the client, whole-game tests, the engine benchmarks.
+# Shared libraries hold all their objects already; they are only kept on the link line.
 function(pairtable_link_whole target)
   target_link_libraries(${target} PRIVATE game)
-  target_link_options(${target} PRIVATE
-    "LINKER:--whole-archive" "$<TARGET_FILE:engine>" "$<TARGET_FILE:game>" "LINKER:--no-whole-archive")
+  if(PAIRTABLE_SHARED_LIBS)
+    target_link_options(${target} PRIVATE "LINKER:--no-as-needed")
+  else()
+    target_link_options(${target} PRIVATE
+      "LINKER:--whole-archive" "$<TARGET_FILE:engine>" "$<TARGET_FILE:game>" "LINKER:--no-whole-archive")
+  endif()
 endfunction()
