@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Mathf.h"
 #include "engine/assets/Texture.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "match/DragObject.h"
@@ -52,7 +53,7 @@ bool Wipe::SetUp() {
     mWidth = tex->Width();
     mHeight = tex->Height();
     colors = tex->GetPixels();
-    MyTex = std::make_shared<engine::Texture2D>(mWidth, mHeight, tex->name() + " (wiped)");
+    MyTex = std::make_shared<engine::Texture2D>(mWidth, mHeight, tex->Name() + " (wiped)");
     MyTex->SetPixels(colors);
     MyTex->Apply();
     image->SetTexture(MyTex);
@@ -128,6 +129,13 @@ std::vector<Vector2> Wipe::Beizier(Vector2 start, Vector2 mid, Vector2 end, int 
 }
 
 engine::Camera* Wipe::MapCamera() const {
+    // The overlay's own canvas decides: none for an overlay canvas, else its camera (the
+    // HUD's front camera in the game).
+    engine::Canvas* canvas = GetComponentInParent<engine::Canvas>(true);
+    if (engine::Canvas* root = canvas ? canvas->rootCanvas() : nullptr) {
+        if (root->renderMode() == engine::RenderMode::ScreenSpaceOverlay) return nullptr;
+        if (engine::Camera* own = root->worldCamera()) return own;
+    }
     if (UIManager* ui = UIManager::Instance())
         if (engine::Camera* front = ui->UICamera_MainFront()) return front;
     return eventCamera_.get();

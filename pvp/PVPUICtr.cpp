@@ -120,6 +120,7 @@ void PVPUICtr::pvpInit(int prop1Id, int prop2Id, int prop3Id, int prop4Id) {
     pvp_LTargetLevelCount = pvp_RTargetLevelCount = level ? level->model_num() : 100;
     curTimeRemaining = totalGameTime = config ? static_cast<float>(config->pvpMode_gameTime()) : 900;
     if (!slotsWired) BindWidgets();
+    if (engine::Transform* line = transform()->Find("piaoziRoot/piaoziObj")) piaoziStartPos = line->localPosition();
     pvpLChargingData.PropInit(prop1Id);
     pvpLRegularData.PropInit(prop2Id);
     pvpRRegularData.PropInit(prop3Id);
@@ -464,26 +465,6 @@ void PVPUICtr::OnGetPropBtnClick(int type, std::function<void()> isSuccessCallBa
         case 1011: g->HoodwinkTheTruthPropClick(shown); break;
         default: break;
     }
-}
-
-void PVPUICtr::displayPiaoziInfo(int type, int res, std::function<void()> isSuccessCallback, bool isUseByGanrao) {
-    std::string name;
-    if (auto row = CSVProp::GetProp(type)) name = row->propName();
-    if (res == 1 && isUseByGanrao) {
-        if (MatchGameController* g = MatchGameController::Instance()) {
-            engine::Routine tip = MatchGameController::Hud().TipTextShow("成功拦截了对方" + name, 0, nullptr);
-            if (tip.valid()) g->StartRoutine(std::move(tip));
-        }
-        piaoziTexts.push_back("成功拦截了对方" + name);
-    } else {
-        piaoziTexts.push_back(name + (res == 1 ? "使用成功" : "被对方抵挡"));
-    }
-    if (isSuccessCallback) isSuccessCallback();
-}
-
-void PVPUICtr::CreatePlayer2GanRaoVfx(int, std::function<void()> action) {
-    ++incomingFlights;
-    StartRoutine(After(1.5f, std::move(action)));
 }
 
 engine::Routine PVPUICtr::After(float seconds, std::function<void()> action) {

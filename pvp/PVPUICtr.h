@@ -6,6 +6,7 @@
 // name where the template has them (the figures run without them).
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,22 @@
 
 namespace engine {
 class Button;
+class CanvasGroup;
 class Image;
+class RectTransform;
+class Sprite;
 class Text;
 }  // namespace engine
+
+// The widgets of one floating text line of the PVP HUD (found by name when unset).
+class PVPInexactEnunciation : public engine::Behaviour {
+public:
+    engine::Ref<engine::RectTransform> bgTrans, textTrans;
+    engine::Ref<engine::Image> propImage;
+    engine::Ref<engine::Text> infoText;
+    engine::Ref<engine::CanvasGroup> curCanvasGroup;
+    void Awake() override;
+};
 
 // One prop slot of the PVP HUD.
 struct PVPPropDataObj {
@@ -74,6 +88,16 @@ public:
     // Floating notices and incoming props shown so far (newest last).
     std::vector<std::string> piaoziTexts;
     int incomingFlights = 0;
+    // The floating text lines (a line is free while hidden), how many stand stacked, and
+    // the first line's place; the pictures loaded for them and for the emotes, by id.
+    std::vector<engine::Ref<PVPInexactEnunciation>> piaoziObjList;
+    float curpiaoziCreatePos = 0;
+    engine::Vector3 piaoziStartPos;
+    std::map<int, std::shared_ptr<engine::Sprite>> piaoziDic, expressionDic;
+    float startY = -83, upY = -30;
+    int lastExpression = 0;
+    // The icons of incoming interference props, with whether each is in flight.
+    std::vector<std::pair<engine::Ref<engine::SceneObject>, bool>> incomingIcons;
 
     static const engine::Color kPace[7];
     static const engine::Color huise;
@@ -93,6 +117,12 @@ public:
     void CreatePlayer2GanRaoVfx(int propID, std::function<void()> action);
     // The floating notice of an interference prop's result, or of a caught assist prop.
     void displayPiaoziInfo(int pvpPropType, int res, std::function<void()> isSuccessCallback, bool isUseByGanrao);
+    // The emote on the opponent's card (1003 for a success, 1001 or 1002 otherwise).
+    void displayExpression(bool isSuccess, std::function<void()> isSuccessCallback);
+    // A floating text line stacked under the others, with the prop's icon unless -1.
+    void GetPiaozi(int propID, const std::string& info, bool isUseByGanrao);
+    // The prop's table name in the notice colour.
+    static std::string GetPropName(int propId);
     void OnGetPropBtnClick(int pvpPropType, std::function<void()> isSuccessCallBack);
     void OnPvpLeftChargingBtnClick();
     void OnPvpRightChargingBtnClick();

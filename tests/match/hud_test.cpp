@@ -1,6 +1,7 @@
 // The in-match HUD over a loaded match scene: its template binds every widget, it stands in
 // for the controller's HUD seam while open, mirrors the clock, switches layouts per mode and
 // runs its fly-ups and the firecracker panel.
+#include <algorithm>
 #include <cmath>
 
 #include "MatchFixture.h"
@@ -18,6 +19,8 @@
 #include "match/PropGuides.h"
 #include "match/UIMatchGame.h"
 #include "match/Wipe.h"
+#include "pvp/PVPUICtr.h"
+#include "tables/CSVTables.h"
 #include "ui/LanguageManager.h"
 #include "ui/UIManager.h"
 
@@ -707,6 +710,77 @@ TEST_F(HudTest, TheDuelsEffectsPlayOnTheHudFrostCracksAndBlinkingIcons) {
     }
     EXPECT_EQ(shown, (std::vector<bool>{false, true, false}));
     game->ImmuneInterferenceing = false;
+}
+
+TEST_F(HudTest, PropsPassingBetweenThePlayersShowAsStackedLinesEmotesAndIncomingIcons) {
+    UIMatchGame* ui = Open();
+    ASSERT_NE(ui, nullptr);
+    ui->PVPCtrRoot->SetActive(true);
+    PVPUICtr* pvp = PVPUICtr::Instance();
+    ASSERT_NE(pvp, nullptr);
+    pvp->pvpInit(1001, 1005, 1007, 1010);
+    engine::Transform* bubble = ui->PVPCtrRoot->transform()->Find("PVPUpUIRoot/player2InfoObj/expressionRoot");
+    ASSERT_NE(bubble, nullptr);
+    auto row = [](int id) { return CSVProp::GetProp(id); };
+    ASSERT_TRUE(row(1001) && row(1001)->broadcastId2() > 0) << "the frost seal has two lines";
+    ASSERT_TRUE(row(1002) && row(1002)->broadcastId2() == 0);
+
+    // A resisted prop: the tip, a failure emote, and the use's callback never runs.
+    int called = 0;
+    pvp->displayPiaoziInfo(1002, 0, [&called] { ++called; }, false);
+    EXPECT_NE(MatchGameController::Hud().tipTexts.back().find("道具被对方防御"), std::string::npos);
+    EXPECT_TRUE(bubble->sceneObject()->activeSelf());
+    EXPECT_TRUE(pvp->lastExpression == 1001 || pvp->lastExpression == 1002);
+    EXPECT_EQ(called, 0);
+
+    // Landed props: one line each (two for the frost seal), 1 to 2.6 s after the use, with
+    // the success emote; lines stack 43 units apart and slide in from x = 400.
+    pvp->displayPiaoziInfo(1002, 1, [&called] { ++called; }, false);
+    pvp->displayPiaoziInfo(1001, 1, [&called] { ++called; }, false);
+    Seconds(0.9f);
+    EXPECT_TRUE(pvp->piaoziObjList.empty()) << "not before a second";
+    Seconds(2.8f);
+    EXPECT_EQ(called, 2);
+    EXPECT_EQ(pvp->lastExpression, 1003);
+    ASSERT_EQ(pvp->piaoziObjList.size(), 3u);
+    std::vector<float> ys;
+    for (auto& line : pvp->piaoziObjList) {
+        EXPECT_TRUE(line->sceneObject()->activeSelf());
+        EXPECT_NEAR(line->transform()->localPosition().x, 1, 1e-3) << "slid in";
+        ys.push_back(line->transform()->localPosition().y);
+    }
+    std::sort(ys.begin(), ys.end());
+    EXPECT_NEAR(ys[2] - ys[1], 43, 1e-3);
+    EXPECT_NEAR(ys[1] - ys[0], 43, 1e-3);
+    const std::string hidden = LanguageManager::GetTextById(row(1002)->broadcastId1());
+    EXPECT_EQ(std::count_if(pvp->piaoziTexts.begin(), pvp->piaoziTexts.end(),
+                            [&](const std::string& t) { return t.find(hidden) != std::string::npos; }),
+              1);
+    // They rise and fade 4 s after sliding in, and are free again 1.5 s later.
+    Seconds(6.5f);
+    for (auto& line : pvp->piaoziObjList) EXPECT_FALSE(line->sceneObject()->activeSelf());
+    EXPECT_EQ(pvp->curpiaoziCreatePos, 0);
+    EXPECT_FALSE(bubble->sceneObject()->activeSelf());
+
+    // An intercepted assist prop: the tip and the success emote at once.
+    pvp->displayPiaoziInfo(1007, 1, nullptr, true);
+    EXPECT_NE(MatchGameController::Hud().tipTexts.back().find("成功拦截了对方"), std::string::npos);
+    EXPECT_EQ(pvp->lastExpression, 1003);
+
+    // Incoming props: separate icons in flight; the effect lands when the icon has grown and
+    // faded, about 1.5 s after the call; a later one reuses a free icon.
+    int landed = 0;
+    pvp->CreatePlayer2GanRaoVfx(1001, [&landed] { ++landed; });
+    pvp->CreatePlayer2GanRaoVfx(1003, [&landed] { ++landed; });
+    EXPECT_EQ(pvp->incomingIcons.size(), 2u);
+    Seconds(1.4f);
+    EXPECT_EQ(landed, 0);
+    Seconds(0.2f);
+    EXPECT_EQ(landed, 2);
+    pvp->CreatePlayer2GanRaoVfx(1004, [&landed] { ++landed; });
+    EXPECT_EQ(pvp->incomingIcons.size(), 2u);
+    Seconds(1.6f);
+    EXPECT_EQ(landed, 3);
 }
 
 }  // namespace

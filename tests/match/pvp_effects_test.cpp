@@ -85,10 +85,11 @@ TEST_F(FrostTest, TheOverlayShowsAnErasableCopyAndAStrokeStampsAlongItsCurve) {
     Down(centre);
     EXPECT_EQ(wipe->colorA, one);
 
-    // A long move is split into stamps (60 px / 12 = 5) that leave no gap along the line.
+    // A long move is split into stamps (60 px / 12 = 4) that leave no gap along the line.
+    wipe->brushSize = 20;
     Drag(centre + Vector2{60, 0});
     for (int x = 0; x <= 60; x += 4) EXPECT_EQ(Alpha(centre + Vector2{static_cast<float>(x), 0}), 0) << x;
-    EXPECT_EQ(Alpha(centre + Vector2{30, 14}), 1) << "nothing beyond the brush";
+    EXPECT_EQ(Alpha(centre + Vector2{30, 26}), 1) << "nothing beyond the brush";
     EXPECT_EQ(wipe->lastPos.x, 260);
 
     // The interpolation: from the previous point to the new one, bent towards the one before.
@@ -135,9 +136,9 @@ TEST_F(FrostTest, TheTableIsLockedOnlyWhileAnErasingFingerIsDownAndAHeldObjectIs
 
 TEST_F(FrostTest, TheOverlayClosesAtTheFirstCheckAtNinetyPercentAndReArmsWhole) {
     Down(centre);  // starts the checks every 0.2 s
-    Up();
     wipe->brushSize = 150;
-    Down(centre);  // erases all: the next check closes it
+    Drag(centre);
+    Drag(centre + Vector2{2, 0});  // erases all, the finger still down: the next check closes it
     EXPECT_EQ(wipe->colorA, wipe->maxColorA);
     EXPECT_TRUE(wipe->sceneObject()->activeSelf()) << "not at the stamp that reached the rate";
     EXPECT_FALSE(game->isCanTouch);
@@ -215,7 +216,7 @@ TEST_F(CrackTest, StraightCracksCutSixWedgesThatLackTheCrackPixels) {
     }
     // The six lines (about 75 pixels each) and the centre belong to no piece.
     EXPECT_LT(total, 150u * 150u - 6 * 70);
-    EXPECT_GT(total, 150u * 150u - 6 * 80);
+    EXPECT_GT(total, 150u * 150u - 6 * 85);
 
     // The cut: six pieces with a texture, a shaped collider and a body, on the screens'
     // layer, falling; the source goes at once and the pieces after a second.

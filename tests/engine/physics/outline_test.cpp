@@ -36,7 +36,7 @@ float Area(const std::vector<Vector2>& p) {
     return a / 2;
 }
 
-class OutlineTest : public testing::RuntimeTest {};
+class OutlineTest : public engine::testing::RuntimeTest {};
 
 TEST_F(OutlineTest, TheLargestOpaqueRegionIsTracedToItsCornersAroundThePivot) {
     struct Case {
