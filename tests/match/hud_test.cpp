@@ -783,5 +783,62 @@ TEST_F(HudTest, PropsPassingBetweenThePlayersShowAsStackedLinesEmotesAndIncoming
     EXPECT_EQ(landed, 3);
 }
 
+TEST_F(HudTest, TheFrostOverlayIsDrawnOverTheTableWithTheRubbedStrokeClear) {
+    Table(6);
+    UIMatchGame* ui = Open();
+    ASSERT_NE(ui, nullptr);
+    std::string why;
+    engine::gfx::OffscreenBackend* gl = DrawOffscreen(why);
+    if (!gl) GTEST_SKIP() << "no OpenGL context can be created here: " << why;
+    Frames(2);
+    auto before = Shot(gl, "hud_frost_none");
+    game->HoodwinkTheTruthPropEffectuate();
+    auto* wipe = ui->frostFlakes->GetComponent<Wipe>();
+    ASSERT_NE(wipe, nullptr);
+    // A stroke across the middle of the screen, as a finger would rub it.
+    engine::PointerEventData e;
+    e.position = {60, 320};
+    wipe->OnPointerDown(e);
+    for (float x = 60; x <= 300; x += 20) {
+        e.position = {x, 320};
+        wipe->OnDrag(e);
+    }
+    auto frosted = Shot(gl, "hud_frost_rubbed");
+    ASSERT_TRUE(before && frosted);
+    auto whiter = [](engine::Color c) { return c.r + c.g + c.b; };
+    // Above the stroke the frost lightens the picture; on the stroke it is as before.
+    EXPECT_GT(whiter(frosted->GetPixel(180, 450)), whiter(before->GetPixel(180, 450)) + 0.3f);
+    const engine::Color rubbed = frosted->GetPixel(180, 320), plain = before->GetPixel(180, 320);
+    EXPECT_NEAR(whiter(rubbed), whiter(plain), 0.05f);
+}
+
+TEST_F(HudTest, TheFirstDuelsGuideLightsTheFullGaugeAndHoldsTheTableUntilItIsTapped) {
+    PutFile(100061, "UI_MatchGuide");
+    prefabs.Install(false);
+    UIMatchGame* ui = Open();
+    ASSERT_NE(ui, nullptr);
+    ui->PVPCtrRoot->SetActive(true);
+    PVPUICtr* pvp = PVPUICtr::Instance();
+    ASSERT_NE(pvp, nullptr);
+    pvp->pvpInit(1001, 1005, 1007, 1010);
+    pvp->isNeedForceUseProp = true;
+    Table(2);
+    pvp->AddPVPLeftCharging(pvp->pvpPropCharginglimit);
+    EXPECT_FALSE(game->isCanTouch);
+    ASSERT_TRUE(RunUntil([] { return UIMatchGuide::Instance() != nullptr; }, 20) < 20) << "the guide opens";
+    UIMatchGuide* guide = UIMatchGuide::Instance();
+    Seconds(0.7f);  // the light hole has closed in on the gauge
+    EXPECT_TRUE(guide->clickTipsBtn && guide->clickTipsBtn->activeSelf()) << "the guide hand points at it";
+    EXPECT_FALSE(game->isCanTouch);
+    guide->OnNgLightClick();
+    EXPECT_TRUE(game->isCanTouch);
+    EXPECT_EQ(pvp->pvpLChargingData.curChargingNum, 0) << "the tap used the gauge's prop";
+    Frames(2);
+    EXPECT_EQ(UIMatchGuide::Instance(), nullptr);
+    // Once a HUD: the next full gauge needs no guide.
+    pvp->AddPVPRightCharging(pvp->pvpPropCharginglimit);
+    EXPECT_TRUE(game->isCanTouch);
+}
+
 }  // namespace
 }  // namespace matchtest
