@@ -385,6 +385,7 @@ void PVPUICtr::ChargingClick(PVPPropDataObj& slot, bool left) {
         }
         DrawSlot(slot);
         OnGetPropBtnClick(slot.propId, nullptr);
+        if (slot.classifyType == 1 && slot.propBtn) PropFlyVFXMove(GetPropFlyObj(slot.propBtn->transform()->position()), slot);
         return;
     }
     Toggle(left);
@@ -407,6 +408,10 @@ void PVPUICtr::RegularClick(PVPPropDataObj& slot) {
     DrawSlot(slot);
     StartRoutine(RegularTimer(&slot));
     OnGetPropBtnClick(slot.propId, nullptr);
+    if (!slot.propBtn) return;
+    const Vector3 from = slot.propBtn->transform()->position();
+    if (&slot == &pvpLRegularData && slot.classifyType == 1) PropFlyVFXMoveLeft(GetPropFlyObj(from), slot);
+    if (&slot == &pvpRRegularData && slot.classifyType == 2) PropFlyVFXMoveRight(GetPropFlyObj(from), slot);
 }
 
 engine::Routine PVPUICtr::RegularTimer(PVPPropDataObj* slot) {

@@ -96,8 +96,9 @@ public:
     std::map<int, std::shared_ptr<engine::Sprite>> piaoziDic, expressionDic;
     float startY = -83, upY = -30;
     int lastExpression = 0;
-    // The icons of incoming interference props, with whether each is in flight.
-    std::vector<std::pair<engine::Ref<engine::SceneObject>, bool>> incomingIcons;
+    // The icons of incoming interference props and of the player's used props, with
+    // whether each is in flight.
+    std::vector<std::pair<engine::Ref<engine::SceneObject>, bool>> incomingIcons, propFlyVFXList;
 
     static const engine::Color kPace[7];
     static const engine::Color huise;
@@ -123,6 +124,13 @@ public:
     void GetPiaozi(int propID, const std::string& info, bool isUseByGanrao);
     // The prop's table name in the notice colour.
     static std::string GetPropName(int propId);
+    // A used prop's icon from its slot: a free one placed at the slot, shown. It flies to the
+    // opponent's portrait (shrinking in and bumping the card, or plainly from the left
+    // regular slot) or to the player's own (from the right regular slot).
+    engine::SceneObject* GetPropFlyObj(engine::Vector3 vfxStartPos);
+    void PropFlyVFXMove(engine::SceneObject* vfx, PVPPropDataObj& target);
+    void PropFlyVFXMoveLeft(engine::SceneObject* vfx, PVPPropDataObj& target);
+    void PropFlyVFXMoveRight(engine::SceneObject* vfx, PVPPropDataObj& target);
     void OnGetPropBtnClick(int pvpPropType, std::function<void()> isSuccessCallBack);
     void OnPvpLeftChargingBtnClick();
     void OnPvpRightChargingBtnClick();
@@ -158,6 +166,7 @@ private:
     void Toggle(bool left);
     void DrawSlot(PVPPropDataObj& slot);
     void DrawBars();
+    void FlyPropIcon(engine::SceneObject* vfx, PVPPropDataObj& target, const char* portraitPath, bool bump);
     engine::Routine Flight(bool left, float value);
     engine::Routine After(float seconds, std::function<void()> action);
     engine::Routine RegularTimer(PVPPropDataObj* slot);

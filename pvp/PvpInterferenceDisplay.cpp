@@ -20,6 +20,7 @@
 #include "match/MatchServices.h"
 #include "pvp/PVPUICtr.h"
 #include "tables/CSVTables.h"
+#include "engine/ui/Selectable.h"
 #include "ui/AyncSpriteLoader.h"
 #include "ui/LanguageManager.h"
 
@@ -49,6 +50,28 @@ void RunTip(const std::string& text, std::function<void()> action) {
 engine::Routine AfterSeconds(float seconds, std::function<void()> action) {
     co_await engine::WaitForSeconds{seconds};
     if (action) action();
+}
+
+// The first free icon of a pool, marked in use; a new one from the template under `layer`
+// when none is free (in use from the start). None without a template.
+engine::SceneObject* TakeIcon(std::vector<std::pair<engine::Ref<engine::SceneObject>, bool>>& pool,
+                              engine::Transform* layer, engine::Transform* look, const char* name) {
+    for (auto& [entry, inUse] : pool)
+        if (entry && !inUse) {
+            inUse = true;
+            return entry.get();
+        }
+    engine::SceneObject* made = layer && look ? engine::Instantiate(look->sceneObject(), layer) : nullptr;
+    if (!made) return nullptr;
+    made->SetName(name);
+    made->transform()->SetLocalScale(Vector3::one());
+    pool.emplace_back(engine::Ref<engine::SceneObject>(made), true);
+    return made;
+}
+
+void FreeIcon(std::vector<std::pair<engine::Ref<engine::SceneObject>, bool>>& pool, const engine::Ref<engine::SceneObject>& icon) {
+    for (auto& [entry, inUse] : pool)
+        if (entry == icon) inUse = false;
 }
 
 }  // namespace
@@ -228,20 +251,7 @@ void PVPUICtr::CreatePlayer2GanRaoVfx(int propID, std::function<void()> action) 
     engine::Transform* layer = Child(transform(), "vfxRoot");
     engine::Transform* look = Child(transform(), "vfxRoot/pvpPlayer2_vfxImage");
     engine::Transform* portrait = Child(transform(), "PVPUpUIRoot/player2InfoObj/playerIcon");
-    engine::SceneObject* icon = nullptr;
-    for (auto& [entry, inUse] : incomingIcons)
-        if (entry && !inUse) {
-            icon = entry.get();
-            inUse = true;
-            break;
-        }
-    if (!icon && layer && look) {
-        icon = engine::Instantiate(look->sceneObject(), layer);
-        if (icon) {
-            icon->SetName("pvpPlayer2_vfxImage");
-            incomingIcons.emplace_back(engine::Ref<engine::SceneObject>(icon), true);
-        }
-    }
+    engine::SceneObject* icon = TakeIcon(incomingIcons, layer, look, "pvpPlayer2_vfxImage");
     if (!icon) {
         // No icon to fly: the effect lands after the flight's time all the same.
         StartRoutine(AfterSeconds(1.5f, std::move(action)));
@@ -270,11 +280,67 @@ void PVPUICtr::CreatePlayer2GanRaoVfx(int propID, std::function<void()> action) 
         }
         if (engine::Image* i = picture.get()) tw::Fade(i, 0, 0.25f);
         tw::Scale(o->transform(), 6, 0.5f)->OnComplete([self, ref, action] {
-            if (PVPUICtr* c = self.get())
-                for (auto& [entry, inUse] : c->incomingIcons)
-                    if (entry == ref) inUse = false;
+            if (PVPUICtr* c = self.get()) FreeIcon(c->incomingIcons, ref);
             if (engine::SceneObject* done = ref.get()) done->SetActive(false);
             if (action) action();
+        });
+    });
+}
+
+engine::SceneObject* PVPUICtr::GetPropFlyObj(Vector3 vfxStartPos) {
+    engine::SceneObject* icon = TakeIcon(propFlyVFXList, Child(transform(), "vfxRoot"),
+                                         Child(transform(), "vfxRoot/propObjFlyVFX"), "propObjFlyVFX");
+    if (!icon) return nullptr;
+    icon->transform()->SetPosition(vfxStartPos);
+    icon->SetActive(true);
+    return icon;
+}
+
+void PVPUICtr::PropFlyVFXMove(engine::SceneObject* vfx, PVPPropDataObj& target) {
+    FlyPropIcon(vfx, target, "PVPUpUIRoot/player2InfoObj/playerIcon", true);
+}
+void PVPUICtr::PropFlyVFXMoveLeft(engine::SceneObject* vfx, PVPPropDataObj& target) {
+    FlyPropIcon(vfx, target, "PVPUpUIRoot/player2InfoObj/playerIcon", false);
+}
+void PVPUICtr::PropFlyVFXMoveRight(engine::SceneObject* vfx, PVPPropDataObj& target) {
+    FlyPropIcon(vfx, target, "PVPUpUIRoot/player1InfoObj/playerIcon", false);
+}
+
+void PVPUICtr::FlyPropIcon(engine::SceneObject* vfx, PVPPropDataObj& target, const char* portraitPath, bool bump) {
+    engine::Transform* portrait = Child(transform(), portraitPath);
+    engine::Transform* slot = target.propBtn ? target.propBtn->transform() : nullptr;
+    if (!vfx || !portrait || !slot) return;
+    auto* image = vfx->GetComponent<engine::Image>();
+    if (image && target.PropIcon) image->SetSprite(target.PropIcon->sprite());
+    engine::Ref<PVPUICtr> self = this;
+    engine::Ref<engine::SceneObject> icon(vfx);
+    engine::Ref<engine::Transform> home(slot), face(portrait);
+    // Back home for its next flight, free again a second later.
+    auto park = [self, icon, home] {
+        engine::SceneObject* o = icon.get();
+        PVPUICtr* c = self.get();
+        if (!o || !c) return;
+        c->StartRoutine(AfterSeconds(1, [self, icon] {
+            if (PVPUICtr* owner = self.get()) FreeIcon(owner->propFlyVFXList, icon);
+        }));
+        o->SetActive(false);
+        if (engine::Transform* h = home.get()) o->transform()->SetPosition(h->position());
+        o->transform()->SetLocalScale(Vector3::one());
+    };
+    tw::Scale(vfx->transform(), 0.65f, 1);
+    tw::Move(vfx->transform(), portrait->position(), 1)->OnComplete([icon, face, park, bump] {
+        engine::SceneObject* o = icon.get();
+        if (!o) return;
+        if (!bump) return park();
+        tw::Scale(o->transform(), 0, 0.3f)->OnComplete([face, park] {
+            park();
+            engine::Transform* card = face ? face->parent() : nullptr;
+            if (!card) return;
+            tw::Tweens::Kill(card);
+            card->SetLocalScale(Vector3::one());
+            auto seq = tw::Tweens::NewSequence();
+            seq->Append(tw::Scale(card, 1.2f, 0.1f));
+            seq->Append(tw::Scale(card, 1.0f, 0.1f));
         });
     });
 }

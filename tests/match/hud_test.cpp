@@ -840,5 +840,43 @@ TEST_F(HudTest, TheFirstDuelsGuideLightsTheFullGaugeAndHoldsTheTableUntilItIsTap
     EXPECT_TRUE(game->isCanTouch);
 }
 
+TEST_F(HudTest, AUsedPropsIconFliesFromItsSlotToAPortrait) {
+    UIMatchGame* ui = Open();
+    ASSERT_NE(ui, nullptr);
+    ui->PVPCtrRoot->SetActive(true);
+    PVPUICtr* pvp = PVPUICtr::Instance();
+    ASSERT_NE(pvp, nullptr);
+    pvp->pvpInit(1001, 1005, 1007, 1010);
+    Table(2);
+    engine::Transform* root = ui->PVPCtrRoot->transform();
+    engine::Transform* theirs = root->Find("PVPUpUIRoot/player2InfoObj/playerIcon");
+    engine::Transform* mine = root->Find("PVPUpUIRoot/player1InfoObj/playerIcon");
+    ASSERT_TRUE(theirs && mine);
+    // A full gauge's interference prop: to the opponent's portrait, shrinking, the card bumps.
+    pvp->AddPVPLeftCharging(pvp->pvpPropCharginglimit);
+    pvp->OnPvpLeftChargingBtnClick();
+    ASSERT_EQ(pvp->propFlyVFXList.size(), 1u);
+    engine::SceneObject* icon = pvp->propFlyVFXList[0].first.get();
+    EXPECT_TRUE(icon->activeSelf());
+    Seconds(1.02f);
+    EXPECT_LT(Vector3::Distance(icon->transform()->position(), theirs->position()), 1e-3f);
+    EXPECT_LT(icon->transform()->localScale().x, 0.66f);
+    Seconds(0.34f);
+    EXPECT_FALSE(icon->activeSelf());
+    EXPECT_GT(theirs->parent()->localScale().x, 1.01f) << "the card bumps";
+    Seconds(0.3f);
+    EXPECT_NEAR(theirs->parent()->localScale().x, 1, 1e-3f);
+    EXPECT_TRUE(pvp->propFlyVFXList[0].second) << "still held for a second";
+    // The right regular slot's assist prop flies to the player's own portrait, on the icon
+    // freed by then.
+    Seconds(1);
+    EXPECT_FALSE(pvp->propFlyVFXList[0].second);
+    pvp->OnPvpProp2Click();
+    ASSERT_EQ(pvp->propFlyVFXList.size(), 1u);
+    Seconds(1.02f);
+    EXPECT_FALSE(icon->activeSelf()) << "home at once";
+    EXPECT_NEAR(icon->transform()->localScale().x, 1, 1e-3f);
+}
+
 }  // namespace
 }  // namespace matchtest
