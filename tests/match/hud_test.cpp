@@ -54,6 +54,17 @@ protected:
         return n;
     }
 
+    // The HUD with its PVP part shown and set up with the frost seal and the booster block
+    // on the left, the jump and the shield on the right.
+    PVPUICtr* OpenPvp(UIMatchGame*& ui) {
+        ui = Open();
+        if (!ui) return nullptr;
+        ui->PVPCtrRoot->SetActive(true);
+        PVPUICtr* pvp = PVPUICtr::Instance();
+        if (pvp) pvp->pvpInit(1001, 1005, 1007, 1010);
+        return pvp;
+    }
+
     engine::testing::TemplateHooks prefabs;
 };
 
@@ -713,12 +724,9 @@ TEST_F(HudTest, TheDuelsEffectsPlayOnTheHudFrostCracksAndBlinkingIcons) {
 }
 
 TEST_F(HudTest, PropsPassingBetweenThePlayersShowAsStackedLinesEmotesAndIncomingIcons) {
-    UIMatchGame* ui = Open();
-    ASSERT_NE(ui, nullptr);
-    ui->PVPCtrRoot->SetActive(true);
-    PVPUICtr* pvp = PVPUICtr::Instance();
+    UIMatchGame* ui = nullptr;
+    PVPUICtr* pvp = OpenPvp(ui);
     ASSERT_NE(pvp, nullptr);
-    pvp->pvpInit(1001, 1005, 1007, 1010);
     engine::Transform* bubble = ui->PVPCtrRoot->transform()->Find("PVPUpUIRoot/player2InfoObj/expressionRoot");
     ASSERT_NE(bubble, nullptr);
     auto row = [](int id) { return CSVProp::GetProp(id); };
@@ -815,12 +823,9 @@ TEST_F(HudTest, TheFrostOverlayIsDrawnOverTheTableWithTheRubbedStrokeClear) {
 TEST_F(HudTest, TheFirstDuelsGuideLightsTheFullGaugeAndHoldsTheTableUntilItIsTapped) {
     PutFile(100061, "UI_MatchGuide");
     prefabs.Install(false);
-    UIMatchGame* ui = Open();
-    ASSERT_NE(ui, nullptr);
-    ui->PVPCtrRoot->SetActive(true);
-    PVPUICtr* pvp = PVPUICtr::Instance();
+    UIMatchGame* ui = nullptr;
+    PVPUICtr* pvp = OpenPvp(ui);
     ASSERT_NE(pvp, nullptr);
-    pvp->pvpInit(1001, 1005, 1007, 1010);
     pvp->isNeedForceUseProp = true;
     Table(2);
     pvp->AddPVPLeftCharging(pvp->pvpPropCharginglimit);
@@ -841,12 +846,9 @@ TEST_F(HudTest, TheFirstDuelsGuideLightsTheFullGaugeAndHoldsTheTableUntilItIsTap
 }
 
 TEST_F(HudTest, AUsedPropsIconFliesFromItsSlotToAPortrait) {
-    UIMatchGame* ui = Open();
-    ASSERT_NE(ui, nullptr);
-    ui->PVPCtrRoot->SetActive(true);
-    PVPUICtr* pvp = PVPUICtr::Instance();
+    UIMatchGame* ui = nullptr;
+    PVPUICtr* pvp = OpenPvp(ui);
     ASSERT_NE(pvp, nullptr);
-    pvp->pvpInit(1001, 1005, 1007, 1010);
     Table(2);
     engine::Transform* root = ui->PVPCtrRoot->transform();
     engine::Transform* theirs = root->Find("PVPUpUIRoot/player2InfoObj/playerIcon");
