@@ -23,6 +23,7 @@
 #include "pvp/PVPSystem.h"
 #include "pvp/UIMatchPVPPlay.h"
 #include "tables/CSVTables.h"
+#include "ui/AyncSpriteLoader.h"
 #include "ui/LanguageManager.h"
 #include "ui/UIManager.h"
 
@@ -61,6 +62,10 @@ void PVPPropDataObj::PropInit(int id) {
         itemID = row->itemID();
         classifyType = row->classifyType();
         effectiveTime = row->effectiveTime();
+        if (engine::Image* icon = PropIcon.get())
+            AyncSpriteLoader::LoadHide(icon, AyncSpriteLoader::FromPath("UI/Texture/Match/UIMatchGame/pvp/" + row->resName(), ".png"));
+    } else {
+        Log::Info(engine::Format("获取双人PK模式道具id错误：propID：{0},请检查Prop表格是否存在此id数据", id));
     }
 }
 

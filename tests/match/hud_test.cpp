@@ -854,12 +854,20 @@ TEST_F(HudTest, AUsedPropsIconFliesFromItsSlotToAPortrait) {
     engine::Transform* theirs = root->Find("PVPUpUIRoot/player2InfoObj/playerIcon");
     engine::Transform* mine = root->Find("PVPUpUIRoot/player1InfoObj/playerIcon");
     ASSERT_TRUE(theirs && mine);
+    // Each slot shows its prop's icon.
+    Frames(3);
+    for (auto* slot : {&pvp->pvpLChargingData, &pvp->pvpLRegularData, &pvp->pvpRRegularData, &pvp->pvpRChargingData}) {
+        ASSERT_TRUE(slot->PropIcon);
+        ASSERT_NE(slot->PropIcon->sprite(), nullptr) << slot->propId;
+        EXPECT_NE(slot->PropIcon->sprite()->Name().find(CSVProp::GetProp(slot->propId)->resName()), std::string::npos);
+    }
     // A full gauge's interference prop: to the opponent's portrait, shrinking, the card bumps.
     pvp->AddPVPLeftCharging(pvp->pvpPropCharginglimit);
     pvp->OnPvpLeftChargingBtnClick();
     ASSERT_EQ(pvp->propFlyVFXList.size(), 1u);
     engine::SceneObject* icon = pvp->propFlyVFXList[0].first.get();
     EXPECT_TRUE(icon->activeSelf());
+    EXPECT_EQ(icon->GetComponent<engine::Image>()->sprite(), pvp->pvpLChargingData.PropIcon->sprite());
     Seconds(1.02f);
     EXPECT_LT(Vector3::Distance(icon->transform()->position(), theirs->position()), 1e-3f);
     EXPECT_LT(icon->transform()->localScale().x, 0.66f);
