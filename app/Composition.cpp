@@ -1,5 +1,6 @@
 #include "app/Composition.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -9,6 +10,7 @@
 #include "core/GameStates.h"
 #include "core/Links.h"
 #include "core/SettingManager.h"
+#include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "match/MatchPopups.h"
 #include "match/MatchServices.h"
@@ -31,6 +33,9 @@
 #include "ui/UIManager.h"
 #ifdef PAIRTABLE_DEVTOOLS
 #include "devtools/UIMatchGM.h"
+#include "match/MatchGameController.h"
+#include "match/Wipe.h"
+#include "pvp/PVPUICtr.h"
 #include "pvp/UIMatchPVPSegmentReward.h"
 #endif
 
@@ -127,6 +132,62 @@ void ConnectCompetition() {
     };
 }
 
+#ifdef PAIRTABLE_DEVTOOLS
+// The GM panel's reach into the PVP HUD and the frost overlay.
+Wipe* FrostOverlay() {
+    UIMatchGame* hud = UIMatchGame::Instance();
+    engine::SceneObject* overlay = hud ? hud->frostFlakes.get() : nullptr;
+    return overlay ? overlay->GetComponent<Wipe>() : nullptr;
+}
+
+void ConnectDevtools() {
+    GMLinks& gm = GMLinks::Get();
+    gm.pvpHudReady = [] {
+        PVPUICtr* hud = PVPUICtr::Instance();
+        return hud && hud->isInit;
+    };
+    gm.pvpClockStep = [](float seconds) {
+        if (PVPUICtr* hud = PVPUICtr::Instance()) hud->curTimeRemaining = std::max(0.0f, hud->curTimeRemaining + seconds);
+    };
+    gm.pvpAddCharging = [] {
+#ifndef NDEBUG
+        if (PVPUICtr* hud = PVPUICtr::Instance()) hud->GMAddCharging();
+#else
+        engine::Log::Warning("GM: charging the gauges exists only in debug builds");
+#endif
+    };
+    gm.wipeProp = [] {
+        PVPUICtr* hud = PVPUICtr::Instance();
+        auto land = [] {
+            if (MatchGameController* game = MatchGameController::Instance()) game->HoodwinkTheTruthPropEffectuate();
+        };
+        if (hud)
+            hud->CreatePlayer2GanRaoVfx(1011, land);
+        else
+            land();
+    };
+    gm.brushSize = [] {
+        Wipe* wipe = FrostOverlay();
+        return wipe ? wipe->brushSize : 0;
+    };
+    gm.setBrushSize = [](int size) {
+        if (Wipe* wipe = FrostOverlay()) wipe->brushSize = size;
+    };
+    // The GM panel moves the segment track's marker while the track is open.
+    gm.segmentRewardMove = [](int score) {
+        UIMatchPVPSegmentReward* track = UIMatchPVPSegmentReward::Instance();
+        if (!track || track->IsClose()) return false;
+        track->curSegmentIntegral = score;
+        track->segmentIconMove(score, false, true, nullptr);
+        return true;
+    };
+    gm.segmentRewardCheck = [] {
+        if (UIMatchPVPSegmentReward* track = UIMatchPVPSegmentReward::Instance(); track && !track->IsClose())
+            track->CheckCurSegmentInteral();
+    };
+}
+#endif
+
 }  // namespace
 
 bool HasScreen(const std::string& name) { return ScreenOpeners::Has(name); }
@@ -143,19 +204,7 @@ void ConnectLinks() {
     };
     ConnectCompetition();
 #ifdef PAIRTABLE_DEVTOOLS
-    // The GM panel moves the segment track's marker while the track is open.
-    GMLinks& gm = GMLinks::Get();
-    gm.segmentRewardMove = [](int score) {
-        UIMatchPVPSegmentReward* track = UIMatchPVPSegmentReward::Instance();
-        if (!track || track->IsClose()) return false;
-        track->curSegmentIntegral = score;
-        track->segmentIconMove(score, false, true, nullptr);
-        return true;
-    };
-    gm.segmentRewardCheck = [] {
-        if (UIMatchPVPSegmentReward* track = UIMatchPVPSegmentReward::Instance(); track && !track->IsClose())
-            track->CheckCurSegmentInteral();
-    };
+    ConnectDevtools();
 #endif
     PvpLinks::Get().sendPropChoice = [](int attack, int help) {
         OVSDKManager::Instance().SendV3_PK_different_prop_choice(attack, help);

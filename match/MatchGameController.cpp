@@ -100,6 +100,7 @@ void MatchGameController::VisitFields(engine::FieldVisitor& v) {
     v.Field("VF_Flash", VF_Flash);
     v.Field("FX_daoguang", FX_daoguang);
     v.Field("FX_baohuzhao", FX_baohuzhao);
+    v.Field("xingxing_VFX", xingxing_VFX);
     v.Field("touMingMat1", touMingMat1);
     v.Field("touMingMat2", touMingMat2);
     v.Field("comboLights", comboLights);

@@ -146,7 +146,7 @@ public:
     float remainningBoosterInvalidTime = 0, remainningBoosterInvalidTime2 = 0;
     engine::RoutineHandle immuneTimer, robotImmuneTimer, boosterTimer, boosterTimer2;
     engine::RoutineHandle BaoHuZhaoShow;
-    ObjRef FX_daoguang, FX_baohuzhao;
+    ObjRef FX_daoguang, FX_baohuzhao, xingxing_VFX;
     // The state report and the connection watch of a human duel.
     float nextPvpRefreshTime = 1, refreshUpTime = 0;
     int64_t myLastUpTimeMs = 0, player2LastUpTimeMs = 0;
@@ -190,6 +190,13 @@ public:
     std::vector<engine::RoutineHandle> pendingExtraPairs;
     engine::Routine DelayGeneration(float time, int index, engine::Vector3 offset);
     void CancelExtraPairs();
+    // The disguise: the pairs chosen (two entries a pair, the first pair's look worn by the
+    // others) and the pairs still to choose; a star flies to each disguised pair.
+    std::vector<ObjRef> metamorphosisItems;
+    int remainningMetamorphosisNum = 0;
+    void GetMetamorphosisObj();
+    void ChangeModels();
+    engine::Routine SetPathPoint(ObjRef obj, std::function<void()> action);
 
     // Match video.
     bool startRecorder = false;

@@ -13,6 +13,8 @@
 #include "engine/Transform.h"
 #include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
+#include "engine/tween/TransformTweens.h"
+#include "match/BezierTool.h"
 #include "match/MatchGameController.h"
 #include "match/MatchServices.h"
 #include "match/PropType.h"
@@ -28,7 +30,7 @@ MatchServices& Services() { return MatchServices::Instance(); }
 bool InPvp() { return MatchGameController::gameType == GameType::PVPMode; }
 
 struct Tuning {
-    int fallNum = 0, standNum = 0, nightTime = 0, immunityTime = 0, boosterTime = 0, chargeLimit = 80;
+    int fallNum = 0, standNum = 0, pretendNum = 0, nightTime = 0, immunityTime = 0, boosterTime = 0, chargeLimit = 80;
 };
 
 Tuning ReadTuning() {
@@ -36,6 +38,7 @@ Tuning ReadTuning() {
     if (auto c = CSVGame_config::GetGame_config(1)) {
         t.fallNum = c->prop_fall_num();
         t.standNum = c->prop_stand_num();
+        t.pretendNum = c->prop_pretend_num();
         t.nightTime = c->prop_night_time();
         t.immunityTime = c->prop_attack_immunity_time();
         t.boosterTime = c->prop_booster_time();
@@ -468,11 +471,54 @@ void MatchGameController::IceboundPropEffectuate() {
 void MatchGameController::HoodwinkTheTruthPropEffectuate() {
     if (!InterferenceLands()) return;
     Hud().ShowWidget("frostFlakes", true);
+    Hud().WipeInit();
 }
 
 void MatchGameController::MetamorphosisPropEffectuate() {
     if (!InterferenceLands()) return;
-    Log::Error("幻形道具生效");
+    remainningMetamorphosisNum = ReadTuning().pretendNum;
+    GetMetamorphosisObj();
+    ChangeModels();
+}
+
+void MatchGameController::GetMetamorphosisObj() {
+    metamorphosisItems.clear();
+    PickPairs(metamorphosisItems, remainningMetamorphosisNum, 2);
+}
+
+void MatchGameController::ChangeModels() {
+    if (metamorphosisItems.size() < 4) return;
+    const ObjRef first = metamorphosisItems[0];
+    // From the last pair back to the second; the first keeps its looks.
+    for (size_t k = metamorphosisItems.size() / 2 - 1; k >= 1; --k) {
+        const ObjRef a = metamorphosisItems[2 * k], b = metamorphosisItems[2 * k + 1];
+        StartRoutine(SetPathPoint(b, [first, a, b] {
+            // A pair whose look or members went while the star flew keeps its own looks.
+            auto* model = first ? first->GetComponent<SelectObject>() : nullptr;
+            auto* sa = a ? a->GetComponent<SelectObject>() : nullptr;
+            auto* sb = b ? b->GetComponent<SelectObject>() : nullptr;
+            if (!model || !sa || !sb) return;
+            sb->ChangeModel(model);
+            sa->ChangeModel(model);
+        }));
+    }
+}
+
+engine::Routine MatchGameController::SetPathPoint(ObjRef obj, std::function<void()> action) {
+    co_await engine::WaitForSeconds{engine::Random::Range(0.0f, 2.0f)};
+    if (!obj) co_return;
+    const engine::Vector3 start{0, 3, 10};
+    ObjRef star;
+    if (auto* look = xingxing_VFX.get()) {
+        star = engine::Instantiate(look, start, look->transform()->rotation(), objectsParent.get());
+        if (star) star->SetActive(true);
+    }
+    const engine::Vector3 p = obj->transform()->position();
+    const std::vector<engine::Vector3> points{start, {2 * p.x, 5, (p.z + 10) / 3}, p};
+    if (star) engine::tween::Path(star->transform(), BezierTool::Instance().GetBeizerList(points, 10), 2);
+    co_await engine::WaitForSeconds{2};
+    if (star) engine::Destroy(star.get());
+    if (action) action();
 }
 
 void MatchGameController::NightFallsEffectuate() {

@@ -118,7 +118,11 @@ public:
         return {};
     }
     // The cracked prop image of a prop caught by the opponent's booster block.
-    virtual void ZhuXiaoShiXiao() {}
+    virtual void ZhuXiaoShiXiao() { ++cracks; }
+    int cracks = 0;
+    // Re-arms the frost overlay "frostFlakes" (its picture whole again).
+    virtual void WipeInit() { ++wipeInits; }
+    int wipeInits = 0;
     // A point of the match scene on the front canvas.
     virtual engine::Vector3 WorldPointToUILocalPoint(engine::Vector3 point) { return point; }
     // A flash's lightning and a tornado pair's praise icon at a point of the front canvas.

@@ -13,8 +13,10 @@
 #include "engine/Random.h"
 #include "engine/Template.h"
 #include "engine/Transform.h"
+#include "engine/Time.h"
 #include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/UiTweens.h"
@@ -24,6 +26,8 @@
 #include "match/BezierTool.h"
 #include "match/MatchGameController.h"
 #include "match/MatchPopups.h"
+#include "match/Split.h"
+#include "match/Wipe.h"
 #include "player/PlayeData.h"
 #include "player/PlayerSystem.h"
 #include "sdk/SDKManager.h"
@@ -206,6 +210,15 @@ public:
     void ShowWidget(const std::string& name, bool shown) override {
         MatchHud::ShowWidget(name, shown);
         if (engine::SceneObject* go = Widget(name)) go->SetActive(shown);
+    }
+    void ZhuXiaoShiXiao() override {
+        MatchHud::ZhuXiaoShiXiao();
+        if (auto ui = Ui()) ui->ZhuXiaoShiXiao();
+    }
+    void WipeInit() override {
+        MatchHud::WipeInit();
+        engine::SceneObject* go = Widget("frostFlakes");
+        if (Wipe* wipe = go ? go->GetComponent<Wipe>() : nullptr) wipe->WipeInit();
     }
     void PlaceWidget(const std::string& name, engine::Vector3 localPosition) override {
         if (engine::SceneObject* go = Widget(name)) go->transform()->SetLocalPosition(localPosition);
@@ -410,6 +423,7 @@ void UIMatchGame::DoUpdate(int) {
             isFindGame = true;
         }
         if (MatchGameController::gameType != GameType::UnlimitedTime && timeText) timeText->SetText(g->timeText);
+        BlinkEffectIcons();
     }
     if (engine::Input::TouchCount() > 0 || engine::Input::GetMouseButton(0) || engine::Input::GetMouseButton(1))
         dianji = true;
@@ -963,5 +977,39 @@ void UIMatchGame::BaoZhuImageBGMove() {
     ObjRef keep(banner);
     tw::LocalMoveX(banner->transform(), -310, 0.5f)->OnComplete([keep] {
         if (keep) keep->SetActive(false);
+    });
+}
+
+void UIMatchGame::BlinkEffectIcons() {
+    MatchGameController* g = game.get();
+    if (!g) return;
+    auto blink = [](float& timer, engine::Image* icon) {
+        if (timer < 0) return;
+        timer -= engine::Time::deltaTime();
+        if (timer >= 0) return;
+        timer = 1;
+        if (icon) icon->sceneObject()->SetActive(!icon->sceneObject()->activeSelf());
+    };
+    if (g->boosterInvaliding2) blink(prop1ShowTime, player2IconProp.get());
+    if (g->ImmuneInterferenceing) blink(prop2ShowTime, player1IconProp.get());
+}
+
+void UIMatchGame::ZhuXiaoShiXiao() {
+    engine::SceneObject* look = liekaipropIcon.get();
+    engine::Image* image = pvpRightPropImage.get();
+    if (!look || !image || !suipianparent) return;
+    engine::SceneObject* copy = KStore::AssetManager::Instance().Instantiate(look, suipianparent.get());
+    if (!copy) return;
+    copy->SetActive(true);
+    copy->transform()->SetPosition(image->transform()->position());
+    image->sceneObject()->SetActive(false);
+    if (auto* renderer = copy->GetOrAddComponent<engine::SpriteRenderer>()) renderer->SetSprite(image->sprite());
+    auto* split = copy->AddComponent<Split>();
+    split->piecesParent = suipianparent;
+    engine::Ref<Split> cut(split);
+    ImageRef shown(image);
+    tw::LocalMove(copy->transform(), engine::Vector3{}, 1)->OnComplete([cut, shown] {
+        if (Split* s = cut.get()) s->CreateSprites(74, 74);
+        if (engine::Image* i = shown.get()) i->sceneObject()->SetActive(true);
     });
 }

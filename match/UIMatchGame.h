@@ -148,6 +148,12 @@ public:
     engine::Routine GetPropUseTip();
     // One pass of the first-match guide's finger from `from` to `to` (canvas points).
     void GuideFingerPass(engine::Vector3 from, engine::Vector3 to);
+    // The PVP prop image breaks: a copy slides to the crack layer in 1 s and is cut there;
+    // the image is hidden while the copy slides.
+    void ZhuXiaoShiXiao();
+    // The PVP effect icons blink (a toggle a second) while the opponent's booster block
+    // and the player's immunity are in force.
+    void BlinkEffectIcons();
 
     // Fly-ups and the firecracker panel.
     void GetGoldShow(int goldNum);

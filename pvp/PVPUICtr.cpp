@@ -12,7 +12,9 @@
 #include "engine/Transform.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/RectTransform.h"
 #include "match/MatchGameController.h"
+#include "match/MatchPopups.h"
 #include "match/MatchServices.h"
 #include "match/UIMatchGame.h"
 #include "player/ItemManager.h"
@@ -21,7 +23,9 @@
 #include "pvp/PVPSystem.h"
 #include "pvp/UIMatchPVPPlay.h"
 #include "tables/CSVTables.h"
+#include "ui/AyncSpriteLoader.h"
 #include "ui/LanguageManager.h"
+#include "ui/UIManager.h"
 
 using engine::Color;
 using engine::Log;
@@ -58,6 +62,10 @@ void PVPPropDataObj::PropInit(int id) {
         itemID = row->itemID();
         classifyType = row->classifyType();
         effectiveTime = row->effectiveTime();
+        if (engine::Image* icon = PropIcon.get())
+            AyncSpriteLoader::LoadHide(icon, AyncSpriteLoader::FromPath("UI/Texture/Match/UIMatchGame/pvp/" + row->resName(), ".png"));
+    } else {
+        Log::Info(engine::Format("获取双人PK模式道具id错误：propID：{0},请检查Prop表格是否存在此id数据", id));
     }
 }
 
@@ -117,6 +125,7 @@ void PVPUICtr::pvpInit(int prop1Id, int prop2Id, int prop3Id, int prop4Id) {
     pvp_LTargetLevelCount = pvp_RTargetLevelCount = level ? level->model_num() : 100;
     curTimeRemaining = totalGameTime = config ? static_cast<float>(config->pvpMode_gameTime()) : 900;
     if (!slotsWired) BindWidgets();
+    if (engine::Transform* line = transform()->Find("piaoziRoot/piaoziObj")) piaoziStartPos = line->localPosition();
     pvpLChargingData.PropInit(prop1Id);
     pvpLRegularData.PropInit(prop2Id);
     pvpRRegularData.PropInit(prop3Id);
@@ -309,6 +318,7 @@ void PVPUICtr::AddCharging(PVPPropDataObj& slot, float value) {
             if (MatchGameController* g = MatchGameController::Instance()) g->HoldTouch("pvp-guide");
             guideSlotLeft = &slot == &pvpLChargingData;
             guideWaiting = true;
+            CheckForceUseProp(slot.propBtn.get());
         }
     }
     DrawSlot(slot);
@@ -342,6 +352,29 @@ void PVPUICtr::Toggle(bool left) {
             }
 }
 
+void PVPUICtr::CheckForceUseProp(engine::Button* btn) {
+    UIManager* ui = UIManager::Instance();
+    if (!ui || !btn) return;
+    engine::Ref<engine::Button> target(btn);
+    ui->OpenUIAsync<UIMatchGuide>([target](UIMatchGuide* guide) {
+        engine::Button* b = target.get();
+        if (!guide || !b) return;
+        const Vector3 at = b->transform()->position();
+        auto* rect = engine::RectTransform::Of(b->transform());
+        guide->UseLightMash(
+            at, rect ? rect->rect().size() : engine::Vector2{100, 100}, true,
+            [target] {
+                // As a tap on the gauge: its prop is used and the table is free again.
+                if (engine::Button* pressed = target.get()) pressed->onClick.Invoke();
+            },
+            [at] {
+                if (auto* open = UIMatchGuide::Instance())
+                    open->UseGuideHand(UIMatchGuide::TipsPosType::FromUI, at, Vector3::zero(), true);
+            },
+            Vector3::zero());
+    });
+}
+
 void PVPUICtr::ChargingClick(PVPPropDataObj& slot, bool left) {
     if (AudioCtr* audio = AudioCtr::Instance()) audio->playerTargetSoundEffect(25);
     if (MatchOver()) {
@@ -357,6 +390,7 @@ void PVPUICtr::ChargingClick(PVPPropDataObj& slot, bool left) {
         }
         DrawSlot(slot);
         OnGetPropBtnClick(slot.propId, nullptr);
+        if (slot.classifyType == 1 && slot.propBtn) PropFlyVFXMove(GetPropFlyObj(slot.propBtn->transform()->position()), slot);
         return;
     }
     Toggle(left);
@@ -379,6 +413,10 @@ void PVPUICtr::RegularClick(PVPPropDataObj& slot) {
     DrawSlot(slot);
     StartRoutine(RegularTimer(&slot));
     OnGetPropBtnClick(slot.propId, nullptr);
+    if (!slot.propBtn) return;
+    const Vector3 from = slot.propBtn->transform()->position();
+    if (&slot == &pvpLRegularData && slot.classifyType == 1) PropFlyVFXMoveLeft(GetPropFlyObj(from), slot);
+    if (&slot == &pvpRRegularData && slot.classifyType == 2) PropFlyVFXMoveRight(GetPropFlyObj(from), slot);
 }
 
 engine::Routine PVPUICtr::RegularTimer(PVPPropDataObj* slot) {
@@ -437,26 +475,6 @@ void PVPUICtr::OnGetPropBtnClick(int type, std::function<void()> isSuccessCallBa
         case 1011: g->HoodwinkTheTruthPropClick(shown); break;
         default: break;
     }
-}
-
-void PVPUICtr::displayPiaoziInfo(int type, int res, std::function<void()> isSuccessCallback, bool isUseByGanrao) {
-    std::string name;
-    if (auto row = CSVProp::GetProp(type)) name = row->propName();
-    if (res == 1 && isUseByGanrao) {
-        if (MatchGameController* g = MatchGameController::Instance()) {
-            engine::Routine tip = MatchGameController::Hud().TipTextShow("成功拦截了对方" + name, 0, nullptr);
-            if (tip.valid()) g->StartRoutine(std::move(tip));
-        }
-        piaoziTexts.push_back("成功拦截了对方" + name);
-    } else {
-        piaoziTexts.push_back(name + (res == 1 ? "使用成功" : "被对方抵挡"));
-    }
-    if (isSuccessCallback) isSuccessCallback();
-}
-
-void PVPUICtr::CreatePlayer2GanRaoVfx(int, std::function<void()> action) {
-    ++incomingFlights;
-    StartRoutine(After(1.5f, std::move(action)));
 }
 
 engine::Routine PVPUICtr::After(float seconds, std::function<void()> action) {

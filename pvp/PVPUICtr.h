@@ -6,6 +6,7 @@
 // name where the template has them (the figures run without them).
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,22 @@
 
 namespace engine {
 class Button;
+class CanvasGroup;
 class Image;
+class RectTransform;
+class Sprite;
 class Text;
 }  // namespace engine
+
+// The widgets of one floating text line of the PVP HUD (found by name when unset).
+class PVPInexactEnunciation : public engine::Behaviour {
+public:
+    engine::Ref<engine::RectTransform> bgTrans, textTrans;
+    engine::Ref<engine::Image> propImage;
+    engine::Ref<engine::Text> infoText;
+    engine::Ref<engine::CanvasGroup> curCanvasGroup;
+    void Awake() override;
+};
 
 // One prop slot of the PVP HUD.
 struct PVPPropDataObj {
@@ -74,6 +88,17 @@ public:
     // Floating notices and incoming props shown so far (newest last).
     std::vector<std::string> piaoziTexts;
     int incomingFlights = 0;
+    // The floating text lines (a line is free while hidden), how many stand stacked, and
+    // the first line's place; the pictures loaded for them and for the emotes, by id.
+    std::vector<engine::Ref<PVPInexactEnunciation>> piaoziObjList;
+    float curpiaoziCreatePos = 0;
+    engine::Vector3 piaoziStartPos;
+    std::map<int, std::shared_ptr<engine::Sprite>> piaoziDic, expressionDic;
+    float startY = -83, upY = -30;
+    int lastExpression = 0;
+    // The icons of incoming interference props and of the player's used props, with
+    // whether each is in flight.
+    std::vector<std::pair<engine::Ref<engine::SceneObject>, bool>> incomingIcons, propFlyVFXList;
 
     static const engine::Color kPace[7];
     static const engine::Color huise;
@@ -93,6 +118,19 @@ public:
     void CreatePlayer2GanRaoVfx(int propID, std::function<void()> action);
     // The floating notice of an interference prop's result, or of a caught assist prop.
     void displayPiaoziInfo(int pvpPropType, int res, std::function<void()> isSuccessCallback, bool isUseByGanrao);
+    // The emote on the opponent's card (1003 for a success, 1001 or 1002 otherwise).
+    void displayExpression(bool isSuccess, std::function<void()> isSuccessCallback);
+    // A floating text line stacked under the others, with the prop's icon unless -1.
+    void GetPiaozi(int propID, const std::string& info, bool isUseByGanrao);
+    // The prop's table name in the notice colour.
+    static std::string GetPropName(int propId);
+    // A used prop's icon from its slot: a free one placed at the slot, shown. It flies to the
+    // opponent's portrait (shrinking in and bumping the card, or plainly from the left
+    // regular slot) or to the player's own (from the right regular slot).
+    engine::SceneObject* GetPropFlyObj(engine::Vector3 vfxStartPos);
+    void PropFlyVFXMove(engine::SceneObject* vfx, PVPPropDataObj& target);
+    void PropFlyVFXMoveLeft(engine::SceneObject* vfx, PVPPropDataObj& target);
+    void PropFlyVFXMoveRight(engine::SceneObject* vfx, PVPPropDataObj& target);
     void OnGetPropBtnClick(int pvpPropType, std::function<void()> isSuccessCallBack);
     void OnPvpLeftChargingBtnClick();
     void OnPvpRightChargingBtnClick();
@@ -103,6 +141,9 @@ public:
     void AddPVPRightCharging(float value) { AddCharging(pvpRChargingData, value); }
     void CheckChargingWays();
     int CheckChargingLevel(float curCharging, float targetCharging) const;
+    // The first duel's guide over a full gauge's button: a light hole closes in on it and
+    // acts as the button, with the guide hand on it.
+    void CheckForceUseProp(engine::Button* btn);
     bool IsFull(const PVPPropDataObj& slot) const { return slot.curChargingNum >= pvpPropCharginglimit; }
 #ifndef NDEBUG
     // Debug builds only: both gauges full at once.
@@ -125,6 +166,7 @@ private:
     void Toggle(bool left);
     void DrawSlot(PVPPropDataObj& slot);
     void DrawBars();
+    void FlyPropIcon(engine::SceneObject* vfx, PVPPropDataObj& target, const char* portraitPath, bool bump);
     engine::Routine Flight(bool left, float value);
     engine::Routine After(float seconds, std::function<void()> action);
     engine::Routine RegularTimer(PVPPropDataObj* slot);

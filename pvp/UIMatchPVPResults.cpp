@@ -29,6 +29,7 @@
 #include "sdk/SDKManager.h"
 #include "sdk/VeskSDKBase.h"
 #include "tables/CSVTables.h"
+#include "ui/AyncSpriteLoader.h"
 #include "ui/UIWidgetBinds.h"
 
 using engine::Log;
@@ -393,6 +394,8 @@ void UIMatchPVPFailure::SetMyData() {
 void UIMatchPVPFailure::ScoreDrawInfo() {
     isScoreDraw = true;
     if (TitleImage) {
+        AyncSpriteLoader::LoadHide(TitleImage.get(),
+                                   AyncSpriteLoader::FromPath("UI/Texture/Match/UIMatchPVPVictory/ms_text_pingju", ".png"));
         if (auto* text = TitleImage->transform()->childCount() > 0
                              ? TitleImage->transform()->GetChild(0)->sceneObject()->GetComponent<engine::Text>()
                              : nullptr)

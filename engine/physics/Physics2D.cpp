@@ -5,7 +5,10 @@
 
 #include "engine/Reflection.h"
 #include "engine/Transform.h"
+#include "engine/assets/Texture.h"
 #include "engine/physics/PhysicsScene.h"
+#include "engine/physics/SpriteOutline.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
@@ -221,6 +224,15 @@ physics::Shape2D CircleCollider2D::Describe() const { return physics::Shape2D::C
 void PolygonCollider2D::SetPoints(std::vector<Vector2> points) {
     points_ = std::move(points);
     ShapeChanged();
+}
+bool PolygonCollider2D::ShapeFromSprite() {
+    auto* renderer = GetComponent<SpriteRenderer>();
+    std::shared_ptr<Sprite> sprite = renderer ? renderer->sprite() : nullptr;
+    if (!sprite) return false;
+    std::vector<Vector2> outline = TraceOpaqueOutline(*sprite);
+    if (outline.size() < 3) return false;
+    SetPoints(std::move(outline));
+    return true;
 }
 physics::Shape2D PolygonCollider2D::Describe() const {
     std::vector<b2Vec2> pts;

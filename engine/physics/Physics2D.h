@@ -91,6 +91,10 @@ class PolygonCollider2D : public Collider2D {
 public:
     const std::vector<Vector2>& points() const { return points_; }
     void SetPoints(std::vector<Vector2> points);
+    // Shapes the polygon like the opaque pixels of the sprite on this object's sprite
+    // renderer (its traced, simplified outline). False, and the shape kept, without a
+    // readable sprite with opaque pixels.
+    bool ShapeFromSprite();
     void VisitFields(FieldVisitor& visitor) override;
 
 protected:

@@ -88,14 +88,6 @@ TEST_F(ClientTest, OnlyTheLinksOfFeaturesStillToComeAreLeftUnconnected) {
     // Each link left, with the feature that will connect it. Remove a line when its feature
     // lands (and connect the link in app/Composition.cpp).
     const std::map<std::string, std::string> waiting = {
-#ifdef PAIRTABLE_DEVTOOLS
-        {"GMLinks.pvpHudReady", "PVP HUD (PVPUICtr.isInit)"},
-        {"GMLinks.pvpClockStep", "PVP HUD (PVPUICtr.curTimeRemaining)"},
-        {"GMLinks.pvpAddCharging", "PVP prop charge gauges (PVPUICtr.GMAddCharging)"},
-        {"GMLinks.wipeProp", "frost prop and overlay (PVPUICtr, Wipe)"},
-        {"GMLinks.brushSize", "frost overlay (Wipe.brushSize)"},
-        {"GMLinks.setBrushSize", "frost overlay (Wipe.brushSize)"},
-#endif
         {"ScreenLinks.recorderShare", "screen recorder share (GameRecorderManager)"},
         {"ScreenLinks.userInfo", "SDK user profile (GetUserInfoComponent)"},
     };

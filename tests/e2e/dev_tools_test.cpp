@@ -16,6 +16,7 @@
 #include "engine/ui/Selectable.h"
 #include "match/MatchGameController.h"
 #include "match/UIMatchGame.h"
+#include "match/Wipe.h"
 #include "player/GameSystem.h"
 #include "player/PlayeData.h"
 #include "tables/CSVTables.h"
@@ -123,10 +124,13 @@ TEST_F(DevToolsTest, InAMatchThePropButtonsAddPropsAndTheClockKeepsItsFloor) {
     EXPECT_EQ(game->currentTime, 1) << "an unlimited-time match's clock stops at 1";
     MatchGameController::gameType = GameType::Main;
 
-    // The frost overlay is not built yet: its button says so through its link, never silently.
+    // The brush of the HUD's frost overlay, through the panel's field.
+    auto* wipe = UIMatchGame::Instance()->frostFlakes->GetComponent<Wipe>();
+    ASSERT_NE(wipe, nullptr);
     panel->FieldOf("InputFieldBrush")->SetText("12");
     panel->ButtonOf("ChangeBrush")->onClick.Invoke();
-    EXPECT_TRUE(Logged("[links] GMLinks.setBrushSize not connected: 12"));
+    EXPECT_EQ(wipe->brushSize, 12);
+    EXPECT_FALSE(Logged("GMLinks.setBrushSize not connected"));
 }
 
 using GMOnTheMenuTest = BootedTest;

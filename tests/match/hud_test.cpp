@@ -1,6 +1,7 @@
 // The in-match HUD over a loaded match scene: its template binds every widget, it stands in
 // for the controller's HUD seam while open, mirrors the clock, switches layouts per mode and
 // runs its fly-ups and the firecracker panel.
+#include <algorithm>
 #include <cmath>
 
 #include "MatchFixture.h"
@@ -17,6 +18,9 @@
 #include "match/PhoneShake.h"
 #include "match/PropGuides.h"
 #include "match/UIMatchGame.h"
+#include "match/Wipe.h"
+#include "pvp/PVPUICtr.h"
+#include "tables/CSVTables.h"
 #include "ui/LanguageManager.h"
 #include "ui/UIManager.h"
 
@@ -48,6 +52,17 @@ protected:
         int n = 0;
         for (int i = 0; i < t->childCount(); ++i) n += t->GetChild(i)->sceneObject()->activeSelf() ? 1 : 0;
         return n;
+    }
+
+    // The HUD with its PVP part shown and set up with the frost seal and the booster block
+    // on the left, the jump and the shield on the right.
+    PVPUICtr* OpenPvp(UIMatchGame*& ui) {
+        ui = Open();
+        if (!ui) return nullptr;
+        ui->PVPCtrRoot->SetActive(true);
+        PVPUICtr* pvp = PVPUICtr::Instance();
+        if (pvp) pvp->pvpInit(1001, 1005, 1007, 1010);
+        return pvp;
     }
 
     engine::testing::TemplateHooks prefabs;
@@ -666,6 +681,211 @@ TEST_F(HudTest, TimeInTheBackgroundIsCappedAtThirtySecondsAndIgnoredWhilePaused)
     ui->OnApplicationFocusChanged(true, 3100);
     EXPECT_EQ(ui->startHouTai, 2000);
     EXPECT_EQ(ui->houTaiTime, 12);
+}
+
+TEST_F(HudTest, TheDuelsEffectsPlayOnTheHudFrostCracksAndBlinkingIcons) {
+    UIMatchGame* ui = Open();
+    ASSERT_NE(ui, nullptr);
+    Frames(1);
+    // The frost overlay: shown whole, as an erasable copy of its readable picture.
+    game->HoodwinkTheTruthPropEffectuate();
+    ASSERT_TRUE(Shown(ui->frostFlakes.get()));
+    auto* wipe = ui->frostFlakes->GetComponent<Wipe>();
+    ASSERT_NE(wipe, nullptr);
+    ASSERT_TRUE(wipe->MyTex);
+    EXPECT_EQ(ui->frostFlakes->GetComponent<engine::RawImage>()->texture(), wipe->MyTex);
+    EXPECT_EQ(wipe->mWidth, 720);
+    EXPECT_EQ(wipe->mHeight, 1280);
+    EXPECT_EQ(wipe->colorA, 0);
+
+    // A caught prop: its image hides while the copy slides, then breaks into falling pieces.
+    ui->pvpRightPropImage->sceneObject()->SetActive(true);
+    MatchGameController::Hud().ZhuXiaoShiXiao();
+    EXPECT_FALSE(Shown(ui->pvpRightPropImage.get()));
+    Seconds(1.04f);
+    EXPECT_TRUE(Shown(ui->pvpRightPropImage.get()));
+    engine::Transform* pieces = ui->suipianparent->Find("sprites");
+    ASSERT_NE(pieces, nullptr);
+    EXPECT_GE(pieces->childCount(), 4);
+    Seconds(1.04f);
+    EXPECT_EQ(ui->suipianparent->Find("sprites"), nullptr);
+
+    // The effect icons blink once a second while the effects are in force.
+    game->ImmuneInterferenceing = true;
+    ui->player1IconProp->sceneObject()->SetActive(true);
+    std::vector<bool> shown;
+    Seconds(0.5f);
+    for (int s = 0; s < 3; ++s) {
+        Seconds(1);
+        shown.push_back(Shown(ui->player1IconProp.get()));
+    }
+    EXPECT_EQ(shown, (std::vector<bool>{false, true, false}));
+    game->ImmuneInterferenceing = false;
+}
+
+TEST_F(HudTest, PropsPassingBetweenThePlayersShowAsStackedLinesEmotesAndIncomingIcons) {
+    UIMatchGame* ui = nullptr;
+    PVPUICtr* pvp = OpenPvp(ui);
+    ASSERT_NE(pvp, nullptr);
+    engine::Transform* bubble = ui->PVPCtrRoot->transform()->Find("PVPUpUIRoot/player2InfoObj/expressionRoot");
+    ASSERT_NE(bubble, nullptr);
+    auto row = [](int id) { return CSVProp::GetProp(id); };
+    ASSERT_TRUE(row(1001) && row(1001)->broadcastId2() > 0) << "the frost seal has two lines";
+    ASSERT_TRUE(row(1002) && row(1002)->broadcastId2() == 0);
+
+    // A resisted prop: the tip, a failure emote, and the use's callback never runs.
+    int called = 0;
+    pvp->displayPiaoziInfo(1002, 0, [&called] { ++called; }, false);
+    EXPECT_NE(MatchGameController::Hud().tipTexts.back().find("道具被对方防御"), std::string::npos);
+    EXPECT_TRUE(bubble->sceneObject()->activeSelf());
+    EXPECT_TRUE(pvp->lastExpression == 1001 || pvp->lastExpression == 1002);
+    EXPECT_EQ(called, 0);
+
+    // Landed props: one line each (two for the frost seal), 1 to 2.6 s after the use, with
+    // the success emote; lines stack 43 units apart and slide in from x = 400.
+    pvp->displayPiaoziInfo(1002, 1, [&called] { ++called; }, false);
+    pvp->displayPiaoziInfo(1001, 1, [&called] { ++called; }, false);
+    Seconds(0.9f);
+    EXPECT_TRUE(pvp->piaoziObjList.empty()) << "not before a second";
+    Seconds(2.8f);
+    EXPECT_EQ(called, 2);
+    EXPECT_EQ(pvp->lastExpression, 1003);
+    ASSERT_EQ(pvp->piaoziObjList.size(), 3u);
+    std::vector<float> ys;
+    for (auto& line : pvp->piaoziObjList) {
+        EXPECT_TRUE(line->sceneObject()->activeSelf());
+        EXPECT_NEAR(line->transform()->localPosition().x, 1, 1e-3) << "slid in";
+        ys.push_back(line->transform()->localPosition().y);
+    }
+    std::sort(ys.begin(), ys.end());
+    EXPECT_NEAR(ys[2] - ys[1], 43, 1e-3);
+    EXPECT_NEAR(ys[1] - ys[0], 43, 1e-3);
+    const std::string hidden = LanguageManager::GetTextById(row(1002)->broadcastId1());
+    EXPECT_EQ(std::count_if(pvp->piaoziTexts.begin(), pvp->piaoziTexts.end(),
+                            [&](const std::string& t) { return t.find(hidden) != std::string::npos; }),
+              1);
+    // They rise and fade 4 s after sliding in, and are free again 1.5 s later.
+    Seconds(6.5f);
+    for (auto& line : pvp->piaoziObjList) EXPECT_FALSE(line->sceneObject()->activeSelf());
+    EXPECT_EQ(pvp->curpiaoziCreatePos, 0);
+    EXPECT_FALSE(bubble->sceneObject()->activeSelf());
+
+    // An intercepted assist prop: the tip and the success emote at once.
+    pvp->displayPiaoziInfo(1007, 1, nullptr, true);
+    EXPECT_NE(MatchGameController::Hud().tipTexts.back().find("成功拦截了对方"), std::string::npos);
+    EXPECT_EQ(pvp->lastExpression, 1003);
+
+    // Incoming props: separate icons in flight; the effect lands when the icon has grown and
+    // faded, about 1.5 s after the call; a later one reuses a free icon.
+    int landed = 0;
+    pvp->CreatePlayer2GanRaoVfx(1001, [&landed] { ++landed; });
+    pvp->CreatePlayer2GanRaoVfx(1003, [&landed] { ++landed; });
+    EXPECT_EQ(pvp->incomingIcons.size(), 2u);
+    Seconds(1.4f);
+    EXPECT_EQ(landed, 0);
+    Seconds(0.2f);
+    EXPECT_EQ(landed, 2);
+    pvp->CreatePlayer2GanRaoVfx(1004, [&landed] { ++landed; });
+    EXPECT_EQ(pvp->incomingIcons.size(), 2u);
+    Seconds(1.6f);
+    EXPECT_EQ(landed, 3);
+}
+
+TEST_F(HudTest, TheFrostOverlayIsDrawnOverTheTableWithTheRubbedStrokeClear) {
+    Table(6);
+    UIMatchGame* ui = Open();
+    ASSERT_NE(ui, nullptr);
+    std::string why;
+    engine::gfx::OffscreenBackend* gl = DrawOffscreen(why);
+    if (!gl) GTEST_SKIP() << "no OpenGL context can be created here: " << why;
+    Frames(2);
+    auto before = Shot(gl, "hud_frost_none");
+    game->HoodwinkTheTruthPropEffectuate();
+    auto* wipe = ui->frostFlakes->GetComponent<Wipe>();
+    ASSERT_NE(wipe, nullptr);
+    // A stroke across the middle of the screen, as a finger would rub it.
+    engine::PointerEventData e;
+    e.position = {60, 320};
+    wipe->OnPointerDown(e);
+    for (float x = 60; x <= 300; x += 20) {
+        e.position = {x, 320};
+        wipe->OnDrag(e);
+    }
+    auto frosted = Shot(gl, "hud_frost_rubbed");
+    ASSERT_TRUE(before && frosted);
+    auto whiter = [](engine::Color c) { return c.r + c.g + c.b; };
+    // Above the stroke the frost lightens the picture; on the stroke it is as before.
+    EXPECT_GT(whiter(frosted->GetPixel(180, 450)), whiter(before->GetPixel(180, 450)) + 0.3f);
+    const engine::Color rubbed = frosted->GetPixel(180, 320), plain = before->GetPixel(180, 320);
+    EXPECT_NEAR(whiter(rubbed), whiter(plain), 0.05f);
+}
+
+TEST_F(HudTest, TheFirstDuelsGuideLightsTheFullGaugeAndHoldsTheTableUntilItIsTapped) {
+    PutFile(100061, "UI_MatchGuide");
+    prefabs.Install(false);
+    UIMatchGame* ui = nullptr;
+    PVPUICtr* pvp = OpenPvp(ui);
+    ASSERT_NE(pvp, nullptr);
+    pvp->isNeedForceUseProp = true;
+    Table(2);
+    pvp->AddPVPLeftCharging(pvp->pvpPropCharginglimit);
+    EXPECT_FALSE(game->isCanTouch);
+    ASSERT_TRUE(RunUntil([] { return UIMatchGuide::Instance() != nullptr; }, 20) < 20) << "the guide opens";
+    UIMatchGuide* guide = UIMatchGuide::Instance();
+    Seconds(0.7f);  // the light hole has closed in on the gauge
+    EXPECT_TRUE(guide->clickTipsBtn && guide->clickTipsBtn->activeSelf()) << "the guide hand points at it";
+    EXPECT_FALSE(game->isCanTouch);
+    guide->OnNgLightClick();
+    EXPECT_TRUE(game->isCanTouch);
+    EXPECT_EQ(pvp->pvpLChargingData.curChargingNum, 0) << "the tap used the gauge's prop";
+    Frames(2);
+    EXPECT_EQ(UIMatchGuide::Instance(), nullptr);
+    // Once a HUD: the next full gauge needs no guide.
+    pvp->AddPVPRightCharging(pvp->pvpPropCharginglimit);
+    EXPECT_TRUE(game->isCanTouch);
+}
+
+TEST_F(HudTest, AUsedPropsIconFliesFromItsSlotToAPortrait) {
+    UIMatchGame* ui = nullptr;
+    PVPUICtr* pvp = OpenPvp(ui);
+    ASSERT_NE(pvp, nullptr);
+    Table(2);
+    engine::Transform* root = ui->PVPCtrRoot->transform();
+    engine::Transform* theirs = root->Find("PVPUpUIRoot/player2InfoObj/playerIcon");
+    engine::Transform* mine = root->Find("PVPUpUIRoot/player1InfoObj/playerIcon");
+    ASSERT_TRUE(theirs && mine);
+    // Each slot shows its prop's icon.
+    Frames(3);
+    for (auto* slot : {&pvp->pvpLChargingData, &pvp->pvpLRegularData, &pvp->pvpRRegularData, &pvp->pvpRChargingData}) {
+        ASSERT_TRUE(slot->PropIcon);
+        ASSERT_NE(slot->PropIcon->sprite(), nullptr) << slot->propId;
+        EXPECT_NE(slot->PropIcon->sprite()->Name().find(CSVProp::GetProp(slot->propId)->resName()), std::string::npos);
+    }
+    // A full gauge's interference prop: to the opponent's portrait, shrinking, the card bumps.
+    pvp->AddPVPLeftCharging(pvp->pvpPropCharginglimit);
+    pvp->OnPvpLeftChargingBtnClick();
+    ASSERT_EQ(pvp->propFlyVFXList.size(), 1u);
+    engine::SceneObject* icon = pvp->propFlyVFXList[0].first.get();
+    EXPECT_TRUE(icon->activeSelf());
+    EXPECT_EQ(icon->GetComponent<engine::Image>()->sprite(), pvp->pvpLChargingData.PropIcon->sprite());
+    Seconds(1.02f);
+    EXPECT_LT(Vector3::Distance(icon->transform()->position(), theirs->position()), 1e-3f);
+    EXPECT_LT(icon->transform()->localScale().x, 0.66f);
+    Seconds(0.34f);
+    EXPECT_FALSE(icon->activeSelf());
+    EXPECT_GT(theirs->parent()->localScale().x, 1.01f) << "the card bumps";
+    Seconds(0.3f);
+    EXPECT_NEAR(theirs->parent()->localScale().x, 1, 1e-3f);
+    EXPECT_TRUE(pvp->propFlyVFXList[0].second) << "still held for a second";
+    // The right regular slot's assist prop flies to the player's own portrait, on the icon
+    // freed by then.
+    Seconds(1);
+    EXPECT_FALSE(pvp->propFlyVFXList[0].second);
+    pvp->OnPvpProp2Click();
+    ASSERT_EQ(pvp->propFlyVFXList.size(), 1u);
+    Seconds(1.02f);
+    EXPECT_FALSE(icon->activeSelf()) << "home at once";
+    EXPECT_NEAR(icon->transform()->localScale().x, 1, 1e-3f);
 }
 
 }  // namespace
