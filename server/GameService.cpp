@@ -788,8 +788,10 @@ std::string GameService::GamePass(Context& ctx, const PBNS::C2SGamePass& req, PB
     auto battle = ctx.store->Battle(req.battleid());
     if (!battle || battle->uid != ctx.uid || battle->finished) return "对局无效";
     if (req.score() < 0 || req.score() > kMaxScore || req.usetimems() < 0) return kBadRequest;
+    // The score is held to what the time since the start allows at the best combo. The reported
+    // use time is not: a longer one gains a player nothing, and a client on a fixed step (the
+    // bots, the replay tests) plays its minutes faster than the clock.
     int64_t playedMs = std::max<int64_t>(0, ctx.nowMs - battle->startedMs) + kPlayTimeGraceMs;
-    if (req.usetimems() > playedMs) return kBadRequest;
     double bestScore = static_cast<double>(playedMs) / 1000.0 * kMaxPairsPerSecond * kBestPairScore + kBestPairScore;
     if (req.score() > bestScore) return kBadRequest;
     ctx.store->FinishBattle(req.battleid());

@@ -436,8 +436,8 @@ TEST_F(ServerTest, UnreportedBattlesStayBounded) {
     EXPECT_EQ(Call(PBNS::GAME_PASS, pass, s).cmd, PBNS::GAME_PASS);
 }
 
-// A match report cannot claim more play time than passed since its start (plus a grace), nor
-// more score than that time allows at the best combo.
+// A match report cannot claim more score than the time since its start (plus a grace) allows at
+// the best combo. Its use time may exceed that time: a fixed-step client plays faster than the clock.
 TEST_F(ServerTest, MatchReportsAreHeldToWhatTheServerSaw) {
     std::string s = Login("honest");
     struct Case {
@@ -447,9 +447,9 @@ TEST_F(ServerTest, MatchReportsAreHeldToWhatTheServerSaw) {
         bool accepted;
     };
     const Case cases[] = {
-        {10'000, 10'000, 300, true},   {10'000, 15'000, 0, true},   {10'000, 15'001, 0, false},
+        {10'000, 10'000, 300, true},   {10'000, 15'000, 0, true},   {10'000, 15'001, 0, true},
         {10'000, 10'000, 483, true},   {10'000, 10'000, 484, false}, {0, 0, 5000, false},
-        {600'000, 600'000, 5000, true}, {0, 60'000, 0, false},
+        {600'000, 600'000, 5000, true}, {0, 60'000, 0, true},
     };
     for (const auto& c : cases) {
         PBNS::C2SGameStart start;
