@@ -4,8 +4,8 @@
 // input is queued like any other: the left mouse button and motion as touch 0 and mouse
 // button 0, the wheel as scroll input, Escape as the back key, Backspace as itself and as
 // the back key while no text field has the keyboard, Return as itself (for text fields),
-// typed text as text input, focus changes as
-// application focus, minimising as pause. Screen's full-screen switch switches the window.
+// typed text as text input, focus changes as application focus, minimising as pause.
+// Screen's full-screen switch switches the window.
 #include <memory>
 #include <string>
 
