@@ -409,6 +409,7 @@ std::string GUI::TextField(const std::string& text, GuiOptions o) {
     if (s.pointer.down) s.focus = Hit(r) ? id : (s.focus == id ? 0 : s.focus);
     std::string out = text;
     if (s.focus == id) {
+        Input::ClaimKeyboard();
         for (int k = static_cast<int>(KeyCode::None) + 1; k < static_cast<int>(KeyCode::Count); ++k) {
             auto key = static_cast<KeyCode>(k);
             if (!Input::GetKeyDown(key)) continue;

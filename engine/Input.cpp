@@ -23,6 +23,7 @@ struct Event {
     enum Type { TouchEvent, MouseButton, MousePosition, Key, Acceleration, GyroRate, Text } type;
     int id = 0;  // finger, button or key
     bool down = false;
+    bool alsoBack = false;  // Key: a desktop Backspace that is also the back key
     TouchPhase phase = TouchPhase::Began;
     Vector3 value;
     std::string text;  // Text: what was typed, UTF-8
@@ -52,6 +53,8 @@ struct State {
     std::vector<Touch> allTouches;  // captured ones included
     std::array<bool, kMouseButtons> rawHeld{}, rawDown{}, rawUp{};
     std::string typed;  // this frame's text
+    bool keyboardClaimed = false;  // a text field had the keyboard since the last BeginFrame
+    bool backFromBackspace = false;  // Escape is held by a desktop Backspace
 };
 
 State& state() {
@@ -71,6 +74,7 @@ State& state() {
             created->gyroEnabled = false;
             created->gyroRate = Vector3();
             created->typed.clear();
+            created->keyboardClaimed = created->backFromBackspace = false;
             created->capture = nullptr;
             created->capturedFingers.clear();
             created->mouseCaptured = {};
@@ -132,7 +136,7 @@ void ApplyCapture(State& s) {
 
 void Queue(Event::Type type, int id, bool down, TouchPhase phase, Vector3 value) {
     auto lock = Lock();
-    state().queue.push_back({type, id, down, phase, value, {}});
+    state().queue.push_back({type, id, down, false, phase, value, {}});
 }
 
 }  // namespace
@@ -163,11 +167,18 @@ void Input::BeginFrame() {
         t.deltaPosition = Vector2();
     }
 
+    // Whether a text field will take this frame's keys: it held the keyboard last frame.
+    const bool typing = s.keyboardClaimed;
+    s.keyboardClaimed = false;
+    constexpr auto kEscape = static_cast<size_t>(KeyCode::Escape);
+    const std::pair<int, int> escapeChannel{static_cast<int>(Event::Key), static_cast<int>(kEscape)};
     std::set<std::pair<int, int>> used;
     size_t applied = 0;
     for (; applied < s.queue.size(); ++applied) {
         const Event& e = s.queue[applied];
-        if (!used.insert(Channel(e)).second) break;
+        if (used.count(Channel(e)) || (e.alsoBack && used.count(escapeChannel))) break;
+        used.insert(Channel(e));
+        if (e.alsoBack) used.insert(escapeChannel);
         switch (e.type) {
             case Event::TouchEvent: ApplyTouch(s, e); break;
             case Event::MouseButton: {
@@ -183,6 +194,14 @@ void Input::BeginFrame() {
             case Event::Key: {
                 const auto k = static_cast<size_t>(e.id);
                 Press(s.keys.held[k], s.keys.down[k], s.keys.up[k], e.down);
+                if (!e.alsoBack) break;
+                if (e.down && !typing && !s.keys.held[kEscape]) {
+                    Press(s.keys.held[kEscape], s.keys.down[kEscape], s.keys.up[kEscape], true);
+                    s.backFromBackspace = true;
+                } else if (!e.down && s.backFromBackspace) {
+                    Press(s.keys.held[kEscape], s.keys.down[kEscape], s.keys.up[kEscape], false);
+                    s.backFromBackspace = false;
+                }
                 break;
             }
             case Event::Acceleration: s.acceleration = e.value; break;
@@ -299,6 +318,16 @@ void Input::QueueKey(KeyCode key, bool down) {
     Queue(Event::Key, static_cast<int>(key), down, TouchPhase::Began, Vector3());
 }
 
+void Input::QueueBackspaceAsBack(bool down) {
+    auto lock = Lock();
+    state().queue.push_back({Event::Key, static_cast<int>(KeyCode::Backspace), down, true, TouchPhase::Began, Vector3(), {}});
+}
+
+void Input::ClaimKeyboard() {
+    auto lock = Lock();
+    state().keyboardClaimed = true;
+}
+
 void Input::QueueText(const std::string& utf8) {
     // Control characters are keys (Backspace, Return), not text.
     std::string text;
@@ -310,7 +339,7 @@ void Input::QueueText(const std::string& utf8) {
         return;
     }
     auto lock = Lock();
-    Event e{Event::Text, 0, false, TouchPhase::Began, Vector3(), std::move(text)};
+    Event e{Event::Text, 0, false, false, TouchPhase::Began, Vector3(), std::move(text)};
     state().queue.push_back(std::move(e));
 }
 

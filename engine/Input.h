@@ -88,6 +88,14 @@ public:
     static void QueueMouseButton(int button, bool down);
     static void QueueMousePosition(Vector2 position);
     static void QueueKey(KeyCode key, bool down);
+    // A desktop keyboard's Backspace: the Backspace key, and also the back key (Escape)
+    // unless a text field held the keyboard in the frame before it is applied, so
+    // deleting a typed character never also goes back. The Escape it pressed is released
+    // with it.
+    static void QueueBackspaceAsBack(bool down);
+    // A text field that has the keyboard says so in every frame it has it (see
+    // QueueBackspaceAsBack); the claim lasts until the next BeginFrame.
+    static void ClaimKeyboard();
     // Text typed (the window's text input: any case, punctuation, UTF-8), seen as
     // inputString() in the next frame. Control characters are dropped: they are keys.
     static void QueueText(const std::string& utf8);

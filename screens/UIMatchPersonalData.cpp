@@ -12,6 +12,7 @@
 #include "engine/ui/Selectable.h"
 #include "player/AvatarManager.h"
 #include "player/PlayeData.h"
+#include "pvp/UIMatchPVPSegmentReward.h"
 #include "screens/ScreenUtil.h"
 #include "tables/CSVTables.h"
 #include "ui/AyncSpriteLoader.h"
@@ -132,43 +133,43 @@ void UIMatchPersonalData::ShowPortrait() {
 void UIMatchPersonalData::ShowLadder() {
     const int score = PlayeData::Instance().pvpScore;
     const int badges = Layout ? static_cast<int>(Layout->pvpRankObjs.size()) : 0;
+    const std::vector<int> thresholds = PvpSegment::Thresholds(badges);
+    const int shown = static_cast<int>(thresholds.size());
     auto row = [](int id) { return CSVPvp_Rank::GetPvp_Rank(id); };
-    for (int n = badges - 1; n >= 0; --n) {
-        auto r = row(1001 + n);
-        pvpRankObj* badge = Layout->pvpRankObjs[n].get();
-        if (!r || !badge) continue;
-        if (score >= r->class_score() && myTrophyRank == 0) {
-            myTrophyRank = n + 1;
-            if (badge->pvpRankIcon) badge->pvpRankIcon->transform()->SetLocalScale({0.28f, 0.28f, 0.28f});
-            if (auto* group = Layout->sceneObject()->GetComponent<engine::HorizontalLayoutGroup>()) {
-                if (n == 0) group->padding.left = -70;
-                else if (n == badges - 1) group->padding.left = -90;
-            }
-            if (playerpvpRankIcon)
-                AyncSpriteLoader::LoadHide(playerpvpRankIcon.get(),
-                                           AyncSpriteLoader::FromPath(SegmentIcon(r->pvpRank_IconName()), ".png"));
+    if (const int segment = PvpSegment::SegmentOf(score, thresholds); segment > 0 && myTrophyRank == 0) {
+        const int n = segment - 1;
+        myTrophyRank = segment;
+        if (pvpRankObj* badge = Layout->pvpRankObjs[n].get(); badge && badge->pvpRankIcon)
+            badge->pvpRankIcon->transform()->SetLocalScale({0.28f, 0.28f, 0.28f});
+        if (auto* group = Layout->sceneObject()->GetComponent<engine::HorizontalLayoutGroup>()) {
+            if (n == 0) group->padding.left = -70;
+            else if (n == badges - 1) group->padding.left = -90;
         }
-        badge->ShowInfo(r->pvpRank_IconName(), std::to_string(r->class_score()));
+        if (auto r = row(1001 + n); r && playerpvpRankIcon)
+            AyncSpriteLoader::LoadHide(playerpvpRankIcon.get(),
+                                       AyncSpriteLoader::FromPath(SegmentIcon(r->pvpRank_IconName()), ".png"));
     }
+    for (int n = 0; n < shown; ++n)
+        if (auto r = row(1001 + n); r && Layout->pvpRankObjs[n])
+            Layout->pvpRankObjs[n]->ShowInfo(r->pvpRank_IconName(), std::to_string(r->class_score()));
     if (myTrophyRank == 0 && playerpvpRankIcon)
         if (auto first = row(1001))
             AyncSpriteLoader::LoadHide(playerpvpRankIcon.get(),
                                        AyncSpriteLoader::FromPath(SegmentIcon(first->pvpRank_IconName()), ".png"));
     if (ScrollRect) ScrollRect->SetHorizontalNormalizedPosition(LadderScroll(myTrophyRank));
     if (!trophyProgressCtrl) return;
+    // The steps up to the player's are filled and their next badges lose the grey look;
+    // the walk stops at the step being climbed.
     auto& progress = trophyProgressCtrl->trophyProgress;
-    for (int i = 0; i + 1 < badges && i < static_cast<int>(progress.size()); ++i) {
-        auto low = row(1001 + i), high = row(1002 + i);
+    for (int i = 0; i + 1 < shown && i < static_cast<int>(progress.size()); ++i) {
         engine::Image* image = progress[i].get();
-        if (!low || !high || !image) continue;
-        if (score < high->class_score()) {
-            const int span = high->class_score() - low->class_score();
-            image->SetFillAmount(span > 0 ? static_cast<float>(score - low->class_score()) / span : 0.0f);
+        if (!image) continue;
+        image->SetFillAmount(PvpSegment::StepFill(score, i, thresholds));
+        if (score < thresholds[i + 1]) {
             if (auto* parent = dynamic_cast<engine::RectTransform*>(image->transform()->parent()))
                 parent->SetSizeDelta({75, 12});
             break;
         }
-        image->SetFillAmount(1);
         if (pvpRankObj* next = Layout->pvpRankObjs[i + 1].get(); next && next->pvpRankIcon)
             next->pvpRankIcon->SetMaterial(nullptr);
     }

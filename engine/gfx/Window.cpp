@@ -134,11 +134,15 @@ void WindowBackend::PumpEvents() {
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 SDL_Keycode k = e.key.keysym.sym;
-                if ((k == SDLK_ESCAPE || k == SDLK_AC_BACK || k == SDLK_BACKSPACE) && !e.key.repeat)
+                if ((k == SDLK_ESCAPE || k == SDLK_AC_BACK) && !e.key.repeat)
                     Input::QueueKey(KeyCode::Escape, e.type == SDL_KEYDOWN);
                 if (k == SDLK_F10 && !e.key.repeat) Input::QueueKey(KeyCode::F10, e.type == SDL_KEYDOWN);
-                // Backspace also edits the focused text field; Return ends its edit.
-                if (k == SDLK_BACKSPACE) Input::QueueKey(KeyCode::Backspace, e.type == SDL_KEYDOWN);
+                // Backspace edits the focused text field, and is the back key only while
+                // no text field has the keyboard; Return ends the edit.
+                if (k == SDLK_BACKSPACE) {
+                    if (e.key.repeat) Input::QueueKey(KeyCode::Backspace, e.type == SDL_KEYDOWN);
+                    else Input::QueueBackspaceAsBack(e.type == SDL_KEYDOWN);
+                }
                 if ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && !e.key.repeat)
                     Input::QueueKey(KeyCode::Return, e.type == SDL_KEYDOWN);
                 break;

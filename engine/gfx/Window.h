@@ -2,9 +2,10 @@
 // Playing on a desktop: an SDL2 window with an OpenGL 3.3 core context. The screen takes
 // the window's drawable size (also after a resize); closing the window quits. Window
 // input is queued like any other: the left mouse button and motion as touch 0 and mouse
-// button 0, the wheel as scroll input, Escape and Backspace as the back key (Backspace and
-// Return also as themselves, for text fields), typed text as text input, focus changes as
-// application focus, minimising as pause. Screen's full-screen switch switches the window.
+// button 0, the wheel as scroll input, Escape as the back key, Backspace as itself and as
+// the back key while no text field has the keyboard, Return as itself (for text fields),
+// typed text as text input, focus changes as application focus, minimising as pause.
+// Screen's full-screen switch switches the window.
 #include <memory>
 #include <string>
 

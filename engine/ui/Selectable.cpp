@@ -667,6 +667,7 @@ void InputField::ProcessKeyboardText(const std::string& utf8) { Insert(Utf8::Dec
 void InputField::ActivateInputField() {
     if (!isActiveAndEnabled() || !IsInteractable() || focused_) return;
     focused_ = true;
+    Input::ClaimKeyboard();
     caret_ = anchor_ = static_cast<int>(Utf8::Decode(text_).size());
 }
 
@@ -693,6 +694,7 @@ void InputField::OnDeselect(BaseEventData& e) {
 
 void InputField::Update() {
     if (!focused_) return;
+    Input::ClaimKeyboard();
     // Each change is announced last: a listener may destroy the field.
     if (Input::GetKeyDown(KeyCode::Return)) {
         if (lineType_ == LineType::MultiLineNewline)

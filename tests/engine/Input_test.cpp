@@ -119,3 +119,44 @@ TEST_F(InputTest, SensorsAndReset) {
     EXPECT_EQ(Input::TouchCount(), 0);
     EXPECT_EQ(Input::Acceleration(), Vector3());
 }
+
+TEST_F(InputTest, ADesktopBackspaceIsTheBackKeyOnlyWhileNoTextFieldHasTheKeyboard) {
+    struct Case {
+        const char* name;
+        bool claimed;  // a text field held the keyboard in the frame the key was queued
+        KeyState backDown, backUp;
+    };
+    const Case cases[] = {
+        {"no field", false, {true, true, false}, {false, false, true}},
+        {"typing", true, {false, false, false}, {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Input::BeginFrame();
+        if (c.claimed) Input::ClaimKeyboard();
+        Input::QueueBackspaceAsBack(true);
+        Input::BeginFrame();
+        EXPECT_TRUE(Input::GetKeyDown(KeyCode::Backspace)) << "the field still gets its Backspace";
+        EXPECT_EQ(Back(), c.backDown);
+        // The release follows the press, whoever has the keyboard by then.
+        if (!c.claimed) Input::ClaimKeyboard();
+        Input::QueueBackspaceAsBack(false);
+        Input::BeginFrame();
+        EXPECT_TRUE(Input::GetKeyUp(KeyCode::Backspace));
+        EXPECT_EQ(Back(), c.backUp);
+        engine::Runtime::Reset();
+    }
+    // A claim lasts one frame: the field gone, Backspace goes back again.
+    Input::ClaimKeyboard();
+    Input::BeginFrame();
+    Input::QueueBackspaceAsBack(true);
+    Input::BeginFrame();
+    EXPECT_EQ(Back(), (KeyState{true, true, false}));
+    // A real Escape and a Backspace in one frame: one press of the back key per frame.
+    Input::QueueBackspaceAsBack(false);
+    Input::QueueKey(KeyCode::Escape, true);
+    Input::BeginFrame();
+    EXPECT_EQ(Back(), (KeyState{false, false, true}));
+    Input::BeginFrame();
+    EXPECT_EQ(Back(), (KeyState{true, true, false}));
+}

@@ -164,6 +164,15 @@ TEST_F(GuiTest, AFocusedTextFieldTakesTypedTextOfEveryPrintableKind) {
     Input::QueueKey(KeyCode::Backspace, true);
     Frames(1);
     EXPECT_EQ(field->text, "xAb-1:2, \xE5\x90\x8D") << "Backspace takes one whole character";
+    Input::QueueKey(KeyCode::Backspace, false);
+    Frames(1);
+    Input::QueueBackspaceAsBack(true);  // the window's Backspace: the field's, not the back key
+    Frames(1);
+    EXPECT_EQ(field->text, "xAb-1:2, ");
+    EXPECT_FALSE(Input::GetKey(KeyCode::Escape));
+    Input::QueueBackspaceAsBack(false);
+    Frames(1);
+    field->text = "xAb-1:2, \xE5\x90\x8D";
     // Unfocused (a press elsewhere), it takes nothing.
     Input::QueueTouch(1, TouchPhase::Began, At(10, 10));
     Frames(1);

@@ -171,6 +171,28 @@ TEST_F(WidgetsTest, InputFieldTakesTypedTextAndEndsTheEditOnReturnOrDeselect) {
     EXPECT_EQ(ended.back(), "-12");
 }
 
+TEST_F(WidgetsTest, AWindowBackspaceDeletesInAFocusedFieldWithoutGoingBack) {
+    Canvas* canvas = MakeCanvas("Canvas");
+    auto* field = MakeWidget<InputField>("Name", canvas, {}, {300, 60});
+    field->SetText("ab");
+    Click(Screen({0, 0}));
+    ASSERT_TRUE(field->isFocused());
+    Frames(1);
+    Input::QueueBackspaceAsBack(true);
+    Frames(1);
+    EXPECT_EQ(field->text(), "a");
+    EXPECT_FALSE(Input::GetKey(KeyCode::Escape)) << "deleting a character is not the back key";
+    Input::QueueBackspaceAsBack(false);
+    Frames(1);
+    Click(Screen({0, 500}));  // the edit ends: Backspace is the back key again
+    ASSERT_FALSE(field->isFocused());
+    Frames(1);
+    Input::QueueBackspaceAsBack(true);
+    Frames(1);
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
+    EXPECT_EQ(field->text(), "a");
+}
+
 }  // namespace
 
 namespace {
