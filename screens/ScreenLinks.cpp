@@ -18,8 +18,7 @@ ScreenLinks ScreenLinks::Defaults() {
     });
     l.userInfo = links::MissingRequest<const std::optional<SdkUserInfo>&>("ScreenLinks.userInfo",
                                                                          std::optional<SdkUserInfo>());
-    // The recorder in use never answers its share.
-    l.recorderShare = links::Missing<void(Done)>("ScreenLinks.recorderShare", [](Done) {});
+    l.recorderShare = links::MissingRequest<bool>("ScreenLinks.recorderShare", false);
     return l;
 }
 
