@@ -568,10 +568,7 @@ void KUResUpdateState::Enter() {
     KUTool::Log("-----------步骤5 : 资源更新");
     state = State::CheckLocalRes;
     Report(OutState::Enter);
-    std::weak_ptr<bool> alive = alive_;
-    cdnHandle_ = Mgr().CDNSwitcher.onChanged.Add([this, alive](std::string url) {
-        if (!alive.expired()) OnCdnChange(url);
-    });
+    HookCdn();
 }
 
 void KUResUpdateState::OnCdnChange(const std::string&) {
@@ -580,15 +577,10 @@ void KUResUpdateState::OnCdnChange(const std::string&) {
 }
 
 void KUResUpdateState::Exit() {
-    if (cdnHandle_) {
-        Mgr().CDNSwitcher.onChanged.Remove(cdnHandle_);
-        cdnHandle_ = 0;
-    }
+    UnhookCdn();
     if (downList) {
         header.reset();
-        downList->Pause();
-        downList->state = BlockRangeListDownloader::State::Interrupted;
-        downList->OnInterrupt();
+        InterruptDownload(*downList);
     }
 }
 
@@ -630,25 +622,8 @@ bool KUResUpdateState::Execute() {
             headerLoader->StartLoad();
             break;
         }
-        case State::Comparison:
-            Report(OutState::Comparison);
-            state = State::None;
-            StartComparison();
-            break;
-        case State::AskForDown:
-            switch (CarrierNetworkStep()) {
-                case CarrierStep::Continue: state = State::DownContinue; break;
-                case CarrierStep::Ask: {
-                    std::weak_ptr<bool> alive = alive_;
-                    state = State::None;
-                    Report(OutState::AskForDown, [this, alive] {
-                        if (!alive.expired()) AskToDownContinueState();
-                    });
-                    break;
-                }
-                case CarrierStep::Wait: break;
-            }
-            break;
+        case State::Comparison: ComparisonStep(); break;
+        case State::AskForDown: AskForDownStep(); break;
         case State::NoReachable:
             if (KUManager::netWorkState() != 0) {
                 KUTool::Log("从恢复网络，继续下载");
@@ -659,10 +634,7 @@ bool KUResUpdateState::Execute() {
             state = State::DownLoading;
             if (downList) downList->Resume();
             break;
-        case State::DownZips:
-            Report(OutState::BeginDown);
-            DownList();
-            break;
+        case State::DownZips: DownZipsStep(); break;
         case State::DownLoading: Downloading(); break;
         case State::DownFinish: DownsFinish(); break;
         case State::DownError:
@@ -672,24 +644,10 @@ bool KUResUpdateState::Execute() {
             }
             state = State::Error;
             break;
-        case State::Error: {
-            std::weak_ptr<bool> alive = alive_;
-            Report(OutState::Error, [this, alive] {
-                if (!alive.expired()) ChangeToDownContinueState();
-            });
-            break;
-        }
-        case State::Finish:
-            Report(OutState::Finish);
-            KUTool::Log("更新完成");
-            return true;
+        case State::Error: ReportWithRetry(OutState::Error); break;
+        case State::Finish: return FinishStep();
     }
     return false;
-}
-
-void KUResUpdateState::AskToDownContinueState() {
-    Mgr().is4GDown = true;
-    state = State::DownContinue;
 }
 
 std::optional<RPKHeader> KUResUpdateState::ReadLocalHead(const std::string& external, WorkerResult& work) {
@@ -815,12 +773,7 @@ void KUResUpdateState::StartComparison() {
                 if (s != staged.end() && HashUtils::Validate(s->second, info.hash)) continue;
                 diff.push_back(info);
             }
-            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
-            engine::Log::Warning(engine::Format("差异对比结束,总共对比了{0}个文件，差异{1}个，耗时={2}", remote.fileCount,
-                                                diff.size(), static_cast<long long>(ms.count())));
-            std::vector<BlockRange> blocks;
-            if (!diff.empty()) blocks = BlockRangeListDownloader::GetBlockRanges(diff, remote.headerLength);
-            else engine::Log::Warning("没有差异，不需要更新。");
+            std::vector<BlockRange> blocks = PlanDiffBlocks(remote, diff, begin);
             {
                 std::lock_guard lock(work->lock);
                 work->localDict = std::move(local);
@@ -874,27 +827,12 @@ void KUResUpdateState::DownList() {
     state = State::DownLoading;
     downList = std::make_shared<BlockRangeListDownloader>(std::move(blocks), m.requestUrl(), StagingFolder(m, m.version),
                                                           m.DownloadCache(), &m.CDNSwitcher);
+    WatchDownloadEnd();
     std::weak_ptr<bool> alive = alive_;
-    downList->Completed.Add([this, alive] {
-        if (!alive.expired() && state == State::DownLoading) state = State::DownFinish;
-    });
     downList->CompletedUnzipFile.Add([this, alive](const RPKFileInfo& info) {
         if (!alive.expired()) CompletedUnzipFile(info);
     });
     downList->Start();
-}
-
-void KUResUpdateState::Downloading() {
-    if (!downList) return;
-    switch (WatchDownload(*downList)) {
-        case DownloadWatch::NotReachable:
-            state = State::NoReachable;
-            Report(OutState::NoReachable);
-            break;
-        case DownloadWatch::Ask: state = State::AskForDown; break;
-        case DownloadWatch::Asked: state = State::None; break;
-        case DownloadWatch::Running: Report(OutState::DownLoading); break;
-    }
 }
 
 CarrierStep CarrierNetworkStep() {
@@ -911,6 +849,24 @@ CarrierStep CarrierNetworkStep() {
         return CarrierStep::Ask;
     }
     return m.is4GDown ? CarrierStep::Continue : CarrierStep::Wait;
+}
+
+std::vector<BlockRange> PlanDiffBlocks(const RPKHeader& remote, std::vector<RPKFileInfo>& diff,
+                                       std::chrono::steady_clock::time_point begin) {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
+    engine::Log::Warning(engine::Format("差异对比结束,总共对比了{0}个文件，差异{1}个，耗时={2}", remote.fileCount,
+                                        diff.size(), static_cast<long long>(ms.count())));
+    if (diff.empty()) {
+        engine::Log::Warning("没有差异，不需要更新。");
+        return {};
+    }
+    return BlockRangeListDownloader::GetBlockRanges(diff, remote.headerLength);
+}
+
+void InterruptDownload(BlockRangeListDownloader& down) {
+    down.Pause();
+    down.state = BlockRangeListDownloader::State::Interrupted;
+    down.OnInterrupt();
 }
 
 DownloadWatch WatchDownload(BlockRangeListDownloader& down) {

@@ -3,6 +3,7 @@
 // front end sets.
 #include <any>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -179,10 +180,109 @@ CarrierStep CarrierNetworkStep();
 // on a carrier network pauses it until asked, otherwise its figures are refreshed.
 enum class DownloadWatch { Running, NotReachable, Ask, Asked };
 DownloadWatch WatchDownload(BlockRangeListDownloader& down);
+// The end of a comparison (worker): logs what it found and how long it took since begin,
+// and plans the blocks of the differing files.
+std::vector<RPK::BlockRange> PlanDiffBlocks(const RPK::RPKHeader& remote, std::vector<RPK::RPKFileInfo>& diff,
+                                            std::chrono::steady_clock::time_point begin);
+// Stops a download for good: paused, marked interrupted, its requests dropped.
+void InterruptDownload(BlockRangeListDownloader& down);
+
+// The download steps the resource update and the sub-package download share. Self keeps
+// `state` (an atomic of its State), `downList`, `alive_` and `Report(OutState, callback)`;
+// both State and OutState name the steps used here.
+template <class Self>
+class KUDownloadSteps : public KUBaseState {
+public:
+    // The player agreed to download on the carrier network.
+    void AskToDownContinueState() {
+        KUManager::Instance().is4GDown = true;
+        self().state = Self::State::DownContinue;
+    }
+    void ChangeToDownContinueState() { self().state = Self::State::DownContinue; }
+
+protected:
+    // A failure report whose retry continues the download.
+    template <class OutState>
+    void ReportWithRetry(OutState s) {
+        std::weak_ptr<bool> alive = self().alive_;
+        self().Report(s, [this, alive] {
+            if (!alive.expired()) ChangeToDownContinueState();
+        });
+    }
+    // Follows CDN switches while the state runs (Self::OnCdnChange moves its downloads).
+    void HookCdn() {
+        UnhookCdn();
+        std::weak_ptr<bool> alive = self().alive_;
+        self().cdnHandle_ = KUManager::Instance().CDNSwitcher.onChanged.Add([this, alive](std::string url) {
+            if (!alive.expired()) self().OnCdnChange(url);
+        });
+    }
+    void UnhookCdn() {
+        if (self().cdnHandle_ && KUManager::HasInstance())
+            KUManager::Instance().CDNSwitcher.onChanged.Remove(self().cdnHandle_);
+        self().cdnHandle_ = 0;
+    }
+    // State Finish: the machine is done.
+    bool FinishStep() {
+        self().Report(Self::OutState::Finish);
+        KUTool::Log("更新完成");
+        return true;
+    }
+    // State Comparison: a worker compares the header with what is installed.
+    void ComparisonStep() {
+        self().Report(Self::OutState::Comparison);
+        self().state = Self::State::None;
+        self().StartComparison();
+    }
+    // State DownZips: the planned blocks start downloading.
+    void DownZipsStep() {
+        self().Report(Self::OutState::BeginDown);
+        self().DownList();
+    }
+    // State AskForDown: go on, wait, or ask once with the carrier-network dialog.
+    void AskForDownStep() {
+        switch (CarrierNetworkStep()) {
+            case CarrierStep::Continue: self().state = Self::State::DownContinue; break;
+            case CarrierStep::Ask: {
+                std::weak_ptr<bool> alive = self().alive_;
+                self().state = Self::State::None;
+                self().Report(Self::OutState::AskForDown, [this, alive] {
+                    if (!alive.expired()) AskToDownContinueState();
+                });
+                break;
+            }
+            case CarrierStep::Wait: break;
+        }
+    }
+    // State DownLoading: watch the running download each frame.
+    void Downloading() {
+        Self& s = self();
+        if (!s.downList) return;
+        switch (WatchDownload(*s.downList)) {
+            case DownloadWatch::NotReachable:
+                s.state = Self::State::NoReachable;
+                s.Report(Self::OutState::NoReachable);
+                break;
+            case DownloadWatch::Ask: s.state = Self::State::AskForDown; break;
+            case DownloadWatch::Asked: s.state = Self::State::None; break;
+            case DownloadWatch::Running: s.Report(Self::OutState::DownLoading); break;
+        }
+    }
+    // The new download's end moves a still-downloading machine to DownFinish.
+    void WatchDownloadEnd() {
+        std::weak_ptr<bool> alive = self().alive_;
+        self().downList->Completed.Add([this, alive] {
+            if (!alive.expired() && self().state == Self::State::DownLoading) self().state = Self::State::DownFinish;
+        });
+    }
+
+private:
+    Self& self() { return static_cast<Self&>(*this); }
+};
 
 // ---- state 4: resource update ----------------------------------------------------------
 
-class KUResUpdateState : public KUBaseState {
+class KUResUpdateState : public KUDownloadSteps<KUResUpdateState> {
 public:
     enum class State { None = 0, CheckLocalRes = 1, Check = 2, DownHeadFile = 3, Comparison = 4, AskForDown = 5,
                        NoReachable = 6, DownContinue = 7, DownZips = 8, DownLoading = 9, DownFinish = 10,
@@ -196,8 +296,6 @@ public:
     void Enter() override;
     bool Execute() override;
     void Exit() override;
-    void AskToDownContinueState();
-    void ChangeToDownContinueState() { state = State::DownContinue; }
     State step() const { return state; }
     BlockRangeListDownloader* downloader() const { return downList.get(); }
 
@@ -205,11 +303,11 @@ public:
     static std::string StagingFolder(const KUManager& m, std::int64_t v);
 
 private:
+    friend KUDownloadSteps<KUResUpdateState>;
     void Report(OutState s, std::function<void()> cb = nullptr);
     void StartMerge();
     void StartComparison();
     void DownList();
-    void Downloading();
     void DownsFinish();
     void FinishUpdate();
     void OnCdnChange(const std::string& url);

@@ -260,11 +260,7 @@ void KUSPResUpdateState::Enter() {
     state = State::Check;
     work_->next = -1;
     Report(OutState::Enter);
-    std::weak_ptr<bool> alive = alive_;
-    if (cdnHandle_) Mgr().CDNSwitcher.onChanged.Remove(cdnHandle_);
-    cdnHandle_ = Mgr().CDNSwitcher.onChanged.Add([this, alive](std::string url) {
-        if (!alive.expired()) OnCdnChange(url);
-    });
+    HookCdn();
 }
 
 void KUSPResUpdateState::OnCdnChange(const std::string&) {
@@ -272,12 +268,9 @@ void KUSPResUpdateState::OnCdnChange(const std::string&) {
 }
 
 void KUSPResUpdateState::Exit() {
-    if (cdnHandle_ && KUManager::HasInstance()) Mgr().CDNSwitcher.onChanged.Remove(cdnHandle_);
-    cdnHandle_ = 0;
+    UnhookCdn();
     if (downList) {
-        downList->Pause();
-        downList->state = BlockRangeListDownloader::State::Interrupted;
-        downList->OnInterrupt();
+        InterruptDownload(*downList);
         downList.reset();
     }
 }
@@ -308,49 +301,20 @@ bool KUSPResUpdateState::Execute() {
                     false);
             }
             break;
-        case State::Comparison:
-            Report(OutState::Comparison);
-            state = State::None;
-            StartComparison();
-            break;
-        case State::AskForDown:
-            switch (CarrierNetworkStep()) {
-                case CarrierStep::Continue: state = State::DownContinue; break;
-                case CarrierStep::Ask: {
-                    std::weak_ptr<bool> alive = alive_;
-                    state = State::None;
-                    Report(OutState::AskForDown, [this, alive] {
-                        if (!alive.expired()) AskToDownContinueState();
-                    });
-                    break;
-                }
-                case CarrierStep::Wait: break;
-            }
-            break;
+        case State::Comparison: ComparisonStep(); break;
+        case State::AskForDown: AskForDownStep(); break;
         case State::NoReachable:
             if (KUManager::netWorkState() != 0) state = State::DownContinue;
             break;
         case State::DownContinue: DownContinue(); break;
-        case State::DownZips:
-            Report(OutState::BeginDown);
-            DownList();
-            break;
+        case State::DownZips: DownZipsStep(); break;
         case State::DownLoading: Downloading(); break;
         case State::DownFinish:
             Report(OutState::DownFinish);
             DownsFinish();
             break;
-        case State::DownError: {
-            std::weak_ptr<bool> alive = alive_;
-            Report(OutState::DownError, [this, alive] {
-                if (!alive.expired()) ChangeToDownContinueState();
-            });
-            break;
-        }
-        case State::Finish:
-            Report(OutState::Finish);
-            KUTool::Log("更新完成");
-            return true;
+        case State::DownError: ReportWithRetry(OutState::DownError); break;
+        case State::Finish: return FinishStep();
     }
     return false;
 }
@@ -364,11 +328,6 @@ void KUSPResUpdateState::DownContinue() {
     state = State::DownLoading;
     if (downList) downList->Resume();
     else state = State::DownHeadFile;  // nothing planned yet: plan again
-}
-
-void KUSPResUpdateState::AskToDownContinueState() {
-    Mgr().is4GDown = true;
-    state = State::DownContinue;
 }
 
 void KUSPResUpdateState::StartComparison() {
@@ -388,12 +347,7 @@ void KUSPResUpdateState::StartComparison() {
                 if (StreamingAssets::Exists(path)) continue;
                 missing.push_back(info);
             }
-            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
-            engine::Log::Warning(engine::Format("差异对比结束,总共对比了{0}个文件，差异{1}个，耗时={2}", remote.fileCount,
-                                                missing.size(), static_cast<long long>(ms.count())));
-            std::vector<BlockRange> blocks;
-            if (!missing.empty()) blocks = BlockRangeListDownloader::GetBlockRanges(missing, remote.headerLength);
-            else engine::Log::Warning("没有差异，不需要更新。");
+            std::vector<BlockRange> blocks = PlanDiffBlocks(remote, missing, begin);
             {
                 std::lock_guard lock(work->lock);
                 work->downLoadBlock = std::move(blocks);
@@ -418,24 +372,8 @@ void KUSPResUpdateState::DownList() {
     state = State::DownLoading;
     engine::Log::Warning(engine::Format("需要下载大小：{0}, block={1}", total, blocks.size()));
     downList = MakeDownloader(std::move(blocks));
-    std::weak_ptr<bool> alive = alive_;
-    downList->Completed.Add([this, alive] {
-        if (!alive.expired() && state == State::DownLoading) state = State::DownFinish;
-    });
+    WatchDownloadEnd();
     downList->Start();
-}
-
-void KUSPResUpdateState::Downloading() {
-    if (!downList) return;
-    switch (WatchDownload(*downList)) {
-        case DownloadWatch::NotReachable:
-            state = State::NoReachable;
-            Report(OutState::NoReachable);
-            break;
-        case DownloadWatch::Ask: state = State::AskForDown; break;
-        case DownloadWatch::Asked: state = State::None; break;
-        case DownloadWatch::Running: Report(OutState::DownLoading); break;
-    }
 }
 
 void KUSPResUpdateState::DownsFinish() {

@@ -16,6 +16,7 @@
 #include "core/Singleton.h"
 #include "hotupdate/AssetCollector.h"
 #include "hotupdate/KUManager.h"
+#include "hotupdate/KUStates.h"
 #include "hotupdate/rpk/RPK.h"
 
 namespace engine {
@@ -29,7 +30,7 @@ class RPKHeaderLoader;
 class KUAllSubPackageManager;
 
 // The download state of the sub-package machine.
-class KUSPResUpdateState : public KUBaseState {
+class KUSPResUpdateState : public KUDownloadSteps<KUSPResUpdateState> {
 public:
     enum class State { None = 0, Check = 1, DownHeadFile = 2, Comparison = 3, AskForDown = 4, NoReachable = 5,
                        DownContinue = 6, DownZips = 7, DownLoading = 8, DownFinish = 9, DownError = 10, Finish = 11 };
@@ -44,9 +45,7 @@ public:
 
     void DownloadPause();
     void DownloadResume() { state = State::DownContinue; }
-    void ChangeToDownContinueState() { state = State::DownContinue; }
     void DownContinue();
-    void AskToDownContinueState();
     static std::string ToStreamingAssetsPath(const std::string& path) { return path; }
 
     State step() const { return state; }
@@ -57,10 +56,10 @@ public:
     std::function<void(OutState, BlockRangeListDownloader*, std::function<void()>)> outState;
 
 private:
+    friend KUDownloadSteps<KUSPResUpdateState>;
     void Report(OutState s, std::function<void()> cb = nullptr);
     void StartComparison();
     void DownList();
-    void Downloading();
     void DownsFinish();
     void Finish();
     void OnCdnChange(const std::string& url);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/AppManager.h"
+#include "core/AssetBundleManager.h"
 #include "hotupdate/BlockRangeListDownloader.h"
 #include "hotupdate/KUTool.h"
 #include "engine/Time.h"
@@ -86,6 +87,32 @@ TEST(UpdateMachine, FetchesOnlyTheDifferingFilesAndRecordsTheNewVersion) {
     rig.Begin();
     ASSERT_TRUE(rig.Run());
     EXPECT_EQ(rig.cdnA.Log().size(), before);
+}
+
+TEST(UpdateMachine, TheBundleManagerReadsUpdatedBundlesWithoutARestart) {
+    UpdateRig rig;
+    rig.Package({{"AssetBundles/ui.abk", "old ui"}});
+    rig.Publish(2, {{"AssetBundles/ui.abk", "old ui"}});
+    rig.Begin();
+    ASSERT_TRUE(rig.Run());
+    KStore::BundleCache cache;
+    KStore::AssetBundleManager bundles(cache);
+    // Asked before the update: the missing bundle's absence is remembered.
+    const std::string fresh = (rig.installed / "AssetBundles/fresh.abk").string();
+    EXPECT_NE(bundles.GetAssetsBundleFullPath("fresh.abk"), fresh);
+    EXPECT_FALSE(bundles.LoadBundleFileData("fresh.abk"));
+    rig.Publish(3, {{"AssetBundles/ui.abk", "new ui"}, {"AssetBundles/fresh.abk", "fresh"}});
+    rig.Begin();
+    ASSERT_TRUE(rig.Run()) << (rig.dialogs.empty() ? "" : rig.dialogs.back().content);
+    ASSERT_EQ(rig.RecordedRes(), 3);
+    // The same manager, with nothing reset, finds the new bundle and the changed one.
+    EXPECT_EQ(bundles.GetAssetsBundleFullPath("fresh.abk"), fresh);
+    auto data = bundles.LoadBundleFileData("fresh.abk");
+    ASSERT_TRUE(data);
+    EXPECT_EQ(std::string(data->begin(), data->end()), "fresh");
+    data = bundles.LoadBundleFileData("ui.abk");
+    ASSERT_TRUE(data);
+    EXPECT_EQ(std::string(data->begin(), data->end()), "new ui");
 }
 
 TEST(UpdateMachine, SkipsWithoutNetworkReviewVersionOrResourceServer) {
