@@ -20,7 +20,7 @@ start_server() {
 
 # A changed text table, published as version 1.
 cp -r "$source/content" "$work/content"
-sed -i 's/加载中，请稍候……/新版本加载中……/' "$work/content/tables/text.tsv"
+sed -i 's/^\(40001\t[^\t]*\t\)/\1新版本/' "$work/content/tables/text.tsv"
 PAIRTABLE_BUILD_DIR="$build" PAIRTABLE_DATA_DIR="$work" "$source/scripts/publish" --content "$work/content" \
   >"$work/publish.out" 2>&1 || fail "publish"
 [[ -f "$work/published/1/version.json" ]] || fail "no version 1 published"
