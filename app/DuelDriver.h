@@ -4,9 +4,9 @@
 // owned), then presses the play button, or creates a friend room and starts it once the
 // friend is in, or joins a friend's room by its number; it prints the pairing and the
 // hand-over into the game state. Then the match bot plays the duel: it clears pairs through
-// the input, steers the charge to one gauge, uses full gauges and the two regular slots; on
-// the result screen it claims (plainly, or tripled with a video) and returns to the entry
-// screen, where the run ends with a line of the duel's figures.
+// the input, rubs a frost overlay away, steers the charge to one gauge, uses full gauges and
+// the two regular slots; on the result screen it claims (plainly, or tripled with a video)
+// and returns to the entry screen, where the run ends with a line of the duel's figures.
 #include <chrono>
 #include <cstdint>
 #include <functional>

@@ -1,5 +1,6 @@
 #include "app/MatchBot.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "match/MatchServices.h"
 #include "match/SelectObject.h"
 #include "match/UIMatchGame.h"
+#include "match/Wipe.h"
 
 namespace app {
 
@@ -127,11 +129,36 @@ constexpr int kPopupRetry = 250;
 // Frames without a pair before the bot gives up a match without a clock (60 s).
 constexpr int kGiveUpAfterFrames = 60 * 50;
 constexpr int kPropPressLimit = 8;
+// Sweeps over one frost overlay before the bot leaves it be (a picture it cannot erase).
+constexpr int kRubSweeps = 3;
 
 
 void Touch(engine::TouchPhase phase, engine::Vector2 at) {
     engine::Input::QueueMousePosition(at);
     engine::Input::QueueTouch(0, phase, at);
+}
+
+// The frost overlay while it is up and still erasable.
+Wipe* ShownFrost() {
+    UIMatchGame* hud = UIMatchGame::Instance();
+    engine::SceneObject* overlay = hud && !hud->IsClose() ? hud->frostFlakes.get() : nullptr;
+    if (!overlay || !overlay->activeInHierarchy()) return nullptr;
+    Wipe* wipe = overlay->GetComponent<Wipe>();
+    return wipe && wipe->MyTex && !wipe->isEndEraser ? wipe : nullptr;
+}
+
+// A widget's rectangle on the screen, through its canvas's camera.
+std::optional<engine::Rect> ScreenRectOf(engine::Component* widget) {
+    auto* rect = dynamic_cast<engine::RectTransform*>(widget->transform());
+    if (!rect) return std::nullopt;
+    auto* canvas = widget->sceneObject()->GetComponentInParent<engine::Canvas>();
+    engine::Canvas* root = canvas ? canvas->rootCanvas() : nullptr;
+    engine::Camera* camera =
+        root && root->renderMode() != engine::RenderMode::ScreenSpaceOverlay ? root->worldCamera() : nullptr;
+    const auto corners = rect->GetWorldCorners();
+    const engine::Vector2 a = engine::RectTransformUtility::WorldToScreenPoint(camera, corners[0]);
+    const engine::Vector2 b = engine::RectTransformUtility::WorldToScreenPoint(camera, corners[2]);
+    return engine::Rect::MinMaxRect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
 }
 
 }  // namespace
@@ -390,6 +417,52 @@ bool MatchBot::NextProp(MatchGameController& game) {
     return false;
 }
 
+// The stroke over a frost overlay: pressed at its centre (when the overlay takes the touch
+// there), then row by row across it, the rows a brush and a half apart, until it closes.
+bool MatchBot::StartRub() {
+    Wipe* frost = ShownFrost();
+    if (!frost) {
+        rubSweeps_ = 0;
+        return false;
+    }
+    if (rubSweeps_ >= kRubSweeps) return false;
+    const std::optional<engine::Rect> area = ScreenRectOf(frost);
+    auto* rect = engine::RectTransform::Of(frost->transform());
+    if (!area || !rect || rect->rect().width <= 0 || area->width <= 0) return false;
+    const engine::Vector2 centre{area->x + area->width / 2, area->y + area->height / 2};
+    const auto hits = engine::EventSystem::RaycastAll(centre);
+    if (hits.empty() || hits.front().gameObject.get() != frost->sceneObject()) return false;
+    const float brush = std::max(2.0f, static_cast<float>(frost->brushSize) * area->width / rect->rect().width);
+    const float step = brush, rowGap = brush * 1.5f;
+    const float left = area->x + brush / 2, right = area->x + area->width - brush / 2;
+    rubPath_.clear();
+    bool forward = true;
+    for (float y = area->y + brush / 2; y <= area->y + area->height - brush / 4; y += rowGap, forward = !forward)
+        for (float x = left; x <= right + step / 2; x += step)
+            rubPath_.push_back({forward ? std::min(x, right) : right - std::min(x - left, right - left), y});
+    rubAt_ = 0;
+    ++rubSweeps_;
+    fromX_ = centre.x;
+    fromY_ = centre.y;
+    Touch(engine::TouchPhase::Began, centre);
+    engine::Input::QueueMouseButton(0, true);
+    phase_ = Phase::Rub;
+    wait_ = 1;
+    return true;
+}
+
+void MatchBot::Rub() {
+    if (!ShownFrost() || rubAt_ >= rubPath_.size()) {
+        LetGo();
+        wait_ = 2;
+        return;
+    }
+    const engine::Vector2 at = rubPath_[rubAt_++];
+    fromX_ = at.x;
+    fromY_ = at.y;
+    Touch(engine::TouchPhase::Moved, at);
+}
+
 bool MatchBot::Tap(engine::Button* button) {
     if (phase_ != Phase::Pick || wait_ > 0 || Covered(button)) return false;
     return ClickButton(button);
@@ -419,6 +492,7 @@ bool MatchBot::Step() {
             if (Revive()) return true;
             if (GiveUp(*game)) return true;
             if (useProps_ && Popups()) return true;
+            if (StartRub()) return true;
             if (game->haveobj2 || game->kaishibianxiao || game->isStop || !engine::Camera::main()) {
                 wait_ = 5;
                 return true;
@@ -481,6 +555,9 @@ bool MatchBot::Step() {
             wait_ = 2;
             return true;
         }
+        case Phase::Rub:
+            Rub();
+            return true;
         case Phase::Click:
             // A button press lets go where it pressed; the screen answers on the release.
             engine::Input::QueueMousePosition({toX_, toY_});

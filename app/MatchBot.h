@@ -9,9 +9,13 @@
 // popup, whose video button it presses, and the granted prop is then used from its button),
 // it brings gift pairs to the door like any pair and presses the video button of the gift
 // popup they open, and it keeps a few pairs on the table until every gift has come and gone.
+//
+// A frost overlay over the screen is rubbed away first: one finger stroke from the overlay's
+// centre sweeping it row by row until it closes.
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/Math.h"
 #include "match/GameType.h"
@@ -20,6 +24,7 @@ namespace engine {
 class Button;
 class Component;
 }
+class Wipe;
 class MatchGameController;
 class SelectObject;
 
@@ -77,7 +82,7 @@ public:
     static std::optional<engine::Vector2> ScreenPointOf(engine::Component* widget);
 
 private:
-    enum class Phase { Pick, Press, Drag, Hold, Release, Click };
+    enum class Phase { Pick, Press, Drag, Hold, Release, Click, Rub };
     // Props and gifts: what the table shows this frame, the popups' buttons, the next prop.
     void Observe(MatchGameController& game);
     bool Popups();
@@ -90,6 +95,9 @@ private:
     void Click(engine::Vector2 at);
     bool Covered(engine::Button* button);
     bool ClickButton(engine::Button* button);
+    // The frost overlay: starts a stroke over it when one is up, and moves it on.
+    bool StartRub();
+    void Rub();
 
     bool useProps_ = false;
     Phase phase_ = Phase::Pick;
@@ -99,6 +107,9 @@ private:
     float fromX_ = 0, fromY_ = 0, toX_ = 0, toY_ = 0;
     bool aside_ = false;
     int digs_ = 0;
+    std::vector<engine::Vector2> rubPath_;  // the sweep's screen points, one a frame
+    size_t rubAt_ = 0;
+    int rubSweeps_ = 0;  // sweeps over the present overlay (a few at most)
 
     std::array<bool, kProps> propsUsed_{};
     std::array<int, kProps> propPresses_{};

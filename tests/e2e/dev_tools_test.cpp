@@ -133,6 +133,41 @@ TEST_F(DevToolsTest, InAMatchThePropButtonsAddPropsAndTheClockKeepsItsFloor) {
     EXPECT_FALSE(Logged("GMLinks.setBrushSize not connected"));
 }
 
+TEST_F(DevToolsTest, TheBotRubsTheFrostOverlayTheWipeButtonLaysAwayAndPlaysOn) {
+    BootIntoMatch(true, 10);
+    UIMatchGM* panel = nullptr;
+    UIManager::Instance()->OpenUIAsync<UIMatchGM>([&panel](UIMatchGM* p) { panel = p; });
+    ASSERT_TRUE(FramesUntil([&] { return panel != nullptr; }, 20));
+    MatchGameController* game = MatchGameController::Instance();
+    engine::SceneObject* overlay = UIMatchGame::Instance()->frostFlakes.get();
+    auto* wipe = overlay->GetComponent<Wipe>();
+    ASSERT_NE(wipe, nullptr);
+    panel->ButtonOf("WipePropBtn")->onClick.Invoke();
+    UIManager::Instance()->CloseUI(EUIType::UIMatchGM);  // the panel would cover the overlay
+    ASSERT_TRUE(FramesUntil([&] { return overlay->activeInHierarchy(); }, 10)) << "the frost prop landed";
+    bool locked = false;
+    // Through the input only: the bot's finger rubs until the overlay closes.
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            driver->Observe();
+            locked = locked || game->touchHolds.Count("frost overlay") > 0;
+            return !overlay->activeInHierarchy();
+        },
+        30));
+    EXPECT_TRUE(wipe->isEndEraser);
+    EXPECT_GE(wipe->fate, wipe->rate);
+    EXPECT_TRUE(locked) << "the table was locked while the finger rubbed";
+    EXPECT_EQ(game->touchHolds.Count("frost overlay"), 0) << "and free again once it closed";
+    const int scoreAtThaw = game->levelScore;
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            driver->Observe();
+            return game->levelScore > scoreAtThaw;
+        },
+        30))
+        << "the bot plays on";
+}
+
 using GMOnTheMenuTest = BootedTest;
 
 TEST_F(GMOnTheMenuTest, AddCoinRaisesTheCoinsAtOnceThenShowsTheServersFigure) {
