@@ -27,6 +27,8 @@
 #include "pvp/TopicSystem.h"
 #include "screens/ScreenLinks.h"
 #include "screens/ScreenOpeners.h"
+#include "sdk/GameClub.h"
+#include "sdk/GameRecorderManager.h"
 #include "sdk/OVSDKManager.h"
 #include "screens/UIMatchMain.h"
 #include "sdk/SDKLinks.h"
@@ -132,6 +134,26 @@ void ConnectCompetition() {
     };
 }
 
+// The screens' reach into the SDK: the user-info component a button carries, and the screen
+// recorder (whose back end in use never answers a share).
+void ConnectSdkScreens() {
+    ScreenLinks& l = ScreenLinks::Get();
+    l.userInfo = [](engine::SceneObject* button, ScreenLinks::UserInfoDone done) {
+        GetUserInfoComponent* info = button ? button->GetComponent<GetUserInfoComponent>() : nullptr;
+        if (!info) {
+            engine::Log::Warning("GetUserInfo: no user-info component on " + (button ? button->name() : std::string("no button")));
+            if (done) done(std::nullopt);
+            return;
+        }
+        info->GetUserInfo([done](const std::optional<BaseUserInfoComponent::UserInfo>& user) {
+            if (!done) return;
+            if (user) done(SdkUserInfo{user->nickName, user->avatarUrl});
+            else done(std::nullopt);
+        });
+    };
+    l.recorderShare = [](ScreenLinks::Done done) { GameRecorderManager::Instance().Share(std::move(done)); };
+}
+
 #ifdef PAIRTABLE_DEVTOOLS
 // The GM panel's reach into the PVP HUD and the frost overlay.
 Wipe* FrostOverlay() {
@@ -203,6 +225,7 @@ void ConnectLinks() {
         if (UIMatchMain* menu = UIMatchMain::Instance()) menu->SetSkinInfo(pos, name, deviation, rotation);
     };
     ConnectCompetition();
+    ConnectSdkScreens();
 #ifdef PAIRTABLE_DEVTOOLS
     ConnectDevtools();
 #endif

@@ -16,8 +16,10 @@ ScreenLinks ScreenLinks::Defaults() {
     l.unlimitedRankInfo = links::Missing<void(int, int, Done)>("ScreenLinks.unlimitedRankInfo", [](int, int, Done done) {
         if (done) done(false);
     });
-    l.userInfo = links::MissingRequest<const std::optional<SdkUserInfo>&>("ScreenLinks.userInfo",
-                                                                         std::optional<SdkUserInfo>());
+    l.userInfo = links::Missing<void(engine::SceneObject*, UserInfoDone)>(
+        "ScreenLinks.userInfo", [](engine::SceneObject*, UserInfoDone done) {
+            if (done) done(std::nullopt);
+        });
     l.recorderShare = links::MissingRequest<bool>("ScreenLinks.recorderShare", false);
     return l;
 }

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class SceneObject;
+}
+
 struct SdkUserInfo {
     std::string nickName;
     std::string avatarUrl;
@@ -24,8 +28,10 @@ struct ScreenLinks {
     std::function<void(int first, int last, Done)> topicCampMain;
     // UnlimitedTimeRankSystem.SendMessage_GeneraldutyRankInfo(first, last).
     std::function<void(int first, int last, Done)> unlimitedRankInfo;
-    // GetUserInfoComponent.GetUserInfo: the SDK user's nickname and portrait, or none.
-    std::function<void(std::function<void(const std::optional<SdkUserInfo>&)>)> userInfo;
+    // GetUserInfoComponent.GetUserInfo of the user-info component on `button`: the SDK user's
+    // nickname and portrait, or none (also when the button carries no such component).
+    using UserInfoDone = std::function<void(const std::optional<SdkUserInfo>&)>;
+    std::function<void(engine::SceneObject* button, UserInfoDone)> userInfo;
     // GameRecorderManager.Share (the recorder in use never answers).
     std::function<void(Done)> recorderShare;
 

@@ -10,6 +10,7 @@
 #include "player/PlayeData.h"
 #include "player/PlayerSystem.h"
 #include "screens/ScreenLinks.h"
+#include "screens/ScreenOpeners.h"
 #include "tables/CSVTables.h"
 #include "ui/MessageManager.h"
 
@@ -65,8 +66,8 @@ int GiveBuiltinPortrait() {
     return n;
 }
 
-void FixUpPortraitAndName(void (*then)()) {
-    ScreenLinks::Get().userInfo([then](const std::optional<SdkUserInfo>& user) {
+void FixUpPortraitAndName(engine::SceneObject* button, void (*then)()) {
+    ScreenLinks::Get().userInfo(button, [then](const std::optional<SdkUserInfo>& user) {
         PlayeData& p = PlayeData::Instance();
         if (user) {
             if (user->nickName != p.nickName) {
@@ -81,6 +82,14 @@ void FixUpPortraitAndName(void (*then)()) {
             GiveBuiltinPortrait();
         }
         if (then) then();
+    });
+}
+
+void OpenUnlimitedTimeRanking(engine::SceneObject* button) {
+    FixUpPortraitAndName(button, [] {
+        ScreenLinks::Get().unlimitedRankInfo(1, 200, [](bool ok) {
+            if (ok) ScreenOpeners::Open("UIMatchUnlimitedTimeRanking");
+        });
     });
 }
 

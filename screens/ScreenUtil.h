@@ -39,10 +39,13 @@ std::string Text(int id);
 // The player's current skin, 0 first made the starter skin 20001 and stored back.
 int CurrentSkinId();
 // The portrait and nickname fix-up the menu's head photo and the ranking buttons run: the
-// SDK user's nickname and portrait take over where they differ; without an SDK user a player
-// with no portrait number gets a random portrait 1..6 and the nickname "玩家" + id. `then`
-// runs after it.
-void FixUpPortraitAndName(void (*then)());
+// SDK user the user-info component on `button` knows gives its nickname and portrait where
+// they differ; without an SDK user a player with no portrait number gets a random portrait
+// 1..6 and the nickname "玩家" + id. `then` runs after it.
+void FixUpPortraitAndName(engine::SceneObject* button, void (*then)());
+// The unlimited-time ranking buttons: the fix-up above, then rows 1..200 of the ranking and,
+// once they arrive, the ranking screen.
+void OpenUnlimitedTimeRanking(engine::SceneObject* button);
 // The built-in portrait a player without any is given: nickname "玩家" + id, a number 1..6
 // kept and saved, and the avatar edit. Returns the number.
 int GiveBuiltinPortrait();

@@ -399,7 +399,7 @@ void UIMatchMain::BGBtnClick() { HideSkinInfo(); }
 
 void UIMatchMain::HeadPhotoBtnClick() {
     Sound(3);
-    ScreenUtil::FixUpPortraitAndName([] {
+    ScreenUtil::FixUpPortraitAndName(HeadPhotoBtn ? HeadPhotoBtn->sceneObject() : nullptr, [] {
         PlayerSystem::Instance().SendMessage_PlayerInfo([] { ScreenOpeners::Open("UIMatchPersonalData"); }, false);
     });
 }
@@ -412,5 +412,3 @@ void UIMatchMain::ShareBtnClick() {
 }
 
 void UIMatchMain::CreateShortcutBtnClick() { Sound(3); }
-
-void UIMatchMain::DoClose() {}

@@ -79,10 +79,7 @@ public:
 
     void DoStart() override;
     void OnEventListen() override;
-    void DoOpen(const UIArgs&) override {}
     void DoUpdate(int) override;
-    void DoLateUpdate() override {}
-    void DoClose() override;
 
 private:
     void StartPortrait(const std::string& source);

@@ -19,7 +19,6 @@
 #include "player/PlayerSystem.h"
 #include "screens/BottomBar.h"
 #include "screens/MatchSetUps.h"
-#include "screens/ScreenLinks.h"
 #include "screens/ScreenOpeners.h"
 #include "screens/ScreenUtil.h"
 #include "screens/ServerClock.h"
@@ -301,13 +300,9 @@ void UIMatchMoreMode::InitData() {
         unlimitedObjClass = engine::Ref<MatchModeObj>(card);
         if (card->playBtn) ListenWidgetEvent(card->playBtn->onClick, [this] { UnlimitedClick(); });
         if (card->rankingListBtn)
-            ListenWidgetEvent(card->rankingListBtn->onClick, [] {
+            ListenWidgetEvent(card->rankingListBtn->onClick, [button = card->rankingListBtn] {
                 Sound(3);
-                ScreenUtil::FixUpPortraitAndName([] {
-                    ScreenLinks::Get().unlimitedRankInfo(1, 200, [](bool ok) {
-                        if (ok) ScreenOpeners::Open("UIMatchUnlimitedTimeRanking");
-                    });
-                });
+                ScreenUtil::OpenUnlimitedTimeRanking(button ? button->sceneObject() : nullptr);
             });
         if (card->UnlockBtn)
             ListenWidgetEvent(card->UnlockBtn->onClick, [] { ScreenUtil::Toast("次日登录解锁，明天记得来哦"); });

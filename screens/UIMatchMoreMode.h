@@ -68,9 +68,6 @@ public:
     void DoStart() override;
     void OnEventListen() override;
     void DoOpen(const UIArgs&) override;
-    void DoUpdate(int) override {}
-    void DoLateUpdate() override {}
-    void DoClose() override {}
 
     // The card of a mode (none for a mode without card).
     MatchModeObj* CardOf(GameType mode) const;

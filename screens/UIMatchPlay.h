@@ -56,10 +56,7 @@ public:
 
     void DoStart() override;
     void OnEventListen() override;
-    void DoOpen(const UIArgs&) override {}
     void DoUpdate(int) override;
-    void DoLateUpdate() override {}
-    void DoClose() override {}
 
 private:
     // The prop button's marks by child position: 1 offer, 2 owned, 3 hint.

@@ -33,10 +33,6 @@ public:
 
     void DoStart() override;
     void OnEventListen() override;
-    void DoOpen(const UIArgs&) override {}
-    void DoUpdate(int) override {}
-    void DoLateUpdate() override {}
-    void DoClose() override {}
 };
 
 class UIMatchGetGift : public SingletonUI<UIMatchGetGift> {
@@ -48,10 +44,6 @@ public:
 
     void DoStart() override;
     void OnEventListen() override;
-    void DoOpen(const UIArgs&) override {}
-    void DoUpdate(int) override {}
-    void DoLateUpdate() override {}
-    void DoClose() override {}
 };
 
 class UIMatchAppraise : public SingletonUI<UIMatchAppraise> {
@@ -70,9 +62,6 @@ public:
     void DoStart() override;
     void OnEventListen() override;
     void DoOpen(const UIArgs&) override;
-    void DoUpdate(int) override {}
-    void DoLateUpdate() override {}
-    void DoClose() override {}
 
 private:
     bool starsWired_ = false;

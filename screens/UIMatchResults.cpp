@@ -120,6 +120,25 @@ void MatchResultBase::LeaveTo(const std::string& screen, std::function<void(UIBa
     KStore::StateTransform::TransformState(KStore::StateDefine::GAMEOUT_STATE, param);
 }
 
+void MatchResultBase::LeaveToMoreModes(ScreenUtil::Alive<UIBase> screen, bool closePause) {
+    LeaveTo("UIMatchMoreMode", [screen, closePause](UIBase*) {
+        ScreenUtil::Music(0);
+        if (closePause) ClosePauseIfOpen();
+        if (screen) screen->Close();
+    });
+}
+
+void MatchResultBase::ListenCommon(UIBase& screen, const Listen& listen) {
+    listen(CloseBtn, [&screen] {
+        Sound(3);
+        screen.Close();
+    });
+    listen(FenXiangBtn, FenXiangBtnClick);
+    listen(panel.moreMultipleBtn, [this] { panel.ONmoreMultipleBtnClick(); });
+    listen(panel.oneMultipleBtn, [this] { panel.OnOneMultipleBtnCLick(); });
+    listen(unlimitedRanklistBtn, [this] { RankListClick(); });
+}
+
 std::string MatchResultBase::CampLine() {
     const PlayeData& p = PlayeData::Instance();
     auto topic = CSVTopic::GetTopic(p.TodayTopicExcelId);
@@ -148,11 +167,7 @@ void MatchResultBase::FenXiangBtnClick() {
 void MatchResultBase::RankListClick() {
     engine::Log::Info("排行榜按钮点击");
     Sound(3);
-    ScreenUtil::FixUpPortraitAndName([] {
-        ScreenLinks::Get().unlimitedRankInfo(1, 200, [](bool ok) {
-            if (ok) ScreenOpeners::Open("UIMatchUnlimitedTimeRanking");
-        });
-    });
+    ScreenUtil::OpenUnlimitedTimeRanking(unlimitedRanklistBtn ? unlimitedRanklistBtn->sceneObject() : nullptr);
 }
 
 // ---- victory -----------------------------------------------------------------------------
@@ -188,23 +203,16 @@ void UIMatchVictory::OnEventListen() {
     auto listen = [this](const ButtonRef& btn, std::function<void()> f) {
         if (btn) ListenWidgetEvent(btn->onClick, std::move(f));
     };
-    listen(CloseBtn, [this] {
-        Sound(3);
-        Close();
-    });
+    ListenCommon(*this, listen);
     listen(MainInterfaceBtn, [this] { MainInterfaceBtnClick(); });
     listen(HellModeMainInterfaceBtn, [this] { HellModeMainInterfaceBtnClick(); });
     listen(ReturnCampBtn, [this] { ReturnCampBtnClick(); });
-    listen(FenXiangBtn, FenXiangBtnClick);
-    listen(panel.moreMultipleBtn, [this] { panel.ONmoreMultipleBtnClick(); });
-    listen(panel.oneMultipleBtn, [this] { panel.OnOneMultipleBtnCLick(); });
     listen(panel.normalReturnBtn, [this] { OnNormalReturnBtnClick(); });
     listen(ShareBtn, [] {
         Sound(3);
         ScreenOpeners::Open("UIMatchShare");
     });
     listen(limitedTimeBackBtn, [this] { OnLimitedTimeBackBtnClick(); });
-    listen(unlimitedRanklistBtn, [this] { RankListClick(); });
 }
 
 void UIMatchVictory::ShowDish(engine::Image* icon, engine::Text* name) {
@@ -365,13 +373,7 @@ void UIMatchVictory::ReturnCampBtnClick() {
     });
 }
 
-void UIMatchVictory::ReturnMore() {
-    ScreenUtil::Alive<UIMatchVictory> self(this);
-    LeaveTo("UIMatchMoreMode", [self](UIBase*) {
-        ScreenUtil::Music(0);
-        if (self) self->Close();
-    });
-}
+void UIMatchVictory::ReturnMore() { LeaveToMoreModes(ScreenUtil::Alive<UIBase>(this), false); }
 
 void UIMatchVictory::HellModeMainInterfaceBtnClick() {
     Sound(3);
@@ -386,14 +388,8 @@ void UIMatchVictory::HellModeMainInterfaceBtnClick() {
 void UIMatchVictory::OnLimitedTimeBackBtnClick() {
     if (limitedTimeBackBtn) limitedTimeBackBtn->SetInteractable(false);
     Sound(3);
-    ScreenUtil::Alive<UIMatchVictory> self(this);
-    KStore::RoutineRunner::Run(unlimitedTimeModeCoinMove(0.5f, [self] {
-        LeaveTo("UIMatchMoreMode", [self](UIBase*) {
-            ScreenUtil::Music(0);
-            ClosePauseIfOpen();
-            if (self) self->Close();
-        });
-    }));
+    KStore::RoutineRunner::Run(unlimitedTimeModeCoinMove(
+        0.5f, [self = ScreenUtil::Alive<UIBase>(this)] { LeaveToMoreModes(self, true); }));
 }
 
 // Runs on after the screen has closed and writes only into widgets that still exist.
@@ -559,10 +555,7 @@ void UIMatchFailure::OnEventListen() {
     auto listen = [this](const ButtonRef& btn, std::function<void()> f) {
         if (btn) ListenWidgetEvent(btn->onClick, std::move(f));
     };
-    listen(CloseBtn, [this] {
-        Sound(3);
-        Close();
-    });
+    ListenCommon(*this, listen);
     listen(MainInterfaceBtn, [this] { MainInterfaceBtnClick(); });
     listen(HellModeMainInterfaceBtn, [this] { HellModeBackBtnClick(); });
     listen(panel.normalReturnBtn, [this] { OnNormalReturnBtnClick(); });
@@ -571,13 +564,9 @@ void UIMatchFailure::OnEventListen() {
     listen(HellModeFreeChallengeAgainBtn, [this] { HellModeFreeChallengeAgainBtnClick(); });
     listen(ChallengeAgainTodayTopicBtn, [this] { ChallengeAgainTodayTopicBtnClick(); });
     listen(ReturnCampBtn, [this] { ReturnCampBtnClick(); });
-    listen(FenXiangBtn, FenXiangBtnClick);
-    listen(panel.moreMultipleBtn, [this] { panel.ONmoreMultipleBtnClick(); });
-    listen(panel.oneMultipleBtn, [this] { panel.OnOneMultipleBtnCLick(); });
     listen(panel.normalRetryBtn, [this] { NormalChallengeAgainBtnClick(); });
     listen(ShareBtn, [] { ScreenOpeners::Open("UIMatchShare"); });
     listen(unlimitedTimeBackBtn, [this] { OnunlimitedTimeBackBtnClick(); });
-    listen(unlimitedRanklistBtn, [this] { RankListClick(); });
 }
 
 void UIMatchFailure::OnNormalReturnBtnClick() {
@@ -618,33 +607,17 @@ void UIMatchFailure::ReturnCampBtnClick() {
     });
 }
 
-void UIMatchFailure::ReturnMore() {
-    ScreenUtil::Alive<UIMatchFailure> self(this);
-    LeaveTo("UIMatchMoreMode", [self](UIBase*) {
-        ScreenUtil::Music(0);
-        if (self) self->Close();
-    });
-}
+void UIMatchFailure::ReturnMore() { LeaveToMoreModes(ScreenUtil::Alive<UIBase>(this), false); }
 
 void UIMatchFailure::HellModeBackBtnClick() {
     Sound(3);
-    ScreenUtil::Alive<UIMatchFailure> self(this);
-    LeaveTo("UIMatchMoreMode", [self](UIBase*) {
-        ScreenUtil::Music(0);
-        ClosePauseIfOpen();
-        if (self) self->Close();
-    });
+    LeaveToMoreModes(ScreenUtil::Alive<UIBase>(this), true);
 }
 
 void UIMatchFailure::OnunlimitedTimeBackBtnClick() {
     if (unlimitedTimeBackBtn) unlimitedTimeBackBtn->SetInteractable(false);
     Sound(3);
-    ScreenUtil::Alive<UIMatchFailure> self(this);
-    LeaveTo("UIMatchMoreMode", [self](UIBase*) {
-        ScreenUtil::Music(0);
-        ClosePauseIfOpen();
-        if (self) self->Close();
-    });
+    LeaveToMoreModes(ScreenUtil::Alive<UIBase>(this), true);
 }
 
 // Every retry asks for a new match first; an empty or missing battle id restarts nothing.

@@ -10,6 +10,7 @@
 #include "engine/Routine.h"
 #include "core/GameType.h"
 #include "screens/GoldPayoutPanel.h"
+#include "screens/ScreenUtil.h"
 #include "ui/UIBase.h"
 
 namespace engine {
@@ -41,6 +42,9 @@ public:
     void resetBtn(bool enable) { panel.resetBtn(enable); }
     // GAMEOUT_STATE, opening `screen` in the menu scene; `opened` runs once it is open.
     static void LeaveTo(const std::string& screen, std::function<void(UIBase*)> opened);
+    // GAMEOUT_STATE to the more-modes screen; once it is open: music 0, the match's pause popup
+    // closed where asked, then `screen` closed if it is still open.
+    static void LeaveToMoreModes(ScreenUtil::Alive<UIBase> screen, bool closePause);
     // The camp line of the topic contest ("{camp}" and its pass count).
     static std::string CampLine();
     // The record text: the larger of the match's score and the player's best.
@@ -50,7 +54,11 @@ public:
     static void FenXiangBtnClick();
 
 protected:
+    using Listen = std::function<void(const ButtonRef&, std::function<void()>)>;
     void BindCommon(UIWidgetBinds& b);
+    // The handlers both screens give the shared buttons: close, video share, the payout's
+    // multiples and the unlimited-time ranking. `listen` adds a handler on the screen.
+    void ListenCommon(UIBase& screen, const Listen& listen);
     void ShowShareIfPossible();
     static bool IsPanelMode(GameType mode);
 };
@@ -80,9 +88,7 @@ public:
 
     void DoStart() override;
     void OnEventListen() override;
-    void DoOpen(const UIArgs&) override {}
     void DoUpdate(int) override { panel.Update(); }
-    void DoLateUpdate() override {}
     void DoClose() override { panel.Close(); }
 
 private:
@@ -117,9 +123,7 @@ public:
 
     void DoStart() override;
     void OnEventListen() override;
-    void DoOpen(const UIArgs&) override {}
     void DoUpdate(int) override { panel.Update(); }
-    void DoLateUpdate() override {}
     void DoClose() override { panel.Close(); }
 
 private:

@@ -50,8 +50,4 @@ public:
 
     void DoStart() override;
     void OnEventListen() override {}
-    void DoOpen(const UIArgs&) override {}
-    void DoUpdate(int) override {}
-    void DoLateUpdate() override {}
-    void DoClose() override {}
 };

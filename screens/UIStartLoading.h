@@ -54,8 +54,6 @@ public:
     void DoStart() override;
     void OnEventListen() override;
     void DoOpen(const UIArgs&) override;
-    void DoUpdate(int) override {}
-    void DoLateUpdate() override {}
     void DoClose() override;
     void OnEnable() override;
     void OnDisable() override;

@@ -29,10 +29,6 @@ public:
 
     void DoStart() override;
     void OnEventListen() override;
-    void DoOpen(const UIArgs&) override {}
-    void DoUpdate(int) override {}
-    void DoLateUpdate() override {}
-    void DoClose() override {}
 };
 
 class UIAdvTv : public SingletonUI<UIAdvTv> {
@@ -48,9 +44,6 @@ public:
     void DoStart() override;
     void OnEventListen() override;
     void DoOpen(const UIArgs& args) override;
-    void DoUpdate(int) override {}
-    void DoLateUpdate() override {}
-    void DoClose() override {}
 };
 
 class UIPausePanel : public SingletonUI<UIPausePanel> {
@@ -68,8 +61,6 @@ public:
     void OnEventListen() override;
     void DoOpen(const UIArgs& args) override;
     void DoUpdate(int ms) override;
-    void DoLateUpdate() override {}
-    void DoClose() override {}
 
 private:
     bool closeShown_ = false;

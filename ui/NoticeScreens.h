@@ -60,10 +60,6 @@ template <typename T, typename T2 = UIWidgetBinds>
 class SimpleScreen : public SingletonUI<T, T2> {
 public:
     void DoStart() override {}
-    void DoOpen(const UIArgs&) override {}
-    void DoUpdate(int) override {}
-    void DoLateUpdate() override {}
-    void DoClose() override {}
 };
 
 class UITips : public SimpleScreen<UITips, UITipsBinds> {

@@ -255,11 +255,12 @@ public:
     void ReleaseReferences() override { actionClose = nullptr; }
     std::string ClassName() const override { return KStore::ShortTypeName<T>(); }
 
+    // Every screen builds its view; the other hooks do nothing unless a screen needs them.
     virtual void DoStart() = 0;
-    virtual void DoOpen(const UIArgs& args) = 0;
-    virtual void DoUpdate(int _delta_time) = 0;
-    virtual void DoLateUpdate() = 0;
-    virtual void DoClose() = 0;
+    virtual void DoOpen(const UIArgs& /*args*/) {}
+    virtual void DoUpdate(int /*_delta_time*/) {}
+    virtual void DoLateUpdate() {}
+    virtual void DoClose() {}
     virtual void DoPanelAniOver(bool /*_is_open*/) {}
 
 private:

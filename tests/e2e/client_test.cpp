@@ -85,12 +85,10 @@ TEST_F(ClientTest, OnlyTheLinksOfFeaturesStillToComeAreLeftUnconnected) {
         service_->WithStore([&](gameserver::Store& store) { value = store.KvGet(battle->uid, "isSpecialNewPlayer"); });
         return value == "1";
     })) << "the new-player mark is saved on the server";
-    // Each link left, with the feature that will connect it. Remove a line when its feature
-    // lands (and connect the link in app/Composition.cpp).
-    const std::map<std::string, std::string> waiting = {
-        {"ScreenLinks.recorderShare", "screen recorder share (GameRecorderManager)"},
-        {"ScreenLinks.userInfo", "SDK user profile (GetUserInfoComponent)"},
-    };
+    // Each link left, with the feature that will connect it. Add a line for a link whose feature
+    // is still to come; remove it when the feature lands (and connect the link in
+    // app/Composition.cpp).
+    const std::map<std::string, std::string> waiting = {};
     std::vector<std::string> expected;
     for (const auto& [link, feature] : waiting) expected.push_back(link);
     std::vector<std::string> left = app::UnconnectedLinks();
@@ -100,10 +98,11 @@ TEST_F(ClientTest, OnlyTheLinksOfFeaturesStillToComeAreLeftUnconnected) {
 
 TEST_F(ClientTest, AnUnconnectedLinkSaysSoOnceAndAnswersAsFailure) {
     MatchServices& s = MatchServices::Instance();
-    ScreenLinks& links = ScreenLinks::Get();
+    // Every link is connected by now: the example is a link's own default, never connected.
+    const ScreenLinks unconnected = ScreenLinks::Defaults();
     int answers = 0, found = 0;
     for (int i = 0; i < 2; ++i)
-        links.userInfo([&](const std::optional<SdkUserInfo>& info) {
+        unconnected.userInfo(nullptr, [&](const std::optional<SdkUserInfo>& info) {
             ++answers;
             found += info.has_value();
         });

@@ -3,9 +3,12 @@
 // a duel, what the exit report carries by opponent, the entry screen's grey covers, the
 // invite confirm that gives up a match of another mode, and the result screens' video share.
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/MatchDriver.h"
+#include "sdk/GameRecorderManager.h"
 #include "tests/e2e/PvpDuelFixture.h"
 
 namespace {
@@ -154,19 +157,41 @@ TEST_F(PvpDuelPaths, TheGreyCoversLiftOnlyOnceBothSidesHoldATile) {
     EXPECT_EQ(covered, (std::vector<bool>{true, true, false}));
 }
 
+// A recorder back end whose shares wait for the test's answer.
+struct AnsweringRecorder : GameRecorderSDK {
+    std::vector<std::function<void(bool)>>* pending;
+    explicit AnsweringRecorder(std::vector<std::function<void(bool)>>* p) : pending(p) {}
+    void Share(std::function<void(bool)> done) override { pending->push_back(std::move(done)); }
+};
+
 // The video share of a PVP result screen goes to the screen recorder, not to the share
-// screen; with no recorder it says the share failed.
+// screen. The recorder in use never answers, so nothing follows; a recorder that answers has
+// its success logged and its failure shown.
 TEST_F(PvpDuelPaths, TheResultScreensVideoShareGoesToTheRecorder) {
     MatchGameController* game = EnterRobotDuel();
     ASSERT_NE(game, nullptr);
     game->VSRobotgameOver = true;
     MatchServices::Instance().pvpOpenResult(1);
     ASSERT_TRUE(FramesUntil([] { return UIMatchPVPVictory::Instance() && !UIMatchPVPVictory::Instance()->IsClose(); }));
-    UIMatchPVPVictory::Instance()->FenXiangBtn->onClick.Invoke();
-    EXPECT_TRUE(Logged("ScreenLinks.recorderShare"));
-    EXPECT_TRUE(Toasted("分享失败"));
+    engine::Button* share = UIMatchPVPVictory::Instance()->FenXiangBtn.get();
+    ASSERT_NE(share, nullptr);
+    share->onClick.Invoke();
     Frames(10);
+    EXPECT_FALSE(Logged("ScreenLinks.recorderShare")) << "the share reaches the recorder";
+    EXPECT_FALSE(Logged("分享成功"));
+    EXPECT_FALSE(Toasted("分享失败"));
     EXPECT_EQ(UIMatchShare::Instance(), nullptr) << "the message share screen stays shut";
+
+    std::vector<std::function<void(bool)>> pending;
+    GameRecorderManager::Instance().CurSDK = std::make_unique<AnsweringRecorder>(&pending);
+    share->onClick.Invoke();
+    share->onClick.Invoke();
+    ASSERT_EQ(pending.size(), 2u);
+    pending[0](true);
+    EXPECT_TRUE(Logged("分享成功"));
+    EXPECT_FALSE(Toasted("分享失败"));
+    pending[1](false);
+    EXPECT_TRUE(Toasted("分享失败"));
 }
 
 // A friend's invite confirmed during a match of another mode gives that match up with its

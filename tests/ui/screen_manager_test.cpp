@@ -39,10 +39,6 @@ public:
         asset_name = "UI_Test100016";
     }
     void DoStart() override {}
-    void DoOpen(const UIArgs&) override {}
-    void DoUpdate(int) override {}
-    void DoLateUpdate() override {}
-    void DoClose() override {}
 };
 
 int RootOrder(UIBase* ui) { return ui->Root()->GetComponent<Canvas>()->sortingOrder(); }
