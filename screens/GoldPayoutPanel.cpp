@@ -142,9 +142,7 @@ void GoldPayoutPanel::ONmoreMultipleBtnClick() {
     isRunJiantou = false;
     curCoin = moreCacheCoin;
     ScreenUtil::Sound(3);
-    OVSDKManager::Instance().Reward_video_type = 11;
-    OVSDKManager::Instance().Reward_video_explain = "结算金币翻倍";
-    OVSDKManager::Instance().SendV3_Tap_reward_video();
+    OVSDKManager::Instance().SendV3_Tap_reward_video(11, "结算金币翻倍");
     videoRunning_ = true;
     SetClaimButtons(false);
     std::weak_ptr<GoldPayoutPanel*> alive = self_;

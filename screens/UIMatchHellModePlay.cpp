@@ -86,17 +86,8 @@ void Play(bool& inFlight, std::function<void()> refresh, std::function<bool()> a
             PlayerSystem::Instance().Save("AdvGetPhysicalStrengthNum", std::to_string(q.AdvGetPhysicalStrengthNum));
         }, false);
     } else if (p.gold >= Price()) {
-        const int price = Price();
         // The guard stays held through the gold edit that the battle id starts.
-        if (inFlight) return;
-        inFlight = true;
-        bool* guard = &inFlight;
-        GameSystem::Instance().SendMessage_GameStart(5, [guard, alive, price](const std::optional<std::string>& id) {
-            if (!(alive && alive())) return;
-            if (!MatchSetUps::HasBattleId(id)) {
-                *guard = false;
-                return;
-            }
+        Start(inFlight, alive, [price = Price()] {
             PlayerSystem::Instance().SendMessage_PlayerEdit(7, engine::Format("{0}_2", -price), 0, [] { Enter(); });
         });
     } else {

@@ -341,9 +341,7 @@ void CloseOfferPanel() {
 
 void UIMatchPlay::GetBaoZhuBtnRewardClick() {
     Sound(3);
-    OVSDKManager::Instance().Reward_video_type = 12;
-    OVSDKManager::Instance().Reward_video_explain = "鞭炮道具";
-    OVSDKManager::Instance().SendV3_Tap_reward_video();
+    OVSDKManager::Instance().SendV3_Tap_reward_video(12, "鞭炮道具");
     SetAdvGameTypeFrom(playType);
     ScreenUtil::Alive<UIMatchPlay> self(this);
     SDKManager::Instance().ShowADVideo(QmrAnalytics::eAdvType::ResurrectionAdv, [self] {
@@ -365,9 +363,7 @@ void UIMatchPlay::GetBaoZhuBtnRewardClick() {
 
 void UIMatchPlay::GetShakePropBtnRewardClick() {
     Sound(3);
-    OVSDKManager::Instance().Reward_video_type = 14;
-    OVSDKManager::Instance().Reward_video_explain = "摇一摇道具";
-    OVSDKManager::Instance().SendV3_Tap_reward_video();
+    OVSDKManager::Instance().SendV3_Tap_reward_video(14, "摇一摇道具");
     SetAdvGameTypeFrom(playType);
     ScreenUtil::Alive<UIMatchPlay> self(this);
     SDKManager::Instance().ShowADVideo(QmrAnalytics::eAdvType::shakeProp, [self] {

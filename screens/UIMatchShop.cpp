@@ -61,10 +61,7 @@ void ShopItem::OnBtnClick() {
         ScreenUtil::Toast("今日已达上限，明天再来哦");
         return;
     }
-    OVSDKManager& analytics = OVSDKManager::Instance();
-    analytics.Reward_video_type = 22;
-    analytics.Reward_video_explain = "得金币广告";
-    analytics.SendV3_Tap_reward_video();
+    OVSDKManager::Instance().SendV3_Tap_reward_video(22, "得金币广告");
     engine::Ref<ShopItem> self(this);
     const std::shared_ptr<CSVShop> row = mcsvData;
     SDKManager::Instance().ShowADVideo(QmrAnalytics::eAdvType::shopGiftAdv, [self, row] {

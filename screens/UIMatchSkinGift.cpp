@@ -164,10 +164,7 @@ void UIMatchGetSkin::GetBtnClick() {
             break;
         case 3:
             leaveScene();
-            MatchResultBase::LeaveTo("UIMatchMoreMode", [closeSelf](UIBase*) {
-                ScreenUtil::Music(0);
-                closeSelf();
-            });
+            MatchResultBase::LeaveToMoreModes(ScreenUtil::Alive<UIBase>(this), false);
             break;
         default: Close(); break;
     }

@@ -103,6 +103,12 @@ void OVSDKManager::SendV3_Tap_reward_video() {
     });
 }
 
+void OVSDKManager::SendV3_Tap_reward_video(int type, const std::string& explain) {
+    Reward_video_type = type;
+    Reward_video_explain = explain;
+    SendV3_Tap_reward_video();
+}
+
 void OVSDKManager::SendV3_Hell_condition(int v) {
     SendCount(Hell_condition, "Hell_condition_enter_or_pass", v, kInitInfoFailure);
 }

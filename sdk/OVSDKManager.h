@@ -80,6 +80,9 @@ public:
 
     // ---- builders ----
     void SendV3_Tap_reward_video();
+    // Names the next rewarded video (`Reward_video_type`, `Reward_video_explain`), then sends
+    // Tap_reward_video.
+    void SendV3_Tap_reward_video(int type, const std::string& explain);
     void SendV3_Hell_condition(int Hell_condition_enter_or_pass);
     void SendV3_TimeFree_condition(int num);
     void SendV3_Fruit_condition(int num);
