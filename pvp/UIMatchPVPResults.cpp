@@ -391,7 +391,9 @@ engine::Routine UIMatchPVPVictory::Fly(bool coins, Flight f) {
         if (lastScaled) lastScaled();
         if (openBtn) openBtn();
     };
-    co_await GoldPayoutPanel::LaunchCoins(std::move(objects), f.from, f.to, f.moveTime, 1.0f, landed, scaled);
+    engine::Routine launch =
+        GoldPayoutPanel::LaunchCoins(std::move(objects), f.from, f.to, f.moveTime, 1.0f, landed, scaled);
+    co_await std::move(launch);
 }
 
 engine::Routine UIMatchPVPVictory::GetFlyCoin(int coinNum, int addScoreNum, ObjRef parent, ObjRef targetObj,
@@ -416,7 +418,8 @@ engine::Routine UIMatchPVPVictory::GetFlyCoin(int coinNum, int addScoreNum, ObjR
     f.middle = std::move(middleCallBack);
     f.lastScaled = std::move(flyUpCoinCallback);
     f.openBtn = std::move(openBtnCallBack);
-    co_await Fly(true, std::move(f));
+    engine::Routine flight = Fly(true, std::move(f));
+    co_await std::move(flight);
     co_await engine::WaitForSeconds{0.2f};
     if (PvpScreenKit::Life::Alive(alive) && endCoinCallBack) endCoinCallBack();
 }
@@ -470,38 +473,45 @@ engine::Routine UIMatchPVPVictory::AddTrophy() {
     const PVPSystem& s = Session();
     const int start = s.myPVPData.pvpStartScore;
     const int score = PVPSystem::ClampScore(int64_t{start} + s.SetScoreOnWin());
-    co_await GetFlyTrophy(
+    engine::Routine flight = GetFlyTrophy(
         10, coinVfxRoot, trophyObj, true,
         life_.Guard([this] { Pulse(trophyImage ? trophyImage->transform() : nullptr, upTrophyTween); }),
         life_.Guard([this, start, score] { life_.Track(GoldPayoutPanel::CountText(myTrophyNum, start, score, 1.5f)); }),
         life_.Guard([this] { Bounce(myTrophyNum); }), WorldOf(middleTrophyImage.get()), WorldOf(trophyImage.get()), 0.5f, 1.74f,
         nullptr);
+    co_await std::move(flight);
 }
 
 engine::Routine UIMatchPVPVictory::ShowPropUseInfo(int resisted, int intercepted, int ganrao, int zhuxiao) {
     const PvpScreenKit::Life::Token alive = life_.token();
     cacheCoin = curCoin;
     co_await engine::WaitForSeconds{1};
+    const std::vector<Card> cards = Cards(resisted, intercepted, ganrao, zhuxiao);
     int index = 0;
-    for (const Card& card : Cards(resisted, intercepted, ganrao, zhuxiao)) {
+    for (const Card& card : cards) {
         const int i = index++;
         if (!PvpScreenKit::Life::Alive(alive)) co_return;
         if (card.count <= 0) continue;
         const ObjRef shown = ShowCard(card.text);
         // The card pops (0.5 s); its coin mark then shows, and the coins leave from it.
         co_await engine::WaitForSeconds{0.5f};
-        co_await engine::WaitUntil([shown] {
+        // Awaited as a named object: a temporary with captures in the co_await expression
+        // is not safe with every compiler this builds on.
+        engine::WaitUntil popped([shown] {
             return !shown || shown->transform()->childCount() == 0 ||
                    shown->transform()->GetChild(0)->sceneObject()->activeSelf();
         });
+        co_await popped;
         if (!PvpScreenKit::Life::Alive(alive)) co_return;
         if (i >= 2) endTime = 0.4f * static_cast<float>(card.count);
         const int bonus = i < 2 ? 50 * card.count : 10 * card.count;
         const int coins = i < 2 ? 7 : 4 * card.count;
         engine::Vector3 from = WorldOf(shown.get());
         if (shown && shown->transform()->childCount() > 0) from = shown->transform()->GetChild(0)->position();
-        co_await GetFlyCoin(coins, bonus, coinVfxRoot, coinObj, false, nullptr, life_.Guard([this, bonus] { cacheCoin += bonus; }), from,
-                            WorldOf(middleCoinImage.get()), move2Time, 1, nullptr, nullptr, nullptr);
+        engine::Routine flight =
+            GetFlyCoin(coins, bonus, coinVfxRoot, coinObj, false, nullptr, life_.Guard([this, bonus] { cacheCoin += bonus; }),
+                       from, WorldOf(middleCoinImage.get()), move2Time, 1, nullptr, nullptr, nullptr);
+        co_await std::move(flight);
     }
     if (!PvpScreenKit::Life::Alive(alive)) co_return;
     EnableClaims(true);
@@ -516,7 +526,7 @@ void UIMatchPVPVictory::EnableClaims(bool on) {
 // The claimed gold flies to the counter, which counts up to the new gold.
 engine::Routine UIMatchPVPVictory::PayOut(int fromGold) {
     const int gold = PlayeData::Instance().gold;
-    co_await GetFlyCoin(
+    return GetFlyCoin(
         10, 0, coinVfxRoot, coinObj, true, life_.Guard([this] { Pulse(upCoinImage ? upCoinImage->transform() : nullptr, upCoinTween); }),
         life_.Guard([this, fromGold, gold] { life_.Track(GoldPayoutPanel::CountText(GoldCoinsNum, fromGold, gold, 1.5f)); }),
         WorldOf(middleCoinImage.get()), WorldOf(upCoinImage.get()), 0.5f, 1.74f, life_.Guard([this] { Bounce(GoldCoinsNum); }),
@@ -579,7 +589,8 @@ engine::Routine UIMatchPVPVictory::TripledShow(int end, int fromGold) {
     if (!PvpScreenKit::Life::Alive(alive)) co_return;
     if (GetGoldNum) GetGoldNum->SetText(engine::Format("+{0}", end));
     MoveBtn();
-    co_await PayOut(fromGold);
+    engine::Routine pay = PayOut(fromGold);
+    co_await std::move(pay);
 }
 
 void UIMatchPVPVictory::MoveBtn() {

@@ -248,7 +248,7 @@ engine::Routine GoldPayoutPanel::CoinMove(engine::Vector3 from, engine::Vector3 
             p->coinList.emplace_back(coin);
         }
     }
-    co_await LaunchCoins(coins, from, to, duration, 0.4f, [alive](engine::SceneObject*, bool last) {
+    engine::Routine launch = LaunchCoins(coins, from, to, duration, 0.4f, [alive](engine::SceneObject*, bool last) {
         if (last) return;
         if (auto p = alive.lock(); p && *p)
             if (engine::Animation* ani = GoldBgAni((*p)->GoldBg.get())) {
@@ -256,6 +256,7 @@ engine::Routine GoldPayoutPanel::CoinMove(engine::Vector3 from, engine::Vector3 
                 ani->Play("uiHuxiQualiity");
             }
     });
+    co_await std::move(launch);
     if (coins.empty()) co_await engine::WaitForSeconds{1.0f};
     GoldPayoutPanel* p = panel();
     if (p && p->form_ == Form::Victory) co_await engine::WaitForSeconds{duration};
