@@ -120,7 +120,8 @@ void PVPPlayerInfoObj::GetPlayerIcon(const std::string& url, bool isPlayer1) {
 void PVPUICtr::PVPPlayerInfoInit() {
     PlayeData& p = PlayeData::Instance();
     PVPSystem& s = PVPSystem::Instance();
-    // The player's own portrait text is the record's (the matchmaking screen loaded it).
+    // The matchmaking screen has usually loaded the player's portrait into the record;
+    // otherwise it comes from the player's portrait text.
     if (s.myPVPData.sprite) player1InfoObj.SetPlayerData(p.provinceId, p.nickName, s.myPVPData, true);
     else player1InfoObj.SetPlayerData(p.provinceId, p.nickName, p.showIconUrl);
     player2InfoObj.SetPlayerData(s.player2PVPData.provinceId, s.player2PVPData.playerName, s.player2PVPData, false);

@@ -273,7 +273,9 @@ void UIMatchPVPVictory::DoStart() {
         items.ShowRewardAndGet(items.testRewardDic, false, nullptr, nullptr);
         ctr->takenItems.clear();
     }
-    EnableClaims(false);
+    // In a duel the claim waits for the prop-use summary; outside one no summary comes, so
+    // the (empty) claim and the way back are open at once.
+    EnableClaims(MatchGameController::gameType != GameType::PVPMode);
     ShowShareIfPossible();
     if (engine::SceneObject* root = victoryBGRoot.get()) {
         engine::Transform* title = root->transform()->childCount() > 1 ? root->transform()->GetChild(1) : nullptr;
@@ -303,7 +305,14 @@ void UIMatchPVPVictory::OnEventListen() {
 
 void UIMatchPVPVictory::DoUpdate(int) { Blink(engine::Time::deltaTime()); }
 
-void UIMatchPVPVictory::DoClose() {
+void UIMatchPVPVictory::ForceClose() {
+    EndFlights();
+    SingletonUI::ForceClose();
+}
+
+void UIMatchPVPVictory::DoClose() { EndFlights(); }
+
+void UIMatchPVPVictory::EndFlights() {
     life_.End();
     for (const FlyList* list : {&coinMovelist, &trophyMovelist})
         for (const auto& e : *list)
@@ -364,7 +373,6 @@ std::shared_ptr<UIMatchPVPVictory::pvpVictoryFlyObj> UIMatchPVPVictory::Take(boo
 }
 
 engine::Routine UIMatchPVPVictory::Fly(bool coins, Flight f) {
-    const PvpScreenKit::Life::Token alive = life_.token();
     FlyList& list = coins ? coinList : trophyList;
     list.clear();
     for (int i = 0; i < f.count; ++i) list.push_back(Take(coins, f.parent, f.look, f.from, f.startScale, f.startShow));

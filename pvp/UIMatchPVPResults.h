@@ -127,8 +127,11 @@ public:
     void DoUpdate(int) override;
     void DoLateUpdate() override {}
     void DoClose() override;
+    void ForceClose() override;
 
 private:
+    // Ends the screen's routines, tweens and handed-out callbacks (closing, forced or not).
+    void EndFlights();
     struct Flight {
         int count = 0;
         int addScoreNum = 0;

@@ -15,6 +15,7 @@
 #include "engine/assets/Texture.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "match/MatchGameController.h"
 #include "player/AvatarManager.h"
 #include "player/PlayeData.h"
 #include "pvp/PVPSystem.h"
@@ -35,6 +36,7 @@ protected:
         RuntimeTest::SetUp();
         ScreenOpeners::Install();
         engine::Application::UseFixedStep(0.02f);
+        MatchGameController::gameType = GameType::PVPMode;
         PVPSystem& s = PVPSystem::Instance();
         s.isTeam = false;
         s.robotType = 1;
@@ -183,11 +185,17 @@ TEST_F(ResultScreens, OutsideADuelTheCardsShowTheirDefaults) {
     EXPECT_EQ(f->trophyChangeNum->text(), "+0");
     EXPECT_FALSE(f->player2Prop1->sceneObject()->activeSelf()) << "no prop chosen, no icon";
     f->Close();
+    // No summary comes outside a duel: the empty claim opens at once and leads back.
+    MatchGameController::gameType = GameType::Main;
     UIMatchPVPVictory* v = OpenVictory(0);
     ASSERT_TRUE(v);
     EXPECT_EQ(v->player2Name->text(), "玩家名字");
     EXPECT_EQ(v->trophyChangeNum->text(), "+0");
     EXPECT_EQ(v->myTrophyNum->text(), std::to_string(PlayeData::Instance().pvpScore));
+    v->GetBtn->onClick.Invoke();
+    EXPECT_EQ(Gold(), 100);
+    Frames(30);
+    EXPECT_TRUE(v->ReturnBtn->IsInteractable());
 }
 
 // Portrait texts: https is fetched, any other address and a failed download show portrait 1,
