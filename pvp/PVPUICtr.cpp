@@ -21,6 +21,7 @@
 #include "player/PlayeData.h"
 #include "player/PlayerSystem.h"
 #include "pvp/PVPSystem.h"
+#include "pvp/PvpPortrait.h"
 #include "pvp/UIMatchPVPPlay.h"
 #include "tables/CSVTables.h"
 #include "ui/AyncSpriteLoader.h"
@@ -69,6 +70,67 @@ void PVPPropDataObj::PropInit(int id) {
     }
 }
 
+std::string PVPPlayerInfoObj::Vertical(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        size_t n = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+        n = std::min(n, text.size() - i);
+        out.append(text, i, n);
+        out += '\n';
+        i += n;
+    }
+    return out;
+}
+
+void PVPPlayerInfoObj::SetNames(int regionId, const std::string& name) {
+    if (auto row = CSVRegion::GetRegion(regionId)) {
+        location = row->province();
+        if (regionName) regionName->SetText(Vertical(location));
+    }
+    playerName_s = name;
+    if (playerName) playerName->SetText(playerName_s);
+}
+
+void PVPPlayerInfoObj::SetPlayerData(int _regionID, const std::string& _playerName,
+                                     PVPSystem::PVPPlayerData& playerData, bool isPlayer1) {
+    SetNames(_regionID, _playerName);
+    if (playerData.sprite) {
+        if (engine::Image* icon = playerIcon.get()) {
+            icon->sceneObject()->SetActive(true);
+            icon->SetSprite(playerData.sprite);
+        }
+        return;
+    }
+    GetPlayerIcon(playerData.showIconUrl, isPlayer1);
+}
+
+void PVPPlayerInfoObj::SetPlayerData(int _regionID, const std::string& _playerName, const std::string& _playerIconUrl) {
+    SetNames(_regionID, _playerName);
+    GetPlayerIcon(_playerIconUrl, true);
+}
+
+void PVPPlayerInfoObj::GetPlayerIcon(const std::string& url, bool isPlayer1) {
+    PvpPortrait::Load(playerIcon.get(), url, true, [isPlayer1](std::shared_ptr<engine::Sprite> sprite) {
+        PVPSystem& s = PVPSystem::Instance();
+        (isPlayer1 ? s.myPVPData : s.player2PVPData).sprite = std::move(sprite);
+    });
+}
+
+void PVPUICtr::PVPPlayerInfoInit() {
+    PlayeData& p = PlayeData::Instance();
+    PVPSystem& s = PVPSystem::Instance();
+    // The matchmaking screen has usually loaded the player's portrait into the record;
+    // otherwise it comes from the player's portrait text.
+    if (s.myPVPData.sprite) player1InfoObj.SetPlayerData(p.provinceId, p.nickName, s.myPVPData, true);
+    else player1InfoObj.SetPlayerData(p.provinceId, p.nickName, p.showIconUrl);
+    player2InfoObj.SetPlayerData(s.player2PVPData.provinceId, s.player2PVPData.playerName, s.player2PVPData, false);
+    for (const char* path : {"PVPUpUIRoot/player1InfoObj", "PVPUpUIRoot/player2InfoObj"})
+        if (engine::Transform* card = transform()->Find(path)) card->sceneObject()->SetActive(true);
+    const auto level = CSVPvp_level::GetPvp_level(s.levelExcelId);
+    pvp_LTargetLevelCount = pvp_RTargetLevelCount = level ? level->model_num() : 100;
+}
+
 PVPUICtr* PVPUICtr::Instance() {
     UIMatchGame* hud = UIMatchGame::Instance();
     engine::SceneObject* root = hud ? hud->PVPCtrRoot.get() : nullptr;
@@ -95,8 +157,20 @@ Color PVPUICtr::CheckColor(int count) { return kPace[std::clamp(count, 0, 6)]; }
 
 void PVPUICtr::BindWidgets() {
     engine::Transform* root = transform();
-    player1Bar_ = Under<engine::Image>(root, "PVPUpUIRoot/player1InfoObj/progressImage");
-    player2Bar_ = Under<engine::Image>(root, "PVPUpUIRoot/player2InfoObj/progressImage");
+    for (auto [card, path] : {std::pair{&player1InfoObj, "PVPUpUIRoot/player1InfoObj/"},
+                              std::pair{&player2InfoObj, "PVPUpUIRoot/player2InfoObj/"}}) {
+        const std::string base = path;
+        card->regionName = Under<engine::Text>(root, base + "regionName");
+        card->playerName = Under<engine::Text>(root, base + "playerName");
+        card->playerIcon = Under<engine::Image>(root, base + "playerIcon");
+        // The bar sits in its background holder.
+        card->progressImage = Under<engine::Image>(root, base + "progressBG/progressImage");
+        if (!card->progressImage) card->progressImage = Under<engine::Image>(root, base + "progressImage");
+        card->expressionRoot = Under<engine::SceneObject>(root, base + "expressionRoot");
+        card->expressionImage = Under<engine::Image>(root, base + "expressionRoot/expressionImage");
+    }
+    player1Bar_ = player1InfoObj.progressImage;
+    player2Bar_ = player2InfoObj.progressImage;
     upLianji_ = Under<engine::Text>(root, "PVPUpUIRoot/pvpUpLianjiObj");
     remainingTime_ = Under<engine::Text>(root, "PVPUpUIRoot/PvpRemaingTime");
     struct Named {
@@ -144,6 +218,7 @@ void PVPUICtr::pvpInit(int prop1Id, int prop2Id, int prop3Id, int prop4Id) {
         wire(pvpLRegularData, &PVPUICtr::OnPvpProp1Click);
         wire(pvpRRegularData, &PVPUICtr::OnPvpProp2Click);
     }
+    PVPPlayerInfoInit();
     if (UIMatchGame* hud = UIMatchGame::Instance()) {
         for (auto* b : {hud->frozenPropBtn.get(), hud->glowPropBtn.get()})
             if (b) b->sceneObject()->SetActive(false);

@@ -14,6 +14,7 @@
 #include "engine/Object.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "pvp/PVPSystem.h"
 
 namespace engine {
 class Button;
@@ -32,6 +33,29 @@ public:
     engine::Ref<engine::Text> infoText;
     engine::Ref<engine::CanvasGroup> curCanvasGroup;
     void Awake() override;
+};
+
+// One player card of the PVP HUD: region (read top to bottom), name, portrait, progress bar
+// and emote bubble.
+struct PVPPlayerInfoObj {
+    engine::Ref<engine::Text> regionName, playerName;
+    engine::Ref<engine::Image> playerIcon, progressImage, expressionImage;
+    engine::Ref<engine::SceneObject> expressionRoot;
+    std::string location = "未知";
+    std::string playerName_s = "玩家名字";
+    // Fills the card from a duel record; the portrait loaded goes to the record of its side.
+    void SetPlayerData(int _regionID, const std::string& _playerName, PVPSystem::PVPPlayerData& playerData,
+                       bool isPlayer1);
+    // The same from a portrait text; the portrait goes to the player's own record.
+    void SetPlayerData(int _regionID, const std::string& _playerName, const std::string& _playerIconUrl);
+    // Loads the portrait of a web address (https only, built-in portrait 1 when it fails) or
+    // of a built-in portrait number, then stores it in the side's duel record.
+    void GetPlayerIcon(const std::string& url, bool isPlayer1);
+    // Every character of a text on its own line.
+    static std::string Vertical(const std::string& text);
+
+private:
+    void SetNames(int regionId, const std::string& name);
 };
 
 // One prop slot of the PVP HUD.
@@ -75,6 +99,7 @@ public:
     float chargingLevel1 = 26.66f, chargingLevel2 = 53.33f;
     float chargingVFXMoveTime = 1.5f;
     PVPPropDataObj pvpLChargingData, pvpLRegularData, pvpRRegularData, pvpRChargingData;
+    PVPPlayerInfoObj player1InfoObj, player2InfoObj;
     bool slotsWired = false;
     // The items the set-up took for the two charging props (a victory gives them back).
     std::vector<int> takenItems;
@@ -100,16 +125,25 @@ public:
     // whether each is in flight.
     std::vector<std::pair<engine::Ref<engine::SceneObject>, bool>> incomingIcons, propFlyVFXList;
 
+    // The rising combo numbers made from the combo text (an entry is free while false).
+    std::vector<std::pair<engine::Ref<engine::SceneObject>, bool>> SpecialVfxList;
+
     static const engine::Color kPace[7];
+    static const engine::Color _color_Uplianji;
     static const engine::Color huise;
 
     // ---- entry points ----
     void pvpInit(int prop1Id, int prop2Id, int prop3Id, int prop4Id);
     void RefreshData();
+    // Both player cards from the duel's records, shown.
+    void PVPPlayerInfoInit();
     // The per-frame part: the pace window on unscaled time, one bucket closed a frame.
     void DoUpdate();
     void CurTimeAddCount(int combo);
     void PVPUpLianji(int lianjiNum);
+    // A rising combo number "x{n}" shown at a world position: it rises by 20 and fades out in
+    // 1.5 s, then its entry is free again. The entry's object, none without the combo text.
+    engine::SceneObject* GetUpVFX(const std::string& _vfxName, int lianJiNum, engine::Vector3 _startPos);
     engine::Color modifySliderColor(int isNetPlayer, int totalCount);
     void refreshPrrogress(int addNum, int isPlayer1);
     void SetOffline(bool offline);

@@ -344,3 +344,29 @@ void PVPUICtr::FlyPropIcon(engine::SceneObject* vfx, PVPPropDataObj& target, con
         });
     });
 }
+
+const engine::Color PVPUICtr::_color_Uplianji{255 / 255.0f, 216 / 255.0f, 62 / 255.0f, 1};
+
+engine::SceneObject* PVPUICtr::GetUpVFX(const std::string& _vfxName, int lianJiNum, Vector3 _startPos) {
+    engine::SceneObject* number = TakeIcon(SpecialVfxList, Child(transform(), "vfxRoot"),
+                                           Child(transform(), "PVPUpUIRoot/pvpUpLianjiObj"), _vfxName.c_str());
+    if (!number) return nullptr;
+    engine::Transform* t = number->transform();
+    tw::Tweens::Kill(t);
+    t->SetPosition(_startPos);
+    number->SetActive(true);
+    auto* text = number->GetComponent<engine::Text>();
+    if (text) {
+        tw::Tweens::Kill(text);
+        text->SetColor(_color_Uplianji);
+        text->SetText(engine::Format("x{0}", lianJiNum));
+        tw::Fade(text, 0, 1.5f);
+    }
+    engine::Ref<PVPUICtr> self = this;
+    engine::Ref<engine::SceneObject> ref(number);
+    tw::LocalMoveY(t, t->localPosition().y + 20, 1.5f)->OnComplete([self, ref] {
+        if (ref) ref->SetActive(false);
+        if (PVPUICtr* c = self.get()) FreeIcon(c->SpecialVfxList, ref);
+    });
+    return number;
+}

@@ -20,7 +20,7 @@
 #include "match/MatchLevelManager.h"
 #include "match/MatchServices.h"
 #include "match/UIMatchGame.h"
-#include "player/AvatarManager.h"
+#include "pvp/PvpPortrait.h"
 #include "player/PlayeData.h"
 #include "player/PlayerNet.h"
 #include "player/PlayerSystem.h"
@@ -371,36 +371,8 @@ void UIMatchPVPMarry::GetImage(const std::string& url, int playerNum, bool isPla
         Show(player2InfoIconUnknown.get(), false);
         Show(seek.get(), false);
     }
-    auto store = [isPlayer1](std::shared_ptr<engine::Sprite> sprite) {
+    PvpPortrait::Load(target, url, false, [isPlayer1](std::shared_ptr<engine::Sprite> sprite) {
         (isPlayer1 ? Session().myPVPData : Session().player2PVPData).sprite = std::move(sprite);
-    };
-    std::string source;
-    if (url.rfind("http", 0) == 0) {
-        source = url.rfind("https://", 0) == 0 ? url : std::string();
-    } else if (!url.empty()) {
-        int64_t n = 1;
-        if (!PvpText::ParseWhole(url, n)) n = 1;
-        if (n < 1 || n > 6) {
-            store(target ? target->sprite() : nullptr);
-            return;
-        }
-        source = std::to_string(n);
-    } else {
-        store(target ? target->sprite() : nullptr);
-        return;
-    }
-    engine::Ref<engine::Image> image = target;
-    auto put = [image, store](std::shared_ptr<engine::Sprite> sprite) {
-        if (image && sprite) image->SetSprite(sprite);
-        store(image ? image->sprite() : sprite);
-    };
-    if (source.empty()) {
-        AvatarManager::Instance().GetAvatar("1", put);
-        return;
-    }
-    AvatarManager::Instance().GetAvatar(source, [put, source](std::shared_ptr<engine::Sprite> sprite) {
-        if (sprite || !AvatarLoader::IsWebAddress(source)) put(sprite);
-        else AvatarManager::Instance().GetAvatar("1", put);
     });
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/AppManager.h"
+#include "core/AssetManager.h"
 #include "core/AudioCtr.h"
 #include "core/GameStates.h"
 #include "core/StateManager.h"
@@ -21,8 +22,10 @@
 #include "player/PlayerSystem.h"
 #include "pvp/PVPSystem.h"
 #include "pvp/PVPUICtr.h"
+#include "pvp/PvpPortrait.h"
 #include "pvp/PvpScreenKit.h"
 #include "pvp/UIMatchPVPPlay.h"
+#include "screens/GoldPayoutPanel.h"
 #include "screens/ScreenOpeners.h"
 #include "screens/UIMatchResults.h"
 #include "sdk/OVSDKManager.h"
@@ -90,18 +93,57 @@ void PvpResultBase::BindCommon(UIWidgetBinds& b) {
         *field = b.Widget<engine::Button>(name);
 }
 
+namespace {
+constexpr const char* kUnknownRegion = "未知";
+constexpr const char* kUnknownName = "玩家名字";
+
+std::string Or(const std::string& text, const char* fallback) { return text.empty() ? fallback : text; }
+
+// A prop's icon, hidden until it has loaded; hidden for an unknown prop.
+void PropIcon(engine::Image* image, int propId) {
+    if (!image) return;
+    auto row = propId > 0 ? CSVProp::GetProp(propId) : nullptr;
+    if (!row) {
+        image->sceneObject()->SetActive(false);
+        return;
+    }
+    AyncSpriteLoader::LoadHide(image, AyncSpriteLoader::FromPath("UI/Texture/Match/UIMatchGame/pvp/" + row->resName(), ".png"));
+}
+
+// The record's portrait, or (none loaded yet) the one its portrait text names.
+void Portrait(engine::Image* image, PVPSystem::PVPPlayerData& d, const std::string& url) {
+    if (!image) return;
+    if (d.sprite) {
+        image->sceneObject()->SetActive(true);
+        image->SetSprite(d.sprite);
+        return;
+    }
+    PvpPortrait::Load(image, url, true, nullptr);
+}
+}  // namespace
+
 void PvpResultBase::SetMyCard() {
     const PlayeData& p = PlayeData::Instance();
-    if (player1Province) player1Province->SetText(Province(p.provinceId));
-    if (player1Name) player1Name->SetText(p.nickName);
-    if (player1Icon && Session().myPVPData.sprite) player1Icon->SetSprite(Session().myPVPData.sprite);
+    auto& me = Session().myPVPData;
+    if (player1Province) player1Province->SetText(Or(Province(p.provinceId), kUnknownRegion));
+    if (player1Name) player1Name->SetText(Or(p.nickName, kUnknownName));
+    Portrait(player1Icon.get(), me, p.showIconUrl);
+    PropIcon(player1Prop1.get(), me.selectProp1Id);
+    PropIcon(player1Prop2.get(), me.selectProp2Id);
 }
 
 void PvpResultBase::SetPlayer2Data() {
-    const auto& d = Session().player2PVPData;
-    if (player2Province) player2Province->SetText(Province(d.provinceId));
-    if (player2Name) player2Name->SetText(d.playerName);
-    if (player2Icon && d.sprite) player2Icon->SetSprite(d.sprite);
+    auto& d = Session().player2PVPData;
+    if (player2Province) player2Province->SetText(Or(Province(d.provinceId), kUnknownRegion));
+    if (player2Name) player2Name->SetText(Or(d.playerName, kUnknownName));
+    Portrait(player2Icon.get(), d, d.showIconUrl);
+    PropIcon(player2Prop1.get(), d.selectProp1Id);
+    PropIcon(player2Prop2.get(), d.selectProp2Id);
+}
+
+void PvpResultBase::ShowDefaults() {
+    SetMyCard();
+    SetPlayer2Data();
 }
 
 std::vector<PvpResultBase::Card> PvpResultBase::Cards(int resisted, int intercepted, int ganrao, int zhuxiao) {
@@ -114,12 +156,12 @@ std::vector<PvpResultBase::Card> PvpResultBase::Cards(int resisted, int intercep
     };
 }
 
-void PvpResultBase::ShowCard(const std::string& text) {
+PvpResultBase::ObjRef PvpResultBase::ShowCard(const std::string& text) {
     shownCards.push_back(text);
     engine::Text* tpl = player1UsePropInfo.get();
-    if (!tpl) return;
+    if (!tpl) return {};
     engine::SceneObject* copy = engine::Instantiate(tpl->sceneObject(), tpl->transform()->parent());
-    if (!copy) return;
+    if (!copy) return {};
     copy->transform()->SetLocalScale({1, 1, 1});
     copy->transform()->SetLocalPosition({0, 100.0f - 50.0f * static_cast<float>(shownCards.size() - 1), 0});
     copy->SetActive(true);
@@ -134,6 +176,7 @@ void PvpResultBase::ShowCard(const std::string& text) {
             if (c && c->transform()->childCount() > 0) c->transform()->GetChild(0)->sceneObject()->SetActive(true);
         });
     });
+    return c;
 }
 
 void PvpResultBase::Blink(float dt) {
@@ -180,7 +223,14 @@ void PvpResultBase::ReturnMore() {
 
 // ---- victory -------------------------------------------------------------------------------------
 
+namespace {
+engine::Vector3 WorldOf(const engine::Component* c) { return c ? c->transform()->position() : engine::Vector3{}; }
+engine::Vector3 WorldOf(const engine::SceneObject* o) { return o ? o->transform()->position() : engine::Vector3{}; }
+}  // namespace
+
 UIMatchPVPVictory::UIMatchPVPVictory() { type = EUIType::UIMatchPVPVictory; }
+
+UIMatchPVPVictory::~UIMatchPVPVictory() = default;
 
 void UIMatchPVPVictory::DoStart() {
     UIWidgetBinds* b = GetWidgetBinds();
@@ -200,12 +250,21 @@ void UIMatchPVPVictory::DoStart() {
     BtnPanel = b->Widget<engine::SceneObject>("BtnPanel");
     victoryBGRoot = b->Widget<engine::SceneObject>("victoryBGRoot");
     FX_liHua = b->Widget<engine::SceneObject>("FX_liHua");
+    coinVfxRoot = b->Widget<engine::SceneObject>("coinVfxRoot");
+    coinObj = b->Widget<engine::SceneObject>("coinObj");
+    trophyObj = b->Widget<engine::SceneObject>("trophyObj");
     StopRecording();
     SendRobotCondition(1);
     UIMatchGame* hud = UIMatchGame::Instance();
     curCoin = hud ? hud->localGoldNum : 0;
     if (GetGoldNum) GetGoldNum->SetText(engine::Format("+{0}", curCoin));
     Log::Error("curCoin : " + std::to_string(curCoin));
+    // Until the duel's figures arrive (and on a screen opened outside a duel) the cards and
+    // counters show the player's own record.
+    ShowDefaults();
+    if (GoldCoinsNum) GoldCoinsNum->SetText(std::to_string(PlayeData::Instance().gold));
+    if (myTrophyNum) myTrophyNum->SetText(std::to_string(PlayeData::Instance().pvpScore));
+    if (trophyChangeNum) trophyChangeNum->SetText(Change(0));
     // The charging props the fight took are given back, exactly those.
     if (PVPUICtr* ctr = hud ? PVPUICtr::Instance() : nullptr; ctr && !ctr->takenItems.empty()) {
         ItemManager& items = ItemManager::Instance();
@@ -214,7 +273,9 @@ void UIMatchPVPVictory::DoStart() {
         items.ShowRewardAndGet(items.testRewardDic, false, nullptr, nullptr);
         ctr->takenItems.clear();
     }
-    EnableClaims(false);
+    // In a duel the claim waits for the prop-use summary; outside one no summary comes, so
+    // the (empty) claim and the way back are open at once.
+    EnableClaims(MatchGameController::gameType != GameType::PVPMode);
     ShowShareIfPossible();
     if (engine::SceneObject* root = victoryBGRoot.get()) {
         engine::Transform* title = root->transform()->childCount() > 1 ? root->transform()->GetChild(1) : nullptr;
@@ -244,6 +305,20 @@ void UIMatchPVPVictory::OnEventListen() {
 
 void UIMatchPVPVictory::DoUpdate(int) { Blink(engine::Time::deltaTime()); }
 
+void UIMatchPVPVictory::ForceClose() {
+    EndFlights();
+    SingletonUI::ForceClose();
+}
+
+void UIMatchPVPVictory::DoClose() { EndFlights(); }
+
+void UIMatchPVPVictory::EndFlights() {
+    life_.End();
+    for (const FlyList* list : {&coinMovelist, &trophyMovelist})
+        for (const auto& e : *list)
+            if (e && e->obj) engine::tween::Tweens::Kill(e->obj->transform());
+}
+
 void UIMatchPVPVictory::SetMyData() {
     SetMyCard();
     PVPSystem& s = Session();
@@ -259,27 +334,194 @@ void UIMatchPVPVictory::SetMyData() {
     if (trophyChangeNum) trophyChangeNum->SetText(Change(gain));
     if (s.isTeam) return;
     const int score = PVPSystem::ClampScore(int64_t{s.myPVPData.pvpStartScore} + gain);
-    if (myTrophyNum) myTrophyNum->SetText(std::to_string(score));
+    // The counter starts from the duel's start score; the flight counts it to the new one.
+    if (myTrophyNum) myTrophyNum->SetText(std::to_string(s.myPVPData.pvpStartScore));
+    life_.Run(AddTrophy());
     PlayeData::Instance().pvpScore = score;
 }
 
-engine::Routine UIMatchPVPVictory::ShowPropUseInfo(int resisted, int intercepted, int ganrao, int zhuxiao) {
-    std::weak_ptr<UIBase> weak = shared_from_this();
-    co_await engine::WaitForSeconds{1};
-    int index = 0;
-    for (const Card& card : Cards(resisted, intercepted, ganrao, zhuxiao)) {
-        const int i = index++;
-        if (card.count <= 0) continue;
-        if (weak.expired()) co_return;
-        ShowCard(card.text);
-        const int bonus = i < 2 ? 50 * card.count : 10 * card.count;
-        // The card pops (0.5 s), then its coins fly and the amount counts up.
-        co_await engine::WaitForSeconds{0.5f + (i < 2 ? 1.0f : 0.4f * static_cast<float>(card.count))};
-        if (weak.expired()) co_return;
-        curCoin += bonus;
-        if (GetGoldNum) GetGoldNum->SetText(engine::Format("+{0}", curCoin));
+// ---- the flights ---------------------------------------------------------------------------------
+
+std::shared_ptr<UIMatchPVPVictory::pvpVictoryFlyObj> UIMatchPVPVictory::Take(bool coins, const ObjRef& parent,
+                                                                               const ObjRef& look, engine::Vector3 at,
+                                                                               float startScale, bool show) {
+    FlyList& made = coins ? coinMovelist : trophyMovelist;
+    std::shared_ptr<pvpVictoryFlyObj> e;
+    for (const auto& m : made)
+        if (m && m->obj && !m->isDisplay) {
+            e = m;
+            e->isDisplay = true;
+            break;
+        }
+    if (!e) {
+        // A new one under the flight's parent, at its origin and the start scale.
+        if (!look || !parent) return nullptr;
+        engine::SceneObject* o = KStore::AssetManager::Instance().Instantiate(look.get(), parent->transform(), false);
+        if (!o) return nullptr;
+        o->transform()->SetLocalScale({startScale, startScale, startScale});
+        o->transform()->SetLocalPosition({0, 0, 0});
+        e = std::make_shared<pvpVictoryFlyObj>();
+        e->obj = o;
+        made.push_back(e);
     }
-    if (weak.expired()) co_return;
+    e->obj->transform()->SetPosition(at);
+    if (show) {
+        e->obj->transform()->SetLocalScale({startScale, startScale, startScale});
+        e->obj->SetActive(true);
+    }
+    return e;
+}
+
+engine::Routine UIMatchPVPVictory::Fly(bool coins, Flight f) {
+    FlyList& list = coins ? coinList : trophyList;
+    list.clear();
+    for (int i = 0; i < f.count; ++i) list.push_back(Take(coins, f.parent, f.look, f.from, f.startScale, f.startShow));
+    const FlyList flight = list;
+    std::vector<ObjRef> objects;
+    for (const auto& e : flight) objects.push_back(e ? e->obj : ObjRef());
+    if (coins) {
+        if (middleCoinTween) middleCoinTween->Kill();
+        middleCoinTween = nullptr;
+        if (f.addScoreNum != 0) {
+            const int from = cacheCoin, to = curCoin + f.addScoreNum;
+            curCoin = to;
+            middleCoinTween = life_.Track(GoldPayoutPanel::CountText(GetGoldNum, from, to, endTime, "+{0}"));
+        }
+    }
+    if (f.middle) f.middle();
+    // The landing marks the record free and then tells the caller (who checks the screen).
+    auto landed = [flight, cb = f.landed](engine::SceneObject* o, bool) {
+        for (const auto& e : flight)
+            if (e && e->obj.get() == o) e->isDisplay = false;
+        if (cb) cb(o);
+    };
+    auto scaled = [lastScaled = f.lastScaled, openBtn = f.openBtn] {
+        if (lastScaled) lastScaled();
+        if (openBtn) openBtn();
+    };
+    engine::Routine launch =
+        GoldPayoutPanel::LaunchCoins(std::move(objects), f.from, f.to, f.moveTime, 1.0f, landed, scaled);
+    co_await std::move(launch);
+}
+
+engine::Routine UIMatchPVPVictory::GetFlyCoin(int coinNum, int addScoreNum, ObjRef parent, ObjRef targetObj,
+                                              bool startShow, std::function<void(engine::SceneObject*)> perCallBack,
+                                              std::function<void()> middleCallBack, engine::Vector3 startPos,
+                                              engine::Vector3 endPos, float moveTime, float startScale,
+                                              std::function<void()> flyUpCoinCallback,
+                                              std::function<void()> openBtnCallBack,
+                                              std::function<void()> endCoinCallBack) {
+    const PvpScreenKit::Life::Token alive = life_.token();
+    Flight f;
+    f.count = coinNum;
+    f.addScoreNum = addScoreNum;
+    f.parent = std::move(parent);
+    f.look = std::move(targetObj);
+    f.startShow = startShow;
+    f.from = startPos;
+    f.to = endPos;
+    f.moveTime = moveTime;
+    f.startScale = startScale;
+    f.landed = std::move(perCallBack);
+    f.middle = std::move(middleCallBack);
+    f.lastScaled = std::move(flyUpCoinCallback);
+    f.openBtn = std::move(openBtnCallBack);
+    engine::Routine flight = Fly(true, std::move(f));
+    co_await std::move(flight);
+    co_await engine::WaitForSeconds{0.2f};
+    if (PvpScreenKit::Life::Alive(alive) && endCoinCallBack) endCoinCallBack();
+}
+
+engine::Routine UIMatchPVPVictory::GetFlyTrophy(int trophyNum, ObjRef parent, ObjRef targetObj, bool startShow,
+                                                std::function<void(engine::SceneObject*)> callBack,
+                                                std::function<void()> middleCallBack, std::function<void()> endCallback,
+                                                engine::Vector3 startPos, engine::Vector3 endPos, float moveTime,
+                                                float startScale, std::function<void()> openBtnCallBack) {
+    Flight f;
+    f.count = trophyNum;
+    f.parent = std::move(parent);
+    f.look = std::move(targetObj);
+    f.startShow = startShow;
+    f.from = startPos;
+    f.to = endPos;
+    f.moveTime = moveTime;
+    f.startScale = startScale;
+    f.landed = std::move(callBack);
+    f.middle = std::move(middleCallBack);
+    f.lastScaled = std::move(endCallback);
+    f.openBtn = std::move(openBtnCallBack);
+    return Fly(false, std::move(f));
+}
+
+void UIMatchPVPVictory::Pulse(engine::Transform* icon, std::shared_ptr<engine::tween::Tween>& slot) {
+    if (slot) slot->Kill();
+    slot = nullptr;
+    if (!icon) return;
+    engine::tween::Tweens::Kill(icon);
+    icon->SetLocalScale({1, 1, 1});
+    engine::Ref<engine::Transform> t = icon;
+    slot = life_.Track(engine::tween::Scale(icon, 1.25f, 0.1f));
+    slot->OnComplete([t] {
+        if (t) engine::tween::Scale(t.get(), 1.0f, 0.1f);
+    });
+}
+
+void UIMatchPVPVictory::Bounce(const TextRef& text) {
+    if (!text) return;
+    engine::Ref<engine::Transform> t = text->transform();
+    life_.Track(engine::tween::Scale(t.get(), 1.3f, 0.2f))->OnComplete([t] {
+        if (t) engine::tween::Scale(t.get(), 1.0f, 0.2f);
+    });
+}
+
+engine::Routine UIMatchPVPVictory::AddTrophy() {
+    const PvpScreenKit::Life::Token alive = life_.token();
+    co_await engine::WaitForSeconds{0.5f};
+    if (!PvpScreenKit::Life::Alive(alive)) co_return;
+    const PVPSystem& s = Session();
+    const int start = s.myPVPData.pvpStartScore;
+    const int score = PVPSystem::ClampScore(int64_t{start} + s.SetScoreOnWin());
+    engine::Routine flight = GetFlyTrophy(
+        10, coinVfxRoot, trophyObj, true,
+        life_.Guard([this] { Pulse(trophyImage ? trophyImage->transform() : nullptr, upTrophyTween); }),
+        life_.Guard([this, start, score] { life_.Track(GoldPayoutPanel::CountText(myTrophyNum, start, score, 1.5f)); }),
+        life_.Guard([this] { Bounce(myTrophyNum); }), WorldOf(middleTrophyImage.get()), WorldOf(trophyImage.get()), 0.5f, 1.74f,
+        nullptr);
+    co_await std::move(flight);
+}
+
+engine::Routine UIMatchPVPVictory::ShowPropUseInfo(int resisted, int intercepted, int ganrao, int zhuxiao) {
+    const PvpScreenKit::Life::Token alive = life_.token();
+    cacheCoin = curCoin;
+    co_await engine::WaitForSeconds{1};
+    const std::vector<Card> cards = Cards(resisted, intercepted, ganrao, zhuxiao);
+    int index = 0;
+    for (const Card& card : cards) {
+        const int i = index++;
+        if (!PvpScreenKit::Life::Alive(alive)) co_return;
+        if (card.count <= 0) continue;
+        const ObjRef shown = ShowCard(card.text);
+        // The card pops (0.5 s); its coin mark then shows, and the coins leave from it.
+        co_await engine::WaitForSeconds{0.5f};
+        // Awaited as a named object: a temporary with captures in the co_await expression
+        // is not safe with every compiler this builds on.
+        engine::WaitUntil popped([shown] {
+            return !shown || shown->transform()->childCount() == 0 ||
+                   shown->transform()->GetChild(0)->sceneObject()->activeSelf();
+        });
+        co_await popped;
+        if (!PvpScreenKit::Life::Alive(alive)) co_return;
+        if (i >= 2) endTime = 0.4f * static_cast<float>(card.count);
+        const int bonus = i < 2 ? 50 * card.count : 10 * card.count;
+        const int coins = i < 2 ? 7 : 4 * card.count;
+        engine::Vector3 from = WorldOf(shown.get());
+        if (shown && shown->transform()->childCount() > 0) from = shown->transform()->GetChild(0)->position();
+        engine::Routine flight =
+            GetFlyCoin(coins, bonus, coinVfxRoot, coinObj, false, nullptr, life_.Guard([this, bonus] { cacheCoin += bonus; }),
+                       from, WorldOf(middleCoinImage.get()), move2Time, 1, nullptr, nullptr, nullptr);
+        co_await std::move(flight);
+    }
+    if (!PvpScreenKit::Life::Alive(alive)) co_return;
     EnableClaims(true);
 }
 
@@ -289,34 +531,74 @@ void UIMatchPVPVictory::EnableClaims(bool on) {
         if (b) b->SetInteractable(on);
 }
 
-void UIMatchPVPVictory::Claim(int amount) {
-    PlayeData& p = PlayeData::Instance();
-    p.AddGold(amount);
-    isGetCoin = true;
-    if (GetGoldNum) GetGoldNum->SetText(engine::Format("+{0}", amount));
-    if (GoldCoinsNum) GoldCoinsNum->SetText(std::to_string(p.gold));
-    MoveBtn();
+// The claimed gold flies to the counter, which counts up to the new gold.
+engine::Routine UIMatchPVPVictory::PayOut(int fromGold) {
+    const int gold = PlayeData::Instance().gold;
+    return GetFlyCoin(
+        10, 0, coinVfxRoot, coinObj, true, life_.Guard([this] { Pulse(upCoinImage ? upCoinImage->transform() : nullptr, upCoinTween); }),
+        life_.Guard([this, fromGold, gold] { life_.Track(GoldPayoutPanel::CountText(GoldCoinsNum, fromGold, gold, 1.5f)); }),
+        WorldOf(middleCoinImage.get()), WorldOf(upCoinImage.get()), 0.5f, 1.74f, life_.Guard([this] { Bounce(GoldCoinsNum); }),
+        nullptr, nullptr);
 }
 
 void UIMatchPVPVictory::GetBtnClick() {
     if (isGetCoin || !claimsOpen) return;
-    Claim(curCoin);
+    Sound(3);
+    PlayeData& p = PlayeData::Instance();
+    const int from = p.gold;
+    p.AddGold(curCoin);
+    isGetCoin = true;
+    life_.Run(PayOut(from));
+    MoveBtn();
 }
 
 void UIMatchPVPVictory::Multiple3GetBtnClick() {
     if (isGetCoin || !claimsOpen) return;
+    Sound(3);
     OVSDKManager::Instance().Reward_video_type = 21;
     OVSDKManager::Instance().Reward_video_explain = "结算金币三倍";
-    std::weak_ptr<UIBase> weak = shared_from_this();
-    SDKManager::Instance().ShowADVideo(QmrAnalytics::eAdvType::FailGetMultipleCoin, [weak] {
-        if (auto self = std::static_pointer_cast<UIMatchPVPVictory>(weak.lock())) self->TripledReward();
-    }, false);
+    SDKManager::Instance().ShowADVideo(QmrAnalytics::eAdvType::FailGetMultipleCoin, life_.Guard([this] { TripledReward(); }),
+                                       false);
 }
 
 void UIMatchPVPVictory::TripledReward() {
     // A plain claim pressed while the video played has paid already.
     if (isGetCoin) return;
-    Claim(curCoin * 3);
+    const int end = curCoin * 3;
+    PlayeData& p = PlayeData::Instance();
+    const int from = p.gold;
+    p.AddGold(end);
+    isGetCoin = true;
+    if (Session().isTeam) {
+        upPos = {0, 9, 0};
+        GoldPos = {0, 0, 0};
+    }
+    life_.Run(TripledShow(end, from));
+}
+
+// The reward icon rises, the amount counts to three times, the icon settles; then the
+// coins fly as for a plain claim.
+engine::Routine UIMatchPVPVictory::TripledShow(int end, int fromGold) {
+    const PvpScreenKit::Life::Token alive = life_.token();
+    if (engine::Transform* icon = middleCoinImage ? middleCoinImage->transform() : nullptr) {
+        life_.Track(engine::tween::Scale(icon, 1.2f, 0.2f));
+        life_.Track(engine::tween::LocalMove(icon, upPos, 0.2f));
+    }
+    co_await engine::WaitForSeconds{0.2f};
+    if (!PvpScreenKit::Life::Alive(alive)) co_return;
+    life_.Track(GoldPayoutPanel::CountText(GetGoldNum, curCoin, end, 1.0f, "+{0}"));
+    co_await engine::WaitForSeconds{1.0f};
+    if (!PvpScreenKit::Life::Alive(alive)) co_return;
+    if (engine::Transform* icon = middleCoinImage ? middleCoinImage->transform() : nullptr) {
+        life_.Track(engine::tween::Scale(icon, 1.0f, 0.2f));
+        life_.Track(engine::tween::LocalMove(icon, GoldPos, 0.2f));
+    }
+    co_await engine::WaitForSeconds{0.2f};
+    if (!PvpScreenKit::Life::Alive(alive)) co_return;
+    if (GetGoldNum) GetGoldNum->SetText(engine::Format("+{0}", end));
+    MoveBtn();
+    engine::Routine pay = PayOut(fromGold);
+    co_await std::move(pay);
 }
 
 void UIMatchPVPVictory::MoveBtn() {
@@ -353,6 +635,9 @@ void UIMatchPVPFailure::DoStart() {
     StopRecording();
     SendRobotCondition(0);
     ShowShareIfPossible();
+    ShowDefaults();
+    ShowUseProp();
+    if (trophyChangeNum) trophyChangeNum->SetText(Change(0));
     PlayerSystem::Instance().GetPVPDefeatSendProp([] {
         PlayeData& p = PlayeData::Instance();
         p.pvpDefeatEveryDay += 1;
@@ -379,6 +664,20 @@ void UIMatchPVPFailure::SetMyData() {
     PVPSystem& s = Session();
     if (s.isTeam) {
         if (auto* parent = PvpScreenKit::ParentOf(trophyChangeNum.get())) parent->SetActive(false);
+        // The two used props take the trophy change's place, enlarged.
+        const float x[2] = {-100, 100};
+        int i = 0;
+        for (engine::Image* icon : {useProp1.get(), useProp2.get()}) {
+            const float at = x[i++];
+            if (!icon) continue;
+            if (auto* rt = engine::RectTransform::Of(icon->transform())) rt->SetSizeDelta({74, 74});
+            icon->transform()->SetLocalPosition({at, -13, 0});
+            if (icon->transform()->childCount() == 0) continue;
+            engine::Transform* label = icon->transform()->GetChild(0);
+            if (auto* rt = engine::RectTransform::Of(label)) rt->SetSizeDelta({144.75f, 120});
+            label->SetLocalPosition({122.38f, 0, 0});
+            if (auto* text = label->sceneObject()->GetComponent<engine::Text>()) text->SetFontSize(86);
+        }
     }
     const auto& me = s.myPVPData;
     // A human duel's change is the server's, when a reply of this duel carried it; otherwise
@@ -389,6 +688,13 @@ void UIMatchPVPFailure::SetMyData() {
     if (!s.isTeam)
         PlayeData::Instance().pvpScore =
             fromServer ? me.pvpEndScore : PVPSystem::ClampScore(int64_t{me.pvpStartScore} + s.SetScoreOnLost());
+    ShowUseProp();
+}
+
+void UIMatchPVPFailure::ShowUseProp() {
+    const auto& me = Session().myPVPData;
+    PropIcon(useProp1.get(), me.selectProp1Id);
+    PropIcon(useProp2.get(), me.selectProp2Id);
 }
 
 void UIMatchPVPFailure::ScoreDrawInfo() {

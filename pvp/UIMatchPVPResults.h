@@ -5,10 +5,14 @@
 // shows the trophy change from the robot formula or the server. Both show the two players'
 // cards and the prop-use summary, and lead back to the PVP entry screen.
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "pvp/PvpScreenKit.h"
 #include "ui/UIBase.h"
 
 namespace engine {
@@ -53,10 +57,16 @@ protected:
     void BindCommon(class UIWidgetBinds& b);
     // The share screen's button is shown when the SDK's variant can share messages.
     void ShowShareIfPossible();
+    // Both cards as the records stand (DoStart: what a screen opened outside a duel shows).
+    void ShowDefaults();
     // The buttons both screens share: again and return (to the entry screen), the two shares.
     void ListenCommon(const std::function<void(ButtonRef&, std::function<void()>)>& listen);
+    // The cards from the duel's records; what a record lacks (a screen opened outside a
+    // duel) shows the card's defaults: "未知" for the region, "玩家名字" for the name, the
+    // player's own or built-in portrait 1, no prop icon.
     void SetMyCard();
-    void ShowCard(const std::string& text);
+    // Shows one summary card (a copy of the template) popping in; the copy, or none.
+    ObjRef ShowCard(const std::string& text);
     void Blink(float dt);
     static std::string Change(int change) { return (change >= 0 ? "+" : "") + std::to_string(change); }
 };
@@ -64,13 +74,30 @@ protected:
 class UIMatchPVPVictory : public SingletonUI<UIMatchPVPVictory>, public PvpResultBase {
 public:
     UIMatchPVPVictory();
+    ~UIMatchPVPVictory() override;
     ButtonRef Multiple3GetBtn, GetBtn;
     TextRef GoldCoinsNum, GetGoldNum, myTrophyNum, GetText;
     ImageRef middleCoinImage, upCoinImage, trophyImage, middleTrophyImage;
-    ObjRef GetBtnPanel, BtnPanel, victoryBGRoot, FX_liHua;
+    ObjRef GetBtnPanel, BtnPanel, victoryBGRoot, FX_liHua, coinVfxRoot, coinObj, trophyObj;
     int curCoin = 0;
     bool isGetCoin = false;
     bool claimsOpen = false;
+
+    // A flying coin or trophy, kept by the screen until it closes; a landed one (isDisplay
+    // false) is taken again by a later flight.
+    struct pvpVictoryFlyObj {
+        ObjRef obj;
+        bool isDisplay = true;
+    };
+    using pvpVictoryCoinObj = pvpVictoryFlyObj;
+    using pvpVictoryTrophyObj = pvpVictoryFlyObj;
+    using FlyList = std::vector<std::shared_ptr<pvpVictoryFlyObj>>;
+    FlyList coinMovelist, trophyMovelist, coinList, trophyList;
+    int cacheCoin = 0;
+    float endTime = 1;
+    float move2Time = 0.4f;
+    engine::Vector3 upPos{108, 9, 0}, GoldPos{108, 0, 0};
+    std::shared_ptr<engine::tween::Tween> upCoinTween, upTrophyTween, middleCoinTween;
 
     void SetMyData();
     engine::Routine ShowPropUseInfo(int resisted, int intercepted, int ganrao, int zhuxiao);
@@ -79,17 +106,53 @@ public:
     // The tripled claim's reward, once the video has paid.
     void TripledReward();
 
+    // One coin flight: `coinNum` coins from `startPos` to `endPos` (world), 0.1 s apart; a
+    // non-zero `addScoreNum` counts the reward amount up by it in `endTime` seconds.
+    engine::Routine GetFlyCoin(int coinNum, int addScoreNum, ObjRef parent, ObjRef targetObj, bool startShow,
+                               std::function<void(engine::SceneObject*)> perCallBack,
+                               std::function<void()> middleCallBack, engine::Vector3 startPos,
+                               engine::Vector3 endPos, float moveTime, float startScale,
+                               std::function<void()> flyUpCoinCallback, std::function<void()> openBtnCallBack,
+                               std::function<void()> endCoinCallBack);
+    engine::Routine GetFlyTrophy(int trophyNum, ObjRef parent, ObjRef targetObj, bool startShow,
+                                 std::function<void(engine::SceneObject*)> callBack, std::function<void()> middleCallBack,
+                                 std::function<void()> endCallback, engine::Vector3 startPos, engine::Vector3 endPos,
+                                 float moveTime, float startScale, std::function<void()> openBtnCallBack);
+    // The trophy gain: ten trophies fly to the counter while it counts to the new score.
+    engine::Routine AddTrophy();
+
     void DoStart() override;
     void OnEventListen() override;
     void DoOpen(const UIArgs&) override {}
     void DoUpdate(int) override;
     void DoLateUpdate() override {}
-    void DoClose() override {}
+    void DoClose() override;
+    void ForceClose() override;
 
 private:
-    void Claim(int amount);
+    // Ends the screen's routines, tweens and handed-out callbacks (closing, forced or not).
+    void EndFlights();
+    struct Flight {
+        int count = 0;
+        int addScoreNum = 0;
+        ObjRef parent, look;
+        bool startShow = false;
+        engine::Vector3 from, to;
+        float moveTime = 0, startScale = 1;
+        std::function<void(engine::SceneObject*)> landed;
+        std::function<void()> middle, lastScaled, openBtn;
+    };
+    engine::Routine Fly(bool coins, Flight f);
+    std::shared_ptr<pvpVictoryFlyObj> Take(bool coins, const ObjRef& parent, const ObjRef& look, engine::Vector3 at,
+                                           float startScale, bool show);
+    engine::Routine PayOut(int fromGold);
+    engine::Routine TripledShow(int end, int fromGold);
+    // The counter icon's bump when a coin or trophy lands.
+    void Pulse(engine::Transform* icon, std::shared_ptr<engine::tween::Tween>& slot);
+    void Bounce(const TextRef& text);
     void MoveBtn();
     void EnableClaims(bool on);
+    PvpScreenKit::Life life_;
 };
 
 class UIMatchPVPFailure : public SingletonUI<UIMatchPVPFailure>, public PvpResultBase {
@@ -101,6 +164,8 @@ public:
 
     void SetMyData();
     void ScoreDrawInfo();
+    // The icons of the player's two chosen props.
+    void ShowUseProp();
     engine::Routine ShowPropUseInfo(int resisted, int intercepted, int ganrao, int zhuxiao);
 
     void DoStart() override;

@@ -4,6 +4,7 @@
 
 #include "core/AssetManager.h"
 #include "core/RoutineRunner.h"
+#include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Transform.h"
@@ -245,42 +246,70 @@ engine::Routine GoldPayoutPanel::CoinMove(engine::Vector3 from, engine::Vector3 
             p->coinList.emplace_back(coin);
         }
     }
-    for (size_t i = 0; i < coins.size(); ++i) {
-        if (engine::SceneObject* coin = coins[i].get()) {
-            coin->SetActive(true);
-            engine::Ref<engine::SceneObject> ref = coins[i];
-            const bool last = i + 1 == coins.size();
-            engine::tween::Move(coin->transform(), to, duration)->OnComplete([alive, ref, last] {
-                if (!last)
-                    if (auto p = alive.lock(); p && *p)
-                        if (engine::Animation* ani = GoldBgAni((*p)->GoldBg.get())) {
-                            ani->Rewind("uiHuxiQualiity");
-                            ani->Play("uiHuxiQualiity");
-                        }
-                if (ref) ref->SetActive(false);
-            });
-            engine::tween::Scale(coin->transform(), 0.4f, duration);
-        }
-        co_await engine::WaitForSeconds{0.1f};
-    }
+    engine::Routine launch = LaunchCoins(coins, from, to, duration, 0.4f, [alive](engine::SceneObject*, bool last) {
+        if (last) return;
+        if (auto p = alive.lock(); p && *p)
+            if (engine::Animation* ani = GoldBgAni((*p)->GoldBg.get())) {
+                ani->Rewind("uiHuxiQualiity");
+                ani->Play("uiHuxiQualiity");
+            }
+    });
+    co_await std::move(launch);
     if (coins.empty()) co_await engine::WaitForSeconds{1.0f};
     GoldPayoutPanel* p = panel();
     if (p && p->form_ == Form::Victory) co_await engine::WaitForSeconds{duration};
     if (panel() && callBack) callBack();
 }
 
-void GoldPayoutPanel::CountGold(const engine::Ref<engine::Text>& text, int to, float seconds) {
-    if (!text) return;
+std::shared_ptr<engine::tween::Tween> GoldPayoutPanel::CountGold(const engine::Ref<engine::Text>& text, int to,
+                                                                 float seconds) {
+    if (!text) return nullptr;
     const int shown = ReadInt(text.get());
-    if (shown == to) return;
-    auto counted = std::make_shared<int>(shown);
+    if (shown == to) return nullptr;
+    return CountText(text, shown, to, seconds);
+}
+
+std::shared_ptr<engine::tween::Tween> GoldPayoutPanel::CountText(const engine::Ref<engine::Text>& text, int from,
+                                                                 int to, float seconds, const std::string& format) {
+    auto counted = std::make_shared<int>(from);
     engine::Ref<engine::Text> target = text;
-    engine::tween::Tweens::To<int>([counted] { return *counted; },
-                                   [counted, target](int v) {
-                                       *counted = v;
-                                       if (target) target->SetText(std::to_string(v));
-                                   },
-                                   to, seconds);
+    auto write = [target, format](int v) {
+        if (target) target->SetText(engine::Format(format, v));
+    };
+    auto tween = engine::tween::Tweens::To<int>([counted] { return *counted; },
+                                                [counted, write](int v) {
+                                                    *counted = v;
+                                                    write(v);
+                                                },
+                                                to, seconds);
+    tween->OnComplete([write, to] { write(to); });
+    return tween;
+}
+
+engine::Routine GoldPayoutPanel::LaunchCoins(std::vector<engine::Ref<engine::SceneObject>> coins, engine::Vector3 from,
+                                             engine::Vector3 to, float duration, float endScale,
+                                             std::function<void(engine::SceneObject*, bool last)> landed,
+                                             std::function<void()> lastScaled, float gap) {
+    for (size_t i = 0; i < coins.size(); ++i) {
+        engine::SceneObject* coin = coins[i].get();
+        if (!coin) continue;
+        const bool last = i + 1 == coins.size();
+        engine::Ref<engine::SceneObject> ref = coins[i];
+        engine::Transform* t = coin->transform();
+        t->SetPosition(from);
+        coin->SetActive(true);
+        engine::tween::Move(t, to, duration)->OnComplete([ref, landed, last] {
+            if (!ref) return;
+            ref->SetActive(false);
+            if (landed) landed(ref.get(), last);
+        });
+        const engine::Vector3 s = t->localScale();
+        if (s.x != endScale || s.y != endScale || s.z != endScale) {
+            auto scale = engine::tween::Scale(t, endScale, duration);
+            if (last && lastScaled) scale->OnComplete(lastScaled);
+        }
+        co_await engine::WaitForSeconds{gap};
+    }
 }
 
 void GoldPayoutPanel::ReGame() {

@@ -8,6 +8,7 @@
 // again, and both claim buttons stay unusable while the multiplied claim's video runs.
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Math.h"
@@ -71,8 +72,23 @@ public:
     void resetBtn(bool enable);
     void Close();
     // Counts the gold text up (or down) from the number it shows to `to` over `seconds`; a
-    // text that does not read as a whole number logs "转换失败" and counts from 0.
-    static void CountGold(const engine::Ref<engine::Text>& text, int to, float seconds);
+    // text that does not read as a whole number logs "转换失败" and counts from 0. The
+    // count's tween, none when the text shows `to` already.
+    static std::shared_ptr<engine::tween::Tween> CountGold(const engine::Ref<engine::Text>& text, int to,
+                                                           float seconds);
+    // Counts a text from `from` to `to` over `seconds`, writing `format` ("{0}" the number)
+    // on every update and exactly `to` at the end, while the text exists.
+    static std::shared_ptr<engine::tween::Tween> CountText(const engine::Ref<engine::Text>& text, int from, int to,
+                                                           float seconds, const std::string& format = "{0}");
+    // A coin flight: the coins leave one after another, `gap` seconds apart. Each is put at
+    // `from`, shown and moved to `to` (world space) in `duration`, scaling to `endScale` on
+    // the way unless it is at that scale already; on arrival it is hidden and `landed(coin,
+    // last)` runs. `lastScaled` runs when the last coin's scaling ends. A missing coin is
+    // passed over at once. The routine ends `gap` seconds after the last launch.
+    static engine::Routine LaunchCoins(std::vector<engine::Ref<engine::SceneObject>> coins, engine::Vector3 from,
+                                       engine::Vector3 to, float duration, float endScale,
+                                       std::function<void(engine::SceneObject*, bool last)> landed,
+                                       std::function<void()> lastScaled = nullptr, float gap = 0.1f);
 
 private:
     void Sweep();
