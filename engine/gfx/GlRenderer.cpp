@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <deque>
 #include <map>
@@ -29,42 +30,34 @@
 namespace engine::gfx {
 namespace {
 
-constexpr const char* kMeshVertex = R"(#version 330 core
+// One vertex stage for both mesh programs. A plain draw takes the model-view-projection and
+// the normal matrix as uniforms; built with INSTANCED, many copies of one mesh are one draw
+// and each instance brings its model and normal matrices as attributes.
+constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
-uniform mat4 uMvp;
-uniform mat3 uNormalMatrix;
-uniform vec4 uTexST;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    gl_Position = uMvp * vec4(aPos, 1.0);
-    vNormal = uNormalMatrix * aNormal;
-    vUv = aUv * uTexST.xy + uTexST.zw;
-    vColor = aColor;
-}
-)";
-
-// The same for many copies of one mesh in one draw: each instance brings its model and
-// normal matrices as attributes.
-constexpr const char* kInstancedVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aColor;
+#ifdef INSTANCED
 layout(location = 4) in mat4 aModel;
 layout(location = 8) in mat3 aNormalMatrix;
 uniform mat4 uViewProjection;
+#else
+uniform mat4 uMvp;
+uniform mat3 uNormalMatrix;
+#endif
 uniform vec4 uTexST;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
+#ifdef INSTANCED
     gl_Position = uViewProjection * (aModel * vec4(aPos, 1.0));
     vNormal = aNormalMatrix * aNormal;
+#else
+    gl_Position = uMvp * vec4(aPos, 1.0);
+    vNormal = uNormalMatrix * aNormal;
+#endif
     vUv = aUv * uTexST.xy + uTexST.zw;
     vColor = aColor;
 }
@@ -73,8 +66,7 @@ void main() {
 // Lit: ambient plus the directional light's share, so a face turned to a white light of
 // intensity 1 shows the material's own colour and the far side the ambient part of it.
 // "_ElementalIntensity" mixes the frost colour in.
-constexpr const char* kMeshFragment = R"(#version 330 core
-in vec3 vNormal;
+constexpr const char* kMeshFragment = R"(in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
@@ -96,8 +88,7 @@ void main() {
 }
 )";
 
-constexpr const char* kUiVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+constexpr const char* kUiVertex = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProjection;
@@ -110,8 +101,7 @@ void main() {
 }
 )";
 
-constexpr const char* kUiFragment = R"(#version 330 core
-in vec2 vUv;
+constexpr const char* kUiFragment = R"(in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
 out vec4 fragColor;
@@ -120,9 +110,11 @@ void main() { fragColor = texture(uTex, vUv) * vColor; }
 
 constexpr float kAmbient = 0.35f;
 
-GLuint Compile(GLenum type, const char* source) {
+// `source` without its version line, which comes first, then `defines`.
+GLuint Compile(GLenum type, const char* source, const char* defines = "") {
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* parts[3] = {"#version 330 core\n", defines, source};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -136,8 +128,8 @@ GLuint Compile(GLenum type, const char* source) {
     return s;
 }
 
-GLuint Link(const char* vs, const char* fs) {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
+GLuint Link(const char* vs, const char* fs, const char* defines = "") {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, defines), f = Compile(GL_FRAGMENT_SHADER, fs, defines);
     if (!v || !f) return 0;
     GLuint p = glCreateProgram();
     glAttachShader(p, v);
@@ -250,7 +242,7 @@ struct GlRenderer::Impl {
     void Init() {
         meshProgram = Link(kMeshVertex, kMeshFragment);
         uiProgram = Link(kUiVertex, kUiFragment);
-        instancedProgram = Link(kInstancedVertex, kMeshFragment);
+        instancedProgram = Link(kMeshVertex, kMeshFragment, "#define INSTANCED\n");
         if (!ok()) return;
         auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
         auto materialUniforms = [&loc](GLuint p) {
@@ -315,13 +307,15 @@ struct GlRenderer::Impl {
         if (instancedProgram) glDeleteProgram(instancedProgram);
         if (meshProgram) glDeleteProgram(meshProgram);
         if (uiProgram) glDeleteProgram(uiProgram);
+        if (timers[0]) glDeleteQueries(kTimers, timers);
     }
 
     // Textures repeat (uv offsets and scales tile them); the atlas and white clamp.
-    static GLuint NewTexture(int w, int h, const void* pixels, GLint wrap = GL_CLAMP_TO_EDGE) {
+    GLuint NewTexture(int w, int h, const void* pixels, GLint wrap = GL_CLAMP_TO_EDGE) {
         GLuint t = 0;
         glGenTextures(1, &t);
         glBindTexture(GL_TEXTURE_2D, t);
+        boundTexture = t;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -414,7 +408,7 @@ struct GlRenderer::Impl {
         int first = 0, end = 0;
         atlas.TakeDirtyRows(first, end);
         if (end <= first) return;
-        glBindTexture(GL_TEXTURE_2D, atlasTexture);
+        Bind(atlasTexture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, GlyphAtlas::kSize, end - first, GL_RGBA, GL_UNSIGNED_BYTE,
                         atlas.pixels().data() + static_cast<std::size_t>(first) * GlyphAtlas::kSize * 4);
@@ -441,10 +435,29 @@ struct GlRenderer::Impl {
 
     // ---- drawing -------------------------------------------------------------------
 
+    // The program and texture (unit 0) bound now, so that a draw of the same state binds
+    // nothing again; forgotten at the start of each frame.
+    GLuint currentProgram = 0, boundTexture = 0;
+    void Forget() {
+        currentProgram = ~0u;
+        boundTexture = ~0u;
+        glActiveTexture(GL_TEXTURE0);
+    }
+    void Use(GLuint program) {
+        if (program == currentProgram) return;
+        glUseProgram(program);
+        currentProgram = program;
+    }
+    void Bind(GLuint texture) {
+        if (texture == boundTexture) return;
+        glBindTexture(GL_TEXTURE_2D, texture);
+        boundTexture = texture;
+    }
+
     void FindLight() {
         lightColor = Color::black();
-        for (Light* l : FindObjectsOfType<Light>())
-            if (l->isActiveAndEnabled() && l->type() == LightType::Directional) {
+        for (Light* l : Rendering::lights())
+            if (l->type() == LightType::Directional) {
                 toLight = (l->transform()->forward() * -1.0f).normalized();
                 lightColor = l->color() * l->intensity();
                 return;
@@ -515,7 +528,7 @@ struct GlRenderer::Impl {
     // floats), unlit, in the material's colour and texture (white without one).
     void DrawStream(const std::vector<float>& data, GLenum mode, const Matrix4x4& viewProjection,
                     const Material* material, bool transparent) {
-        glUseProgram(meshProgram);
+        Use(meshProgram);
         glUniformMatrix4fv(uMvp, 1, GL_FALSE, viewProjection.m);
         const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
         glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, identity);
@@ -523,14 +536,15 @@ struct GlRenderer::Impl {
         Vector2 offset = material ? material->mainTextureOffset() : Vector2();
         glUniform4f(meshUniforms.texST, scale.x, scale.y, offset.x, offset.y);
         SetMaterialUniforms(material, material ? material->color() : Color::white(), false);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, Texture(material ? material->mainTexture() : nullptr));
+        Bind(Texture(material ? material->mainTexture() : nullptr));
         glUniform1i(meshUniforms.tex, 0);
         SetBlending(transparent);
         glBindVertexArray(trailVao);
         glBindBuffer(GL_ARRAY_BUFFER, trailVbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
-        glDrawArrays(mode, 0, static_cast<GLsizei>(data.size() / 12));
+        const auto vertices = static_cast<GLsizei>(data.size() / 12);
+        glDrawArrays(mode, 0, vertices);
+        stats.triangles += mode == GL_TRIANGLE_STRIP ? std::max(0, vertices - 2) : vertices / 3;
         ++stats.drawCalls;
         ++stats.meshDraws;
     }
@@ -566,7 +580,7 @@ struct GlRenderer::Impl {
             mesh = filter ? Upload(filter->sharedMesh()) : nullptr;
         }
         if (!mesh) return;
-        glUseProgram(meshProgram);
+        Use(meshProgram);
         Matrix4x4 mvp = viewProjection * model;
         glUniformMatrix4fv(uMvp, 1, GL_FALSE, mvp.m);
         float nm[9];
@@ -574,89 +588,140 @@ struct GlRenderer::Impl {
         glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, nm);
         glUniform4f(meshUniforms.texST, scale.x, scale.y, offset.x, offset.y);
         SetMaterialUniforms(material.get(), color, lit);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, Texture(texture));
+        Bind(Texture(texture));
         glUniform1i(meshUniforms.tex, 0);
         SetBlending(transparent);
         glBindVertexArray(mesh->vao);
         glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        stats.triangles += mesh->indexCount / 3;
         ++stats.drawCalls;
         ++stats.meshDraws;
     }
 
-    // Opaque renderers of one queue. Mesh renderers that share a mesh and a material are
-    // one instanced draw (the depth test keeps the picture whatever their order); the
-    // others draw one by one, as all of them do with instancing off.
-    void DrawOpaque(std::vector<Renderer*>& opaque, const Matrix4x4& viewProjection, Vector3 eye) {
-        struct Batch {
-            GpuMesh* mesh;
-            std::shared_ptr<Material> material;
-            std::size_t first = 0;  // in floats, into the frame's instance data
-            std::vector<float> instances;
-        };
-        std::vector<Batch> batches;
-        std::map<std::pair<const GpuMesh*, const Material*>, std::size_t> byKey;
-        for (Renderer* r : opaque) {
-            if (!instancing || !dynamic_cast<MeshRenderer*>(r)) {
-                DrawRenderer(r, viewProjection, eye, false);
-                continue;
-            }
-            auto* filter = r->GetComponent<MeshFilter>();
-            GpuMesh* mesh = filter ? Upload(filter->sharedMesh()) : nullptr;
-            if (!mesh) continue;
-            auto material = r->sharedMaterial();
-            auto [at, fresh] = byKey.try_emplace({mesh, material.get()}, batches.size());
-            if (fresh) batches.push_back({mesh, material, 0, {}});
-            Matrix4x4 model = r->transform()->localToWorldMatrix();
-            float nm[9];
-            NormalMatrix(model, nm);
-            std::vector<float>& v = batches[at->second].instances;
-            v.insert(v.end(), model.m, model.m + 16);
-            v.insert(v.end(), nm, nm + 9);
-        }
-        opaque.clear();
-        if (batches.empty()) return;
-        std::vector<float> data;
-        for (Batch& b : batches) {
-            b.first = data.size();
-            data.insert(data.end(), b.instances.begin(), b.instances.end());
-        }
+    // The mesh a mesh renderer draws, uploaded; none for other renderers or without one.
+    GpuMesh* BatchMesh(Renderer* r) {
+        if (!dynamic_cast<MeshRenderer*>(r)) return nullptr;
+        auto* filter = r->GetComponent<MeshFilter>();
+        return filter ? Upload(filter->sharedMesh()) : nullptr;
+    }
+
+    // The model matrix of `r` and its normal matrix, as one instance of a batch.
+    static void AppendInstance(Renderer* r, std::vector<float>& out) {
+        Matrix4x4 model = r->transform()->localToWorldMatrix();
+        float nm[9];
+        NormalMatrix(model, nm);
+        out.insert(out.end(), model.m, model.m + 16);
+        out.insert(out.end(), nm, nm + 9);
+    }
+
+    std::vector<float> instanceData;  // of the batches being drawn
+    void UploadInstances(const std::vector<float>& data) {
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
-        glUseProgram(instancedProgram);
+    }
+
+    // `count` copies of `mesh` in one draw, their matrices from the instance buffer at float
+    // `first` on.
+    void DrawInstances(GpuMesh* mesh, const Material* material, std::size_t first, GLsizei count,
+                       const Matrix4x4& viewProjection, bool transparent) {
+        Use(instancedProgram);
         glUniformMatrix4fv(uInstancedViewProjection, 1, GL_FALSE, viewProjection.m);
         glUniform1i(instancedUniforms.tex, 0);
-        glActiveTexture(GL_TEXTURE0);
-        SetBlending(false);
+        SetBlending(transparent);
+        Color color = material ? material->color() : Color::white();
+        Vector2 scale = material ? material->GetTextureScale("_MainTex") : Vector2::one();
+        Vector2 offset = material ? material->mainTextureOffset() : Vector2();
+        glUniform4f(instancedUniforms.texST, scale.x, scale.y, offset.x, offset.y);
+        SetMaterialUniforms(instancedUniforms, material, color, material ? IsLit(material->shaderName()) : true);
+        Bind(Texture(material ? material->mainTexture() : nullptr));
+        glBindVertexArray(mesh->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        // Columns of the model matrix at 4-7, of the normal matrix at 8-10.
         const GLsizei stride = kInstanceFloats * sizeof(float);
-        for (const Batch& b : batches) {
-            const Material* material = b.material.get();
-            Color color = material ? material->color() : Color::white();
-            Vector2 scale = material ? material->GetTextureScale("_MainTex") : Vector2::one();
-            Vector2 offset = material ? material->mainTextureOffset() : Vector2();
-            glUniform4f(instancedUniforms.texST, scale.x, scale.y, offset.x, offset.y);
-            SetMaterialUniforms(instancedUniforms, material, color, material ? IsLit(material->shaderName()) : true);
-            glBindTexture(GL_TEXTURE_2D, Texture(material ? material->mainTexture() : nullptr));
-            glBindVertexArray(b.mesh->vao);
-            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-            // Columns of the model matrix at 4-7, of the normal matrix at 8-10.
-            for (GLuint c = 0; c < 7; ++c) {
-                std::size_t at = b.first + (c < 4 ? c * 4 : 16 + (c - 4) * 3);
-                glEnableVertexAttribArray(4 + c);
-                glVertexAttribPointer(4 + c, c < 4 ? 4 : 3, GL_FLOAT, GL_FALSE, stride,
-                                      reinterpret_cast<void*>(at * sizeof(float)));
-                glVertexAttribDivisor(4 + c, 1);
-            }
-            const auto count = static_cast<GLsizei>(b.instances.size() / kInstanceFloats);
-            glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
-            // The mesh's own draws read no instance data.
-            for (GLuint c = 0; c < 7; ++c) glDisableVertexAttribArray(4 + c);
-            ++stats.drawCalls;
-            ++stats.meshDraws;
-            ++stats.instancedDraws;
-            stats.instances += count;
+        for (GLuint c = 0; c < 7; ++c) {
+            std::size_t at = first + (c < 4 ? c * 4 : 16 + (c - 4) * 3);
+            glEnableVertexAttribArray(4 + c);
+            glVertexAttribPointer(4 + c, c < 4 ? 4 : 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(at * sizeof(float)));
+            glVertexAttribDivisor(4 + c, 1);
         }
+        glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
+        // The mesh's own draws read no instance data.
+        for (GLuint c = 0; c < 7; ++c) glDisableVertexAttribArray(4 + c);
         glBindVertexArray(0);
+        stats.triangles += mesh->indexCount / 3 * count;
+        ++stats.drawCalls;
+        ++stats.meshDraws;
+        ++stats.instancedDraws;
+        stats.instances += count;
+    }
+
+    // Opaque renderers of one queue, front to back: what stands nearest fills the depth
+    // buffer first, so the pixels it hides are not shaded again. Mesh renderers that share
+    // a mesh and a material are one instanced draw (the depth test keeps the picture
+    // whatever the order), placed by its nearest member and drawing its members near to
+    // far. With instancing off: one draw per renderer, in the gathered order.
+    void DrawOpaque(std::vector<Renderer*>& opaque, const Matrix4x4& viewProjection, Vector3 eye) {
+        if (!instancing) {
+            for (Renderer* r : opaque) DrawRenderer(r, viewProjection, eye, false);
+            opaque.clear();
+            return;
+        }
+        struct Group {
+            GpuMesh* mesh = nullptr;  // none: `members` holds one renderer drawn on its own
+            std::shared_ptr<Material> material;
+            float nearest = 0;
+            std::vector<std::pair<float, Renderer*>> members;
+            std::size_t first = 0;
+        };
+        std::vector<Group> groups;
+        std::map<std::pair<const GpuMesh*, const Material*>, std::size_t> byKey;
+        for (Renderer* r : opaque) {
+            const float distance = (r->bounds().center - eye).sqrMagnitude();
+            GpuMesh* mesh = BatchMesh(r);
+            if (!mesh) {
+                if (!dynamic_cast<MeshRenderer*>(r)) groups.push_back({nullptr, nullptr, distance, {{distance, r}}});
+                continue;
+            }
+            auto material = r->sharedMaterial();
+            auto [at, fresh] = byKey.try_emplace({mesh, material.get()}, groups.size());
+            if (fresh) groups.push_back({mesh, material, distance, {}});
+            Group& g = groups[at->second];
+            g.nearest = std::min(g.nearest, distance);
+            g.members.push_back({distance, r});
+        }
+        opaque.clear();
+        auto nearer = [](const auto& a, const auto& b) { return a.first < b.first; };
+        std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.nearest < b.nearest; });
+        instanceData.clear();
+        for (Group& g : groups) {
+            if (!g.mesh) continue;
+            std::stable_sort(g.members.begin(), g.members.end(), nearer);
+            g.first = instanceData.size();
+            for (const auto& m : g.members) AppendInstance(m.second, instanceData);
+        }
+        if (!instanceData.empty()) UploadInstances(instanceData);
+        for (const Group& g : groups) {
+            if (g.mesh)
+                DrawInstances(g.mesh, g.material.get(), g.first, static_cast<GLsizei>(g.members.size()), viewProjection,
+                              false);
+            else
+                DrawRenderer(g.members.front().second, viewProjection, eye, false);
+        }
+    }
+
+    // The transparent mesh renderers from `items[at]` on that share its mesh and material,
+    // one after the other in the drawing order: drawn as one instanced draw they blend
+    // exactly as drawn one by one. With instancing off, or for anything else, just one.
+    template <typename Item>
+    std::size_t SameStateRun(const std::vector<Item>& items, std::size_t at, GpuMesh*& mesh) {
+        mesh = instancing && items[at].renderer ? BatchMesh(items[at].renderer) : nullptr;
+        if (!mesh) return 1;
+        const Material* material = items[at].renderer->sharedMaterial().get();
+        std::size_t end = at + 1;
+        while (end < items.size() && items[end].renderer && BatchMesh(items[end].renderer) == mesh &&
+               items[end].renderer->sharedMaterial().get() == material)
+            ++end;
+        return end - at;
     }
 
     // The highlight outline, after the opaque objects: the object marks its visible pixels
@@ -668,13 +733,12 @@ struct GlRenderer::Impl {
         GpuMesh* mesh = filter ? Upload(filter->sharedMesh()) : nullptr;
         if (!mesh) return;
         Matrix4x4 model = r->transform()->localToWorldMatrix();
-        glUseProgram(meshProgram);
+        Use(meshProgram);
         float nm[9];
         NormalMatrix(model, nm);
         glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, nm);
         glUniform4f(meshUniforms.texST, 1, 1, 0, 0);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, Texture(nullptr));
+        Bind(Texture(nullptr));
         glUniform1i(meshUniforms.tex, 0);
         glBindVertexArray(mesh->vao);
         glEnable(GL_STENCIL_TEST);
@@ -701,6 +765,7 @@ struct GlRenderer::Impl {
         glDepthMask(GL_TRUE);
         glClear(GL_STENCIL_BUFFER_BIT);
         glDisable(GL_STENCIL_TEST);
+        stats.triangles += mesh->indexCount / 3 * 2;
         ++stats.drawCalls;
         ++stats.meshDraws;
     }
@@ -751,10 +816,9 @@ struct GlRenderer::Impl {
     }
 
     void DrawUi(const CanvasDrawList& l, std::size_t index, const Matrix4x4& viewProjection) {
-        glUseProgram(uiProgram);
+        Use(uiProgram);
         glUniformMatrix4fv(uViewProjection, 1, GL_FALSE, viewProjection.m);
         glUniform1i(uUiTex, 0);
-        glActiveTexture(GL_TEXTURE0);
         glBindVertexArray(uiVao);
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
@@ -769,7 +833,7 @@ struct GlRenderer::Impl {
         std::size_t indexBase = uiRanges[index].indexBase;
         for (const UiDraw& d : l.draws) {
             if (d.indexCount == 0) continue;
-            glBindTexture(GL_TEXTURE_2D, d.texture ? Texture(d.texture) : atlasTexture);
+            Bind(d.texture ? Texture(d.texture) : atlasTexture);
             glStencilFunc(d.test == UiDraw::Stencil::Equal ? GL_EQUAL : GL_ALWAYS, d.ref, 0xFF);
             GLenum op = d.op == UiDraw::Op::Increment ? GL_INCR : d.op == UiDraw::Op::Decrement ? GL_DECR : GL_KEEP;
             glStencilOp(GL_KEEP, GL_KEEP, op);
@@ -777,6 +841,7 @@ struct GlRenderer::Impl {
             glColorMask(write, write, write, write);
             glDrawElements(GL_TRIANGLES, d.indexCount, GL_UNSIGNED_INT,
                            reinterpret_cast<void*>((indexBase + static_cast<std::size_t>(d.firstIndex)) * sizeof(std::uint32_t)));
+            stats.triangles += d.indexCount / 3;
             ++stats.drawCalls;
             ++stats.uiDraws;
         }
@@ -799,11 +864,10 @@ struct GlRenderer::Impl {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.indices.size() * sizeof(std::uint32_t)),
                      g.indices.data(), GL_STREAM_DRAW);
-        glUseProgram(uiProgram);
+        Use(uiProgram);
         glUniformMatrix4fv(uViewProjection, 1, GL_FALSE, ortho.m);
         glUniform1i(uUiTex, 0);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, atlasTexture);
+        Bind(atlasTexture);
         glEnable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_STENCIL_TEST);
@@ -816,6 +880,7 @@ struct GlRenderer::Impl {
             }
             glDrawElements(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(static_cast<std::size_t>(b.firstIndex) * sizeof(std::uint32_t)));
+            stats.triangles += b.indexCount / 3;
             ++stats.drawCalls;
             ++stats.uiDraws;
         }
@@ -864,7 +929,7 @@ struct GlRenderer::Impl {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
 
-        // Opaque queues in the gathered order.
+        // Opaque queues in the gathered order (each front to back), then the rest back to front.
         struct Item {
             Renderer* renderer;
             std::size_t list;
@@ -908,25 +973,74 @@ struct GlRenderer::Impl {
             return a.distance > b.distance;  // far first
         });
         bool particlesDrawn = false;
-        for (const Item& it : later) {
+        for (std::size_t k = 0; k < later.size();) {
+            const Item& it = later[k];
             // The effects stand before the overlay canvases' queue.
             if (!particlesDrawn && !it.renderer && lists[it.list].root->renderMode() != RenderMode::WorldSpace) {
                 DrawParticles(cam, vp);
                 particlesDrawn = true;
             }
-            if (it.renderer)
+            GpuMesh* mesh = nullptr;
+            const std::size_t run = SameStateRun(later, k, mesh);
+            if (run > 1) {
+                instanceData.clear();
+                for (std::size_t j = k; j < k + run; ++j) AppendInstance(later[j].renderer, instanceData);
+                UploadInstances(instanceData);
+                DrawInstances(mesh, it.renderer->sharedMaterial().get(), 0, static_cast<GLsizei>(run), vp, true);
+            } else if (it.renderer) {
                 DrawRenderer(it.renderer, vp, eye, true);
-            else
+            } else {
                 DrawUi(lists[it.list], it.list, vp);
+            }
+            k += run;
         }
         if (!particlesDrawn) DrawParticles(cam, vp);
         glDepthMask(GL_TRUE);
         glDisable(GL_SCISSOR_TEST);
     }
 
+    // Timer queries of the last frames, read back once the GPU has answered (never waited
+    // for): the GPU time reported is that of the latest frame whose answer came.
+    static constexpr int kTimers = 4;
+    GLuint timers[kTimers] = {};
+    bool timerPending[kTimers] = {};
+    int timerAt = 0;
+    double lastGpuMs = -1;
+
+    void ReadTimers() {
+        for (int k = 1; k <= kTimers; ++k) {
+            const int i = (timerAt + k) % kTimers;  // oldest first
+            if (!timerPending[i]) continue;
+            GLint ready = 0;
+            glGetQueryObjectiv(timers[i], GL_QUERY_RESULT_AVAILABLE, &ready);
+            if (!ready) continue;
+            GLuint64 ns = 0;
+            glGetQueryObjectui64v(timers[i], GL_QUERY_RESULT, &ns);
+            lastGpuMs = static_cast<double>(ns) / 1e6;
+            timerPending[i] = false;
+        }
+    }
+
     void Draw(const RenderFrame& frame, int width, int height) {
+        const auto started = std::chrono::steady_clock::now();
         stats = FrameStats();
         if (!ok() || width < 1 || height < 1) return;
+        if (!timers[0]) glGenQueries(kTimers, timers);
+        ReadTimers();
+        const bool timed = !timerPending[timerAt];  // a slot still unanswered is skipped this frame
+        if (timed) glBeginQuery(GL_TIME_ELAPSED, timers[timerAt]);
+        DrawFrame(frame, width, height);
+        if (timed) {
+            glEndQuery(GL_TIME_ELAPSED);
+            timerPending[timerAt] = true;
+            timerAt = (timerAt + 1) % kTimers;
+        }
+        stats.gpuMs = lastGpuMs;
+        stats.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    }
+
+    void DrawFrame(const RenderFrame& frame, int width, int height) {
+        Forget();
         if (++frames % 120 == 0) Purge();
         FindLight();
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
