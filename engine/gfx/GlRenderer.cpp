@@ -307,7 +307,7 @@ struct GlRenderer::Impl {
         if (instancedProgram) glDeleteProgram(instancedProgram);
         if (meshProgram) glDeleteProgram(meshProgram);
         if (uiProgram) glDeleteProgram(uiProgram);
-        if (timers[0]) glDeleteQueries(kTimers, timers);
+        if (timers[0][0]) glDeleteQueries(2 * kTimers, &timers[0][0]);
     }
 
     // Textures repeat (uv offsets and scales tile them); the atlas and white clamp.
@@ -999,10 +999,12 @@ struct GlRenderer::Impl {
         glDisable(GL_SCISSOR_TEST);
     }
 
-    // Timer queries of the last frames, read back once the GPU has answered (never waited
-    // for): the GPU time reported is that of the latest frame whose answer came.
+    // GPU time stamps at the start and end of the last frames, read back once the GPU has
+    // answered (never waited for): the GPU time reported is that of the latest frame whose
+    // answer came. (Time stamps rather than an elapsed-time query: Mesa's software
+    // rasteriser answers those with a clock reading.)
     static constexpr int kTimers = 4;
-    GLuint timers[kTimers] = {};
+    GLuint timers[kTimers][2] = {};
     bool timerPending[kTimers] = {};
     int timerAt = 0;
     double lastGpuMs = -1;
@@ -1012,11 +1014,12 @@ struct GlRenderer::Impl {
             const int i = (timerAt + k) % kTimers;  // oldest first
             if (!timerPending[i]) continue;
             GLint ready = 0;
-            glGetQueryObjectiv(timers[i], GL_QUERY_RESULT_AVAILABLE, &ready);
+            glGetQueryObjectiv(timers[i][1], GL_QUERY_RESULT_AVAILABLE, &ready);
             if (!ready) continue;
-            GLuint64 ns = 0;
-            glGetQueryObjectui64v(timers[i], GL_QUERY_RESULT, &ns);
-            lastGpuMs = static_cast<double>(ns) / 1e6;
+            GLuint64 start = 0, end = 0;
+            glGetQueryObjectui64v(timers[i][0], GL_QUERY_RESULT, &start);
+            glGetQueryObjectui64v(timers[i][1], GL_QUERY_RESULT, &end);
+            lastGpuMs = end >= start ? static_cast<double>(end - start) / 1e6 : -1;
             timerPending[i] = false;
         }
     }
@@ -1025,13 +1028,13 @@ struct GlRenderer::Impl {
         const auto started = std::chrono::steady_clock::now();
         stats = FrameStats();
         if (!ok() || width < 1 || height < 1) return;
-        if (!timers[0]) glGenQueries(kTimers, timers);
+        if (!timers[0][0]) glGenQueries(2 * kTimers, &timers[0][0]);
         ReadTimers();
         const bool timed = !timerPending[timerAt];  // a slot still unanswered is skipped this frame
-        if (timed) glBeginQuery(GL_TIME_ELAPSED, timers[timerAt]);
+        if (timed) glQueryCounter(timers[timerAt][0], GL_TIMESTAMP);
         DrawFrame(frame, width, height);
         if (timed) {
-            glEndQuery(GL_TIME_ELAPSED);
+            glQueryCounter(timers[timerAt][1], GL_TIMESTAMP);
             timerPending[timerAt] = true;
             timerAt = (timerAt + 1) % kTimers;
         }
