@@ -822,8 +822,14 @@ struct GlRenderer::Impl {
         glBindVertexArray(uiVao);
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
-        glEnable(GL_STENCIL_TEST);
-        glClear(GL_STENCIL_BUFFER_BIT);
+        // The stencil only for a list with masks: without, every pixel would pay its test.
+        const bool masked = std::any_of(l.draws.begin(), l.draws.end(), [](const UiDraw& d) {
+            return d.test != UiDraw::Stencil::Always || d.op != UiDraw::Op::Keep;
+        });
+        if (masked) {
+            glEnable(GL_STENCIL_TEST);
+            glClear(GL_STENCIL_BUFFER_BIT);
+        }
         // A screen-space canvas draws all it holds, whatever depth a widget stands at inside
         // it: a widget placed off the canvas's plane (a list item instantiated at the world's
         // origin before its layout placed it) is clamped to the view's depth range rather
@@ -834,9 +840,11 @@ struct GlRenderer::Impl {
         for (const UiDraw& d : l.draws) {
             if (d.indexCount == 0) continue;
             Bind(d.texture ? Texture(d.texture) : atlasTexture);
-            glStencilFunc(d.test == UiDraw::Stencil::Equal ? GL_EQUAL : GL_ALWAYS, d.ref, 0xFF);
-            GLenum op = d.op == UiDraw::Op::Increment ? GL_INCR : d.op == UiDraw::Op::Decrement ? GL_DECR : GL_KEEP;
-            glStencilOp(GL_KEEP, GL_KEEP, op);
+            if (masked) {
+                glStencilFunc(d.test == UiDraw::Stencil::Equal ? GL_EQUAL : GL_ALWAYS, d.ref, 0xFF);
+                GLenum op = d.op == UiDraw::Op::Increment ? GL_INCR : d.op == UiDraw::Op::Decrement ? GL_DECR : GL_KEEP;
+                glStencilOp(GL_KEEP, GL_KEEP, op);
+            }
             GLboolean write = d.colorWrite ? GL_TRUE : GL_FALSE;
             glColorMask(write, write, write, write);
             glDrawElements(GL_TRIANGLES, d.indexCount, GL_UNSIGNED_INT,

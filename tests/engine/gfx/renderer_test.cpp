@@ -171,6 +171,7 @@ TEST_F(RendererTest, CanvasGroupAlphaScalesTheImage) {
         Render();
         EXPECT_TRUE(Near(Pixel(kCx, kCy), Color(alpha, alpha, alpha))) << alpha;
     }
+    EXPECT_EQ(gl->stats().triangles, 0) << "a wholly faded image costs no pixel";
 }
 
 TEST_F(RendererTest, OutlineSurroundsItsGraphic) {
