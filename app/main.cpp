@@ -118,8 +118,8 @@ void PrintHelp() {
         "  --frames N      run N frames on a fixed step of 1/60 s as fast as possible, then quit\n"
         "                  (without it the client runs in real time until it quits)\n"
         "  --window        play in a window (720x1280 scaled to fit the desktop)\n"
-        "  --screenshot FILE.png  draw the last of the frames (--frames N, default 1) offscreen\n"
-        "                  and write it as a PNG, then quit\n"
+        "  --screenshot FILE.png  draw the frames (--frames N, default 1) offscreen and write the\n"
+        "                  last as a PNG, then quit\n"
         "  --until STATE   quit as soon as the game state STATE (MAIN_STATE, GAME_STATE,\n"
         "                  GAMEOUT_STATE) is reached; the exit status is 0 only when it was\n"
         "                  (with --frames N, at most N frames)\n"
@@ -129,8 +129,8 @@ void PrintHelp() {
         "                  LipstickMode, WFoodMode) on the fixed step and print its result;\n"
         "                  the exit status is 0 only when the match came to an outcome\n"
         "  --draw-every-frame  draw every frame with OpenGL as a player sees it (offscreen on EGL\n"
-        "                  when there is no window); --screenshot then keeps a frame of that run\n"
-        "  --stats N       with --draw-every-frame or --window: every N frames, print what the\n"
+        "                  when there is no window), as --screenshot does\n"
+        "  --stats N       with --draw-every-frame, --screenshot or --window: every N frames, print what the\n"
         "                  frame drew (draws, batches, triangles) and its GPU and CPU time\n"
         "  --at SECONDS    with --screenshot and --play-match: draw the match when it has run for\n"
         "                  SECONDS of game time and quit (default: the last frame before the\n"
@@ -382,8 +382,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pairtable: --at goes with --screenshot and --play-match\n");
         return 2;
     }
-    if (statsEvery && !drawEveryFrame && !window) {
-        std::fprintf(stderr, "pairtable: --stats goes with --draw-every-frame or --window\n");
+    if (statsEvery && !drawEveryFrame && screenshot.empty() && !window) {
+        std::fprintf(stderr, "pairtable: --stats goes with --draw-every-frame, --screenshot or --window\n");
         return 2;
     }
     if (useProps && !playMatch) {
@@ -473,10 +473,11 @@ int main(int argc, char** argv) {
         });
     // A picture of a bot match is drawn at its match time, or on every frame of the match
     // keeping the last before the outcome, whatever frame the boot ended on.
-    // --draw-every-frame: the GPU backend draws the whole run (the window draws every frame
-    // anyway). The render stage is hooked before the hook below, which reads what it drew.
+    // --draw-every-frame and --screenshot: the GPU backend draws the whole run, so a picture
+    // shows what a player would see at that frame (the window draws every frame anyway). The
+    // render stage is hooked before the hook below, which reads what it drew.
     engine::gfx::OffscreenBackend* drawing = nullptr;
-    if (drawEveryFrame && !window) {
+    if ((drawEveryFrame || !screenshot.empty()) && !window) {
         drawing = engine::gfx::DrawEveryFrame();
         if (!drawing) return 1;
     }

@@ -26,6 +26,8 @@
 #include "core/StateManager.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/FileIO.h"
+#include "engine/assets/Texture.h"
 #include "engine/Paths.h"
 #include "engine/Random.h"
 #include "engine/Runtime.h"
@@ -159,6 +161,12 @@ void BM_DrawnTableFrame(benchmark::State& state) {
     if (state.iterations() > 0)
         g_drawnMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
                     static_cast<double>(state.iterations());
+    if (const char* png = std::getenv("TMP_PICTURE")) {
+        auto pic = t.gl->ReadPixels();
+        std::string why;
+        engine::Bytes b = pic->EncodeToPng();
+        engine::WriteFileAtomically(png, engine::ToString(b), why);
+    }
     const engine::FrameStats& s = t.gl->stats();
     state.counters["draws"] = s.drawCalls;
     state.counters["instanced"] = s.instancedDraws;
@@ -166,7 +174,7 @@ void BM_DrawnTableFrame(benchmark::State& state) {
     state.counters["triangles"] = static_cast<double>(s.triangles);
     state.SetLabel(std::to_string(t.objects) + " objects + HUD (budget 16.7 ms), " + engine::gfx::DescribeFrame(s));
 }
-BENCHMARK(BM_DrawnTableFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_DrawnTableFrame)->Unit(benchmark::kMillisecond);
 
 // ---- the plain program --------------------------------------------------------------
 
@@ -421,7 +429,7 @@ void BM_PlainGlFrame(benchmark::State& state) {
     state.SetLabel(std::to_string(scene.meshInstances) + " mesh instances in " + std::to_string(scene.meshes.size()) +
                    " draws, " + std::to_string(scene.uiTriangles) + " UI triangles in one (baseline)");
 }
-BENCHMARK(BM_PlainGlFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_PlainGlFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -81,33 +81,13 @@ std::string DescribeFrame(const FrameStats& s) {
 }
 
 bool RunForScreenshot(const std::string& path, int frames, float step, OffscreenBackend* drawing) {
-    if (!HasTextFont()) return false;
-    if (drawing) {
-        Application::UseFixedStep(step);
-        Application::RunFrames(std::max(1, frames));
-        auto picture = &Rendering::backend() == drawing ? drawing->ReadPixels() : nullptr;
-        if (!picture) {
-            Log::Error("screenshot: nothing was drawn (the application quit before its first frame)");
-            return false;
-        }
-        return WritePicture(path, picture);
-    }
-    std::string why;
-    auto backend = OffscreenBackend::Create(&why);
-    if (!backend) {
-        Log::Error("screenshot: no offscreen OpenGL context: " + why);
-        return false;
-    }
+    if (!drawing) drawing = DrawEveryFrame();
+    if (!drawing) return false;
     Application::UseFixedStep(step);
-    Application::RunFrames(std::max(0, frames - 1));
-    OffscreenBackend* offscreen = backend.get();
-    Rendering::SetBackend(std::move(backend));
-    Rendering::EnsureStage();  // a scene without cameras or canvases still gives a (black) picture
-    Application::RunFrames(1);
-    auto picture = offscreen->ReadPixels();
-    Rendering::SetBackend(nullptr);
+    Application::RunFrames(std::max(1, frames));
+    auto picture = &Rendering::backend() == drawing ? drawing->ReadPixels() : nullptr;
     if (!picture) {
-        Log::Error("screenshot: nothing was drawn (the application quit before its last frame)");
+        Log::Error("screenshot: nothing was drawn (the application quit before its first frame)");
         return false;
     }
     return WritePicture(path, picture);

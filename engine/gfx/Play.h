@@ -28,10 +28,10 @@ bool HasTextFont();
 // (logged) when no offscreen context can be made or no text font exists.
 OffscreenBackend* DrawEveryFrame();
 
-// Runs `frames` frames (at least one) on the fixed step, then writes the last as a PNG to
-// `path`. With `drawing` (the backend DrawEveryFrame installed) every frame is drawn by it;
-// without, the run stays headless but for the last frame, drawn offscreen. False (logged)
-// when no offscreen context can be made, the file cannot be written or no text font exists.
+// Runs `frames` frames (at least one) on the fixed step, each drawn offscreen by `drawing`
+// (the backend DrawEveryFrame installed; installed here without one), then writes the last
+// as a PNG to `path`. False (logged) when no offscreen context can be made, the file cannot
+// be written or no text font exists.
 bool RunForScreenshot(const std::string& path, int frames, float step, OffscreenBackend* drawing = nullptr);
 
 // One line of what the backend drew in its last frame: draws, batches, triangles, GPU and

@@ -31,6 +31,14 @@ TEST_F(RendererTest, LitCubeShowsItsMaterialColourFacingTheLightAndIsDarkerAway)
     EXPECT_GT(left.r, right.r + 0.2f);
     EXPECT_LT(right.r, orange.r * 0.5f);
     EXPECT_GT(right.r, 0.05f);  // ambient light keeps the far side visible
+
+    // Without an enabled light only the ambient share is left; a light switched on again lights.
+    light->SetEnabled(false);
+    Render();
+    EXPECT_TRUE(Near(Pixel(kCx - 8, kCy), orange * 0.35f, 4.0f / 255));
+    light->SetEnabled(true);
+    Render();
+    EXPECT_TRUE(Near(Pixel(kCx - 8, kCy), left));
 }
 
 TEST_F(RendererTest, MaterialTextureWithOffsetAndTransparentQueueBlends) {
