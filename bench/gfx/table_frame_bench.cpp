@@ -4,8 +4,8 @@
 // frame drawn offscreen by the OpenGL backend (EGL; Mesa's software rasteriser here) and
 // finished (glFinish), so the rasteriser's work is in the figure. Beside it, in the same
 // context and at the same size, a plain GL program draws what that frame drew, taken from
-// it once: the same meshes, instanced, with their matrices and colours, and the same UI
-// triangles, with one shader and one texture, its buffers uploaded once.
+// it once: the same meshes, instanced, with their matrices and colours, without back faces,
+// and the same UI triangles, with one shader and one texture, its buffers uploaded once.
 // LP_NUM_THREADS, Mesa's rasteriser thread count, holds for both; it is printed.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -400,10 +400,15 @@ void DrawPlain(const PlainScene& p) {
     glDisable(GL_BLEND);
     glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, p.vp.m);
     glUniform1f(p.lit, 1);
+    // Every mesh without its back faces (the game's meshes turn clockwise on screen).
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
     for (const PlainBatch& b : p.meshes) {
         glBindVertexArray(b.vao);
         glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
     }
+    glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

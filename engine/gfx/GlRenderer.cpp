@@ -7,6 +7,7 @@
 #include <cmath>
 #include <deque>
 #include <map>
+#include <tuple>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -152,7 +153,56 @@ struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     int indexCount = 0;
     std::size_t signature = 0;
+    int orientation = 0;  // see Orientation
 };
+
+// The sign of a transform's determinant: -1 where it mirrors, 0 where it flattens.
+int DeterminantSign(const Matrix4x4& t) {
+    const float* a = t.m;
+    const float s0 = a[0] * a[5] - a[4] * a[1], s1 = a[0] * a[6] - a[4] * a[2], s2 = a[0] * a[7] - a[4] * a[3];
+    const float s3 = a[1] * a[6] - a[5] * a[2], s4 = a[1] * a[7] - a[5] * a[3], s5 = a[2] * a[7] - a[6] * a[3];
+    const float c5 = a[10] * a[15] - a[14] * a[11], c4 = a[9] * a[15] - a[13] * a[11], c3 = a[9] * a[14] - a[13] * a[10];
+    const float c2 = a[8] * a[15] - a[12] * a[11], c1 = a[8] * a[14] - a[12] * a[10], c0 = a[8] * a[13] - a[12] * a[9];
+    const float det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+    return det > 0 ? 1 : det < 0 ? -1 : 0;
+}
+
+// Whether the back faces of a mesh can be left out: +1 or -1 for a closed surface, each
+// edge run by two triangles in opposite directions (vertices split at seams are one point
+// where they meet), by the sign of its enclosed volume; 0 for an open or unevenly wound
+// mesh, whose back faces may show.
+int Orientation(const Mesh& m, const std::vector<std::uint32_t>& idx) {
+    if (idx.empty()) return 0;
+    Vector3 lo = m.vertices[0], hi = m.vertices[0];
+    for (const Vector3& v : m.vertices) {
+        lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+        hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+    }
+    const float cell = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z}) * 1e-5f;
+    if (!(cell > 0)) return 0;
+    std::map<std::tuple<long long, long long, long long>, std::uint32_t> points;
+    std::vector<std::uint32_t> point(m.vertices.size());
+    for (std::size_t i = 0; i < m.vertices.size(); ++i) {
+        const Vector3 v = m.vertices[i];
+        auto q = [cell](float f) { return std::llround(f / cell); };
+        point[i] = points.try_emplace({q(v.x), q(v.y), q(v.z)}, static_cast<std::uint32_t>(points.size())).first->second;
+    }
+    std::unordered_map<std::uint64_t, int> edges;
+    auto key = [](std::uint32_t a, std::uint32_t b) { return static_cast<std::uint64_t>(a) << 32 | b; };
+    double volume = 0;
+    for (std::size_t t = 0; t + 2 < idx.size(); t += 3) {
+        const std::uint32_t p[3] = {point[idx[t]], point[idx[t + 1]], point[idx[t + 2]]};
+        if (p[0] == p[1] || p[1] == p[2] || p[2] == p[0]) continue;  // no area
+        for (int k = 0; k < 3; ++k) ++edges[key(p[k], p[(k + 1) % 3])];
+        const Vector3 a = m.vertices[idx[t]], b = m.vertices[idx[t + 1]], c = m.vertices[idx[t + 2]];
+        volume += Vector3::Dot(a, Vector3::Cross(b, c));
+    }
+    for (const auto& [e, count] : edges) {
+        auto back = edges.find(key(static_cast<std::uint32_t>(e), static_cast<std::uint32_t>(e >> 32)));
+        if (count != 1 || back == edges.end() || back->second != 1) return 0;
+    }
+    return volume > 0 ? 1 : volume < 0 ? -1 : 0;
+}
 
 // The positions a trail passed, oldest first, with the time it passed them.
 struct TrailPoints {
@@ -368,6 +418,7 @@ struct GlRenderer::Impl {
             for (std::size_t k = 0; k < 3; ++k) idx.push_back(static_cast<std::uint32_t>(m.triangles[t + k]));
         }
         g.indexCount = static_cast<int>(idx.size());
+        g.orientation = Orientation(m, idx);
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
@@ -621,10 +672,17 @@ struct GlRenderer::Impl {
     }
 
     // `count` copies of `mesh` in one draw, their matrices from the instance buffer at float
-    // `first` on.
+    // `first` on. `facing` other than 0 leaves out the faces turned away: the product of the
+    // mesh's orientation and the signs of the view-projection and model determinants.
     void DrawInstances(GpuMesh* mesh, const Material* material, std::size_t first, GLsizei count,
-                       const Matrix4x4& viewProjection, bool transparent) {
+                       const Matrix4x4& viewProjection, bool transparent, int facing = 0) {
         Use(instancedProgram);
+        if (facing) {
+            // A surface wound counter-clockwise seen from outside shows its outside turning
+            // clockwise on the screen (the view looks along +z).
+            glEnable(GL_CULL_FACE);
+            glFrontFace(facing > 0 ? GL_CW : GL_CCW);
+        }
         glUniformMatrix4fv(uInstancedViewProjection, 1, GL_FALSE, viewProjection.m);
         glUniform1i(instancedUniforms.tex, 0);
         SetBlending(transparent);
@@ -648,6 +706,7 @@ struct GlRenderer::Impl {
         // The mesh's own draws read no instance data.
         for (GLuint c = 0; c < 7; ++c) glDisableVertexAttribArray(4 + c);
         glBindVertexArray(0);
+        if (facing) glDisable(GL_CULL_FACE);
         stats.triangles += mesh->indexCount / 3 * count;
         ++stats.drawCalls;
         ++stats.meshDraws;
@@ -659,7 +718,8 @@ struct GlRenderer::Impl {
     // buffer first, so the pixels it hides are not shaded again. Mesh renderers that share
     // a mesh and a material are one instanced draw (the depth test keeps the picture
     // whatever the order), placed by its nearest member and drawing its members near to
-    // far. With instancing off: one draw per renderer, in the gathered order.
+    // far; a closed mesh leaves out its faces turned away, which its front hides. With
+    // instancing off: one draw per renderer, in the gathered order, every face drawn.
     void DrawOpaque(std::vector<Renderer*>& opaque, const Matrix4x4& viewProjection, Vector3 eye) {
         if (!instancing) {
             for (Renderer* r : opaque) DrawRenderer(r, viewProjection, eye, false);
@@ -669,22 +729,25 @@ struct GlRenderer::Impl {
         struct Group {
             GpuMesh* mesh = nullptr;  // none: `members` holds one renderer drawn on its own
             std::shared_ptr<Material> material;
+            int facing = 0;
             float nearest = 0;
             std::vector<std::pair<float, Renderer*>> members;
             std::size_t first = 0;
         };
         std::vector<Group> groups;
-        std::map<std::pair<const GpuMesh*, const Material*>, std::size_t> byKey;
+        std::map<std::tuple<const GpuMesh*, const Material*, int>, std::size_t> byKey;
+        const int viewSign = DeterminantSign(viewProjection);
         for (Renderer* r : opaque) {
             const float distance = (r->bounds().center - eye).sqrMagnitude();
             GpuMesh* mesh = BatchMesh(r);
             if (!mesh) {
-                if (!dynamic_cast<MeshRenderer*>(r)) groups.push_back({nullptr, nullptr, distance, {{distance, r}}});
+                if (!dynamic_cast<MeshRenderer*>(r)) groups.push_back({nullptr, nullptr, 0, distance, {{distance, r}}});
                 continue;
             }
             auto material = r->sharedMaterial();
-            auto [at, fresh] = byKey.try_emplace({mesh, material.get()}, groups.size());
-            if (fresh) groups.push_back({mesh, material, distance, {}});
+            const int facing = mesh->orientation * viewSign * DeterminantSign(r->transform()->localToWorldMatrix());
+            auto [at, fresh] = byKey.try_emplace({mesh, material.get(), facing}, groups.size());
+            if (fresh) groups.push_back({mesh, material, facing, distance, {}});
             Group& g = groups[at->second];
             g.nearest = std::min(g.nearest, distance);
             g.members.push_back({distance, r});
@@ -703,7 +766,7 @@ struct GlRenderer::Impl {
         for (const Group& g : groups) {
             if (g.mesh)
                 DrawInstances(g.mesh, g.material.get(), g.first, static_cast<GLsizei>(g.members.size()), viewProjection,
-                              false);
+                              false, g.facing);
             else
                 DrawRenderer(g.members.front().second, viewProjection, eye, false);
         }
