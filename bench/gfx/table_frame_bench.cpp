@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -56,6 +57,16 @@ constexpr const char* kSecret = "table-frame-bench-secret";
 constexpr int kWidth = 720, kHeight = 1280;
 constexpr double kBudgetMs = 16.7;
 double g_drawnMs = -1;  // the drawn frame's mean, for the budget line
+// CPU time of every thread of the process (the rasteriser's threads included) per frame,
+// by benchmark: on a busy machine the work a frame takes, whatever share of the cores the
+// rasteriser's threads got.
+std::map<std::string, double> g_processCpuMs;
+
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 struct Server {
     std::unique_ptr<gameserver::GameService> service;
@@ -154,13 +165,16 @@ void BM_DrawnTableFrame(benchmark::State& state) {
     engine::Application::RunFrames(3);
     glFinish();
     const auto start = std::chrono::steady_clock::now();
+    const double cpu = ProcessCpuMs();
     for (auto _ : state) {
         engine::Application::Frame();
         glFinish();
     }
-    if (state.iterations() > 0)
-        g_drawnMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-                    static_cast<double>(state.iterations());
+    if (state.iterations() > 0) {
+        const auto n = static_cast<double>(state.iterations());
+        g_drawnMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / n;
+        g_processCpuMs["BM_DrawnTableFrame"] = (ProcessCpuMs() - cpu) / n;
+    }
     if (const char* png = std::getenv("TMP_PICTURE")) {
         auto pic = t.gl->ReadPixels();
         std::string why;
@@ -429,7 +443,10 @@ void BM_PlainGlFrame(benchmark::State& state) {
     }
     static PlainScene scene = TakeScene();
     DrawPlain(scene);
+    const double cpu = ProcessCpuMs();
     for (auto _ : state) DrawPlain(scene);
+    if (state.iterations() > 0)
+        g_processCpuMs["BM_PlainGlFrame"] = (ProcessCpuMs() - cpu) / static_cast<double>(state.iterations());
     state.counters["draws"] = static_cast<double>(scene.meshes.size() + 1);
     state.SetLabel(std::to_string(scene.meshInstances) + " mesh instances in " + std::to_string(scene.meshes.size()) +
                    " draws, " + std::to_string(scene.uiTriangles) + " UI triangles in one (baseline)");
@@ -445,6 +462,11 @@ int main(int argc, char** argv) {
     const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf("LP_NUM_THREADS=%s (Mesa's rasteriser threads, the same for both)\n", threads ? threads : "unset");
     int status = bench::RunWithRatios(argc, argv, {{"BM_DrawnTableFrame", "BM_PlainGlFrame", 1.3}});
+    auto& cpu = g_processCpuMs;
+    if (cpu.count("BM_DrawnTableFrame") && cpu.count("BM_PlainGlFrame") && cpu["BM_PlainGlFrame"] > 0)
+        std::printf("%-44s %-36s %7.2fx   (%.2f ms beside %.2f ms, all threads)\n", "BM_DrawnTableFrame process CPU",
+                    "BM_PlainGlFrame process CPU", cpu["BM_DrawnTableFrame"] / cpu["BM_PlainGlFrame"],
+                    cpu["BM_DrawnTableFrame"], cpu["BM_PlainGlFrame"]);
     if (g_drawnMs >= 0) {
         std::printf("%-44s %7.2f ms, budget %.1f ms%s\n", "BM_DrawnTableFrame mean", g_drawnMs, kBudgetMs,
                     g_drawnMs <= kBudgetMs ? "" : "  over");
