@@ -64,6 +64,8 @@ void main() {
 }
 )";
 
+// Built with UNTEXTURED for materials without a texture: sampling the white texture
+// multiplies by one, but costs every pixel its fetch on a software rasteriser.
 // Lit: ambient plus the directional light's share, so a face turned to a white light of
 // intensity 1 shows the material's own colour and the far side the ambient part of it.
 // "_ElementalIntensity" mixes the frost colour in.
@@ -79,7 +81,11 @@ uniform float uAmbient;
 uniform float uFrost;
 out vec4 fragColor;
 void main() {
+#ifdef UNTEXTURED
+    vec4 c = uColor * vColor;
+#else
     vec4 c = texture(uTex, vUv) * uColor * vColor;
+#endif
     c.rgb = mix(c.rgb, vec3(0.78, 0.9, 1.0), clamp(uFrost, 0.0, 1.0));
     if (uLit == 1) {
         float d = max(dot(normalize(vNormal), uToLight), 0.0);
@@ -266,9 +272,16 @@ struct MaterialUniforms {
 constexpr int kInstanceFloats = 16 + 9;
 
 struct GlRenderer::Impl {
-    GLuint meshProgram = 0, uiProgram = 0, instancedProgram = 0;
-    GLint uMvp = -1, uNormalMatrix = -1, uViewProjection = -1, uUiTex = -1, uInstancedViewProjection = -1;
-    MaterialUniforms meshUniforms, instancedUniforms;
+    GLuint meshProgram = 0, uiProgram = 0;
+    GLint uMvp = -1, uNormalMatrix = -1, uViewProjection = -1, uUiTex = -1;
+    MaterialUniforms meshUniforms;
+    // The instanced mesh program, textured and not.
+    struct Instanced {
+        GLuint program = 0;
+        GLint viewProjection = -1;
+        MaterialUniforms uniforms;
+    };
+    Instanced instanced[2];  // [textured]
     GLuint instanceVbo = 0;
     bool instancing = true;
     GLuint white = 0, atlasTexture = 0;
@@ -287,12 +300,13 @@ struct GlRenderer::Impl {
     Vector3 toLight{0, 0, -1};
     Color lightColor = Color::black();
 
-    bool ok() const { return meshProgram && uiProgram && instancedProgram; }
+    bool ok() const { return meshProgram && uiProgram && instanced[0].program && instanced[1].program; }
 
     void Init() {
         meshProgram = Link(kMeshVertex, kMeshFragment);
         uiProgram = Link(kUiVertex, kUiFragment);
-        instancedProgram = Link(kMeshVertex, kMeshFragment, "#define INSTANCED\n");
+        instanced[0].program = Link(kMeshVertex, kMeshFragment, "#define INSTANCED\n#define UNTEXTURED\n");
+        instanced[1].program = Link(kMeshVertex, kMeshFragment, "#define INSTANCED\n");
         if (!ok()) return;
         auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
         auto materialUniforms = [&loc](GLuint p) {
@@ -302,8 +316,10 @@ struct GlRenderer::Impl {
         uMvp = loc(meshProgram, "uMvp");
         uNormalMatrix = loc(meshProgram, "uNormalMatrix");
         meshUniforms = materialUniforms(meshProgram);
-        uInstancedViewProjection = loc(instancedProgram, "uViewProjection");
-        instancedUniforms = materialUniforms(instancedProgram);
+        for (Instanced& p : instanced) {
+            p.viewProjection = loc(p.program, "uViewProjection");
+            p.uniforms = materialUniforms(p.program);
+        }
         uViewProjection = loc(uiProgram, "uViewProjection");
         uUiTex = loc(uiProgram, "uTex");
         glGenBuffers(1, &instanceVbo);
@@ -354,7 +370,8 @@ struct GlRenderer::Impl {
         glDeleteBuffers(1, &trailVbo);
         glDeleteVertexArrays(1, &trailVao);
         glDeleteBuffers(1, &instanceVbo);
-        if (instancedProgram) glDeleteProgram(instancedProgram);
+        for (Instanced& p : instanced)
+            if (p.program) glDeleteProgram(p.program);
         if (meshProgram) glDeleteProgram(meshProgram);
         if (uiProgram) glDeleteProgram(uiProgram);
         if (timers[0][0]) glDeleteQueries(2 * kTimers, &timers[0][0]);
@@ -676,22 +693,24 @@ struct GlRenderer::Impl {
     // mesh's orientation and the signs of the view-projection and model determinants.
     void DrawInstances(GpuMesh* mesh, const Material* material, std::size_t first, GLsizei count,
                        const Matrix4x4& viewProjection, bool transparent, int facing = 0) {
-        Use(instancedProgram);
+        const GLuint texture = Texture(material ? material->mainTexture() : nullptr);
+        const Instanced& p = instanced[texture != white];
+        Use(p.program);
         if (facing) {
             // A surface wound counter-clockwise seen from outside shows its outside turning
             // clockwise on the screen (the view looks along +z).
             glEnable(GL_CULL_FACE);
             glFrontFace(facing > 0 ? GL_CW : GL_CCW);
         }
-        glUniformMatrix4fv(uInstancedViewProjection, 1, GL_FALSE, viewProjection.m);
-        glUniform1i(instancedUniforms.tex, 0);
+        glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, viewProjection.m);
+        glUniform1i(p.uniforms.tex, 0);
         SetBlending(transparent);
         Color color = material ? material->color() : Color::white();
         Vector2 scale = material ? material->GetTextureScale("_MainTex") : Vector2::one();
         Vector2 offset = material ? material->mainTextureOffset() : Vector2();
-        glUniform4f(instancedUniforms.texST, scale.x, scale.y, offset.x, offset.y);
-        SetMaterialUniforms(instancedUniforms, material, color, material ? IsLit(material->shaderName()) : true);
-        Bind(Texture(material ? material->mainTexture() : nullptr));
+        glUniform4f(p.uniforms.texST, scale.x, scale.y, offset.x, offset.y);
+        SetMaterialUniforms(p.uniforms, material, color, material ? IsLit(material->shaderName()) : true);
+        Bind(texture);
         glBindVertexArray(mesh->vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         // Columns of the model matrix at 4-7, of the normal matrix at 8-10.
