@@ -27,8 +27,6 @@
 #include "core/StateManager.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
-#include "engine/FileIO.h"
-#include "engine/assets/Texture.h"
 #include "engine/Paths.h"
 #include "engine/Random.h"
 #include "engine/Runtime.h"
@@ -174,12 +172,6 @@ void BM_DrawnTableFrame(benchmark::State& state) {
         const auto n = static_cast<double>(state.iterations());
         g_drawnMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / n;
         g_processCpuMs["BM_DrawnTableFrame"] = (ProcessCpuMs() - cpu) / n;
-    }
-    if (const char* png = std::getenv("TMP_PICTURE")) {
-        auto pic = t.gl->ReadPixels();
-        std::string why;
-        engine::Bytes b = pic->EncodeToPng();
-        engine::WriteFileAtomically(png, engine::ToString(b), why);
     }
     const engine::FrameStats& s = t.gl->stats();
     state.counters["draws"] = s.drawCalls;
