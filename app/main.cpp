@@ -34,7 +34,9 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/ui/Graphic.h"
+#include "engine/gfx/Offscreen.h"
 #include "engine/gfx/Play.h"
+#include "engine/render/RenderBackend.h"
 #include "app/Composition.h"
 #include "hotupdate/HotUpdateLinks.h"
 #ifdef PAIRTABLE_DEVTOOLS
@@ -116,8 +118,8 @@ void PrintHelp() {
         "  --frames N      run N frames on a fixed step of 1/60 s as fast as possible, then quit\n"
         "                  (without it the client runs in real time until it quits)\n"
         "  --window        play in a window (720x1280 scaled to fit the desktop)\n"
-        "  --screenshot FILE.png  draw the last of the frames (--frames N, default 1) offscreen\n"
-        "                  and write it as a PNG, then quit\n"
+        "  --screenshot FILE.png  draw the frames (--frames N, default 1) offscreen and write the\n"
+        "                  last as a PNG, then quit\n"
         "  --until STATE   quit as soon as the game state STATE (MAIN_STATE, GAME_STATE,\n"
         "                  GAMEOUT_STATE) is reached; the exit status is 0 only when it was\n"
         "                  (with --frames N, at most N frames)\n"
@@ -126,6 +128,10 @@ void PrintHelp() {
         "                  TodayTopic, HellMode, UnlimitedTime, FruitsMode, ShoesMode,\n"
         "                  LipstickMode, WFoodMode) on the fixed step and print its result;\n"
         "                  the exit status is 0 only when the match came to an outcome\n"
+        "  --draw-every-frame  draw every frame with OpenGL as a player sees it (offscreen on EGL\n"
+        "                  when there is no window), as --screenshot does\n"
+        "  --stats N       with --draw-every-frame, --screenshot or --window: every N frames, print what the\n"
+        "                  frame drew (draws, batches, triangles) and its GPU and CPU time\n"
         "  --at SECONDS    with --screenshot and --play-match: draw the match when it has run for\n"
         "                  SECONDS of game time and quit (default: the last frame before the\n"
         "                  match's outcome, after which the run goes on as without a picture)\n"
@@ -190,6 +196,8 @@ int main(int argc, char** argv) {
     bool playDuel = false, duelProps = false, duelRoom = false;
     app::DuelDriver::Options duel;
     std::vector<std::string> taps;
+    bool drawEveryFrame = false;
+    long statsEvery = 0;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto value = [&]() -> const char* {
@@ -215,6 +223,16 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--window") {
             window = true;
+        } else if (arg == "--draw-every-frame") {
+            drawEveryFrame = true;
+        } else if (arg == "--stats") {
+            char* end = nullptr;
+            const char* v = value();
+            statsEvery = std::strtol(v, &end, 10);
+            if (*v == '\0' || *end != '\0' || statsEvery < 1 || statsEvery > 1000000000L) {
+                std::fprintf(stderr, "pairtable: bad frame count for --stats '%s'\n", v);
+                return 2;
+            }
         } else if (arg == "--screenshot") {
             screenshot = value();
         } else if (arg == "--at") {
@@ -364,6 +382,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pairtable: --at goes with --screenshot and --play-match\n");
         return 2;
     }
+    if (statsEvery && !drawEveryFrame && screenshot.empty() && !window) {
+        std::fprintf(stderr, "pairtable: --stats goes with --draw-every-frame, --screenshot or --window\n");
+        return 2;
+    }
     if (useProps && !playMatch) {
         std::fprintf(stderr, "pairtable: --use-props goes with --play-match\n");
         return 2;
@@ -451,15 +473,32 @@ int main(int argc, char** argv) {
         });
     // A picture of a bot match is drawn at its match time, or on every frame of the match
     // keeping the last before the outcome, whatever frame the boot ended on.
+    // --draw-every-frame and --screenshot: the GPU backend draws the whole run, so a picture
+    // shows what a player would see at that frame (the window draws every frame anyway). The
+    // render stage is hooked before the hook below, which reads what it drew.
+    engine::gfx::OffscreenBackend* drawing = nullptr;
+    if ((drawEveryFrame || !screenshot.empty()) && !window) {
+        drawing = engine::gfx::DrawEveryFrame();
+        if (!drawing) return 1;
+    }
+    engine::Rendering::EnsureStage();
     std::unique_ptr<engine::gfx::PictureTaker> picture;
     bool pictured = false, drawnOnce = false;
     if (match && !screenshot.empty()) {
-        picture = engine::gfx::PictureTaker::Create();
+        picture = engine::gfx::PictureTaker::Create(drawing);
         if (!picture) return 1;
     }
     engine::Application::AddFrameHook(engine::FrameStage::Render, [&progress, &match, &road, &updateOutcome, &duelRun,
                                                                     &tapRun, &picture, &pictureAt, &pictured,
-                                                                    &drawnOnce](float) {
+                                                                    &drawnOnce, statsEvery](float) {
+        if (statsEvery && engine::Time::frameCount() % statsEvery == 0) {
+            if (const engine::FrameStats* stats = engine::Rendering::backend().frameStats())
+                std::printf("stats: frame %d: %s\n", engine::Time::frameCount(),
+                            engine::gfx::DescribeFrame(*stats).c_str());
+            else
+                std::printf("stats: frame %d: nothing drawn\n", engine::Time::frameCount());
+            std::fflush(stdout);
+        }
         if (tapRun && KStore::StateManager::Instance().GetStateType() == KStore::StateDefine::MAIN_STATE &&
             !KStore::StateTransform::IsTransform())
             tapRun->Observe();
@@ -490,7 +529,8 @@ int main(int argc, char** argv) {
 
     bool ok = true;
     if (!screenshot.empty() && !picture) {
-        ok = engine::gfx::RunForScreenshot(screenshot, frames >= 0 ? static_cast<int>(frames) : 1, kHeadlessStep);
+        ok = engine::gfx::RunForScreenshot(screenshot, frames >= 0 ? static_cast<int>(frames) : 1, kHeadlessStep,
+                                           drawing);
     } else if (window) {
         engine::gfx::WindowOptions options;
         options.title = GameTitle();

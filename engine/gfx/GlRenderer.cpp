@@ -3,9 +3,11 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <deque>
 #include <map>
+#include <tuple>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,52 +31,45 @@
 namespace engine::gfx {
 namespace {
 
-constexpr const char* kMeshVertex = R"(#version 330 core
+// One vertex stage for both mesh programs. A plain draw takes the model-view-projection and
+// the normal matrix as uniforms; built with INSTANCED, many copies of one mesh are one draw
+// and each instance brings its model and normal matrices as attributes.
+constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
-uniform mat4 uMvp;
-uniform mat3 uNormalMatrix;
-uniform vec4 uTexST;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    gl_Position = uMvp * vec4(aPos, 1.0);
-    vNormal = uNormalMatrix * aNormal;
-    vUv = aUv * uTexST.xy + uTexST.zw;
-    vColor = aColor;
-}
-)";
-
-// The same for many copies of one mesh in one draw: each instance brings its model and
-// normal matrices as attributes.
-constexpr const char* kInstancedVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aColor;
+#ifdef INSTANCED
 layout(location = 4) in mat4 aModel;
 layout(location = 8) in mat3 aNormalMatrix;
 uniform mat4 uViewProjection;
+#else
+uniform mat4 uMvp;
+uniform mat3 uNormalMatrix;
+#endif
 uniform vec4 uTexST;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
+#ifdef INSTANCED
     gl_Position = uViewProjection * (aModel * vec4(aPos, 1.0));
     vNormal = aNormalMatrix * aNormal;
+#else
+    gl_Position = uMvp * vec4(aPos, 1.0);
+    vNormal = uNormalMatrix * aNormal;
+#endif
     vUv = aUv * uTexST.xy + uTexST.zw;
     vColor = aColor;
 }
 )";
 
+// Built with UNTEXTURED for materials without a texture: sampling the white texture
+// multiplies by one, but costs every pixel its fetch on a software rasteriser.
 // Lit: ambient plus the directional light's share, so a face turned to a white light of
 // intensity 1 shows the material's own colour and the far side the ambient part of it.
 // "_ElementalIntensity" mixes the frost colour in.
-constexpr const char* kMeshFragment = R"(#version 330 core
-in vec3 vNormal;
+constexpr const char* kMeshFragment = R"(in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
@@ -86,7 +81,11 @@ uniform float uAmbient;
 uniform float uFrost;
 out vec4 fragColor;
 void main() {
+#ifdef UNTEXTURED
+    vec4 c = uColor * vColor;
+#else
     vec4 c = texture(uTex, vUv) * uColor * vColor;
+#endif
     c.rgb = mix(c.rgb, vec3(0.78, 0.9, 1.0), clamp(uFrost, 0.0, 1.0));
     if (uLit == 1) {
         float d = max(dot(normalize(vNormal), uToLight), 0.0);
@@ -96,8 +95,7 @@ void main() {
 }
 )";
 
-constexpr const char* kUiVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+constexpr const char* kUiVertex = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProjection;
@@ -110,8 +108,7 @@ void main() {
 }
 )";
 
-constexpr const char* kUiFragment = R"(#version 330 core
-in vec2 vUv;
+constexpr const char* kUiFragment = R"(in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
 out vec4 fragColor;
@@ -120,9 +117,11 @@ void main() { fragColor = texture(uTex, vUv) * vColor; }
 
 constexpr float kAmbient = 0.35f;
 
-GLuint Compile(GLenum type, const char* source) {
+// `source` without its version line, which comes first, then `defines`.
+GLuint Compile(GLenum type, const char* source, const char* defines = "") {
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* parts[3] = {"#version 330 core\n", defines, source};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -136,8 +135,8 @@ GLuint Compile(GLenum type, const char* source) {
     return s;
 }
 
-GLuint Link(const char* vs, const char* fs) {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
+GLuint Link(const char* vs, const char* fs, const char* defines = "") {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, defines), f = Compile(GL_FRAGMENT_SHADER, fs, defines);
     if (!v || !f) return 0;
     GLuint p = glCreateProgram();
     glAttachShader(p, v);
@@ -160,7 +159,56 @@ struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     int indexCount = 0;
     std::size_t signature = 0;
+    int orientation = 0;  // see Orientation
 };
+
+// The sign of a transform's determinant: -1 where it mirrors, 0 where it flattens.
+int DeterminantSign(const Matrix4x4& t) {
+    const float* a = t.m;
+    const float s0 = a[0] * a[5] - a[4] * a[1], s1 = a[0] * a[6] - a[4] * a[2], s2 = a[0] * a[7] - a[4] * a[3];
+    const float s3 = a[1] * a[6] - a[5] * a[2], s4 = a[1] * a[7] - a[5] * a[3], s5 = a[2] * a[7] - a[6] * a[3];
+    const float c5 = a[10] * a[15] - a[14] * a[11], c4 = a[9] * a[15] - a[13] * a[11], c3 = a[9] * a[14] - a[13] * a[10];
+    const float c2 = a[8] * a[15] - a[12] * a[11], c1 = a[8] * a[14] - a[12] * a[10], c0 = a[8] * a[13] - a[12] * a[9];
+    const float det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+    return det > 0 ? 1 : det < 0 ? -1 : 0;
+}
+
+// Whether the back faces of a mesh can be left out: +1 or -1 for a closed surface, each
+// edge run by two triangles in opposite directions (vertices split at seams are one point
+// where they meet), by the sign of its enclosed volume; 0 for an open or unevenly wound
+// mesh, whose back faces may show.
+int Orientation(const Mesh& m, const std::vector<std::uint32_t>& idx) {
+    if (idx.empty()) return 0;
+    Vector3 lo = m.vertices[0], hi = m.vertices[0];
+    for (const Vector3& v : m.vertices) {
+        lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+        hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+    }
+    const float cell = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z}) * 1e-5f;
+    if (!(cell > 0)) return 0;
+    std::map<std::tuple<long long, long long, long long>, std::uint32_t> points;
+    std::vector<std::uint32_t> point(m.vertices.size());
+    for (std::size_t i = 0; i < m.vertices.size(); ++i) {
+        const Vector3 v = m.vertices[i];
+        auto q = [cell](float f) { return std::llround(f / cell); };
+        point[i] = points.try_emplace({q(v.x), q(v.y), q(v.z)}, static_cast<std::uint32_t>(points.size())).first->second;
+    }
+    std::unordered_map<std::uint64_t, int> edges;
+    auto key = [](std::uint32_t a, std::uint32_t b) { return static_cast<std::uint64_t>(a) << 32 | b; };
+    double volume = 0;
+    for (std::size_t t = 0; t + 2 < idx.size(); t += 3) {
+        const std::uint32_t p[3] = {point[idx[t]], point[idx[t + 1]], point[idx[t + 2]]};
+        if (p[0] == p[1] || p[1] == p[2] || p[2] == p[0]) continue;  // no area
+        for (int k = 0; k < 3; ++k) ++edges[key(p[k], p[(k + 1) % 3])];
+        const Vector3 a = m.vertices[idx[t]], b = m.vertices[idx[t + 1]], c = m.vertices[idx[t + 2]];
+        volume += Vector3::Dot(a, Vector3::Cross(b, c));
+    }
+    for (const auto& [e, count] : edges) {
+        auto back = edges.find(key(static_cast<std::uint32_t>(e), static_cast<std::uint32_t>(e >> 32)));
+        if (count != 1 || back == edges.end() || back->second != 1) return 0;
+    }
+    return volume > 0 ? 1 : volume < 0 ? -1 : 0;
+}
 
 // The positions a trail passed, oldest first, with the time it passed them.
 struct TrailPoints {
@@ -224,9 +272,16 @@ struct MaterialUniforms {
 constexpr int kInstanceFloats = 16 + 9;
 
 struct GlRenderer::Impl {
-    GLuint meshProgram = 0, uiProgram = 0, instancedProgram = 0;
-    GLint uMvp = -1, uNormalMatrix = -1, uViewProjection = -1, uUiTex = -1, uInstancedViewProjection = -1;
-    MaterialUniforms meshUniforms, instancedUniforms;
+    GLuint meshProgram = 0, uiProgram = 0;
+    GLint uMvp = -1, uNormalMatrix = -1, uViewProjection = -1, uUiTex = -1;
+    MaterialUniforms meshUniforms;
+    // The instanced mesh program, textured and not.
+    struct Instanced {
+        GLuint program = 0;
+        GLint viewProjection = -1;
+        MaterialUniforms uniforms;
+    };
+    Instanced instanced[2];  // [textured]
     GLuint instanceVbo = 0;
     bool instancing = true;
     GLuint white = 0, atlasTexture = 0;
@@ -245,12 +300,13 @@ struct GlRenderer::Impl {
     Vector3 toLight{0, 0, -1};
     Color lightColor = Color::black();
 
-    bool ok() const { return meshProgram && uiProgram && instancedProgram; }
+    bool ok() const { return meshProgram && uiProgram && instanced[0].program && instanced[1].program; }
 
     void Init() {
         meshProgram = Link(kMeshVertex, kMeshFragment);
         uiProgram = Link(kUiVertex, kUiFragment);
-        instancedProgram = Link(kInstancedVertex, kMeshFragment);
+        instanced[0].program = Link(kMeshVertex, kMeshFragment, "#define INSTANCED\n#define UNTEXTURED\n");
+        instanced[1].program = Link(kMeshVertex, kMeshFragment, "#define INSTANCED\n");
         if (!ok()) return;
         auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
         auto materialUniforms = [&loc](GLuint p) {
@@ -260,8 +316,10 @@ struct GlRenderer::Impl {
         uMvp = loc(meshProgram, "uMvp");
         uNormalMatrix = loc(meshProgram, "uNormalMatrix");
         meshUniforms = materialUniforms(meshProgram);
-        uInstancedViewProjection = loc(instancedProgram, "uViewProjection");
-        instancedUniforms = materialUniforms(instancedProgram);
+        for (Instanced& p : instanced) {
+            p.viewProjection = loc(p.program, "uViewProjection");
+            p.uniforms = materialUniforms(p.program);
+        }
         uViewProjection = loc(uiProgram, "uViewProjection");
         uUiTex = loc(uiProgram, "uTex");
         glGenBuffers(1, &instanceVbo);
@@ -312,16 +370,19 @@ struct GlRenderer::Impl {
         glDeleteBuffers(1, &trailVbo);
         glDeleteVertexArrays(1, &trailVao);
         glDeleteBuffers(1, &instanceVbo);
-        if (instancedProgram) glDeleteProgram(instancedProgram);
+        for (Instanced& p : instanced)
+            if (p.program) glDeleteProgram(p.program);
         if (meshProgram) glDeleteProgram(meshProgram);
         if (uiProgram) glDeleteProgram(uiProgram);
+        if (timers[0][0]) glDeleteQueries(2 * kTimers, &timers[0][0]);
     }
 
     // Textures repeat (uv offsets and scales tile them); the atlas and white clamp.
-    static GLuint NewTexture(int w, int h, const void* pixels, GLint wrap = GL_CLAMP_TO_EDGE) {
+    GLuint NewTexture(int w, int h, const void* pixels, GLint wrap = GL_CLAMP_TO_EDGE) {
         GLuint t = 0;
         glGenTextures(1, &t);
         glBindTexture(GL_TEXTURE_2D, t);
+        boundTexture = t;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -374,6 +435,7 @@ struct GlRenderer::Impl {
             for (std::size_t k = 0; k < 3; ++k) idx.push_back(static_cast<std::uint32_t>(m.triangles[t + k]));
         }
         g.indexCount = static_cast<int>(idx.size());
+        g.orientation = Orientation(m, idx);
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
@@ -414,7 +476,7 @@ struct GlRenderer::Impl {
         int first = 0, end = 0;
         atlas.TakeDirtyRows(first, end);
         if (end <= first) return;
-        glBindTexture(GL_TEXTURE_2D, atlasTexture);
+        Bind(atlasTexture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, GlyphAtlas::kSize, end - first, GL_RGBA, GL_UNSIGNED_BYTE,
                         atlas.pixels().data() + static_cast<std::size_t>(first) * GlyphAtlas::kSize * 4);
@@ -441,10 +503,29 @@ struct GlRenderer::Impl {
 
     // ---- drawing -------------------------------------------------------------------
 
+    // The program and texture (unit 0) bound now, so that a draw of the same state binds
+    // nothing again; forgotten at the start of each frame.
+    GLuint currentProgram = 0, boundTexture = 0;
+    void Forget() {
+        currentProgram = ~0u;
+        boundTexture = ~0u;
+        glActiveTexture(GL_TEXTURE0);
+    }
+    void Use(GLuint program) {
+        if (program == currentProgram) return;
+        glUseProgram(program);
+        currentProgram = program;
+    }
+    void Bind(GLuint texture) {
+        if (texture == boundTexture) return;
+        glBindTexture(GL_TEXTURE_2D, texture);
+        boundTexture = texture;
+    }
+
     void FindLight() {
         lightColor = Color::black();
-        for (Light* l : FindObjectsOfType<Light>())
-            if (l->isActiveAndEnabled() && l->type() == LightType::Directional) {
+        for (Light* l : Rendering::lights())
+            if (l->type() == LightType::Directional) {
                 toLight = (l->transform()->forward() * -1.0f).normalized();
                 lightColor = l->color() * l->intensity();
                 return;
@@ -515,7 +596,7 @@ struct GlRenderer::Impl {
     // floats), unlit, in the material's colour and texture (white without one).
     void DrawStream(const std::vector<float>& data, GLenum mode, const Matrix4x4& viewProjection,
                     const Material* material, bool transparent) {
-        glUseProgram(meshProgram);
+        Use(meshProgram);
         glUniformMatrix4fv(uMvp, 1, GL_FALSE, viewProjection.m);
         const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
         glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, identity);
@@ -523,14 +604,15 @@ struct GlRenderer::Impl {
         Vector2 offset = material ? material->mainTextureOffset() : Vector2();
         glUniform4f(meshUniforms.texST, scale.x, scale.y, offset.x, offset.y);
         SetMaterialUniforms(material, material ? material->color() : Color::white(), false);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, Texture(material ? material->mainTexture() : nullptr));
+        Bind(Texture(material ? material->mainTexture() : nullptr));
         glUniform1i(meshUniforms.tex, 0);
         SetBlending(transparent);
         glBindVertexArray(trailVao);
         glBindBuffer(GL_ARRAY_BUFFER, trailVbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
-        glDrawArrays(mode, 0, static_cast<GLsizei>(data.size() / 12));
+        const auto vertices = static_cast<GLsizei>(data.size() / 12);
+        glDrawArrays(mode, 0, vertices);
+        stats.triangles += mode == GL_TRIANGLE_STRIP ? std::max(0, vertices - 2) : vertices / 3;
         ++stats.drawCalls;
         ++stats.meshDraws;
     }
@@ -566,7 +648,7 @@ struct GlRenderer::Impl {
             mesh = filter ? Upload(filter->sharedMesh()) : nullptr;
         }
         if (!mesh) return;
-        glUseProgram(meshProgram);
+        Use(meshProgram);
         Matrix4x4 mvp = viewProjection * model;
         glUniformMatrix4fv(uMvp, 1, GL_FALSE, mvp.m);
         float nm[9];
@@ -574,89 +656,154 @@ struct GlRenderer::Impl {
         glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, nm);
         glUniform4f(meshUniforms.texST, scale.x, scale.y, offset.x, offset.y);
         SetMaterialUniforms(material.get(), color, lit);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, Texture(texture));
+        Bind(Texture(texture));
         glUniform1i(meshUniforms.tex, 0);
         SetBlending(transparent);
         glBindVertexArray(mesh->vao);
         glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        stats.triangles += mesh->indexCount / 3;
         ++stats.drawCalls;
         ++stats.meshDraws;
     }
 
-    // Opaque renderers of one queue. Mesh renderers that share a mesh and a material are
-    // one instanced draw (the depth test keeps the picture whatever their order); the
-    // others draw one by one, as all of them do with instancing off.
-    void DrawOpaque(std::vector<Renderer*>& opaque, const Matrix4x4& viewProjection, Vector3 eye) {
-        struct Batch {
-            GpuMesh* mesh;
-            std::shared_ptr<Material> material;
-            std::size_t first = 0;  // in floats, into the frame's instance data
-            std::vector<float> instances;
-        };
-        std::vector<Batch> batches;
-        std::map<std::pair<const GpuMesh*, const Material*>, std::size_t> byKey;
-        for (Renderer* r : opaque) {
-            if (!instancing || !dynamic_cast<MeshRenderer*>(r)) {
-                DrawRenderer(r, viewProjection, eye, false);
-                continue;
-            }
-            auto* filter = r->GetComponent<MeshFilter>();
-            GpuMesh* mesh = filter ? Upload(filter->sharedMesh()) : nullptr;
-            if (!mesh) continue;
-            auto material = r->sharedMaterial();
-            auto [at, fresh] = byKey.try_emplace({mesh, material.get()}, batches.size());
-            if (fresh) batches.push_back({mesh, material, 0, {}});
-            Matrix4x4 model = r->transform()->localToWorldMatrix();
-            float nm[9];
-            NormalMatrix(model, nm);
-            std::vector<float>& v = batches[at->second].instances;
-            v.insert(v.end(), model.m, model.m + 16);
-            v.insert(v.end(), nm, nm + 9);
-        }
-        opaque.clear();
-        if (batches.empty()) return;
-        std::vector<float> data;
-        for (Batch& b : batches) {
-            b.first = data.size();
-            data.insert(data.end(), b.instances.begin(), b.instances.end());
-        }
+    // The mesh a mesh renderer draws, uploaded; none for other renderers or without one.
+    GpuMesh* BatchMesh(Renderer* r) {
+        if (!dynamic_cast<MeshRenderer*>(r)) return nullptr;
+        auto* filter = r->GetComponent<MeshFilter>();
+        return filter ? Upload(filter->sharedMesh()) : nullptr;
+    }
+
+    // The model matrix of `r` and its normal matrix, as one instance of a batch.
+    static void AppendInstance(Renderer* r, std::vector<float>& out) {
+        Matrix4x4 model = r->transform()->localToWorldMatrix();
+        float nm[9];
+        NormalMatrix(model, nm);
+        out.insert(out.end(), model.m, model.m + 16);
+        out.insert(out.end(), nm, nm + 9);
+    }
+
+    std::vector<float> instanceData;  // of the batches being drawn
+    void UploadInstances(const std::vector<float>& data) {
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
-        glUseProgram(instancedProgram);
-        glUniformMatrix4fv(uInstancedViewProjection, 1, GL_FALSE, viewProjection.m);
-        glUniform1i(instancedUniforms.tex, 0);
-        glActiveTexture(GL_TEXTURE0);
-        SetBlending(false);
-        const GLsizei stride = kInstanceFloats * sizeof(float);
-        for (const Batch& b : batches) {
-            const Material* material = b.material.get();
-            Color color = material ? material->color() : Color::white();
-            Vector2 scale = material ? material->GetTextureScale("_MainTex") : Vector2::one();
-            Vector2 offset = material ? material->mainTextureOffset() : Vector2();
-            glUniform4f(instancedUniforms.texST, scale.x, scale.y, offset.x, offset.y);
-            SetMaterialUniforms(instancedUniforms, material, color, material ? IsLit(material->shaderName()) : true);
-            glBindTexture(GL_TEXTURE_2D, Texture(material ? material->mainTexture() : nullptr));
-            glBindVertexArray(b.mesh->vao);
-            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-            // Columns of the model matrix at 4-7, of the normal matrix at 8-10.
-            for (GLuint c = 0; c < 7; ++c) {
-                std::size_t at = b.first + (c < 4 ? c * 4 : 16 + (c - 4) * 3);
-                glEnableVertexAttribArray(4 + c);
-                glVertexAttribPointer(4 + c, c < 4 ? 4 : 3, GL_FLOAT, GL_FALSE, stride,
-                                      reinterpret_cast<void*>(at * sizeof(float)));
-                glVertexAttribDivisor(4 + c, 1);
-            }
-            const auto count = static_cast<GLsizei>(b.instances.size() / kInstanceFloats);
-            glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
-            // The mesh's own draws read no instance data.
-            for (GLuint c = 0; c < 7; ++c) glDisableVertexAttribArray(4 + c);
-            ++stats.drawCalls;
-            ++stats.meshDraws;
-            ++stats.instancedDraws;
-            stats.instances += count;
+    }
+
+    // `count` copies of `mesh` in one draw, their matrices from the instance buffer at float
+    // `first` on. `facing` other than 0 leaves out the faces turned away: the product of the
+    // mesh's orientation and the signs of the view-projection and model determinants.
+    void DrawInstances(GpuMesh* mesh, const Material* material, std::size_t first, GLsizei count,
+                       const Matrix4x4& viewProjection, bool transparent, int facing = 0) {
+        const GLuint texture = Texture(material ? material->mainTexture() : nullptr);
+        const Instanced& p = instanced[texture != white];
+        Use(p.program);
+        if (facing) {
+            // A surface wound counter-clockwise seen from outside shows its outside turning
+            // clockwise on the screen (the view looks along +z).
+            glEnable(GL_CULL_FACE);
+            glFrontFace(facing > 0 ? GL_CW : GL_CCW);
         }
+        glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, viewProjection.m);
+        glUniform1i(p.uniforms.tex, 0);
+        SetBlending(transparent);
+        Color color = material ? material->color() : Color::white();
+        Vector2 scale = material ? material->GetTextureScale("_MainTex") : Vector2::one();
+        Vector2 offset = material ? material->mainTextureOffset() : Vector2();
+        glUniform4f(p.uniforms.texST, scale.x, scale.y, offset.x, offset.y);
+        SetMaterialUniforms(p.uniforms, material, color, material ? IsLit(material->shaderName()) : true);
+        Bind(texture);
+        glBindVertexArray(mesh->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        // Columns of the model matrix at 4-7, of the normal matrix at 8-10.
+        const GLsizei stride = kInstanceFloats * sizeof(float);
+        for (GLuint c = 0; c < 7; ++c) {
+            std::size_t at = first + (c < 4 ? c * 4 : 16 + (c - 4) * 3);
+            glEnableVertexAttribArray(4 + c);
+            glVertexAttribPointer(4 + c, c < 4 ? 4 : 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(at * sizeof(float)));
+            glVertexAttribDivisor(4 + c, 1);
+        }
+        glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
+        // The mesh's own draws read no instance data.
+        for (GLuint c = 0; c < 7; ++c) glDisableVertexAttribArray(4 + c);
         glBindVertexArray(0);
+        if (facing) glDisable(GL_CULL_FACE);
+        stats.triangles += mesh->indexCount / 3 * count;
+        ++stats.drawCalls;
+        ++stats.meshDraws;
+        ++stats.instancedDraws;
+        stats.instances += count;
+    }
+
+    // Opaque renderers of one queue, front to back: what stands nearest fills the depth
+    // buffer first, so the pixels it hides are not shaded again. Mesh renderers that share
+    // a mesh and a material are one instanced draw (the depth test keeps the picture
+    // whatever the order), placed by its nearest member and drawing its members near to
+    // far; a closed mesh leaves out its faces turned away, which its front hides. With
+    // instancing off: one draw per renderer, in the gathered order, every face drawn.
+    void DrawOpaque(std::vector<Renderer*>& opaque, const Matrix4x4& viewProjection, Vector3 eye) {
+        if (!instancing) {
+            for (Renderer* r : opaque) DrawRenderer(r, viewProjection, eye, false);
+            opaque.clear();
+            return;
+        }
+        struct Group {
+            GpuMesh* mesh = nullptr;  // none: `members` holds one renderer drawn on its own
+            std::shared_ptr<Material> material;
+            int facing = 0;
+            float nearest = 0;
+            std::vector<std::pair<float, Renderer*>> members;
+            std::size_t first = 0;
+        };
+        std::vector<Group> groups;
+        std::map<std::tuple<const GpuMesh*, const Material*, int>, std::size_t> byKey;
+        const int viewSign = DeterminantSign(viewProjection);
+        for (Renderer* r : opaque) {
+            const float distance = (r->bounds().center - eye).sqrMagnitude();
+            GpuMesh* mesh = BatchMesh(r);
+            if (!mesh) {
+                if (!dynamic_cast<MeshRenderer*>(r)) groups.push_back({nullptr, nullptr, 0, distance, {{distance, r}}});
+                continue;
+            }
+            auto material = r->sharedMaterial();
+            const int facing = mesh->orientation * viewSign * DeterminantSign(r->transform()->localToWorldMatrix());
+            auto [at, fresh] = byKey.try_emplace({mesh, material.get(), facing}, groups.size());
+            if (fresh) groups.push_back({mesh, material, facing, distance, {}});
+            Group& g = groups[at->second];
+            g.nearest = std::min(g.nearest, distance);
+            g.members.push_back({distance, r});
+        }
+        opaque.clear();
+        auto nearer = [](const auto& a, const auto& b) { return a.first < b.first; };
+        std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.nearest < b.nearest; });
+        instanceData.clear();
+        for (Group& g : groups) {
+            if (!g.mesh) continue;
+            std::stable_sort(g.members.begin(), g.members.end(), nearer);
+            g.first = instanceData.size();
+            for (const auto& m : g.members) AppendInstance(m.second, instanceData);
+        }
+        if (!instanceData.empty()) UploadInstances(instanceData);
+        for (const Group& g : groups) {
+            if (g.mesh)
+                DrawInstances(g.mesh, g.material.get(), g.first, static_cast<GLsizei>(g.members.size()), viewProjection,
+                              false, g.facing);
+            else
+                DrawRenderer(g.members.front().second, viewProjection, eye, false);
+        }
+    }
+
+    // The transparent mesh renderers from `items[at]` on that share its mesh and material,
+    // one after the other in the drawing order: drawn as one instanced draw they blend
+    // exactly as drawn one by one. With instancing off, or for anything else, just one.
+    template <typename Item>
+    std::size_t SameStateRun(const std::vector<Item>& items, std::size_t at, GpuMesh*& mesh) {
+        mesh = instancing && items[at].renderer ? BatchMesh(items[at].renderer) : nullptr;
+        if (!mesh) return 1;
+        const Material* material = items[at].renderer->sharedMaterial().get();
+        std::size_t end = at + 1;
+        while (end < items.size() && items[end].renderer && BatchMesh(items[end].renderer) == mesh &&
+               items[end].renderer->sharedMaterial().get() == material)
+            ++end;
+        return end - at;
     }
 
     // The highlight outline, after the opaque objects: the object marks its visible pixels
@@ -668,13 +815,12 @@ struct GlRenderer::Impl {
         GpuMesh* mesh = filter ? Upload(filter->sharedMesh()) : nullptr;
         if (!mesh) return;
         Matrix4x4 model = r->transform()->localToWorldMatrix();
-        glUseProgram(meshProgram);
+        Use(meshProgram);
         float nm[9];
         NormalMatrix(model, nm);
         glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, nm);
         glUniform4f(meshUniforms.texST, 1, 1, 0, 0);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, Texture(nullptr));
+        Bind(Texture(nullptr));
         glUniform1i(meshUniforms.tex, 0);
         glBindVertexArray(mesh->vao);
         glEnable(GL_STENCIL_TEST);
@@ -701,6 +847,7 @@ struct GlRenderer::Impl {
         glDepthMask(GL_TRUE);
         glClear(GL_STENCIL_BUFFER_BIT);
         glDisable(GL_STENCIL_TEST);
+        stats.triangles += mesh->indexCount / 3 * 2;
         ++stats.drawCalls;
         ++stats.meshDraws;
     }
@@ -751,15 +898,20 @@ struct GlRenderer::Impl {
     }
 
     void DrawUi(const CanvasDrawList& l, std::size_t index, const Matrix4x4& viewProjection) {
-        glUseProgram(uiProgram);
+        Use(uiProgram);
         glUniformMatrix4fv(uViewProjection, 1, GL_FALSE, viewProjection.m);
         glUniform1i(uUiTex, 0);
-        glActiveTexture(GL_TEXTURE0);
         glBindVertexArray(uiVao);
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
-        glEnable(GL_STENCIL_TEST);
-        glClear(GL_STENCIL_BUFFER_BIT);
+        // The stencil only for a list with masks: without, every pixel would pay its test.
+        const bool masked = std::any_of(l.draws.begin(), l.draws.end(), [](const UiDraw& d) {
+            return d.test != UiDraw::Stencil::Always || d.op != UiDraw::Op::Keep;
+        });
+        if (masked) {
+            glEnable(GL_STENCIL_TEST);
+            glClear(GL_STENCIL_BUFFER_BIT);
+        }
         // A screen-space canvas draws all it holds, whatever depth a widget stands at inside
         // it: a widget placed off the canvas's plane (a list item instantiated at the world's
         // origin before its layout placed it) is clamped to the view's depth range rather
@@ -769,14 +921,17 @@ struct GlRenderer::Impl {
         std::size_t indexBase = uiRanges[index].indexBase;
         for (const UiDraw& d : l.draws) {
             if (d.indexCount == 0) continue;
-            glBindTexture(GL_TEXTURE_2D, d.texture ? Texture(d.texture) : atlasTexture);
-            glStencilFunc(d.test == UiDraw::Stencil::Equal ? GL_EQUAL : GL_ALWAYS, d.ref, 0xFF);
-            GLenum op = d.op == UiDraw::Op::Increment ? GL_INCR : d.op == UiDraw::Op::Decrement ? GL_DECR : GL_KEEP;
-            glStencilOp(GL_KEEP, GL_KEEP, op);
+            Bind(d.texture ? Texture(d.texture) : atlasTexture);
+            if (masked) {
+                glStencilFunc(d.test == UiDraw::Stencil::Equal ? GL_EQUAL : GL_ALWAYS, d.ref, 0xFF);
+                GLenum op = d.op == UiDraw::Op::Increment ? GL_INCR : d.op == UiDraw::Op::Decrement ? GL_DECR : GL_KEEP;
+                glStencilOp(GL_KEEP, GL_KEEP, op);
+            }
             GLboolean write = d.colorWrite ? GL_TRUE : GL_FALSE;
             glColorMask(write, write, write, write);
             glDrawElements(GL_TRIANGLES, d.indexCount, GL_UNSIGNED_INT,
                            reinterpret_cast<void*>((indexBase + static_cast<std::size_t>(d.firstIndex)) * sizeof(std::uint32_t)));
+            stats.triangles += d.indexCount / 3;
             ++stats.drawCalls;
             ++stats.uiDraws;
         }
@@ -799,11 +954,10 @@ struct GlRenderer::Impl {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.indices.size() * sizeof(std::uint32_t)),
                      g.indices.data(), GL_STREAM_DRAW);
-        glUseProgram(uiProgram);
+        Use(uiProgram);
         glUniformMatrix4fv(uViewProjection, 1, GL_FALSE, ortho.m);
         glUniform1i(uUiTex, 0);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, atlasTexture);
+        Bind(atlasTexture);
         glEnable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_STENCIL_TEST);
@@ -816,6 +970,7 @@ struct GlRenderer::Impl {
             }
             glDrawElements(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(static_cast<std::size_t>(b.firstIndex) * sizeof(std::uint32_t)));
+            stats.triangles += b.indexCount / 3;
             ++stats.drawCalls;
             ++stats.uiDraws;
         }
@@ -864,7 +1019,7 @@ struct GlRenderer::Impl {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
 
-        // Opaque queues in the gathered order.
+        // Opaque queues in the gathered order (each front to back), then the rest back to front.
         struct Item {
             Renderer* renderer;
             std::size_t list;
@@ -908,25 +1063,77 @@ struct GlRenderer::Impl {
             return a.distance > b.distance;  // far first
         });
         bool particlesDrawn = false;
-        for (const Item& it : later) {
+        for (std::size_t k = 0; k < later.size();) {
+            const Item& it = later[k];
             // The effects stand before the overlay canvases' queue.
             if (!particlesDrawn && !it.renderer && lists[it.list].root->renderMode() != RenderMode::WorldSpace) {
                 DrawParticles(cam, vp);
                 particlesDrawn = true;
             }
-            if (it.renderer)
+            GpuMesh* mesh = nullptr;
+            const std::size_t run = SameStateRun(later, k, mesh);
+            if (run > 1) {
+                instanceData.clear();
+                for (std::size_t j = k; j < k + run; ++j) AppendInstance(later[j].renderer, instanceData);
+                UploadInstances(instanceData);
+                DrawInstances(mesh, it.renderer->sharedMaterial().get(), 0, static_cast<GLsizei>(run), vp, true);
+            } else if (it.renderer) {
                 DrawRenderer(it.renderer, vp, eye, true);
-            else
+            } else {
                 DrawUi(lists[it.list], it.list, vp);
+            }
+            k += run;
         }
         if (!particlesDrawn) DrawParticles(cam, vp);
         glDepthMask(GL_TRUE);
         glDisable(GL_SCISSOR_TEST);
     }
 
+    // GPU time stamps at the start and end of the last frames, read back once the GPU has
+    // answered (never waited for): the GPU time reported is that of the latest frame whose
+    // answer came. (Time stamps rather than an elapsed-time query: Mesa's software
+    // rasteriser answers those with a clock reading.)
+    static constexpr int kTimers = 4;
+    GLuint timers[kTimers][2] = {};
+    bool timerPending[kTimers] = {};
+    int timerAt = 0;
+    double lastGpuMs = -1;
+
+    void ReadTimers() {
+        for (int k = 1; k <= kTimers; ++k) {
+            const int i = (timerAt + k) % kTimers;  // oldest first
+            if (!timerPending[i]) continue;
+            GLint ready = 0;
+            glGetQueryObjectiv(timers[i][1], GL_QUERY_RESULT_AVAILABLE, &ready);
+            if (!ready) continue;
+            GLuint64 start = 0, end = 0;
+            glGetQueryObjectui64v(timers[i][0], GL_QUERY_RESULT, &start);
+            glGetQueryObjectui64v(timers[i][1], GL_QUERY_RESULT, &end);
+            lastGpuMs = end >= start ? static_cast<double>(end - start) / 1e6 : -1;
+            timerPending[i] = false;
+        }
+    }
+
     void Draw(const RenderFrame& frame, int width, int height) {
+        const auto started = std::chrono::steady_clock::now();
         stats = FrameStats();
         if (!ok() || width < 1 || height < 1) return;
+        if (!timers[0][0]) glGenQueries(2 * kTimers, &timers[0][0]);
+        ReadTimers();
+        const bool timed = !timerPending[timerAt];  // a slot still unanswered is skipped this frame
+        if (timed) glQueryCounter(timers[timerAt][0], GL_TIMESTAMP);
+        DrawFrame(frame, width, height);
+        if (timed) {
+            glQueryCounter(timers[timerAt][1], GL_TIMESTAMP);
+            timerPending[timerAt] = true;
+            timerAt = (timerAt + 1) % kTimers;
+        }
+        stats.gpuMs = lastGpuMs;
+        stats.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    }
+
+    void DrawFrame(const RenderFrame& frame, int width, int height) {
+        Forget();
         if (++frames % 120 == 0) Purge();
         FindLight();
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -2,25 +2,19 @@
 // Draws a gathered frame with OpenGL 3.3 core into the framebuffer bound when Draw is
 // called (the window's or an offscreen one). Cameras draw in depth order into their
 // viewport rects, cleared as their clear flags say, with the renderers their culling
-// masks let through: opaque queues in order, then transparent renderers blended back to
-// front together with the canvases drawn by that camera (by sorting layer and order);
-// overlay canvases come last, over everything. Opaque renderers sharing a mesh and a
-// material are drawn together, instanced. Meshes are uploaded once per `Mesh` and
-// textures once per change; UI is drawn in the batches the UI geometry makes.
+// masks let through: opaque queues in order, each front to back, then transparent
+// renderers blended back to front together with the canvases drawn by that camera (by
+// sorting layer and order); overlay canvases come last, over everything. Renderers
+// sharing a mesh and a material are drawn together, instanced, where the order allows.
+// Meshes are uploaded once per `Mesh` and textures once per change; UI is drawn in the
+// batches the UI geometry makes; a program or texture already bound is not bound again.
 #include <memory>
 
 #include "engine/render/RenderBackend.h"
 
 namespace engine::gfx {
 
-struct FrameStats {
-    int drawCalls = 0;  // every draw issued in the frame
-    int meshDraws = 0;
-    int instancedDraws = 0;  // mesh draws of a batch (one mesh, one material)
-    int instances = 0;       // renderers those draws drew
-    int uiDraws = 0;
-    int uiLists = 0;  // canvases (and sorting-overriding sub-canvases) drawn
-};
+using engine::FrameStats;
 
 class GlRenderer {
 public:
@@ -35,7 +29,8 @@ public:
     void Draw(const RenderFrame& frame, int width, int height);
     const FrameStats& stats() const;
     // On (the default): opaque mesh renderers sharing a mesh and a material draw as one
-    // instanced draw. Off: one draw per renderer, for comparison.
+    // instanced draw, front to back, and so do transparent ones that follow one another in
+    // the drawing order. Off: one draw per renderer in the gathered order, for comparison.
     void SetInstancing(bool on);
 
 private:

@@ -25,6 +25,7 @@ public:
     std::shared_ptr<Texture2D> ReadPixels();
     std::shared_ptr<Texture2D> ReadFramePixels(int x, int y, int width, int height) override;
     const FrameStats& stats() const { return renderer_->stats(); }
+    const FrameStats* frameStats() const override { return &renderer_->stats(); }
     GlRenderer& renderer() { return *renderer_; }
     // The driver's name ("llvmpipe ..." on Mesa's software rasteriser).
     const std::string& rendererName() const { return rendererName_; }

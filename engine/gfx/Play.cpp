@@ -1,6 +1,7 @@
 #include "engine/gfx/Play.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/Application.h"
 #include "engine/FileIO.h"
@@ -52,30 +53,52 @@ bool HasTextFont(const std::shared_ptr<FontFace>& face) {
     return false;
 }
 
-bool RunForScreenshot(const std::string& path, int frames, float step) {
-    if (!HasTextFont()) return false;
+OffscreenBackend* DrawEveryFrame() {
+    if (!HasTextFont()) return nullptr;
     std::string why;
     auto backend = OffscreenBackend::Create(&why);
     if (!backend) {
-        Log::Error("screenshot: no offscreen OpenGL context: " + why);
-        return false;
+        Log::Error("drawing every frame: no offscreen OpenGL context: " + why);
+        return nullptr;
     }
-    Application::UseFixedStep(step);
-    Application::RunFrames(std::max(0, frames - 1));
     OffscreenBackend* offscreen = backend.get();
     Rendering::SetBackend(std::move(backend));
-    Rendering::EnsureStage();  // a scene without cameras or canvases still gives a (black) picture
-    Application::RunFrames(1);
-    auto picture = offscreen->ReadPixels();
-    Rendering::SetBackend(nullptr);
+    Rendering::EnsureStage();
+    Log::Info("drawing every frame offscreen with " + offscreen->rendererName());
+    return offscreen;
+}
+
+std::string DescribeFrame(const FrameStats& s) {
+    char gpu[32] = "-";
+    if (s.gpuMs >= 0) std::snprintf(gpu, sizeof gpu, "%.2f", s.gpuMs);
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "%d draws (%d mesh, %d instanced of %d instances, %d ui in %d canvases), %lld triangles, "
+                  "gpu %s ms, cpu %.2f ms",
+                  s.drawCalls, s.meshDraws, s.instancedDraws, s.instances, s.uiDraws, s.uiLists, s.triangles, gpu,
+                  s.cpuMs);
+    return line;
+}
+
+bool RunForScreenshot(const std::string& path, int frames, float step, OffscreenBackend* drawing) {
+    if (!drawing) drawing = DrawEveryFrame();
+    if (!drawing) return false;
+    Application::UseFixedStep(step);
+    Application::RunFrames(std::max(1, frames));
+    auto picture = &Rendering::backend() == drawing ? drawing->ReadPixels() : nullptr;
     if (!picture) {
-        Log::Error("screenshot: nothing was drawn (the application quit before its last frame)");
+        Log::Error("screenshot: nothing was drawn (the application quit before its first frame)");
         return false;
     }
     return WritePicture(path, picture);
 }
 
-std::unique_ptr<PictureTaker> PictureTaker::Create() {
+std::unique_ptr<PictureTaker> PictureTaker::Create(OffscreenBackend* drawing) {
+    if (drawing) {
+        std::unique_ptr<PictureTaker> taker(new PictureTaker());
+        taker->offscreen_ = drawing;
+        return taker;
+    }
     if (!HasTextFont()) return nullptr;
     std::string why;
     auto backend = OffscreenBackend::Create(&why);
@@ -84,13 +107,15 @@ std::unique_ptr<PictureTaker> PictureTaker::Create() {
         return nullptr;
     }
     std::unique_ptr<PictureTaker> taker(new PictureTaker());
-    taker->offscreen_ = std::move(backend);
+    taker->own_ = std::move(backend);
+    taker->offscreen_ = taker->own_.get();
     return taker;
 }
 
 PictureTaker::~PictureTaker() = default;
 
 void PictureTaker::Draw() {
+    if (!own_) return;  // the installed backend draws every frame
     Rendering::SetBackend(std::make_unique<LentBackend>(*offscreen_));
     Rendering::RenderNow();
     Rendering::SetBackend(nullptr);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/gfx/Window.h"
+#include "engine/render/RenderBackend.h"
 
 namespace engine {
 class FontFace;
@@ -22,17 +23,29 @@ inline constexpr const char* kCjkFontPackage = "fonts-wqy-microhei";
 bool HasTextFont(const std::shared_ptr<FontFace>& face);
 bool HasTextFont();
 
-// Runs `frames` frames (at least one) on the fixed step with the headless backend but
-// the last, which is drawn offscreen and written to `path` as a PNG. False (logged) when
-// no offscreen context can be made, the file cannot be written or no text font exists.
-bool RunForScreenshot(const std::string& path, int frames, float step);
+// Installs the offscreen GPU backend for the rest of the run (until the runtime resets):
+// every frame is drawn as a player sees it, so a run can be measured and pictured. None
+// (logged) when no offscreen context can be made or no text font exists.
+OffscreenBackend* DrawEveryFrame();
+
+// Runs `frames` frames (at least one) on the fixed step, each drawn offscreen by `drawing`
+// (the backend DrawEveryFrame installed; installed here without one), then writes the last
+// as a PNG to `path`. False (logged) when no offscreen context can be made, the file cannot
+// be written or no text font exists.
+bool RunForScreenshot(const std::string& path, int frames, float step, OffscreenBackend* drawing = nullptr);
+
+// One line of what the backend drew in its last frame: draws, batches, triangles, GPU and
+// CPU time.
+std::string DescribeFrame(const FrameStats& stats);
 
 // Draws chosen frames offscreen while the run itself stays on the headless backend: a run
 // that picks its moment (a match at a match time) pays for drawing only the frames it keeps.
 class PictureTaker {
 public:
-    // None (logged) when no offscreen context can be made or no text font exists.
-    static std::unique_ptr<PictureTaker> Create();
+    // None (logged) when no offscreen context can be made or no text font exists. With
+    // `drawing` (the backend DrawEveryFrame installed), which draws every frame anyway, it
+    // draws nothing itself and keeps that backend's pictures.
+    static std::unique_ptr<PictureTaker> Create(OffscreenBackend* drawing = nullptr);
     ~PictureTaker();
     // Draws what the cameras and canvases show now (offscreen, not read back yet).
     void Draw();
@@ -49,7 +62,8 @@ public:
 
 private:
     PictureTaker() = default;
-    std::unique_ptr<OffscreenBackend> offscreen_;
+    std::unique_ptr<OffscreenBackend> own_;
+    OffscreenBackend* offscreen_ = nullptr;
     std::shared_ptr<Texture2D> picture_;
 };
 

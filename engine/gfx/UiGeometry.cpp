@@ -282,6 +282,10 @@ private:
     void Append(size_t listIndex, const Shape& s, const Matrix4x4& world, UiDraw state) {
         auto& l = lists[listIndex];
         if (s.idx.empty() && state.op == UiDraw::Op::Keep) return;
+        // A shape wholly transparent changes no pixel (a full-screen touch blocker would
+        // still cost every pixel its blend): only stencil steps are drawn without colour.
+        if (state.op == UiDraw::Op::Keep && std::all_of(s.v.begin(), s.v.end(), [](const auto& v) { return v.c.a <= 0; }))
+            return;
         auto base = static_cast<std::uint32_t>(l.vertices.size());
         for (const auto& v : s.v) l.vertices.push_back({world.MultiplyPoint3x4({v.p.x, v.p.y, 0}), v.uv, v.c});
         state.firstIndex = static_cast<int>(l.indices.size());

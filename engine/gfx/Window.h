@@ -34,6 +34,7 @@ public:
     void Draw(const RenderFrame& frame) override;
     void PumpEvents();
     const FrameStats& stats() const { return renderer_->stats(); }
+    const FrameStats* frameStats() const override { return &renderer_->stats(); }
 
 private:
     struct Handles;

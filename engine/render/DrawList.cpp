@@ -32,8 +32,8 @@ std::vector<OutlineDraw> OutlinesOf(const CameraView& view) {
 
 std::vector<ParticleQuad> ParticlesSeenBy(const Camera& camera) {
     std::vector<ParticleQuad> out;
-    for (ParticleSystem* ps : FindObjectsOfType<ParticleSystem>()) {
-        if (!ps->isActiveAndEnabled() || !(camera.cullingMask() & (1 << ps->sceneObject()->layer()))) continue;
+    for (ParticleSystem* ps : Rendering::particleSystems()) {
+        if (!(camera.cullingMask() & (1 << ps->sceneObject()->layer()))) continue;
         for (const auto& p : ps->particles()) out.push_back({ps, p.position, ps->SizeOf(p), ps->ColorOf(p)});
     }
     return out;

@@ -9,6 +9,7 @@
 #include "engine/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Frustum.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -20,8 +21,11 @@ struct RenderState {
     int frames = 0;
     bool markedVisible = false;  // some renderer may still read as visible
     Event<> willRender;
-    // Renderers enabled on active scene objects, in the order they were enabled.
+    // Renderers, lights and particle systems enabled on active scene objects, in the
+    // order they were enabled.
     std::vector<Renderer*> enabled;
+    std::vector<Light*> lights;
+    std::vector<ParticleSystem*> particleSystems;
 };
 
 RenderState& state() {
@@ -34,19 +38,34 @@ RenderState& state() {
 
 }  // namespace
 
+namespace {
+
+template <typename T>
+void Keep(std::vector<T*>& list, T* item, bool enabled) {
+    if (enabled)
+        list.push_back(item);
+    else
+        std::erase(list, item);
+}
+
+}  // namespace
+
 namespace detail {
 void RendererEnabled(Component* component, bool enabled) {
-    auto* r = dynamic_cast<Renderer*>(component);
-    if (!r) return;
-    auto& list = state().enabled;
-    if (enabled) {
-        list.push_back(r);
-    } else {
-        std::erase(list, r);
-        r->SetVisibleForFrame(false);
+    auto& s = state();
+    if (auto* r = dynamic_cast<Renderer*>(component)) {
+        Keep(s.enabled, r, enabled);
+        if (!enabled) r->SetVisibleForFrame(false);
+    } else if (auto* light = dynamic_cast<Light*>(component)) {
+        Keep(s.lights, light, enabled);
+    } else if (auto* ps = dynamic_cast<ParticleSystem*>(component)) {
+        Keep(s.particleSystems, ps, enabled);
     }
 }
 }  // namespace detail
+
+const std::vector<Light*>& Rendering::lights() { return state().lights; }
+const std::vector<ParticleSystem*>& Rendering::particleSystems() { return state().particleSystems; }
 
 void Rendering::SetBackend(std::unique_ptr<RenderBackend> backend) {
     state().backend = backend ? std::move(backend) : std::make_unique<HeadlessBackend>();

@@ -13,6 +13,8 @@
 namespace engine {
 
 class Camera;
+class Light;
+class ParticleSystem;
 class Renderer;
 class Texture2D;
 
@@ -28,6 +30,19 @@ struct RenderFrame {
     std::vector<CameraView> views;  // cameras by depth
 };
 
+// What a drawing backend did in its last frame.
+struct FrameStats {
+    int drawCalls = 0;  // every draw issued in the frame
+    int meshDraws = 0;
+    int instancedDraws = 0;  // mesh draws of a batch (one mesh, one material)
+    int instances = 0;       // renderers those draws drew
+    int uiDraws = 0;
+    int uiLists = 0;  // canvases (and sorting-overriding sub-canvases) drawn
+    long long triangles = 0;
+    double cpuMs = 0;   // the backend's own time on the calling thread to issue the frame
+    double gpuMs = -1;  // the GPU's time for the latest frame it has answered for; -1: none yet
+};
+
 class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
@@ -35,6 +50,8 @@ public:
     // False for a backend that draws nothing: the render stage then gathers, culls and
     // sorts nothing for it.
     virtual bool Draws() const { return true; }
+    // What the last frame drew; none from a backend that does not draw.
+    virtual const FrameStats* frameStats() const { return nullptr; }
     // The pixels of a rectangle of the last frame drawn (screen pixels, origin bottom left),
     // as a new readable texture of the rectangle's size; none when the backend keeps no
     // pixels (the headless one) or nothing was drawn yet. Parts outside the frame read clear.
@@ -82,6 +99,10 @@ public:
     static void RenderNow();
     static RenderFrame Gather();
     static int framesRendered();
+    // The lights and particle systems enabled on active scene objects, in the order they
+    // were enabled (kept as they change: a drawn frame walks no scene to find them).
+    static const std::vector<Light*>& lights();
+    static const std::vector<ParticleSystem*>& particleSystems();
 };
 
 }  // namespace engine

@@ -31,6 +31,14 @@ TEST_F(RendererTest, LitCubeShowsItsMaterialColourFacingTheLightAndIsDarkerAway)
     EXPECT_GT(left.r, right.r + 0.2f);
     EXPECT_LT(right.r, orange.r * 0.5f);
     EXPECT_GT(right.r, 0.05f);  // ambient light keeps the far side visible
+
+    // Without an enabled light only the ambient share is left; a light switched on again lights.
+    light->SetEnabled(false);
+    Render();
+    EXPECT_TRUE(Near(Pixel(kCx - 8, kCy), orange * 0.35f, 4.0f / 255));
+    light->SetEnabled(true);
+    Render();
+    EXPECT_TRUE(Near(Pixel(kCx - 8, kCy), left));
 }
 
 TEST_F(RendererTest, MaterialTextureWithOffsetAndTransparentQueueBlends) {
@@ -171,6 +179,7 @@ TEST_F(RendererTest, CanvasGroupAlphaScalesTheImage) {
         Render();
         EXPECT_TRUE(Near(Pixel(kCx, kCy), Color(alpha, alpha, alpha))) << alpha;
     }
+    EXPECT_EQ(gl->stats().triangles, 0) << "a wholly faded image costs no pixel";
 }
 
 TEST_F(RendererTest, OutlineSurroundsItsGraphic) {
@@ -444,6 +453,49 @@ TEST_F(RendererTest, MeshesSharingAMeshAndAMaterialAreOneDrawAndLookAsDrawnOneBy
         }
     EXPECT_EQ(differing, 0);
     EXPECT_GT(lit, kWidth * kHeight / 8) << "the meshes were drawn at all";
+}
+
+// Opaque meshes drawn front to back in batches, and transparent ones that follow one
+// another with one mesh and material drawn as one batch, give the picture of one draw
+// per renderer in the gathered order: interpenetrating opaque cubes created far to near,
+// and lit glass cubes, each turned its own way, whose blending shows any change of order.
+TEST_F(RendererTest, SortedAndBatchedDrawsGiveThePictureOfTheGatheredOrder) {
+    MakeCamera();
+    MakeLight({30, -40, 0});
+    std::shared_ptr<Material> solid[2] = {std::make_shared<Material>("Standard", "A"),
+                                          std::make_shared<Material>("Standard", "B")};
+    solid[0]->SetColor({0.9f, 0.3f, 0.2f});
+    solid[1]->SetColor({0.2f, 0.7f, 0.9f});
+    for (int i = 0; i < 8; ++i) {  // far first
+        SceneObject* cube = MakeCube(Color::white(), {static_cast<float>(i % 4) * 0.7f - 1.0f, (i % 3) * 0.5f - 0.5f,
+                                                      3.0f - 0.6f * static_cast<float>(i)},
+                                     1.2f);
+        cube->transform()->SetRotation(Quaternion::Euler(15.0f * i, 35.0f * i, 0));
+        cube->GetComponent<MeshRenderer>()->SetSharedMaterial(solid[i % 2]);
+    }
+    auto glass = std::make_shared<Material>("Legacy Shaders/Transparent/Diffuse", "Glass");
+    glass->SetColor({1, 1, 0.6f, 0.45f});
+    for (int i = 0; i < 3; ++i) {
+        SceneObject* cube = MakeCube(Color::white(), {0.3f * static_cast<float>(i) - 0.3f, 0.2f, -1.0f - 0.5f * i}, 1.4f);
+        cube->transform()->SetRotation(Quaternion::Euler(25.0f * i, 50.0f * i + 10, 5.0f * i));
+        cube->GetComponent<MeshRenderer>()->SetSharedMaterial(glass);
+    }
+
+    Render();
+    const FrameStats batched = gl->stats();
+    EXPECT_EQ(batched.meshDraws, 3) << "two opaque batches and one of the glass cubes";
+    EXPECT_EQ(batched.instances, 11);
+    auto before = picture;
+    gl->renderer().SetInstancing(false);
+    Render();
+    EXPECT_EQ(gl->stats().meshDraws, 11);
+    EXPECT_EQ(gl->stats().triangles, batched.triangles);
+    EXPECT_EQ(batched.triangles, 11 * 12);
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) differing += !Near(before->GetPixel(x, y), Pixel(x, y), 2.0f / 255);
+    EXPECT_EQ(differing, 0);
+    Save("sorted-and-batched");
 }
 
 // Needs the system font: its metrics and glyphs.
