@@ -34,6 +34,7 @@ struct HttpReply {
     int status = 200;
     std::map<std::string, std::string> headers;
     std::string body;
+    long cutAfter = -1;  // the connection closed after this many body bytes of this answer
 };
 
 // What a server does wrong, for the next requests.
@@ -237,6 +238,7 @@ private:
         std::size_t limit = r.body.size();
         if (f.resetAfter >= 0) limit = std::min(limit, static_cast<std::size_t>(f.resetAfter));
         if (f.stallAfter >= 0) limit = std::min(limit, static_cast<std::size_t>(f.stallAfter));
+        if (r.cutAfter >= 0) limit = std::min(limit, static_cast<std::size_t>(r.cutAfter));
         std::size_t sent = 0;
         const std::size_t piece = f.throttle > 0 ? std::max<std::size_t>(1, static_cast<std::size_t>(f.throttle) / 10) : limit;
         while (sent < limit && !stop_) {
