@@ -62,6 +62,11 @@ public:
     // fails for content of 4 GiB or more). Nothing for an entry that cannot be read.
     static std::optional<std::uint64_t> EntryLength(std::FILE* in, std::int64_t start, std::int64_t end);
 
+    // The same two for an entry held in memory: `entry` is its type byte and its content.
+    static bool UnPackEntry(ByteView entry, const Sink& sink, std::string* error,
+                            std::uint64_t maxOutput = std::uint64_t{1} << 32);
+    static std::optional<std::uint64_t> EntryLength(ByteView entry);
+
 private:
     std::uint8_t m_CompressType;
 };

@@ -318,14 +318,15 @@ TEST(UpdateMachine, ABodyCutMidwayIsFetchedAgainAndItsKeptPartResumes) {
     EXPECT_EQ(rig.dialogs.back().content, "资源下载失败!");
     EXPECT_EQ(ReadText(rig.installed / "dir/b.txt"), "old b");
     EXPECT_EQ(rig.RecordedRes(), 0);
-    // The cut block: four tries of the whole range, then the part of the last one kept.
+    // The cut block: at least four tries of the whole range (another block's success starts
+    // the count of failures in a row again), then the part of the last one kept.
     std::string cut;
     for (const auto& line : rig.cdnA.Log())
         if (line.find(" bytes=") != std::string::npos && line.find(" bytes=0-") == std::string::npos) cut = line;
     ASSERT_FALSE(cut.empty());
     const std::string range = cut.substr(cut.find("bytes=") + 6);
     const long long start = std::stoll(range), end = std::stoll(range.substr(range.find('-') + 1));
-    EXPECT_EQ(rig.cdnA.Count(cut), 4);
+    EXPECT_GE(rig.cdnA.Count(cut), 4);
     rig.cutBlocks = 0;
     rig.dialogs.back().left();
     ASSERT_TRUE(rig.Run()) << (rig.dialogs.empty() ? "" : rig.dialogs.back().content);
