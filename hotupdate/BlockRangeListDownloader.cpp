@@ -147,25 +147,31 @@ bool WriteAll(int fd, ByteView bytes) {
 // longer one (a single large file) is read piece by piece.
 constexpr std::int64_t kWholeBlockBytes = std::int64_t{8} << 20;
 
+// A cache file read whole (left uninitialised before the read: blocks are megabytes).
+struct WholeBlock {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size = 0;
+    ByteView View() const { return ByteView(bytes.get(), size); }
+};
+
 // The whole cache file when it is no longer than `limit`.
-std::optional<Bytes> ReadBlock(const fs::path& file, std::int64_t limit) {
+std::optional<WholeBlock> ReadBlock(const fs::path& file, std::int64_t limit) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    std::optional<Bytes> bytes;
+    std::optional<WholeBlock> block;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_size <= limit) {
-        bytes.emplace(static_cast<std::size_t>(st.st_size));
-        std::size_t have = 0;
-        while (have < bytes->size()) {
-            const ssize_t n = ::read(fd, bytes->data() + have, bytes->size() - have);
+        const auto want = static_cast<std::size_t>(st.st_size);
+        block.emplace().bytes = std::make_unique_for_overwrite<std::uint8_t[]>(want);
+        while (block->size < want) {
+            const ssize_t n = ::read(fd, block->bytes.get() + block->size, want - block->size);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            have += static_cast<std::size_t>(n);
+            if (n <= 0) break;  // a shorter file leaves its last entries missing
+            block->size += static_cast<std::size_t>(n);
         }
-        bytes->resize(have);  // a shorter file leaves its last entries missing
     }
     ::close(fd);
-    return bytes;
+    return block;
 }
 
 }  // namespace
@@ -236,14 +242,14 @@ void BlockRangeRequest::Unzip(bool overrideFile) {
     IsDoneUnzip = false;
     // The entries are cut from the block in memory, or read from the cache file when the
     // block is too long to hold.
-    std::optional<Bytes> whole = ReadBlock(m_FilePath, kWholeBlockBytes);
+    std::optional<WholeBlock> whole = ReadBlock(m_FilePath, kWholeBlockBytes);
     std::FILE* in = whole ? nullptr : std::fopen(m_FilePath.c_str(), "rb");
     Extract extract;
     if (whole) {
-        auto entry = [&bytes = *whole](const RPKFileInfo& info) -> std::optional<ByteView> {
+        auto entry = [bytes = whole->View()](const RPKFileInfo& info) -> std::optional<ByteView> {
             if (info.start < 0 || info.end < info.start || info.end >= static_cast<std::int64_t>(bytes.size()))
                 return std::nullopt;
-            return ByteView(bytes).subspan(static_cast<std::size_t>(info.start),
+            return bytes.subspan(static_cast<std::size_t>(info.start),
                                            static_cast<std::size_t>(info.end - info.start + 1));
         };
         extract.length = [entry](const RPKFileInfo& info) -> std::uint64_t {
@@ -256,7 +262,7 @@ void BlockRangeRequest::Unzip(bool overrideFile) {
                 *error = "the entry lies outside the block";
                 return false;
             }
-            return RPK::ResourcesPacker::UnPackEntry(*e, sink, error);
+            return RPK::ResourcesPacker::UnPackEntry(*e, sink, error, true);
         };
     } else {
         // Only the blob hash needs the length first (reading it costs two seeks an entry).
@@ -266,7 +272,7 @@ void BlockRangeRequest::Unzip(bool overrideFile) {
                        : 0;
         };
         extract.bytes = [in](const RPKFileInfo& info, const RPK::ResourcesPacker::Sink& sink, std::string* error) {
-            return RPK::ResourcesPacker::UnPackEntry(in, info.start, info.end, sink, error);
+            return RPK::ResourcesPacker::UnPackEntry(in, info.start, info.end, sink, error, true);
         };
     }
     if (!whole && !in) {

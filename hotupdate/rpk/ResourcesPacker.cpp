@@ -248,8 +248,10 @@ namespace {
 // `maxOutput` bytes reach the sink.
 class EntryContent {
 public:
-    EntryContent(std::uint8_t type, const ResourcesPacker::Sink& sink, std::uint64_t maxOutput)
-        : type_(type), sink_(sink), maxOutput_(maxOutput) {}
+    // `hashed`: the caller checks the content against its hash, which makes the gzip
+    // member's own CRC-32 redundant.
+    EntryContent(std::uint8_t type, const ResourcesPacker::Sink& sink, std::uint64_t maxOutput, bool hashed)
+        : type_(type), sink_(sink), maxOutput_(maxOutput), member_(!hashed) {}
 
     static bool KnownType(std::uint8_t type, std::string* error) {
         if (type == ResourcesPacker::COMPRESS_TYPE_UNCOMPRESS || type == ResourcesPacker::COMPRESS_TYPE_GZIP) return true;
@@ -313,7 +315,7 @@ std::optional<std::uint64_t> ResourcesPacker::EntryLength(ByteView entry) {
 }
 
 bool ResourcesPacker::UnPackEntry(std::FILE* in, std::int64_t start, std::int64_t end, const Sink& sink,
-                                  std::string* error, std::uint64_t maxOutput) {
+                                  std::string* error, bool contentHashed, std::uint64_t maxOutput) {
     if (start < 0 || end < start) {
         SetError(error, "bad entry range " + std::to_string(start) + "-" + std::to_string(end));
         return false;
@@ -328,7 +330,7 @@ bool ResourcesPacker::UnPackEntry(std::FILE* in, std::int64_t start, std::int64_
         return false;
     }
     if (!EntryContent::KnownType(type, error)) return false;
-    EntryContent content(type, sink, maxOutput);
+    EntryContent content(type, sink, maxOutput, contentHashed);
     std::uint64_t left = static_cast<std::uint64_t>(end - start);
     std::vector<std::uint8_t> buf(static_cast<std::size_t>(std::min<std::uint64_t>(left, kBuffer)));
     while (left > 0) {
@@ -344,13 +346,14 @@ bool ResourcesPacker::UnPackEntry(std::FILE* in, std::int64_t start, std::int64_
     return content.Finish(error);
 }
 
-bool ResourcesPacker::UnPackEntry(ByteView entry, const Sink& sink, std::string* error, std::uint64_t maxOutput) {
+bool ResourcesPacker::UnPackEntry(ByteView entry, const Sink& sink, std::string* error, bool contentHashed,
+                                  std::uint64_t maxOutput) {
     if (entry.empty()) {
         SetError(error, "the entry is missing");
         return false;
     }
     if (!EntryContent::KnownType(entry[0], error)) return false;
-    EntryContent content(entry[0], sink, maxOutput);
+    EntryContent content(entry[0], sink, maxOutput, contentHashed);
     return (entry.size() == 1 || content.Feed(entry.subspan(1), error)) && content.Finish(error);
 }
 
@@ -398,7 +401,7 @@ bool ResourcesPacker::UnPack(const fs::path& srcFile, const fs::path& distDirect
                 hasher.Update(piece);
                 return wrote;
             },
-            error);
+            error, validate);
         if (std::fflush(out.get()) != 0) wrote = false;
         out.reset();
         if (!ok || !wrote) {

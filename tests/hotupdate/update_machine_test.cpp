@@ -369,4 +369,5 @@ TEST(UpdateMachine, ASlowCdnIsLeftForTheOther) {
     EXPECT_GE(a, 18);  // six samples of three blocks each
     EXPECT_GE(b, 10);
     EXPECT_EQ(a + b, 40);  // each block asked once
+    EXPECT_EQ(rig.cdnA.MaxConcurrent(), 3);  // never more than three at once, with forty to fetch
 }
