@@ -73,8 +73,7 @@ struct Fixture {
     }
     ~Fixture() { fs::remove_all(root); }
 
-    // The block cache files a download would have left, on the disk already (so their
-    // write-back does not run beside the unpacking measured).
+    // The block cache files a download would have left.
     void WriteCaches(const fs::path& cache) {
         fs::create_directories(cache);
         std::ifstream in(pack, std::ios::binary);
@@ -84,9 +83,7 @@ struct Fixture {
             in.read(bytes.data(), b.Length());
             const fs::path file = cache / ("Range" + std::to_string(b.start) + "-" + std::to_string(b.end));
             std::FILE* out = std::fopen(file.c_str(), "wb");
-            if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fflush(out) != 0 ||
-                ::fdatasync(::fileno(out)) != 0)
-                std::abort();
+            if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) std::abort();
             std::fclose(out);
         }
     }
