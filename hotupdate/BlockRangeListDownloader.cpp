@@ -249,8 +249,7 @@ void BlockRangeRequest::Unzip(bool overrideFile) {
         auto entry = [bytes = whole->View()](const RPKFileInfo& info) -> std::optional<ByteView> {
             if (info.start < 0 || info.end < info.start || info.end >= static_cast<std::int64_t>(bytes.size()))
                 return std::nullopt;
-            return bytes.subspan(static_cast<std::size_t>(info.start),
-                                           static_cast<std::size_t>(info.end - info.start + 1));
+            return bytes.subspan(static_cast<std::size_t>(info.start), static_cast<std::size_t>(info.end - info.start + 1));
         };
         extract.length = [entry](const RPKFileInfo& info) -> std::uint64_t {
             auto e = info.hashMethod == RPK::HashMethod::GitHash ? entry(info) : std::nullopt;
