@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <set>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/RoutineRunner.h"
 #include "core/ThreadManager.h"
 #include "engine/FileIO.h"
@@ -23,6 +27,7 @@ namespace fs = std::filesystem;
 using RPK::BlockRange;
 using RPK::RPKFileInfo;
 using engine::Bytes;
+using engine::ByteView;
 
 // ---- stopwatch -----------------------------------------------------------------------
 
@@ -125,31 +130,74 @@ void BlockRangeRequest::DispatchEvents() {
     }
 }
 
-bool BlockRangeRequest::UnzipOneFileFromStream(std::FILE* in, const RPKFileInfo& info, const fs::path& target,
-                                               bool overrideFile) {
+namespace {
+
+// Writes all of `bytes` to `fd`.
+bool WriteAll(int fd, ByteView bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// A block at most this long is read into memory at once and its entries cut from there; a
+// longer one (a single large file) is read piece by piece.
+constexpr std::int64_t kWholeBlockBytes = std::int64_t{8} << 20;
+
+// A cache file read whole (left uninitialised before the read: blocks are megabytes).
+struct WholeBlock {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size = 0;
+    ByteView View() const { return ByteView(bytes.get(), size); }
+};
+
+// The whole cache file when it is no longer than `limit`.
+std::optional<WholeBlock> ReadBlock(const fs::path& file, std::int64_t limit) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::optional<WholeBlock> block;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size <= limit) {
+        const auto want = static_cast<std::size_t>(st.st_size);
+        block.emplace().bytes = std::make_unique_for_overwrite<std::uint8_t[]>(want);
+        while (block->size < want) {
+            const ssize_t n = ::read(fd, block->bytes.get() + block->size, want - block->size);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;  // a shorter file leaves its last entries missing
+            block->size += static_cast<std::size_t>(n);
+        }
+    }
+    ::close(fd);
+    return block;
+}
+
+}  // namespace
+
+bool BlockRangeRequest::UnzipOneFile(const Extract& extract, const RPKFileInfo& info, const fs::path& target,
+                                     bool overrideFile) {
     const fs::path temp = target.string() + ".tmp";
-    std::FILE* out = KUInstall::Go() ? std::fopen(temp.c_str(), "wb") : nullptr;
-    if (!out) {
+    const int out = KUInstall::Go() ? ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
+    if (out < 0) {
         state = State::IOError;
         KUTool::LogError("无法创建文件 " + temp.string());
         return false;
     }
-    // Only the blob hash needs the length first (reading it costs two seeks an entry).
-    const std::uint64_t length =
-        info.hashMethod == RPK::HashMethod::GitHash ? RPK::ResourcesPacker::EntryLength(in, info.start, info.end).value_or(0) : 0;
-    RPK::Hasher hasher(info.hashMethod, length);
+    // The hash covers the bytes as they are written.
+    RPK::Hasher hasher(info.hashMethod, extract.length(info));
     bool wrote = true;
     std::string error;
-    bool ok = RPK::ResourcesPacker::UnPackEntry(
-        in, info.start, info.end,
-        [&](engine::ByteView piece) {
-            if (std::fwrite(piece.data(), 1, piece.size(), out) != piece.size()) wrote = false;
+    bool ok = extract.bytes(
+        info,
+        [&](ByteView piece) {
+            wrote = WriteAll(out, piece);
             hasher.Update(piece);
             return wrote;
         },
         &error);
-    if (!KUInstall::Go() || std::fflush(out) != 0) wrote = false;
-    std::fclose(out);
+    if (::close(out) != 0 || !KUInstall::Go()) wrote = false;
     std::error_code ec;
     if (!wrote) {
         if (KUInstall::Go()) fs::remove(temp, ec);
@@ -174,7 +222,7 @@ bool BlockRangeRequest::UnzipOneFileFromStream(std::FILE* in, const RPKFileInfo&
         KUTool::LogError("哈希校验失败 " + temp.string());
         return false;
     }
-    if (fs::exists(target, ec) && !overrideFile) {
+    if (!overrideFile && fs::exists(target, ec)) {
         if (KUInstall::Go()) fs::remove(temp, ec);
         return true;
     }
@@ -192,8 +240,41 @@ bool BlockRangeRequest::UnzipOneFileFromStream(std::FILE* in, const RPKFileInfo&
 
 void BlockRangeRequest::Unzip(bool overrideFile) {
     IsDoneUnzip = false;
-    std::FILE* in = std::fopen(m_FilePath.c_str(), "rb");
-    if (!in) {
+    // The entries are cut from the block in memory, or read from the cache file when the
+    // block is too long to hold.
+    std::optional<WholeBlock> whole = ReadBlock(m_FilePath, kWholeBlockBytes);
+    std::FILE* in = whole ? nullptr : std::fopen(m_FilePath.c_str(), "rb");
+    Extract extract;
+    if (whole) {
+        auto entry = [bytes = whole->View()](const RPKFileInfo& info) -> std::optional<ByteView> {
+            if (info.start < 0 || info.end < info.start || info.end >= static_cast<std::int64_t>(bytes.size()))
+                return std::nullopt;
+            return bytes.subspan(static_cast<std::size_t>(info.start), static_cast<std::size_t>(info.end - info.start + 1));
+        };
+        extract.length = [entry](const RPKFileInfo& info) -> std::uint64_t {
+            auto e = info.hashMethod == RPK::HashMethod::GitHash ? entry(info) : std::nullopt;
+            return e ? RPK::ResourcesPacker::EntryLength(*e).value_or(0) : 0;
+        };
+        extract.bytes = [entry](const RPKFileInfo& info, const RPK::ResourcesPacker::Sink& sink, std::string* error) {
+            auto e = entry(info);
+            if (!e) {
+                *error = "the entry lies outside the block";
+                return false;
+            }
+            return RPK::ResourcesPacker::UnPackEntry(*e, sink, error, true);
+        };
+    } else {
+        // Only the blob hash needs the length first (reading it costs two seeks an entry).
+        extract.length = [in](const RPKFileInfo& info) -> std::uint64_t {
+            return info.hashMethod == RPK::HashMethod::GitHash
+                       ? RPK::ResourcesPacker::EntryLength(in, info.start, info.end).value_or(0)
+                       : 0;
+        };
+        extract.bytes = [in](const RPKFileInfo& info, const RPK::ResourcesPacker::Sink& sink, std::string* error) {
+            return RPK::ResourcesPacker::UnPackEntry(in, info.start, info.end, sink, error, true);
+        };
+    }
+    if (!whole && !in) {
         // The block cannot be read at all: the block fails as a whole.
         state = State::IOError;
         KUTool::LogError("无法打开缓存文件 " + m_FilePath.string());
@@ -212,23 +293,24 @@ void BlockRangeRequest::Unzip(bool overrideFile) {
             std::string why;
             const fs::path parent = fs::path(mapped).parent_path();
             if (!madeFolders.count(parent)) {
+                // The install root itself is made with the first folder below it.
                 if (!parent.empty() && (!KUInstall::Go() || !engine::MakeFolderBeneath(m_DistDirectory, parent, why))) {
                     state = State::IOError;
                     KUTool::LogError("无法创建目录 " + why);
                     continue;
                 }
-                if (!fs::exists(m_DistDirectory, ec)) fs::create_directories(m_DistDirectory, ec);
+                if (parent.empty()) fs::create_directories(m_DistDirectory, ec);
                 madeFolders.insert(parent);
             }
-            if (UnzipOneFileFromStream(in, info, target, overrideFile) && CompletedUnzipFile) {
+            if (UnzipOneFile(extract, info, target, overrideFile) && CompletedUnzipFile) {
                 RPKFileInfo copy = info;
                 Enqueue([this, copy] {
                     if (CompletedUnzipFile) CompletedUnzipFile(copy);
                 });
             }
         }
-        std::fclose(in);
     }
+    if (in) std::fclose(in);
     std::error_code ec;
     if (KUInstall::Go()) fs::remove(m_FilePath, ec);
     IsDoneUnzip = true;

@@ -18,6 +18,7 @@
 #include "engine/Event.h"
 #include "engine/net/WebRequest.h"
 #include "hotupdate/rpk/RPK.h"
+#include "hotupdate/rpk/ResourcesPacker.h"
 
 namespace KStore::HotUpdate {
 
@@ -68,8 +69,14 @@ public:
     std::function<void(BlockRangeRequest&)> CompletedUnzipRequest;
 
 private:
-    bool UnzipOneFileFromStream(std::FILE* in, const RPK::RPKFileInfo& info, const std::filesystem::path& target,
-                                bool overrideFile);
+    // Where a block's entries are read from: their bytes, and the content length the blob
+    // hash needs first (0 for the other hashes).
+    struct Extract {
+        std::function<bool(const RPK::RPKFileInfo&, const RPK::ResourcesPacker::Sink&, std::string*)> bytes;
+        std::function<std::uint64_t(const RPK::RPKFileInfo&)> length;
+    };
+    bool UnzipOneFile(const Extract& extract, const RPK::RPKFileInfo& info, const std::filesystem::path& target,
+                      bool overrideFile);
     void Enqueue(std::function<void()> action);
 
     RPK::BlockRange m_Range;

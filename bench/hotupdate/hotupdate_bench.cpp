@@ -14,9 +14,13 @@
 #include <fstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/ThreadManager.h"
 #include "engine/Application.h"
@@ -77,8 +81,10 @@ struct Fixture {
             std::string bytes(static_cast<std::size_t>(b.Length()), '\0');
             in.seekg(b.start);
             in.read(bytes.data(), b.Length());
-            std::ofstream(cache / ("Range" + std::to_string(b.start) + "-" + std::to_string(b.end)), std::ios::binary)
-                << bytes;
+            const fs::path file = cache / ("Range" + std::to_string(b.start) + "-" + std::to_string(b.end));
+            std::FILE* out = std::fopen(file.c_str(), "wb");
+            if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) std::abort();
+            std::fclose(out);
         }
     }
 };
@@ -339,20 +345,26 @@ BENCHMARK(BM_FramesAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 BENCHMARK(BM_Commit2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PlainRename2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-BENCHMARK(BM_BlockUnpackOneWorker)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_BlockUnpackThreeWorkers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_PlainInflateDigest)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_SystemGzipMd5sum)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_BlockUnpackOneWorker)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5);
+BENCHMARK(BM_BlockUnpackThreeWorkers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5);
+BENCHMARK(BM_PlainInflateDigest)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5);
+BENCHMARK(BM_SystemGzipMd5sum)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The unpacking and its baselines run five times each, in a random order, so a busy
+    // moment of the shared machine falls on any of them; the ratios compare medians.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = static_cast<int>(args.size());
     // Times, so the ratio targets are inverted: one worker at most 1.25x the plain loop's time
     // (>= 0.8x its throughput); three workers at most 0.5x one worker's time.
-    return bench::RunWithRatios(argc, argv,
-                                {{"BM_BlockUnpackOneWorker/iterations:3/real_time", "BM_PlainInflateDigest/iterations:3/real_time", 1.25},
-                                 {"BM_BlockUnpackThreeWorkers/iterations:3/real_time", "BM_BlockUnpackOneWorker/iterations:3/real_time", 0.5},
-                                 {"BM_BlockUnpackOneWorker/iterations:3/real_time", "BM_SystemGzipMd5sum/iterations:3/real_time", 0},
+    return bench::RunWithRatios(count, args.data(),
+                                {{"BM_BlockUnpackOneWorker/iterations:3/repeats:5/real_time", "BM_PlainInflateDigest/iterations:3/repeats:5/real_time", 1.25},
+                                 {"BM_BlockUnpackThreeWorkers/iterations:3/repeats:5/real_time", "BM_BlockUnpackOneWorker/iterations:3/repeats:5/real_time", 0.5},
+                                 {"BM_BlockUnpackOneWorker/iterations:3/repeats:5/real_time", "BM_SystemGzipMd5sum/iterations:3/repeats:5/real_time", 0},
                                  {"BM_HeaderCompareMerge20k/iterations:5/real_time", "BM_PlainMapCompare20k/iterations:5/real_time", 0},
                                  {"BM_Commit2000/iterations:3/real_time", "BM_PlainRename2000/iterations:3/real_time", 0}});
 }

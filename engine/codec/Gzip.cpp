@@ -61,9 +61,10 @@ std::optional<Bytes> Decompress(ByteView bytes, std::size_t maxOutput) { return 
 
 std::optional<Bytes> DecompressOne(ByteView bytes, std::size_t maxOutput) { return Inflate(bytes, maxOutput, true); }
 
-MemberReader::MemberReader() {
+MemberReader::MemberReader(bool checkTrailer) {
     auto* zs = new z_stream{};
-    if (inflateInit2(zs, kGzipWindow) != Z_OK) {
+    if (inflateInit2(zs, kGzipWindow) != Z_OK || (!checkTrailer && inflateValidate(zs, 0) != Z_OK)) {
+        inflateEnd(zs);
         delete zs;
         failed_ = true;
         return;

@@ -22,7 +22,9 @@ std::optional<Bytes> DecompressOne(ByteView bytes, std::size_t maxOutput = std::
 // Inflates one gzip member fed piece by piece (for members too large to hold at once).
 class MemberReader {
 public:
-    MemberReader();
+    // With `checkTrailer` false the member's CRC-32 and length are neither computed nor
+    // checked (for a caller that verifies the content with a digest of its own).
+    explicit MemberReader(bool checkTrailer = true);
     ~MemberReader();
     MemberReader(const MemberReader&) = delete;
     MemberReader& operator=(const MemberReader&) = delete;
@@ -30,7 +32,7 @@ public:
     // any byte after the member's trailer, or when `sink` answers false; the reader is then
     // spent.
     bool Feed(ByteView bytes, const std::function<bool(ByteView)>& sink);
-    // True once the member's trailer has been read and checked.
+    // True once the member's trailer has been read (and checked, unless told otherwise).
     bool Done() const { return done_; }
 
 private:

@@ -242,22 +242,80 @@ bool ResourcesPacker::Pack(const std::vector<fs::path>& srcPaths, const std::vec
     return true;
 }
 
+namespace {
+
+// The content of one entry fed piece by piece: raw, or exactly one gzip member; at most
+// `maxOutput` bytes reach the sink.
+class EntryContent {
+public:
+    // `hashed`: the caller checks the content against its hash, which makes the gzip
+    // member's own CRC-32 redundant.
+    EntryContent(std::uint8_t type, const ResourcesPacker::Sink& sink, std::uint64_t maxOutput, bool hashed)
+        : type_(type), sink_(sink), maxOutput_(maxOutput), member_(!hashed) {}
+
+    static bool KnownType(std::uint8_t type, std::string* error) {
+        if (type == ResourcesPacker::COMPRESS_TYPE_UNCOMPRESS || type == ResourcesPacker::COMPRESS_TYPE_GZIP) return true;
+        SetError(error, "unknown compression type " + std::to_string(type));
+        return false;
+    }
+
+    bool Feed(ByteView piece, std::string* error) {
+        auto counted = [this](ByteView out) {
+            produced_ += out.size();
+            return produced_ <= maxOutput_ && sink_(out);
+        };
+        if (type_ == ResourcesPacker::COMPRESS_TYPE_GZIP ? member_.Feed(piece, counted) : counted(piece)) return true;
+        SetError(error, produced_ > maxOutput_ ? "the entry inflates too far" : "the entry is damaged");
+        return false;
+    }
+
+    bool Finish(std::string* error) const {
+        if (type_ != ResourcesPacker::COMPRESS_TYPE_GZIP || member_.Done()) return true;
+        SetError(error, "the entry's gzip member is cut short");
+        return false;
+    }
+
+private:
+    std::uint8_t type_;
+    const ResourcesPacker::Sink& sink_;
+    std::uint64_t maxOutput_;
+    std::uint64_t produced_ = 0;
+    engine::Gzip::MemberReader member_;
+};
+
+// A gzip member ends with its content's length modulo 2^32.
+std::uint64_t TrailerLength(const std::uint8_t* size) {
+    return std::uint64_t{size[0]} | std::uint64_t{size[1]} << 8 | std::uint64_t{size[2]} << 16 |
+           std::uint64_t{size[3]} << 24;
+}
+
+// The smallest gzip member: a 10-byte header, an empty deflate block and the 8-byte trailer.
+constexpr std::int64_t kSmallestMember = 18;
+
+}  // namespace
+
 std::optional<std::uint64_t> ResourcesPacker::EntryLength(std::FILE* in, std::int64_t start, std::int64_t end) {
     std::uint8_t type = 0;
     if (start < 0 || end < start || fseeko(in, start, SEEK_SET) != 0 || std::fread(&type, 1, 1, in) != 1)
         return std::nullopt;
     if (type == COMPRESS_TYPE_UNCOMPRESS) return static_cast<std::uint64_t>(end - start);
-    // A gzip member ends with its content's length modulo 2^32.
     std::uint8_t size[4];
-    if (type != COMPRESS_TYPE_GZIP || end - start < 18 || fseeko(in, end - 3, SEEK_SET) != 0 ||
+    if (type != COMPRESS_TYPE_GZIP || end - start < kSmallestMember || fseeko(in, end - 3, SEEK_SET) != 0 ||
         std::fread(size, 1, 4, in) != 4)
         return std::nullopt;
-    return std::uint64_t{size[0]} | std::uint64_t{size[1]} << 8 | std::uint64_t{size[2]} << 16 |
-           std::uint64_t{size[3]} << 24;
+    return TrailerLength(size);
+}
+
+std::optional<std::uint64_t> ResourcesPacker::EntryLength(ByteView entry) {
+    if (entry.empty()) return std::nullopt;
+    const std::uint64_t content = entry.size() - 1;
+    if (entry[0] == COMPRESS_TYPE_UNCOMPRESS) return content;
+    if (entry[0] != COMPRESS_TYPE_GZIP || content < static_cast<std::uint64_t>(kSmallestMember)) return std::nullopt;
+    return TrailerLength(entry.data() + entry.size() - 4);
 }
 
 bool ResourcesPacker::UnPackEntry(std::FILE* in, std::int64_t start, std::int64_t end, const Sink& sink,
-                                  std::string* error, std::uint64_t maxOutput) {
+                                  std::string* error, bool contentHashed, std::uint64_t maxOutput) {
     if (start < 0 || end < start) {
         SetError(error, "bad entry range " + std::to_string(start) + "-" + std::to_string(end));
         return false;
@@ -271,19 +329,10 @@ bool ResourcesPacker::UnPackEntry(std::FILE* in, std::int64_t start, std::int64_
         SetError(error, "the entry at " + std::to_string(start) + " is missing");
         return false;
     }
-    if (type != COMPRESS_TYPE_UNCOMPRESS && type != COMPRESS_TYPE_GZIP) {
-        SetError(error, "unknown compression type " + std::to_string(type));
-        return false;
-    }
+    if (!EntryContent::KnownType(type, error)) return false;
+    EntryContent content(type, sink, maxOutput, contentHashed);
     std::uint64_t left = static_cast<std::uint64_t>(end - start);
-    std::uint64_t produced = 0;
-    auto counted = [&](ByteView piece) {
-        produced += piece.size();
-        if (produced > maxOutput) return false;
-        return sink(piece);
-    };
-    engine::Gzip::MemberReader member;
-    std::vector<std::uint8_t> buf(kBuffer);
+    std::vector<std::uint8_t> buf(static_cast<std::size_t>(std::min<std::uint64_t>(left, kBuffer)));
     while (left > 0) {
         std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buf.size()));
         std::size_t n = std::fread(buf.data(), 1, want, in);
@@ -292,18 +341,20 @@ bool ResourcesPacker::UnPackEntry(std::FILE* in, std::int64_t start, std::int64_
             return false;
         }
         left -= n;
-        ByteView piece(buf.data(), n);
-        bool ok = type == COMPRESS_TYPE_GZIP ? member.Feed(piece, counted) : counted(piece);
-        if (!ok) {
-            SetError(error, produced > maxOutput ? "the entry inflates too far" : "the entry is damaged");
-            return false;
-        }
+        if (!content.Feed(ByteView(buf.data(), n), error)) return false;
     }
-    if (type == COMPRESS_TYPE_GZIP && !member.Done()) {
-        SetError(error, "the entry's gzip member is cut short");
+    return content.Finish(error);
+}
+
+bool ResourcesPacker::UnPackEntry(ByteView entry, const Sink& sink, std::string* error, bool contentHashed,
+                                  std::uint64_t maxOutput) {
+    if (entry.empty()) {
+        SetError(error, "the entry is missing");
         return false;
     }
-    return true;
+    if (!EntryContent::KnownType(entry[0], error)) return false;
+    EntryContent content(entry[0], sink, maxOutput, contentHashed);
+    return (entry.size() == 1 || content.Feed(entry.subspan(1), error)) && content.Finish(error);
 }
 
 bool ResourcesPacker::UnPack(const fs::path& srcFile, const fs::path& distDirectory, bool validate,
@@ -350,7 +401,7 @@ bool ResourcesPacker::UnPack(const fs::path& srcFile, const fs::path& distDirect
                 hasher.Update(piece);
                 return wrote;
             },
-            error);
+            error, validate);
         if (std::fflush(out.get()) != 0) wrote = false;
         out.reset();
         if (!ok || !wrote) {

@@ -53,14 +53,22 @@ public:
 
     // Extracts one entry whose absolute inclusive positions in `in` are start and end: the
     // type byte, then the content (raw, or exactly one gzip member that must end at `end`).
-    // At most `maxOutput` bytes are handed to `sink`. False with the reason in `error`.
+    // At most `maxOutput` bytes are handed to `sink`. With `contentHashed` the caller checks
+    // what it receives against the entry's hash, and the gzip member's CRC-32 is skipped.
+    // False with the reason in `error`.
     static bool UnPackEntry(std::FILE* in, std::int64_t start, std::int64_t end, const Sink& sink,
-                            std::string* error, std::uint64_t maxOutput = std::uint64_t{1} << 32);
+                            std::string* error, bool contentHashed = false,
+                            std::uint64_t maxOutput = std::uint64_t{1} << 32);
 
     // The content length of the entry at start-end, for hashes that need it up front: the
     // raw content's size, or the length a gzip member records in its trailer (the hash then
     // fails for content of 4 GiB or more). Nothing for an entry that cannot be read.
     static std::optional<std::uint64_t> EntryLength(std::FILE* in, std::int64_t start, std::int64_t end);
+
+    // The same two for an entry held in memory: `entry` is its type byte and its content.
+    static bool UnPackEntry(ByteView entry, const Sink& sink, std::string* error, bool contentHashed = false,
+                            std::uint64_t maxOutput = std::uint64_t{1} << 32);
+    static std::optional<std::uint64_t> EntryLength(ByteView entry);
 
 private:
     std::uint8_t m_CompressType;

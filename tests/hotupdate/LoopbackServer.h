@@ -34,6 +34,7 @@ struct HttpReply {
     int status = 200;
     std::map<std::string, std::string> headers;
     std::string body;
+    long cutAfter = -1;  // the connection closed after this many body bytes of this answer
 };
 
 // What a server does wrong, for the next requests.
@@ -210,14 +211,17 @@ private:
                 std::lock_guard lock(mutex_);
                 log_.push_back(req.method + " " + target + (req.headers.count("range") ? " " + req.headers["range"] : ""));
             }
-            bool keep = Answer(c, req);
-            --active_;
+            bool ended = false;
+            bool keep = Answer(c, req, ended);
+            if (!ended) --active_;
             if (!keep) break;
         }
         close(c);
     }
 
-    bool Answer(int c, const HttpRequest& req) {
+    // `ended` is set once the answer counts as no longer active: before its last piece goes
+    // out, since the client may send its next request the moment that piece arrives.
+    bool Answer(int c, const HttpRequest& req, bool& ended) {
         Faults f = faults();
         HttpReply r;
         if (f.httpError) {
@@ -237,13 +241,18 @@ private:
         std::size_t limit = r.body.size();
         if (f.resetAfter >= 0) limit = std::min(limit, static_cast<std::size_t>(f.resetAfter));
         if (f.stallAfter >= 0) limit = std::min(limit, static_cast<std::size_t>(f.stallAfter));
+        if (r.cutAfter >= 0) limit = std::min(limit, static_cast<std::size_t>(r.cutAfter));
         std::size_t sent = 0;
         const std::size_t piece = f.throttle > 0 ? std::max<std::size_t>(1, static_cast<std::size_t>(f.throttle) / 10) : limit;
         while (sent < limit && !stop_) {
             std::size_t n = std::min(piece, limit - sent);
+            if (sent + n == r.body.size() && !ended) {
+                --active_;
+                ended = true;
+            }
             if (!SendAll(c, r.body.data() + sent, n)) return false;
             sent += n;
-            if (f.throttle > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (f.throttle > 0 && sent < limit) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         if (f.stallAfter >= 0) {
             std::unique_lock lock(mutex_);

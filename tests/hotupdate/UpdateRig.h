@@ -59,7 +59,8 @@ public:
     std::map<int, std::string> subDigests;  // of the published sub-packages' headers
     std::atomic<bool> corruptBlocks{false};
     std::atomic<int> ignoreRangeOnce{0};
-    std::atomic<long> stallBlocksAfter{-1};
+    std::atomic<int> cutBlocks{0};    // block answers longer than cutAt still to cut there (-1: every one)
+    std::atomic<long> cutAt{1000};
     int frames = 0;
 
     UpdateRig() {
@@ -174,6 +175,10 @@ public:
         }
         HttpReply out = LoopbackServer::ServeFile(published / q.path.substr(1), q, false);
         if (block && corruptBlocks && !out.body.empty()) out.body[out.body.size() / 2] ^= 0x5A;
+        if (block && cutBlocks != 0 && static_cast<long>(out.body.size()) > cutAt) {
+            if (cutBlocks > 0) --cutBlocks;
+            out.cutAfter = cutAt;
+        }
         return out;
     }
 
@@ -211,6 +216,25 @@ public:
         handler->links.quit = [] {};
         handler->Setup();
         KUManager::Instance().Init();
+    }
+
+    // Steps until the pack's header has been fetched and kept (the blocks come next).
+    bool RunUntilHeader() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < until) {
+            if (fs::exists(installed / ("newHeadFile" + std::to_string(newest) + ".dat"))) return true;
+            engine::Application::RunFrames(1);
+            KUManager::Instance().UpdateStateMachine();
+        }
+        ADD_FAILURE() << "the header never came";
+        return false;
+    }
+
+    // Block requests a CDN saw (ranged, not the header's first bytes).
+    static int BlockRequests(LoopbackServer& cdn) {
+        int n = 0;
+        for (const auto& line : cdn.Log()) n += line.find(" bytes=") != std::string::npos && line.find(" bytes=0-") == std::string::npos;
+        return n;
     }
 
     // Steps until the update is over or a dialog waits; false after `seconds` of real time.

@@ -128,6 +128,60 @@ TEST_F(Fresh, ARangedRequestTakesOnlyAMatching206) {
     cdn.Stop();
 }
 
+// A block is unpacked from memory, or from its cache file when it is too long to hold (one
+// file of 9 MiB); every hash method checks what was written, and a cache file cut short or
+// with a changed byte fails the block and leaves no file of it behind.
+TEST_F(Fresh, ABlockUnpacksFromMemoryOrItsFileAndADamagedOneInstallsNothing) {
+    TempFolder tmp;
+    std::string noise(9 << 20, '\0');
+    std::uint32_t x = 3;
+    for (char& c : noise) c = static_cast<char>((x = x * 1664525u + 1013904223u) >> 24);
+    WriteText(tmp.path() / "src/ui/a.txt", std::string(5000, 'a') + "end");
+    WriteText(tmp.path() / "src/ui/b.zip", noise.substr(0, 3000));
+    WriteText(tmp.path() / "src/c.txt", "");
+    WriteText(tmp.path() / "src/z/big.zip", noise);
+    struct Case {
+        HashMethod method;
+        const char* damage;  // "", "cut" or "flip"
+    } cases[] = {{HashMethod::MD5, ""},     {HashMethod::SHA1, ""},      {HashMethod::GitHash, ""},
+                 {HashMethod::MD5, "cut"},  {HashMethod::MD5, "flip"},   {HashMethod::GitHash, "flip"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.damage) + " method " + std::to_string(static_cast<int>(c.method)));
+        const fs::path pack = tmp.path() / "res.rpk", out = tmp.path() / "out", cache = tmp.path() / "cache";
+        fs::remove_all(out);
+        ASSERT_TRUE(ResourcesPacker::Default().Pack(tmp.path() / "src", pack, true, c.method, nullptr, nullptr));
+        auto header = RPKHeader::ReadFile(pack);
+        ASSERT_TRUE(header);
+        std::vector<RPKFileInfo> all;
+        RPKDict dict(*header);
+        for (const auto& [path, info] : dict.Dict()) all.push_back(info);
+        auto blocks = BlockRangeListDownloader::GetBlockRanges(all, header->headerLength);
+        ASSERT_EQ(blocks.size(), 2u);  // the small files, and the large one alone
+        const std::string bytes = ReadText(pack);
+        for (const auto& b : blocks) {
+            BlockRangeRequest r(b, out, cache);
+            std::string body = bytes.substr(static_cast<std::size_t>(b.start), static_cast<std::size_t>(b.Length()));
+            if (std::string(c.damage) == "cut") body.resize(body.size() - 10);
+            if (std::string(c.damage) == "flip") body[body.size() - 20] ^= 0x10;
+            WriteText(r.filePath(), body);
+            r.Unzip(true);
+            EXPECT_TRUE(r.IsDoneUnzip);
+            EXPECT_FALSE(fs::exists(r.filePath()));
+            EXPECT_EQ(r.state == BlockRangeRequest::State::Success, !*c.damage) << b.ToString();
+        }
+        if (!*c.damage) {
+            EXPECT_EQ(ReadText(out / "ui/a.txt"), std::string(5000, 'a') + "end");
+            EXPECT_EQ(ReadText(out / "ui/b.zip"), noise.substr(0, 3000));
+            EXPECT_TRUE(fs::exists(out / "c.txt"));
+            EXPECT_EQ(ReadText(out / "z/big.zip"), noise);
+        } else {
+            // The last entry of each block is the damaged one.
+            EXPECT_FALSE(fs::exists(out / "z/big.zip"));
+            EXPECT_FALSE(fs::exists(out / "z/big.zip.tmp"));
+        }
+    }
+}
+
 TEST_F(Fresh, AJobWithoutBlocksSucceedsAtOnce) {
     auto d = std::make_shared<BlockRangeListDownloader>(std::vector<BlockRange>{}, "", "", "");
     int completed = 0;

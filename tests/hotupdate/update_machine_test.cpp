@@ -252,14 +252,7 @@ TEST(UpdateMachine, StallInterruptsAndRetryResumesThePartialBlock) {
     rig.Publish(2, V2());
     rig.Begin();
     // Let the header through, then stall every block after some bytes.
-    rig.cdnA.SetFaults({});
-    bool headerDone = false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!headerDone && std::chrono::steady_clock::now() < until) {
-        engine::Application::RunFrames(1);
-        KUManager::Instance().UpdateStateMachine();
-        headerDone = fs::exists(rig.installed / "newHeadFile2.dat");
-    }
+    ASSERT_TRUE(rig.RunUntilHeader());
     rig.cdnA.SetFaults({.stallAfter = 1000});
     rig.cdnB.SetFaults({.stallAfter = 1000});
     ASSERT_FALSE(rig.Run(60));
@@ -297,4 +290,84 @@ TEST(UpdateMachine, UnitStringAndProgressTexts) {
     EXPECT_EQ(d.NeedDownTime(), "2分5秒");
     d.info.needDownTime = 59.9f;
     EXPECT_EQ(d.NeedDownTime(), "59秒");
+}
+
+// A CDN that closes the connection in the middle of a block's body: the block is fetched
+// again at once; when every try is cut the update stops, and "重试" resumes from the bytes
+// the last try left in the cache file.
+TEST(UpdateMachine, ABodyCutMidwayIsFetchedAgainAndItsKeptPartResumes) {
+    const std::string big = V2().at("new/d.txt");
+    {
+        UpdateRig rig;
+        rig.Package(kV1);
+        rig.Publish(2, V2());
+        rig.cutBlocks = 1;
+        rig.Begin();
+        ASSERT_TRUE(rig.Run()) << (rig.dialogs.empty() ? "" : rig.dialogs.back().content);
+        EXPECT_TRUE(rig.dialogs.empty());
+        EXPECT_EQ(rig.cutBlocks, 0);
+        EXPECT_EQ(ReadText(rig.installed / "new/d.txt"), big);
+        EXPECT_EQ(rig.RecordedRes(), 2);
+    }
+    UpdateRig rig;
+    rig.Package(kV1);
+    rig.Publish(2, V2());
+    rig.cutBlocks = -1;
+    rig.Begin();
+    ASSERT_FALSE(rig.Run());
+    EXPECT_EQ(rig.dialogs.back().content, "资源下载失败!");
+    EXPECT_EQ(ReadText(rig.installed / "dir/b.txt"), "old b");
+    EXPECT_EQ(rig.RecordedRes(), 0);
+    // The cut block: at least four tries of the whole range (another block's success starts
+    // the count of failures in a row again), then the part of the last one kept.
+    std::string cut;
+    for (const auto& line : rig.cdnA.Log())
+        if (line.find(" bytes=") != std::string::npos && line.find(" bytes=0-") == std::string::npos) cut = line;
+    ASSERT_FALSE(cut.empty());
+    const std::string range = cut.substr(cut.find("bytes=") + 6);
+    const long long start = std::stoll(range), end = std::stoll(range.substr(range.find('-') + 1));
+    EXPECT_GE(rig.cdnA.Count(cut), 4);
+    rig.cutBlocks = 0;
+    rig.dialogs.back().left();
+    ASSERT_TRUE(rig.Run()) << (rig.dialogs.empty() ? "" : rig.dialogs.back().content);
+    EXPECT_EQ(ReadText(rig.installed / "new/d.txt"), big);
+    EXPECT_EQ(rig.RecordedRes(), 2);
+    EXPECT_EQ(rig.cdnA.Count("GET /2/res.rpk bytes=" + std::to_string(start + rig.cutAt) + "-" + std::to_string(end)), 1);
+}
+
+// A CDN that keeps answering, but below the slow-speed line: after six slow samples of the
+// running download the machine moves to the other CDN, whose blocks finish the update.
+TEST(UpdateMachine, ASlowCdnIsLeftForTheOther) {
+    UpdateRig rig;
+    // Ten seconds of the job's running time pass in each real second.
+    const auto begun = std::chrono::steady_clock::now();
+    Stopwatch::clock = [begun] {
+        return 10 * std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    };
+    // Every other file changes, so each changed one is a block of its own.
+    std::map<std::string, std::string> v1, v2;
+    std::uint32_t x = 7;
+    for (int i = 0; i < 80; ++i) {
+        std::string text(2000, '\0');
+        for (char& c : text) c = static_cast<char>((x = x * 1664525u + 1013904223u) >> 24);
+        const std::string name = "k" + std::to_string(100 + i) + ".zip";  // stored raw
+        v1[name] = text;
+        v2[name] = i % 2 == 0 ? "changed " + text : text;
+    }
+    rig.Package(v1);
+    rig.Publish(2, v2);
+    rig.Begin();
+    ASSERT_TRUE(rig.RunUntilHeader());
+    // About 20 KB a second a connection. A fixed-step frame waits for the transfers in
+    // flight, so each frame takes a tenth of a second and is one slow speed sample.
+    rig.cdnA.SetFaults({.throttle = 20000});
+    ASSERT_TRUE(rig.Run(60)) << (rig.dialogs.empty() ? "" : rig.dialogs.back().content);
+    Stopwatch::clock = nullptr;
+    EXPECT_TRUE(rig.dialogs.empty());
+    for (const auto& [name, text] : v2) EXPECT_EQ(ReadText(rig.installed / name), text) << name;
+    const int a = UpdateRig::BlockRequests(rig.cdnA), b = UpdateRig::BlockRequests(rig.cdnB);
+    EXPECT_GE(a, 18);  // six samples of three blocks each
+    EXPECT_GE(b, 10);
+    EXPECT_EQ(a + b, 40);  // each block asked once
+    EXPECT_EQ(rig.cdnA.MaxConcurrent(), 3);  // never more than three at once, with forty to fetch
 }
