@@ -455,10 +455,15 @@ void UIMatchGM::RobotPlayClick(int robotType) {
     UIManager* ui = UIManager::Instance();
     UIMatchPVPPlay* entry = ui && ui->IsHasUI(EUIType::UIMatchPVPPlay) ? UIMatchPVPPlay::Instance() : nullptr;
     if (!entry) return;
+#ifndef NDEBUG
     if (robotType == 1)
         entry->OnPlayJiaRobotClick(myAbilitySpeed);
     else
         entry->OnPlayYiRobotClick(myAbilitySpeed);
+#else
+    // The entry screen's robot buttons exist in debug builds only.
+    engine::Log::Warning("[gm] robot duel buttons exist in debug builds only");
+#endif
     Close();
 }
 
