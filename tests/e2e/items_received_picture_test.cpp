@@ -33,12 +33,6 @@ protected:
         return cells;
     }
 
-    static bool Overlap(const engine::Rect& a, const engine::Rect& b) {
-        return a.xMin() < b.xMax() - 1 && b.xMin() < a.xMax() - 1 && a.yMin() < b.yMax() - 1 && b.yMin() < a.yMax() - 1;
-    }
-    static bool Inside(const engine::Rect& in, const engine::Rect& out) {
-        return in.xMin() >= out.xMin() - 1 && in.yMin() >= out.yMin() - 1 && in.xMax() <= out.xMax() + 1 && in.yMax() <= out.yMax() + 1;
-    }
 };
 
 TEST_F(ItemsReceivedPictureTest, EveryRewardCellOfTheGrantIsDrawnInsideTheRow) {
@@ -78,9 +72,9 @@ TEST_F(ItemsReceivedPictureTest, ASingleItemsNameReadsUnderItsIconInsideItsFrame
     engine::Text& name = *reward->infoText2;
     EXPECT_NE(name.text().find("摇一摇"), std::string::npos);
     ASSERT_TRUE(Shown(name)) << "the name is not shown";
-    const engine::Rect nameRect = OnScreen(*engine::RectTransform::Of(name.transform()));
-    const engine::Rect iconRect = OnScreen(*engine::RectTransform::Of(reward->icon->transform()));
-    const engine::Rect frame = OnScreen(*engine::RectTransform::Of(reward->kuang->transform()));
+    const engine::Rect nameRect = RectOf(name);
+    const engine::Rect iconRect = RectOf(*reward->icon);
+    const engine::Rect frame = RectOf(*reward->kuang);
     EXPECT_FALSE(Overlap(nameRect, iconRect)) << "the name (" << nameRect.yMin() << " - " << nameRect.yMax()
                                               << ") is drawn over the icon (" << iconRect.yMin() << " - " << iconRect.yMax() << ")";
     EXPECT_LT(nameRect.yMax(), iconRect.yMin() + 1) << "the name is not under the icon";

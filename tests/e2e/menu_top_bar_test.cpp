@@ -15,13 +15,7 @@ namespace {
 
 using engine::Rect;
 
-class MenuTopBarTest : public ScreenLookTest {
-protected:
-    static bool Overlap(const Rect& a, const Rect& b) {
-        return a.xMin() < b.xMax() - 1 && b.xMin() < a.xMax() - 1 && a.yMin() < b.yMax() - 1 && b.yMin() < a.yMax() - 1;
-    }
-    static Rect RectOf(engine::Component& c) { return OnScreen(*engine::RectTransform::Of(c.transform())); }
-};
+class MenuTopBarTest : public ScreenLookTest {};
 
 TEST_F(MenuTopBarTest, EachCurrencyShowsItsCountBesideItsPictureClearOfTheRestOfTheMenu) {
     PlayeData& p = PlayeData::Instance();

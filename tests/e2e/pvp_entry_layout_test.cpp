@@ -17,10 +17,6 @@ using engine::Rect;
 
 class PvpEntryLayoutTest : public ScreenLookTest {
 protected:
-    static bool Overlap(const Rect& a, const Rect& b) {
-        return a.xMin() < b.xMax() - 1 && b.xMin() < a.xMax() - 1 && a.yMin() < b.yMax() - 1 && b.yMin() < a.yMax() - 1;
-    }
-    static Rect RectOf(engine::Component& c) { return OnScreen(*engine::RectTransform::Of(c.transform())); }
 
     UIMatchPVPPlay* OpenEntry() {
         UIManager::Instance()->OpenUIAsync<UIMatchPVPPlay>();
