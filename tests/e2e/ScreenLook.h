@@ -86,6 +86,15 @@ protected:
         return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
     }
 
+    // Whether two screen rects share more than a pixel's edge; whether one lies inside another.
+    static bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+        return a.xMin() < b.xMax() - 1 && b.xMin() < a.xMax() - 1 && a.yMin() < b.yMax() - 1 && b.yMin() < a.yMax() - 1;
+    }
+    static bool Inside(const engine::Rect& in, const engine::Rect& out) {
+        return in.xMin() >= out.xMin() - 1 && in.yMin() >= out.yMin() - 1 && in.xMax() <= out.xMax() + 1 && in.yMax() <= out.yMax() + 1;
+    }
+    static engine::Rect RectOf(engine::Component& c) { return OnScreen(*engine::RectTransform::Of(c.transform())); }
+
     static engine::Rect Cut(const engine::Rect& a, const engine::Rect& b) {
         const float x0 = std::max(a.xMin(), b.xMin()), y0 = std::max(a.yMin(), b.yMin());
         const float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());

@@ -6,6 +6,7 @@
 //   frame is drawn twice, with the texts and with them made clear, so the pixels a text
 //   changes are its own and the second picture holds what lies behind them.
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -109,6 +110,8 @@ protected:
         });
         taker->Capture();
         const auto with = taker->Picture();
+        // PAIRTABLE_PICTURE_DIR=folder keeps each screen as drawn, to look at.
+        if (const char* dir = std::getenv("PAIRTABLE_PICTURE_DIR")) taker->Write(std::string(dir) + "/" + screen.ClassName() + ".png");
         std::vector<engine::Color> colours;
         for (const Seen& s : texts) {
             auto* t = static_cast<engine::Text*>(s.widget);

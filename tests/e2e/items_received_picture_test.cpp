@@ -1,6 +1,7 @@
 // The items-received popup of the booted client, opened the way an item grant opens it: its
 // reward cells are made at the world's origin under their row and must be drawn where the
-// row places them, each with its frame and its icon.
+// row places them, each with its frame and its icon; a single item's name reads under its
+// icon, inside its frame.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -9,25 +10,35 @@
 #include "engine/assets/Texture.h"
 #include "engine/gfx/Play.h"
 #include "player/ItemManager.h"
+#include "player/RewardObj.h"
 #include "screens/UIMatchPopups.h"
 
 namespace e2e {
 namespace {
 
-class ItemsReceivedPictureTest : public ScreenLookTest {};
+class ItemsReceivedPictureTest : public ScreenLookTest {
+protected:
+    // Opens the popup for the grant; its shown reward cells.
+    std::vector<engine::SceneObject*> Grant(const std::vector<ItemManager::RewardLine>& items) {
+        std::vector<engine::SceneObject*> cells;
+        EXPECT_TRUE(ItemManager::Instance().getItemPopup);
+        if (!ItemManager::Instance().getItemPopup) return cells;
+        ItemManager::Instance().getItemPopup(items);
+        EXPECT_TRUE(FramesUntil([] { return UIMatchGetItem::Instance() && !UIMatchGetItem::Instance()->IsClose(); }, 10));
+        Frames(60);
+        UIMatchGetItem* popup = UIMatchGetItem::Instance();
+        if (!popup || !popup->itemContent) return cells;
+        for (int i = 0; i < popup->itemContent->childCount(); ++i)
+            if (engine::SceneObject* o = popup->itemContent->GetChild(i)->sceneObject(); o->activeSelf()) cells.push_back(o);
+        return cells;
+    }
+
+};
 
 TEST_F(ItemsReceivedPictureTest, EveryRewardCellOfTheGrantIsDrawnInsideTheRow) {
     auto taker = engine::gfx::PictureTaker::Create();
     if (!taker) GTEST_SKIP() << "no offscreen OpenGL context here";
-    ASSERT_TRUE(ItemManager::Instance().getItemPopup);
-    ItemManager::Instance().getItemPopup({{10001, 50, "50"}, {80001, 1, "摇一摇"}});
-    ASSERT_TRUE(FramesUntil([] { return UIMatchGetItem::Instance() && !UIMatchGetItem::Instance()->IsClose(); }, 10));
-    Frames(60);
-    UIMatchGetItem* popup = UIMatchGetItem::Instance();
-    ASSERT_TRUE(popup->itemContent);
-    std::vector<engine::SceneObject*> cells;
-    for (int i = 0; i < popup->itemContent->childCount(); ++i)
-        if (engine::SceneObject* o = popup->itemContent->GetChild(i)->sceneObject(); o->activeSelf()) cells.push_back(o);
+    const std::vector<engine::SceneObject*> cells = Grant({{10001, 50, "50"}, {80001, 1, "摇一摇"}});
     ASSERT_EQ(cells.size(), 2u);
 
     taker->Capture();
@@ -51,6 +62,26 @@ TEST_F(ItemsReceivedPictureTest, EveryRewardCellOfTheGrantIsDrawnInsideTheRow) {
                 << c->name() << " is not drawn at (" << x << ", " << y << ")";
         }
     }
+}
+
+TEST_F(ItemsReceivedPictureTest, ASingleItemsNameReadsUnderItsIconInsideItsFrame) {
+    const std::vector<engine::SceneObject*> cells = Grant({{80001, 1, "摇一摇"}});
+    ASSERT_EQ(cells.size(), 1u);
+    RewardObj* reward = cells[0]->GetComponent<RewardObj>();
+    ASSERT_TRUE(reward && reward->icon && reward->infoText2 && reward->kuang);
+    engine::Text& name = *reward->infoText2;
+    EXPECT_NE(name.text().find("摇一摇"), std::string::npos);
+    ASSERT_TRUE(Shown(name)) << "the name is not shown";
+    const engine::Rect nameRect = RectOf(name);
+    const engine::Rect iconRect = RectOf(*reward->icon);
+    const engine::Rect frame = RectOf(*reward->kuang);
+    EXPECT_FALSE(Overlap(nameRect, iconRect)) << "the name (" << nameRect.yMin() << " - " << nameRect.yMax()
+                                              << ") is drawn over the icon (" << iconRect.yMin() << " - " << iconRect.yMax() << ")";
+    EXPECT_LT(nameRect.yMax(), iconRect.yMin() + 1) << "the name is not under the icon";
+    EXPECT_TRUE(Inside(nameRect, frame)) << "the name (" << nameRect.xMin() << ", " << nameRect.yMin() << ") - (" << nameRect.xMax()
+                                         << ", " << nameRect.yMax() << ") leaves the frame (" << frame.xMin() << ", "
+                                         << frame.yMin() << ") - (" << frame.xMax() << ", " << frame.yMax() << ")";
+    EXPECT_GE(nameRect.height, name.preferredHeight() - 1) << "the name's lines do not fit its box";
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
 // The more-modes list as the player first sees it: below its caption and back button, its
-// first card whole at the top, every new-mode badge inside the list's viewport.
+// first card whole at the top, every new-mode badge inside the list's viewport; on each card
+// the buttons it shows lie apart and clear of the mode's name.
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "ScreenLook.h"
+#include "engine/ui/Selectable.h"
 #include "screens/UIMatchMoreMode.h"
 
 namespace e2e {
@@ -46,6 +52,32 @@ TEST_F(MoreModesLayoutTest, TheListStartsAtItsFirstCardBelowTheCaptionWithItsBad
     const engine::Rect card = OnScreen(*engine::RectTransform::Of(first->transform()));
     EXPECT_LE(card.yMax(), viewport.yMax() + 0.5f) << "the first card starts partly scrolled out";
     EXPECT_GE(card.yMax(), viewport.yMax() - 40) << "the list does not start at its first card";
+}
+
+TEST_F(MoreModesLayoutTest, EachCardsButtonsLieApartAndClearOfItsName) {
+    auto* more = static_cast<UIMatchMoreMode*>(Open("UIMatchMoreMode"));
+    ASSERT_NE(more, nullptr);
+    ASSERT_TRUE(more->Content);
+    int cards = 0;
+    for (int i = 0; i < more->Content->childCount(); ++i) {
+        engine::SceneObject* o = more->Content->GetChild(i)->sceneObject();
+        auto* card = o->GetComponent<MatchModeObj>();
+        if (!card || !o->activeSelf()) continue;
+        ++cards;
+        std::vector<std::pair<std::string, engine::Rect>> shown;
+        for (auto* b : {card->playBtn.get(), card->freePlayBtn.get(), card->UnlockBtn.get(), card->rankingListBtn.get(), card->tipsBtn.get()})
+            if (b && b->sceneObject()->activeInHierarchy()) shown.emplace_back(b->sceneObject()->name(), OnScreen(*engine::RectTransform::Of(b->transform())));
+        for (size_t a = 0; a < shown.size(); ++a)
+            for (size_t b = a + 1; b < shown.size(); ++b)
+                EXPECT_FALSE(Overlap(shown[a].second, shown[b].second)) << o->name() << ": " << shown[a].first << " and " << shown[b].first << " overlap";
+        // The name's lines, centred in its box.
+        ASSERT_TRUE(card->title);
+        const engine::Rect box = OnScreen(*engine::RectTransform::Of(card->title->transform()));
+        const float w = std::min(box.width, card->title->preferredWidth()), h = std::min(box.height, card->title->preferredHeight());
+        const engine::Rect name{box.center().x - w / 2, box.center().y - h / 2, w, h};
+        for (const auto& [button, r] : shown) EXPECT_FALSE(Overlap(name, r)) << o->name() << ": " << button << " covers the mode's name";
+    }
+    EXPECT_GE(cards, 4);
 }
 
 }  // namespace
