@@ -130,6 +130,11 @@ engine::SceneObject* Split::CreateSprites(int center_j, int center_i) {
     material->friction = 0.6f;
     const engine::Vector3 origin = source->position();
     const engine::Vector3 scale = source->lossyScale();
+    // Each piece keeps the source's size on screen: its local scale undoes the container's
+    // own (the HUD's crack layer sits inside a canvas scaled to the screen).
+    const engine::Vector3 layer = container->transform()->lossyScale();
+    auto undo = [](float s, float by) { return by != 0 ? s / by : s; };
+    const engine::Vector3 pieceScale(undo(scale.x, layer.x), undo(scale.y, layer.y), undo(scale.z, layer.z));
     const float a = source->eulerAngles().z * kPi / 180;
     for (const std::vector<int>& region : regions) {
         int minRow = h, maxRow = -1, minCol = w, maxCol = -1;
@@ -156,7 +161,7 @@ engine::SceneObject* Split::CreateSprites(int center_j, int center_i) {
         piece->transform()->SetPosition(origin + engine::Vector3(x * scale.x * std::cos(a) - y * scale.y * std::sin(a),
                                                                  x * scale.x * std::sin(a) + y * scale.y * std::cos(a), 0));
         piece->transform()->SetRotation(engine::Quaternion::Euler(0, 0, a * 180 / kPi));
-        piece->transform()->SetLocalScale(scale);
+        piece->transform()->SetLocalScale(pieceScale);
         auto* renderer = piece->AddComponent<engine::SpriteRenderer>();
         renderer->SetSprite(engine::Sprite::Create(tex, engine::Rect{0, 0, static_cast<float>(pw), static_cast<float>(ph)},
                                                    engine::Vector2{0.5f, 0.5f}, 100, "piece"));
