@@ -3,13 +3,15 @@
 // - a frost-overlay drag frame: one finger move that the overlay splits into ten stamps
 //   of its brush on the 720 x 1280 frost picture, then the frame drawn offscreen, which
 //   uploads the changed picture (Mesa); beside a plain loop stamping the same discs into
-//   the alpha bytes of a picture of that size and uploading it with one glTexSubImage2D.
+//   the alpha bytes of a picture of that size, uploading it with one glTexSubImage2D and
+//   drawing the same frame.
 //   Each frame is also shown against the 16.7 ms of a 60 Hz frame.
 // - one crack cut of a 96 x 96 prop icon: the six cracks, the regions between them, a
 //   picture, a traced collider and a body per piece; beside a plain pass over the same
 //   pixels that draws the same straight cracks into a mask, labels the regions with a
 //   flood fill, copies each into its own picture and counts its outline edges.
-// The stamps alone and the plain stamps alone are measured as well.
+// The stamps alone and the plain stamps alone are measured as well, and the overlay's frame
+// drawn while the finger rests (the picture unchanged, so not uploaded again).
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -26,6 +28,7 @@
 #include "engine/Transform.h"
 #include "engine/assets/Texture.h"
 #include "engine/gfx/Offscreen.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
@@ -97,24 +100,28 @@ void BuildFrost(Wipe*& wipe) {
     engine::Application::RunFrames(1);
 }
 
-// One drag frame of the overlay: the move, its stamps; `draw` also draws the frame.
-void FrostFrames(benchmark::State& state, bool draw) {
+// Frames drawn offscreen from here on (Mesa), the first one drawn already; false (the
+// benchmark skipped) without a context.
+bool DrawOffscreen(benchmark::State& state) {
+    std::string why;
+    auto backend = engine::gfx::OffscreenBackend::Create(&why);
+    if (!backend) {
+        state.SkipWithError(("no OpenGL context: " + why).c_str());
+        return false;
+    }
+    state.SetLabel(backend->rendererName());
+    engine::Rendering::SetBackend(std::move(backend));
+    engine::Rendering::RenderNow();
+    glFinish();
+    return true;
+}
+
+// One drag frame of the overlay: the move, its stamps; `draw` also draws the frame. Without
+// `stamp` the finger rests: the frame is drawn with the picture unchanged (no upload).
+void FrostFrames(benchmark::State& state, bool draw, bool stamp = true) {
     Wipe* wipe = nullptr;
     BuildFrost(wipe);
-    engine::gfx::OffscreenBackend* gl = nullptr;
-    if (draw) {
-        std::string why;
-        auto backend = engine::gfx::OffscreenBackend::Create(&why);
-        if (!backend) {
-            state.SkipWithError(("no OpenGL context: " + why).c_str());
-            return;
-        }
-        gl = backend.get();
-        state.SetLabel(gl->rendererName());
-        engine::Rendering::SetBackend(std::move(backend));
-        engine::Rendering::RenderNow();
-        glFinish();
-    }
+    if (draw && !DrawOffscreen(state)) return;
     Path path;
     engine::PointerEventData e;
     e.position = path.Next();
@@ -130,8 +137,10 @@ void FrostFrames(benchmark::State& state, bool draw) {
             state.ResumeTiming();
         }
         const auto t0 = std::chrono::steady_clock::now();
-        e.position = path.Next();
-        wipe->OnDrag(e);
+        if (stamp) {
+            e.position = path.Next();
+            wipe->OnDrag(e);
+        }
         if (draw) {
             engine::Rendering::RenderNow();
             glFinish();
@@ -146,27 +155,24 @@ void FrostFrames(benchmark::State& state, bool draw) {
 
 void BM_FrostDragFrame(benchmark::State& state) { FrostFrames(state, true); }
 void BM_FrostStamps(benchmark::State& state) { FrostFrames(state, false); }
+void BM_FrostRestingFrame(benchmark::State& state) { FrostFrames(state, true, false); }
 BENCHMARK(BM_FrostDragFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrostRestingFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrostStamps)->Unit(benchmark::kMicrosecond);
 
 // The plain loop: the same discs stamped into the alpha bytes of an RGBA picture of the same
-// size, erased pixels counted; `upload` also hands the whole picture to the GPU.
+// size, erased pixels counted; `upload` also hands the whole picture to the GPU with one
+// glTexSubImage2D and draws the same overlay frame (its own picture unchanged, so the
+// renderer uploads nothing): the drag frame's draw without the overlay's stamps and upload.
 void PlainFrames(benchmark::State& state, bool upload) {
     std::vector<uint8_t> rgba(static_cast<size_t>(kFrostW) * kFrostH * 4);
     for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = 0xDD, rgba[i + 1] = 0xF1, rgba[i + 2] = 0xFB, rgba[i + 3] = 0xD0;
     const std::vector<uint8_t> whole = rgba;
-    std::unique_ptr<engine::gfx::OffscreenBackend> gl;
     GLuint tex = 0;
     if (upload) {
-        engine::Runtime::Reset();
-        engine::Screen::SetResolution(kFrostW, kFrostH);
-        std::string why;
-        gl = engine::gfx::OffscreenBackend::Create(&why);
-        if (!gl) {
-            state.SkipWithError(("no OpenGL context: " + why).c_str());
-            return;
-        }
-        state.SetLabel(gl->rendererName());
+        Wipe* wipe = nullptr;
+        BuildFrost(wipe);
+        if (!DrawOffscreen(state)) return;
         glGenTextures(1, &tex);
         glBindTexture(GL_TEXTURE_2D, tex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kFrostW, kFrostH, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -205,6 +211,7 @@ void PlainFrames(benchmark::State& state, bool upload) {
         if (upload) {
             glBindTexture(GL_TEXTURE_2D, tex);
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kFrostW, kFrostH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+            engine::Rendering::RenderNow();
             glFinish();
         }
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -213,7 +220,6 @@ void PlainFrames(benchmark::State& state, bool upload) {
     benchmark::DoNotOptimize(erased);
     if (frames) state.counters["budget_used_pct"] = total / frames / kBudgetMs * 100;
     if (tex) glDeleteTextures(1, &tex);
-    gl.reset();
     engine::Runtime::Reset();
 }
 
