@@ -8,6 +8,7 @@
 #include "core/StateManager.h"
 #include "engine/Input.h"
 #include "engine/Paths.h"
+#include "engine/Time.h"
 #include "engine/codec/Digest.h"
 #include "engine/Random.h"
 #include "engine/ui/EventSystem.h"
@@ -219,6 +220,7 @@ bool DuelDriver::Observe() {
                PVPSystem::Instance().player2SelectProp2Name);
         handedOver_ = true;
         step_ = Step::Fight;
+        fightFrom_ = engine::Time::timeAsDouble();
         bot_ = std::make_unique<MatchBot>();
         return false;
     }
@@ -358,6 +360,11 @@ void DuelDriver::Fight() {
     if (!bot_->Tap(press)) return;
     propTick_ = 0;
     if (use) ++propsUsed_;
+}
+
+std::optional<double> DuelDriver::playingFor() const {
+    if (step_ != Step::Fight) return std::nullopt;
+    return engine::Time::timeAsDouble() - fightFrom_;
 }
 
 void DuelDriver::NoteFigures() {

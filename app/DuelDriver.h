@@ -43,6 +43,8 @@ public:
     // Prints a note when the run ended before the hand-over.
     void Finish();
     bool handedOver() const { return handedOver_; }
+    // Game seconds since the hand-over while the duel is fought; none before and after.
+    std::optional<double> playingFor() const;
     // The duel came to a result screen and the run went back to the entry screen.
     bool finished() const { return finished_; }
 
@@ -67,6 +69,7 @@ private:
     int startPresses_ = 0;
     std::optional<std::chrono::steady_clock::time_point> startedAt_;
     std::unique_ptr<MatchBot> bot_;
+    double fightFrom_ = 0;
     int fightFrames_ = 0, propTick_ = 0, propsUsed_ = 0;
     int noticeWait_ = -1;  // the poor-network notice's count last printed
     int replayed_ = 0;     // the opponent's prop uses replayed on this table

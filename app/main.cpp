@@ -132,9 +132,10 @@ void PrintHelp() {
         "                  when there is no window), as --screenshot does\n"
         "  --stats N       with --draw-every-frame, --screenshot or --window: every N frames, print what the\n"
         "                  frame drew (draws, batches, triangles) and its GPU and CPU time\n"
-        "  --at SECONDS    with --screenshot and --play-match: draw the match when it has run for\n"
-        "                  SECONDS of game time and quit (default: the last frame before the\n"
-        "                  match's outcome, after which the run goes on as without a picture)\n"
+        "  --at SECONDS    with --screenshot and --play-match or --play-duel: draw the match (the\n"
+        "                  duel) when it has run for SECONDS of game time and quit (default: the\n"
+        "                  last frame before its outcome, after which the run goes on as without\n"
+        "                  a picture)\n"
         "  --seed N        the match's random seed for --play-match or --play-duel (default 1)\n"
         "  --use-props     with --play-match: the bot also uses each of the five props (through\n"
         "                  the HUD's buttons and the get-prop popup) and every gift (the\n"
@@ -378,8 +379,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pairtable: --via-menu goes with --play-match and without --use-props\n");
         return 2;
     }
-    if (pictureAt && (screenshot.empty() || !playMatch || viaMenu)) {
-        std::fprintf(stderr, "pairtable: --at goes with --screenshot and --play-match\n");
+    if (pictureAt && (screenshot.empty() || !(playMatch || playDuel) || viaMenu)) {
+        std::fprintf(stderr, "pairtable: --at goes with --screenshot and --play-match or --play-duel\n");
         return 2;
     }
     if (statsEvery && !drawEveryFrame && screenshot.empty() && !window) {
@@ -471,8 +472,8 @@ int main(int argc, char** argv) {
             std::printf("%s\n", line.c_str());
             std::fflush(stdout);
         });
-    // A picture of a bot match is drawn at its match time, or on every frame of the match
-    // keeping the last before the outcome, whatever frame the boot ended on.
+    // A picture of a bot match (or duel) is drawn at its match time, or on every frame of the
+    // match keeping the last before the outcome, whatever frame the boot ended on.
     // --draw-every-frame and --screenshot: the GPU backend draws the whole run, so a picture
     // shows what a player would see at that frame (the window draws every frame anyway). The
     // render stage is hooked before the hook below, which reads what it drew.
@@ -484,7 +485,7 @@ int main(int argc, char** argv) {
     engine::Rendering::EnsureStage();
     std::unique_ptr<engine::gfx::PictureTaker> picture;
     bool pictured = false, drawnOnce = false;
-    if (match && !screenshot.empty()) {
+    if ((match || duelRun) && !screenshot.empty()) {
         picture = engine::gfx::PictureTaker::Create(drawing);
         if (!picture) return 1;
     }
@@ -508,9 +509,9 @@ int main(int argc, char** argv) {
         if (match && match->Observe()) engine::Application::Quit();
         if (road && road->Observe()) engine::Application::Quit();
         if (duelRun && duelRun->Observe()) engine::Application::Quit();
-        if (picture && !pictured && match) {
+        if (picture && !pictured) {
             // Each frame of the match is drawn; the one drawn last before the outcome is read back.
-            const std::optional<double> playing = match->playingFor();
+            const std::optional<double> playing = match ? match->playingFor() : duelRun->playingFor();
             if (playing && *playing >= pictureAt.value_or(0)) {
                 picture->Draw();
                 drawnOnce = true;
@@ -519,7 +520,8 @@ int main(int argc, char** argv) {
                 picture->Keep();
                 pictured = true;
                 if (pictureAt) {
-                    std::printf("match: drawn at %.1f s of the match\n", *playing);
+                    std::printf("%s: drawn at %.1f s of the %s\n", match ? "match" : "duel", *playing,
+                                match ? "match" : "duel");
                     std::fflush(stdout);
                     engine::Application::Quit();
                 }
@@ -572,6 +574,7 @@ int main(int argc, char** argv) {
         std::printf("update %s after %d frames\n", updateOutcome.value_or(false) ? "finished" : "did not finish", ran);
         return updateOutcome.value_or(false) ? 0 : 1;
     }
+    if (duelRun && pictureAt) return ok && pictured ? 0 : 1;
     if (duelRun) return ok && duelRun->finished() ? 0 : 1;
     if (until) {
         std::printf("%s %s after %d frames\n", progress.reached() ? "reached" : "did not reach",

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
+#include <cstdint>
 
 #include "engine/Log.h"
 #include "engine/Mathf.h"
@@ -62,8 +62,8 @@ std::vector<std::vector<int>> Split::Regions(int center_j, int center_i, int min
     std::vector<std::vector<int>> out;
     if (!cached_ || w <= 0 || h <= 0 || center_j < 0 || center_j >= w || center_i < 0 || center_i >= h) return out;
     const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
-    std::vector<bool> flag(count, false);
-    flag[static_cast<size_t>(center_j + center_i * w)] = true;
+    std::vector<uint8_t> flag(count, 0);
+    flag[static_cast<size_t>(center_j + center_i * w)] = 1;
     // The crack lines: steps shorter than a pixel leave no gap a region could pass.
     for (int k = 0; k < radiateNum; ++k) {
         float angle = 2 * kPi / static_cast<float>(radiateNum) * static_cast<float>(k);
@@ -79,29 +79,27 @@ std::vector<std::vector<int>> Split::Regions(int center_j, int center_i, int min
             pj += sj;
             const Pos p(pi, pj);
             if (p.i < 0 || p.i >= h || p.j < 0 || p.j >= w) break;
-            flag[static_cast<size_t>(p.j + p.i * w)] = true;
+            flag[static_cast<size_t>(p.j + p.i * w)] = 1;
         }
     }
-    // The regions between them, each grown from its first pixel through side neighbours.
-    std::deque<int> queue;
+    // The regions between them, each grown from its first pixel through side neighbours,
+    // breadth first: the region's list is its own queue.
     for (size_t start = 0; start < count; ++start) {
         if (flag[start]) continue;
         std::vector<int> region{static_cast<int>(start)};
-        flag[start] = true;
-        queue.push_back(static_cast<int>(start));
-        while (!queue.empty()) {
-            const int at = queue.front();
-            queue.pop_front();
+        flag[start] = 1;
+        for (size_t head = 0; head < region.size(); ++head) {
+            const int at = region[head];
             const int row = at / w, col = at % w;
-            const int next[4][2] = {{row - 1, col}, {row, col - 1}, {row + 1, col}, {row, col + 1}};
-            for (const auto& n : next) {
-                if (n[0] < 0 || n[0] >= h || n[1] < 0 || n[1] >= w) continue;
-                const size_t idx = static_cast<size_t>(n[1] + n[0] * w);
-                if (flag[idx]) continue;
-                flag[idx] = true;
-                queue.push_back(static_cast<int>(idx));
-                region.push_back(static_cast<int>(idx));
-            }
+            auto visit = [&](bool inside, int idx) {
+                if (!inside || flag[static_cast<size_t>(idx)]) return;
+                flag[static_cast<size_t>(idx)] = 1;
+                region.push_back(idx);
+            };
+            visit(row > 0, at - w);
+            visit(col > 0, at - 1);
+            visit(row + 1 < h, at + w);
+            visit(col + 1 < w, at + 1);
         }
         if (static_cast<int>(region.size()) > minPixels) out.push_back(std::move(region));
     }
@@ -130,6 +128,11 @@ engine::SceneObject* Split::CreateSprites(int center_j, int center_i) {
     material->friction = 0.6f;
     const engine::Vector3 origin = source->position();
     const engine::Vector3 scale = source->lossyScale();
+    // Each piece keeps the source's size on screen: its local scale undoes the container's
+    // own (the HUD's crack layer sits inside a canvas scaled to the screen).
+    const engine::Vector3 layer = container->transform()->lossyScale();
+    auto undo = [](float s, float by) { return by != 0 ? s / by : s; };
+    const engine::Vector3 pieceScale(undo(scale.x, layer.x), undo(scale.y, layer.y), undo(scale.z, layer.z));
     const float a = source->eulerAngles().z * kPi / 180;
     for (const std::vector<int>& region : regions) {
         int minRow = h, maxRow = -1, minCol = w, maxCol = -1;
@@ -156,7 +159,7 @@ engine::SceneObject* Split::CreateSprites(int center_j, int center_i) {
         piece->transform()->SetPosition(origin + engine::Vector3(x * scale.x * std::cos(a) - y * scale.y * std::sin(a),
                                                                  x * scale.x * std::sin(a) + y * scale.y * std::cos(a), 0));
         piece->transform()->SetRotation(engine::Quaternion::Euler(0, 0, a * 180 / kPi));
-        piece->transform()->SetLocalScale(scale);
+        piece->transform()->SetLocalScale(pieceScale);
         auto* renderer = piece->AddComponent<engine::SpriteRenderer>();
         renderer->SetSprite(engine::Sprite::Create(tex, engine::Rect{0, 0, static_cast<float>(pw), static_cast<float>(ph)},
                                                    engine::Vector2{0.5f, 0.5f}, 100, "piece"));

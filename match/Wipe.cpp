@@ -152,19 +152,24 @@ void Wipe::CheckPoint(Vector2 screenPoint) {
     if (-halfW < x && x < halfW && -halfH < y && y < halfH) {
         const int cx = static_cast<int>(x), cy = static_cast<int>(y);
         const float r2 = static_cast<float>(brushSize) * static_cast<float>(brushSize);
-        for (int i = cx - brushSize; i < cx + brushSize; ++i) {
-            for (int j = cy - brushSize; j < cy + brushSize; ++j) {
-                const float dx = static_cast<float>(i) - x, dy = static_cast<float>(j) - y;
+        // Row by row over the brush's square, clipped to the picture (the far edge of an
+        // even size lies outside it); the alpha is read straight from the pixels and only
+        // the pixels still frosted are written.
+        const engine::Bytes& rgba = MyTex->RawData();
+        const int rowFrom = std::max(cy - brushSize, -halfH), rowTo = std::min(cy + brushSize, mHeight - halfH);
+        const int colFrom = std::max(cx - brushSize, -halfW), colTo = std::min(cx + brushSize, mWidth - halfW);
+        for (int j = rowFrom; j < rowTo; ++j) {
+            const float dy = static_cast<float>(j) - y;
+            const int py = j + halfH;
+            const size_t row = static_cast<size_t>(py) * static_cast<size_t>(mWidth);
+            for (int i = colFrom; i < colTo; ++i) {
+                const float dx = static_cast<float>(i) - x;
                 if (dx * dx + dy * dy > r2) continue;
-                // The column and row of the picture; the far edge of an even size lies
-                // outside it.
-                const int px = i + halfW, py = j + halfH;
-                if (px < 0 || px >= mWidth || py < 0 || py >= mHeight) continue;
-                engine::Color c = MyTex->GetPixel(px, py);
-                if (c.a == 0) continue;
+                const int px = i + halfW;
+                const uint8_t* p = rgba.data() + (row + static_cast<size_t>(px)) * 4;
+                if (p[3] == 0) continue;
                 colorA += 1;
-                c.a = 0;
-                MyTex->SetPixel(px, py, c);
+                MyTex->SetPixel(px, py, engine::Color::FromBytes(p[0], p[1], p[2], 0));
             }
         }
         if (!isStartEraser) {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 #include "engine/assets/Texture.h"
 
@@ -55,36 +55,46 @@ std::vector<Vector2> TraceOpaqueOutline(const Sprite& sprite, float tolerance, f
 
     const Bytes& rgba = tex->RawData();
     const int texW = tex->Width();
-    auto solid = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= w || y >= h) return false;
-        const size_t i = (static_cast<size_t>(y0 + y) * static_cast<size_t>(texW) + static_cast<size_t>(x0 + x)) * 4 + 3;
-        return static_cast<float>(rgba[i]) / 255.0f > alphaCutoff;
-    };
+    // The opaque pixels as a mask with a clear border round it, so neighbours need no checks.
+    const int mw = w + 2;
+    std::vector<uint8_t> mask(static_cast<size_t>(mw) * static_cast<size_t>(h + 2), 0);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* alpha = rgba.data() + (static_cast<size_t>(y0 + y) * static_cast<size_t>(texW) + static_cast<size_t>(x0)) * 4 + 3;
+        uint8_t* row = mask.data() + static_cast<size_t>(y + 1) * static_cast<size_t>(mw) + 1;
+        for (int x = 0; x < w; ++x) row[x] = static_cast<float>(alpha[static_cast<size_t>(x) * 4]) / 255.0f > alphaCutoff;
+    }
+    auto solid = [&](int x, int y) { return mask[static_cast<size_t>(y + 1) * static_cast<size_t>(mw) + static_cast<size_t>(x + 1)] != 0; };
 
     // Directed edges between pixel corners with the opaque side on their left, so outer
-    // boundaries run counter-clockwise and holes clockwise.
+    // boundaries run counter-clockwise and holes clockwise. A corner starts at most two
+    // edges (where two regions touch only at it), kept by corner in the order they were made.
     std::vector<std::pair<Corner, Corner>> edges;
+    const int cw = w + 1;
+    std::vector<int> firstOut(static_cast<size_t>(cw) * static_cast<size_t>(h + 1), -1), secondOut(firstOut.size(), -1);
+    auto cornerIndex = [cw](Corner c) { return static_cast<size_t>(c.y) * static_cast<size_t>(cw) + static_cast<size_t>(c.x); };
+    auto add = [&](Corner a, Corner b) {
+        const size_t at = cornerIndex(a);
+        (firstOut[at] < 0 ? firstOut[at] : secondOut[at]) = static_cast<int>(edges.size());
+        edges.push_back({a, b});
+    };
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             if (!solid(x, y)) continue;
-            if (!solid(x, y - 1)) edges.push_back({{x, y}, {x + 1, y}});
-            if (!solid(x + 1, y)) edges.push_back({{x + 1, y}, {x + 1, y + 1}});
-            if (!solid(x, y + 1)) edges.push_back({{x + 1, y + 1}, {x, y + 1}});
-            if (!solid(x - 1, y)) edges.push_back({{x, y + 1}, {x, y}});
+            if (!solid(x, y - 1)) add({x, y}, {x + 1, y});
+            if (!solid(x + 1, y)) add({x + 1, y}, {x + 1, y + 1});
+            if (!solid(x, y + 1)) add({x + 1, y + 1}, {x, y + 1});
+            if (!solid(x - 1, y)) add({x, y + 1}, {x, y});
         }
     if (edges.empty()) return {};
-    auto key = [](Corner c) { return (static_cast<uint64_t>(static_cast<uint32_t>(c.x)) << 32) | static_cast<uint32_t>(c.y); };
-    std::unordered_map<uint64_t, std::vector<size_t>> from;
-    for (size_t i = 0; i < edges.size(); ++i) from[key(edges[i].first)].push_back(i);
 
     // Chain the edges into loops. Where two regions touch only at a corner, the left turn is
     // taken, so each loop keeps to one region.
     std::vector<bool> used(edges.size(), false);
-    std::vector<Corner> best;
+    std::vector<Corner> best, loop;
     float bestArea = 0;
     for (size_t start = 0; start < edges.size(); ++start) {
         if (used[start]) continue;
-        std::vector<Corner> loop;
+        loop.clear();
         size_t e = start;
         while (!used[e]) {
             used[e] = true;
@@ -93,18 +103,19 @@ std::vector<Vector2> TraceOpaqueOutline(const Sprite& sprite, float tolerance, f
             const int dx = b.x - a.x, dy = b.y - a.y;
             size_t next = e;
             int bestTurn = 3;
-            for (size_t cand : from[key(b)]) {
-                if (used[cand]) continue;
-                const int ex = edges[cand].second.x - b.x, ey = edges[cand].second.y - b.y;
+            const size_t at = cornerIndex(b);
+            for (int cand : {firstOut[at], secondOut[at]}) {
+                if (cand < 0 || used[static_cast<size_t>(cand)]) continue;
+                const int ex = edges[static_cast<size_t>(cand)].second.x - b.x, ey = edges[static_cast<size_t>(cand)].second.y - b.y;
                 const int cross = dx * ey - dy * ex;
                 const int turn = cross > 0 ? 0 : cross == 0 ? 1 : 2;  // left, straight, right
-                if (turn < bestTurn) bestTurn = turn, next = cand;
+                if (turn < bestTurn) bestTurn = turn, next = static_cast<size_t>(cand);
             }
             if (next == e) break;
             e = next;
         }
         const float area = SignedArea(loop);
-        if (area > bestArea) bestArea = area, best = std::move(loop);
+        if (area > bestArea) bestArea = area, best = loop;
     }
     if (best.size() < 3) return {};
 

@@ -65,6 +65,7 @@ protected:
         FramesUntil([&] { return !UIManager::Instance()->IsHasUI(type); }, 10);
     }
 
+public:
     // The screen rect (pixels, origin bottom left) of a rect transform, through the camera of
     // its root canvas when it draws with one.
     static engine::Rect OnScreen(engine::RectTransform& rt) {

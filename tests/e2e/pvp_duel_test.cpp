@@ -203,6 +203,29 @@ TEST_F(PvpDuel, ARobotDuelPlaysToItsResultAndTheServerBooksTheScoreTheScreenStor
     ASSERT_TRUE(FramesUntil([] { return UIMatchPVPPlay::Instance() && !UIMatchPVPPlay::Instance()->IsClose(); }));
 }
 
+// The two charging props are taken from the player's stock when the duel is set up, and a
+// victory gives back exactly those, once.
+TEST_F(PvpDuel, AVictoryGivesBackExactlyTheChargingPropsTheSetUpTook) {
+    MatchGameController* game = EnterRobotDuel();
+    ASSERT_NE(game, nullptr);
+    game->robotAllModelCount = 1'000'000;  // the robot does not win first
+    const int64_t uid = PlayeData::Instance().playerId;
+    auto stock = [this, uid] {
+        std::string night, glow;
+        service_->WithStore([&](gameserver::Store& st) {
+            night = st.KvGet(uid, "NightFallsProp");
+            glow = st.KvGet(uid, "GlowProp");
+        });
+        return night + "," + glow;
+    };
+    ASSERT_TRUE(FramesUntil([&] { return stock() == "0,0"; })) << "the set-up took both gifts: " << stock();
+    game->PvpDuelResult(1);
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPVictory::Instance() && !UIMatchPVPVictory::Instance()->IsClose(); }));
+    ASSERT_TRUE(FramesUntil([&] { return stock() == "1,1"; })) << "the victory gave them back: " << stock();
+    Frames(120);
+    EXPECT_EQ(stock(), "1,1") << "once";
+}
+
 // A new duel started while the game scene is still up (a rematch in place): the play is
 // counted again, the header and the controller are set up afresh for a new robot, and the
 // result and PVP menu screens close; the scene and its controller stay.

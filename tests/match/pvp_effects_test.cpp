@@ -251,6 +251,25 @@ TEST_F(CrackTest, StraightCracksCutSixWedgesThatLackTheCrackPixels) {
     EXPECT_FALSE(container);
 }
 
+TEST_F(CrackTest, PiecesKeepTheIconsSizeInsideAScaledCrackLayer) {
+    // The HUD's crack layer sits in a canvas scaled to the screen; the icon is scaled up in it.
+    auto* layer = engine::SceneObject::Create("suipianparent");
+    layer->transform()->SetLocalScale({0.0078125f, 0.0078125f, 0.0078125f});
+    Split* split = Icon(Solid(96, 96));
+    split->transform()->SetParent(layer->transform(), false);
+    split->transform()->SetLocalScale({80, 80, 1});
+    split->piecesParent = layer->transform();
+    const engine::Vector3 icon = split->transform()->lossyScale();
+    engine::SceneObject* container = split->CreateSprites(74, 74);
+    ASSERT_TRUE(container);
+    ASSERT_GT(container->transform()->childCount(), 0);
+    for (int i = 0; i < container->transform()->childCount(); ++i) {
+        const engine::Vector3 piece = container->transform()->GetChild(i)->lossyScale();
+        EXPECT_NEAR(piece.x, icon.x, 1e-4f) << i;
+        EXPECT_NEAR(piece.y, icon.y, 1e-4f) << i;
+    }
+}
+
 TEST_F(CrackTest, SmallRegionsMakeNoPieceAndACutThatCannotRunIsSkipped) {
     // 10 x 10 pixels: six wedges of under 20 pixels each.
     Split* small = Icon(Solid(10, 10));

@@ -4,6 +4,8 @@
 #include <set>
 
 #include "MatchFixture.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
 #include "match/PropType.h"
 #include "tables/CSVTables.h"
 
@@ -221,6 +223,30 @@ TEST_F(PvpFightTest, TheShieldResistsEveryInterferenceAndTheFrostSealTakesOneObj
         }
     }
     EXPECT_EQ(frozen, std::min(standNum, 4));
+}
+
+TEST_F(PvpFightTest, NightFallsDarkensTheTableForItsTimeAndThenRestoresIt) {
+    Table(2);
+    game->light = engine::SceneObject::Create("Directional Light")->AddComponent<engine::Light>();
+    auto material = std::make_shared<engine::Material>("Standard", "dish");
+    game->sharedMaterials = {material};
+    const int night = CSVGame_config::GetGame_config(1)->prop_night_time();
+    ASSERT_GT(night, 0);
+    game->NightFallsEffectuate();
+    EXPECT_EQ(game->player2UseNum_ganrao, 1);
+    auto dark = [&](bool yes) {
+        EXPECT_EQ(game->NightFallsning, yes);
+        EXPECT_EQ(hud->WidgetShown("yueliang"), yes);
+        EXPECT_EQ(hud->WidgetShown("BaoZhuPanel"), yes);
+        EXPECT_NEAR(game->light->color().r, yes ? 82 / 255.0f : 1.0f, 1e-4f);
+        EXPECT_NEAR(game->light->color().b, yes ? 82 / 255.0f : 214 / 255.0f, 1e-4f);
+        EXPECT_NEAR(material->GetColor("_Color").r, yes ? 49 / 255.0f : 1.0f, 1e-4f);
+    };
+    dark(true);
+    Seconds(static_cast<float>(night) - 0.3f);
+    dark(true);
+    Seconds(0.6f);
+    dark(false);
 }
 
 TEST_F(PvpFightTest, ExtraPairsComeWithNewModelsAndAClearedTableCancelsThoseStillToFall) {
