@@ -51,10 +51,7 @@ public:
 
     void DoStart() override;
     void OnEventListen() override;
-    void DoOpen(const UIArgs&) override {}
     void DoUpdate(int) override;
-    void DoLateUpdate() override {}
-    void DoClose() override {}
 
     // The widgets by name (none when the template lacks one).
     engine::Button* ButtonOf(const std::string& name) const;

@@ -33,8 +33,6 @@ public:
     void DoStart() override;
     void OnEventListen() override;
     void DoOpen(const UIArgs& args) override;
-    void DoUpdate(int) override {}
-    void DoLateUpdate() override {}
     void DoClose() override;
 };
 
@@ -52,9 +50,6 @@ public:
     void DoStart() override;
     void OnEventListen() override;
     void DoOpen(const UIArgs& args) override;
-    void DoUpdate(int) override {}
-    void DoLateUpdate() override {}
-    void DoClose() override {}
 };
 
 class UIMatchResurrectionTip : public SingletonUI<UIMatchResurrectionTip> {
@@ -75,9 +70,6 @@ public:
     void DoStart() override;
     void OnEventListen() override;
     void DoOpen(const UIArgs& args) override;
-    void DoUpdate(int) override {}
-    void DoLateUpdate() override {}
-    void DoClose() override {}
 };
 
 class UIMatchGetProp : public SingletonUI<UIMatchGetProp> {
@@ -103,8 +95,6 @@ public:
     void DoStart() override;
     void OnEventListen() override;
     void DoOpen(const UIArgs& args) override;
-    void DoUpdate(int) override {}
-    void DoLateUpdate() override {}
     void DoClose() override;
 };
 
@@ -123,9 +113,6 @@ public:
     void DoStart() override;
     void OnEventListen() override;
     void DoOpen(const UIArgs& args) override;
-    void DoUpdate(int) override {}
-    void DoLateUpdate() override {}
-    void DoClose() override {}
 };
 
 // A forced guide: the screen darkened but for a light hole closing in on one target, and
@@ -150,8 +137,6 @@ public:
 
     void DoStart() override;
     void OnEventListen() override;
-    void DoOpen(const UIArgs&) override {}
     void DoUpdate(int ms) override;
-    void DoLateUpdate() override {}
     void DoClose() override;
 };

@@ -107,7 +107,6 @@ public:
     void OnEventListen() override;
     void DoOpen(const UIArgs& args) override;
     void DoUpdate(int ms) override;
-    void DoLateUpdate() override {}
     void DoClose() override;
 
     // ---- operations ------------------------------------------------------------------------

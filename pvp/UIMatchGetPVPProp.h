@@ -46,8 +46,4 @@ public:
     void DoStart() override;
     void OnEventListen() override;
     void OnSortingChange() override;
-    void DoOpen(const UIArgs&) override {}
-    void DoUpdate(int) override {}
-    void DoLateUpdate() override {}
-    void DoClose() override {}
 };

@@ -96,10 +96,7 @@ public:
 
     void DoStart() override;
     void OnEventListen() override;
-    void DoOpen(const UIArgs&) override {}
     void DoUpdate(int ms) override;
-    void DoLateUpdate() override {}
-    void DoClose() override {}
 
 private:
     void StartDecision();

@@ -123,9 +123,6 @@ public:
 
     void DoStart() override;
     void OnEventListen() override;
-    void DoOpen(const UIArgs&) override {}
-    void DoUpdate(int) override {}
-    void DoLateUpdate() override {}
     void DoClose() override;
 
 private:

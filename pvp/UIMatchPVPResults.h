@@ -123,9 +123,7 @@ public:
 
     void DoStart() override;
     void OnEventListen() override;
-    void DoOpen(const UIArgs&) override {}
     void DoUpdate(int) override;
-    void DoLateUpdate() override {}
     void DoClose() override;
     void ForceClose() override;
 
@@ -170,10 +168,7 @@ public:
 
     void DoStart() override;
     void OnEventListen() override;
-    void DoOpen(const UIArgs&) override {}
     void DoUpdate(int) override;
-    void DoLateUpdate() override {}
-    void DoClose() override {}
 };
 
 // The notice of a duel whose reports get no answer: a waiting tip counting the seconds while
@@ -196,9 +191,7 @@ public:
 
     void DoStart() override;
     void OnEventListen() override;
-    void DoOpen(const UIArgs&) override {}
     void DoUpdate(int) override;
-    void DoLateUpdate() override {}
     void DoClose() override;
 };
 

@@ -118,9 +118,6 @@ public:
 
     void DoStart() override;
     void OnEventListen() override;
-    void DoOpen(const UIArgs&) override {}
-    void DoUpdate(int) override {}
-    void DoLateUpdate() override {}
     void DoClose() override;
 
 private:
@@ -144,8 +141,4 @@ public:
 
     void DoStart() override;
     void OnEventListen() override;
-    void DoOpen(const UIArgs&) override {}
-    void DoUpdate(int) override {}
-    void DoLateUpdate() override {}
-    void DoClose() override {}
 };

@@ -24,10 +24,6 @@ public:
 
     void DoStart() override;
     void OnEventListen() override;
-    void DoOpen(const UIArgs&) override {}
-    void DoUpdate(int) override {}
-    void DoLateUpdate() override {}
-    void DoClose() override {}
 };
 
 // One row of the unlimited-time ranking.
@@ -57,9 +53,6 @@ public:
 
     void DoStart() override;
     void OnEventListen() override;
-    void DoOpen(const UIArgs&) override {}
-    void DoUpdate(int) override {}
-    void DoLateUpdate() override {}
     void DoClose() override;
 
 private:

@@ -36,10 +36,7 @@ public:
 
     void DoStart() override;
     void OnEventListen() override;
-    void DoOpen(const UIArgs&) override {}
     void DoUpdate(int) override;
-    void DoLateUpdate() override {}
-    void DoClose() override {}
 };
 
 class UIMatchTeamAllocation : public SingletonUI<UIMatchTeamAllocation> {
@@ -54,10 +51,6 @@ public:
 
     void DoStart() override;
     void OnEventListen() override;
-    void DoOpen(const UIArgs&) override {}
-    void DoUpdate(int) override {}
-    void DoLateUpdate() override {}
-    void DoClose() override {}
 };
 
 class UIMatchTodayTopicMain : public SingletonUI<UIMatchTodayTopicMain> {
@@ -86,10 +79,7 @@ public:
 
     void DoStart() override;
     void OnEventListen() override;
-    void DoOpen(const UIArgs&) override {}
     void DoUpdate(int) override;
-    void DoLateUpdate() override {}
-    void DoClose() override {}
 
 private:
     void BuildRows(bool campA);
