@@ -13,14 +13,11 @@
 namespace engine::tween {
 namespace {
 
-// A root tween and its update state, which the frame's pass runs through.
-struct Root {
-    TweenPtr tween;
-    detail::TweenHot* hot;
-};
-
+// The root tweens: the holds on them, and beside them (same order) their update states,
+// which the frame's pass runs through.
 struct State {
-    std::vector<Root> roots;
+    std::vector<TweenPtr> roots;
+    std::vector<detail::TweenHot*> hots;
     bool updating = false;  // removals wait until the update ends
     bool prune = false;     // one waits
     bool hooked = false;    // advanced by the frame loop
@@ -32,6 +29,7 @@ State& state() {
     std::call_once(hook, [] {
         Runtime::AddResetHook([] {
             state().roots.clear();
+            state().hots.clear();
             state().hooked = false;  // the reset removed the frame hook as well
         });
     });
@@ -396,9 +394,7 @@ void Sequence::Place(float at, const TweenPtr& tween) {
     tween->parent_ = this;
     tween->hot_->nested = true;
     at = std::max(at, 0.0f);
-    auto& items = timeline().items;
-    auto pos = std::upper_bound(items.begin(), items.end(), at, [](float a, const Item& i) { return a < i.start; });
-    items.insert(pos, Item{at, 0, tween->hot_});
+    timeline().Insert(Item{at, 0, tween->hot_});
     children_.push_back(tween);
     float full = tween->Duration(true);
     if (full < 0) full = tween->hot_->delay + tween->PassDuration();
@@ -428,9 +424,7 @@ SequencePtr Sequence::AppendCallback(std::function<void()> callback) {
 SequencePtr Sequence::InsertCallback(float at, std::function<void()> callback) {
     if (!hot_->started && callback) {
         at = std::max(at, 0.0f);
-        auto& items = timeline().items;
-        auto pos = std::upper_bound(items.begin(), items.end(), at, [](float a, const Item& i) { return a < i.start; });
-        items.insert(pos, Item{at, static_cast<unsigned>(callbacks_.size()), nullptr});
+        timeline().Insert(Item{at, static_cast<unsigned>(callbacks_.size()), nullptr});
         callbacks_.push_back(std::move(callback));
         SetPassDuration(std::max(PassDuration(), at));
     }
@@ -447,7 +441,7 @@ Sequence::Sequence() : Tween(Ease::Linear, 0, nullptr, kApplyPerEase.data()) {
 Sequence::~Sequence() { timeline().~Timeline(); }
 
 void Sequence::OnKilled() {
-    for (auto& item : timeline().items)
+    for (auto& item : timeline())
         if (item.tween) {
             Tween& t = *item.tween->tween;
             t.parent_ = nullptr;  // lets the nested tween run its own kill
@@ -458,9 +452,14 @@ void Sequence::OnKilled() {
 
 void Sequence::Run(Hot& h, float pos, bool restarted) {
     Timeline& line = TimelineOf(h);
+    for (const Item& item : line)  // the states of its tweens, fetched together
+        if (item.tween) {
+            __builtin_prefetch(item.tween);
+            __builtin_prefetch(reinterpret_cast<const char*>(item.tween) + 64);
+        }
     if (restarted) {
         // A new pass: every nested tween back to its start, the callbacks armed again.
-        for (auto it = line.items.rbegin(); it != line.items.rend(); ++it)
+        for (Item* it = line.end(); it-- != line.begin();)
             if (it->tween && it->tween->started) Goto(*it->tween, 0);
         line.previous = -1;
     }
@@ -476,9 +475,8 @@ void Sequence::Run(Hot& h, float pos, bool restarted) {
     // leaves them in place. The sequence itself outlives this pass: a root is held by the
     // manager until its update ends (or by Complete), a nested one by its parent.
     auto call = [&h](const Item& item) { Call(static_cast<Sequence&>(*h.tween).callbacks_[item.callback]); };
-    const auto& items = line.items;
     if (pos >= line.previous) {
-        for (const auto& item : items) {
+        for (const Item& item : line) {
             if (h.killed) return;
             if (!item.tween) {
                 if (item.start > line.previous && item.start <= pos) call(item);
@@ -487,7 +485,7 @@ void Sequence::Run(Hot& h, float pos, bool restarted) {
             }
         }
     } else {
-        for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        for (const Item* it = line.end(); it-- != line.begin();) {
             if (h.killed) return;
             if (!it->tween) {
                 if (it->start >= pos && it->start < line.previous) call(*it);
@@ -508,7 +506,8 @@ void Tweens::Launch(const TweenPtr& tween) {
         Application::AddFrameHook(FrameStage::Tweens,
                                   [](float scaled) { Tweens::Update(scaled, Time::unscaledDeltaTime()); });
     }
-    s.roots.push_back({tween, tween->hot_});
+    s.roots.push_back(tween);
+    s.hots.push_back(tween->hot_);
 }
 
 void Tweens::Remove(Tween* tween) {
@@ -516,9 +515,13 @@ void Tweens::Remove(Tween* tween) {
         state().prune = true;  // Update drops killed and nested tweens when it ends
         return;
     }
-    auto& roots = state().roots;
-    roots.erase(std::remove_if(roots.begin(), roots.end(), [&](const Root& r) { return r.tween.get() == tween; }),
-                roots.end());
+    auto& s = state();
+    for (size_t i = 0; i < s.roots.size(); ++i)
+        if (s.roots[i].get() == tween) {
+            s.roots.erase(s.roots.begin() + static_cast<std::ptrdiff_t>(i));
+            s.hots.erase(s.hots.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
 }
 
 std::shared_ptr<TextTweener> Tweens::ToText(std::function<std::string()> getter, std::function<void(std::string)> setter,
@@ -548,18 +551,32 @@ void Tweens::Update(float scaledDeltaTime, float unscaledDeltaTime) {
     State& s = state();
     if (s.updating) return;
     s.updating = true;
-    size_t count = s.roots.size();
+    const size_t count = s.hots.size();
+    constexpr size_t kAhead = 6;  // states fetched ahead of the one updated
     for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            const char* next = reinterpret_cast<const char*>(s.hots[i + kAhead]);
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 64);
+        }
         // Erasing waits, so the tween outlives this pass.
-        Tween::Hot& h = *s.roots[i].hot;
+        Tween::Hot& h = *s.hots[i];
         if (!h.nested) Tween::Advance(h, h.ignoreTimeScale ? unscaledDeltaTime : scaledDeltaTime);
     }
     s.updating = false;
     if (!s.prune) return;
     s.prune = false;
-    s.roots.erase(std::remove_if(s.roots.begin(), s.roots.end(),
-                                 [](const Root& r) { return r.tween->hot_->killed || r.tween->parent_; }),
-                  s.roots.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < s.roots.size(); ++i) {
+        if (s.hots[i]->killed || s.hots[i]->nested) continue;
+        if (kept != i) {
+            s.roots[kept] = std::move(s.roots[i]);
+            s.hots[kept] = s.hots[i];
+        }
+        ++kept;
+    }
+    s.hots.resize(kept);
+    s.roots.resize(kept);
 }
 
 namespace {
@@ -568,7 +585,7 @@ int ForEach(Pred pred, Action action) {
     auto roots = state().roots;
     int n = 0;
     for (auto& r : roots)
-        if (Tween& t = *r.tween; t.IsActive() && pred(t)) {
+        if (Tween& t = *r; t.IsActive() && pred(t)) {
             action(t);
             ++n;
         }
@@ -596,17 +613,17 @@ int Tweens::Play(const void* target) {
 }
 bool Tweens::IsTweening(const void* target) {
     for (auto& r : state().roots)
-        if (target && r.tween->Target() == target && r.tween->IsPlaying()) return true;
+        if (target && r->Target() == target && r->IsPlaying()) return true;
     return false;
 }
 int Tweens::ActiveCount() {
     auto& roots = state().roots;
     return static_cast<int>(
-        std::count_if(roots.begin(), roots.end(), [](const Root& r) { return r.tween->IsActive() && !r.tween->parent_; }));
+        std::count_if(roots.begin(), roots.end(), [](const TweenPtr& r) { return r->IsActive() && !r->parent_; }));
 }
 int Tweens::PlayingCount() {
     int n = 0;
-    for (auto& r : state().roots) n += r.tween->IsPlaying();
+    for (auto& r : state().roots) n += r->IsPlaying();
     return n;
 }
 
