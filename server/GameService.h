@@ -92,8 +92,7 @@ private:
 
     private:
         GameService& service_;
-        std::string key_;
-        Turn* turn_ = nullptr;
+        Turns::value_type* entry_ = nullptr;  // the session's entry (entries never move)
     };
 
     GameService(ServiceOptions options, std::unique_ptr<Database> db);
@@ -122,6 +121,9 @@ private:
     std::mutex writeMutex_;
     std::mutex turnsMutex_;
     Turns turns_;
+    // Entries of sessions with no request left, kept for the next ones (a few at most), so a
+    // request allocates no entry of its own.
+    std::vector<Turns::node_type> spareTurns_;
     std::mutex pvpMutex_;
     std::unique_ptr<PvpHub> pvp_;
     std::vector<PvpSettlement> unbooked_;  // duel outcomes not yet booked (under pvpMutex_)

@@ -42,7 +42,7 @@ void Store::SetSession(int64_t uid, const std::string& sessionId) {
     db_.Prepare("INSERT INTO sessions (session_id, uid) VALUES (?1, ?2)").Bind(1, sessionId).Bind(2, uid).Run();
 }
 
-std::optional<int64_t> Store::SessionUid(const std::string& sessionId) {
+std::optional<int64_t> Store::SessionUid(std::string_view sessionId) {
     Statement s = db_.Prepare("SELECT uid FROM sessions WHERE session_id = ?1");
     s.Bind(1, sessionId);
     if (s.Step()) return s.Int(0);
