@@ -394,7 +394,7 @@ GameService::PlayerTurn::PlayerTurn(GameService& service, std::string_view sessi
     {
         std::lock_guard lock(service_.turnsMutex_);
         Turns& turns = service_.turns_;
-        auto it = turns.find(std::string(sessionId));
+        auto it = turns.find(sessionId);
         if (it == turns.end()) {
             if (service_.spareTurns_.empty()) {
                 it = turns.emplace(std::string(sessionId), std::make_unique<Turn>()).first;

@@ -82,7 +82,12 @@ private:
         std::mutex mutex;
         int users = 0;  // requests running or waiting (under turnsMutex_)
     };
-    using Turns = std::unordered_map<std::string, std::unique_ptr<Turn>>;
+    // Looked up by the request's session id as it stands (no copy of it).
+    struct TurnHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using Turns = std::unordered_map<std::string, std::unique_ptr<Turn>, TurnHash, std::equal_to<>>;
     class PlayerTurn {
     public:
         PlayerTurn(GameService& service, std::string_view sessionId);

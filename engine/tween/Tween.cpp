@@ -13,11 +13,14 @@
 namespace engine::tween {
 namespace {
 
-// The root tweens: the holds on them, and beside them (same order) their update states,
-// which the frame's pass runs through.
+// A root tween and its update state, which the frame's pass runs through.
+struct Root {
+    TweenPtr tween;
+    detail::TweenHot* hot;
+};
+
 struct State {
-    std::vector<TweenPtr> roots;
-    std::vector<detail::TweenHot*> hots;
+    std::vector<Root> roots;
     bool updating = false;  // removals wait until the update ends
     bool prune = false;     // one waits
     bool hooked = false;    // advanced by the frame loop
@@ -29,7 +32,6 @@ State& state() {
     std::call_once(hook, [] {
         Runtime::AddResetHook([] {
             state().roots.clear();
-            state().hots.clear();
             state().hooked = false;  // the reset removed the frame hook as well
         });
     });
@@ -506,8 +508,7 @@ void Tweens::Launch(const TweenPtr& tween) {
         Application::AddFrameHook(FrameStage::Tweens,
                                   [](float scaled) { Tweens::Update(scaled, Time::unscaledDeltaTime()); });
     }
-    s.roots.push_back(tween);
-    s.hots.push_back(tween->hot_);
+    s.roots.push_back({tween, tween->hot_});
 }
 
 void Tweens::Remove(Tween* tween) {
@@ -515,13 +516,9 @@ void Tweens::Remove(Tween* tween) {
         state().prune = true;  // Update drops killed and nested tweens when it ends
         return;
     }
-    auto& s = state();
-    for (size_t i = 0; i < s.roots.size(); ++i)
-        if (s.roots[i].get() == tween) {
-            s.roots.erase(s.roots.begin() + static_cast<std::ptrdiff_t>(i));
-            s.hots.erase(s.hots.begin() + static_cast<std::ptrdiff_t>(i));
-            return;
-        }
+    auto& roots = state().roots;
+    roots.erase(std::remove_if(roots.begin(), roots.end(), [&](const Root& r) { return r.tween.get() == tween; }),
+                roots.end());
 }
 
 std::shared_ptr<TextTweener> Tweens::ToText(std::function<std::string()> getter, std::function<void(std::string)> setter,
@@ -551,32 +548,24 @@ void Tweens::Update(float scaledDeltaTime, float unscaledDeltaTime) {
     State& s = state();
     if (s.updating) return;
     s.updating = true;
-    const size_t count = s.hots.size();
+    const size_t count = s.roots.size();
     constexpr size_t kAhead = 6;  // states fetched ahead of the one updated
     for (size_t i = 0; i < count; ++i) {
         if (i + kAhead < count) {
-            const char* next = reinterpret_cast<const char*>(s.hots[i + kAhead]);
+            const char* next = reinterpret_cast<const char*>(s.roots[i + kAhead].hot);
             __builtin_prefetch(next);
             __builtin_prefetch(next + 64);
         }
         // Erasing waits, so the tween outlives this pass.
-        Tween::Hot& h = *s.hots[i];
+        Tween::Hot& h = *s.roots[i].hot;
         if (!h.nested) Tween::Advance(h, h.ignoreTimeScale ? unscaledDeltaTime : scaledDeltaTime);
     }
     s.updating = false;
     if (!s.prune) return;
     s.prune = false;
-    size_t kept = 0;
-    for (size_t i = 0; i < s.roots.size(); ++i) {
-        if (s.hots[i]->killed || s.hots[i]->nested) continue;
-        if (kept != i) {
-            s.roots[kept] = std::move(s.roots[i]);
-            s.hots[kept] = s.hots[i];
-        }
-        ++kept;
-    }
-    s.hots.resize(kept);
-    s.roots.resize(kept);
+    s.roots.erase(std::remove_if(s.roots.begin(), s.roots.end(),
+                                 [](const Root& r) { return r.tween->hot_->killed || r.tween->parent_; }),
+                  s.roots.end());
 }
 
 namespace {
@@ -585,7 +574,7 @@ int ForEach(Pred pred, Action action) {
     auto roots = state().roots;
     int n = 0;
     for (auto& r : roots)
-        if (Tween& t = *r; t.IsActive() && pred(t)) {
+        if (Tween& t = *r.tween; t.IsActive() && pred(t)) {
             action(t);
             ++n;
         }
@@ -613,17 +602,17 @@ int Tweens::Play(const void* target) {
 }
 bool Tweens::IsTweening(const void* target) {
     for (auto& r : state().roots)
-        if (target && r->Target() == target && r->IsPlaying()) return true;
+        if (target && r.tween->Target() == target && r.tween->IsPlaying()) return true;
     return false;
 }
 int Tweens::ActiveCount() {
     auto& roots = state().roots;
     return static_cast<int>(
-        std::count_if(roots.begin(), roots.end(), [](const TweenPtr& r) { return r->IsActive() && !r->parent_; }));
+        std::count_if(roots.begin(), roots.end(), [](const Root& r) { return r.tween->IsActive() && !r.tween->parent_; }));
 }
 int Tweens::PlayingCount() {
     int n = 0;
-    for (auto& r : state().roots) n += r->IsPlaying();
+    for (auto& r : state().roots) n += r.tween->IsPlaying();
     return n;
 }
 
