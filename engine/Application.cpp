@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/Dispatcher.h"
-#include "engine/FixedStepGate.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -235,14 +234,14 @@ void Application::RemoveFrameHook(int id) {
     std::erase_if(app().hooks, [id](const Hook& h) { return h.id == id; });
 }
 
-int AddFixedStepGate(std::function<void()> wait) {
+int Application::AddFixedStepGate(std::function<void()> wait) {
     if (!wait) return 0;
     int id = app().nextHook++;
     app().gates.push_back({id, std::move(wait)});
     return id;
 }
 
-void RemoveFixedStepGate(int id) {
+void Application::RemoveFixedStepGate(int id) {
     std::erase_if(app().gates, [id](const AppState::Gate& g) { return g.id == id; });
 }
 

@@ -40,7 +40,6 @@ Object::Object() : instanceId_(g_nextInstanceId++), handle_(std::make_shared<det
 
 Object::~Object() {
     handle_->object = nullptr;
-    detail::ForgetWorldCache(instanceId_);
 }
 
 const std::shared_ptr<detail::ObjectHandle>& detail::HandleOf(const Object* object) { return object->handle(); }

@@ -1,11 +1,9 @@
 #include "engine/Transform.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/Log.h"
 #include "engine/Reflection.h"
-#include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/World.h"
 
@@ -17,32 +15,7 @@ Vector3 SafeDivide(Vector3 a, Vector3 b) {
     return {div(a.x, b.x), div(a.y, b.y), div(a.z, b.z)};
 }
 
-// A transform's world matrix as last built, by the transform's instance id (never reused);
-// an entry goes with its object.
-struct WorldCache {
-    uint64_t made = 0;     // the change clock when `matrix` was built
-    uint64_t checked = 0;  // the clock when it was last found current
-    const Transform* parent = nullptr;
-    Matrix4x4 matrix;
-};
-
-std::unordered_map<int, WorldCache>* g_worldCaches = nullptr;  // made on first use
-
-std::unordered_map<int, WorldCache>& WorldCaches() {
-    if (!g_worldCaches) {
-        g_worldCaches = new std::unordered_map<int, WorldCache>();
-        Runtime::AddResetHook([] { g_worldCaches->clear(); });
-    }
-    return *g_worldCaches;
-}
-
 }  // namespace
-
-namespace detail {
-void ForgetWorldCache(int instanceId) {
-    if (g_worldCaches && !g_worldCaches->empty()) g_worldCaches->erase(instanceId);
-}
-}  // namespace detail
 
 Transform* Transform::parent() const {
     SceneObject* p = sceneObject()->parent();
@@ -50,24 +23,22 @@ Transform* Transform::parent() const {
 }
 
 Matrix4x4 Transform::localToWorldMatrix() const {
-    // Kept until this transform or an ancestor changes, or it moves under another parent.
     const uint64_t now = detail::g_transformClock;
     const Transform* p = parent();
-    auto& caches = WorldCaches();
-    if (auto it = caches.find(GetInstanceID()); it != caches.end() && it->second.parent == p) {
-        WorldCache& c = it->second;
-        if (c.checked == now) return c.matrix;  // nothing changed anywhere since
-        bool current = changed_ <= c.made;
-        for (const Transform* a = p; current && a; a = a->parent()) current = a->changed_ <= c.made;
+    if (worldMade_ != 0 && worldParent_ == p) {
+        if (worldChecked_ == now) return world_;  // nothing changed anywhere since
+        bool current = changed_ <= worldMade_;
+        for (const Transform* a = p; current && a; a = a->parent()) current = a->changed_ <= worldMade_;
         if (current) {
-            c.checked = now;
-            return c.matrix;
+            worldChecked_ = now;
+            return world_;
         }
     }
     Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-    Matrix4x4 world = p ? p->localToWorldMatrix() * local : local;
-    caches[GetInstanceID()] = {now, now, p, world};
-    return world;
+    world_ = p ? p->localToWorldMatrix() * local : local;
+    worldMade_ = worldChecked_ = now;
+    worldParent_ = p;
+    return world_;
 }
 
 Vector3 Transform::position() const {

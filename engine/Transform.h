@@ -96,6 +96,12 @@ private:
     friend class RectTransform;  // its caches read the ancestors' change counts
 
     uint64_t changed_ = ++detail::g_transformClock;  // the clock at the last change
+    // The world matrix as last built, kept until this transform or an ancestor changes,
+    // or it moves under another parent.
+    mutable uint64_t worldMade_ = 0;     // the clock when `world_` was built; 0: never
+    mutable uint64_t worldChecked_ = 0;  // the clock when it was last found current
+    mutable const Transform* worldParent_ = nullptr;
+    mutable Matrix4x4 world_;
     bool isRect_ = false;
     int hierarchyCapacity_ = 0;
     Vector3 localPosition_;

@@ -12,8 +12,6 @@ namespace engine::detail {
 // Runs `fn`; an exception is logged ("exception in <what>: ...") and goes no further.
 void RunGuarded(const char* what, const std::function<void()>& fn);
 
-// Drops what the transform of this id kept of its world matrix (its object is going).
-void ForgetWorldCache(int instanceId);
 // Lists a renderer, light or particle system for the render stage while its OnEnable
 // holds (defined there); other behaviours are let through.
 void RendererEnabled(Component* renderer, bool enabled);

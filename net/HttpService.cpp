@@ -8,7 +8,7 @@
 
 #include "core/EventDefine.h"
 #include "core/EventManager.h"
-#include "engine/FixedStepGate.h"
+#include "engine/Application.h"
 #include "engine/Log.h"
 
 namespace {
@@ -89,7 +89,7 @@ void HttpService::Init() {
     if (mThread_.joinable()) return;
     stop_ = false;
     mThread_ = std::thread([this] { WorkerLoop(); });
-    gate_ = engine::AddFixedStepGate([this] { SettleForFixedStep(); });
+    gate_ = engine::Application::AddFixedStepGate([this] { SettleForFixedStep(); });
 }
 
 void HttpService::SettleForFixedStep() {
@@ -164,7 +164,7 @@ void HttpService::Update(float scaledDeltaTime, int64_t frameCount) {
 }
 
 void HttpService::Close() {
-    if (gate_) engine::RemoveFixedStepGate(gate_);
+    if (gate_) engine::Application::RemoveFixedStepGate(gate_);
     gate_ = 0;
     if (!mThread_.joinable()) return;
     {

@@ -126,6 +126,11 @@ Statement& Statement::Bind(int index, std::string_view value) {
     return *this;
 }
 
+Statement& Statement::BindUncopied(int index, std::string_view value) {
+    if (stmt_) sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    return *this;
+}
+
 bool Statement::Step() {
     if (!stmt_) {
         db_->failed_ = true;

@@ -37,6 +37,8 @@ public:
     Statement& Bind(int index, int value) { return Bind(index, static_cast<int64_t>(value)); }
     Statement& Bind(int index, double value);
     Statement& Bind(int index, std::string_view value);
+    // The same without a copy: the text must stay as it is while this handle lives.
+    Statement& BindUncopied(int index, std::string_view value);
     // Runs to the next row: true while a row is available. An error (logged, and marking the
     // transaction failed) ends the rows too.
     bool Step();

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <set>
 
 #include "CmdCode.pb.h"
 #include "engine/Log.h"
@@ -392,22 +391,34 @@ std::string GameService::Handle(std::string_view package, std::string_view sessi
 
 GameService::PlayerTurn::PlayerTurn(GameService& service, std::string_view sessionId) : service_(service) {
     if (sessionId.empty()) return;
-    key_ = std::string(sessionId);
     {
         std::lock_guard lock(service_.turnsMutex_);
-        auto& slot = service_.turns_[key_];
-        if (!slot) slot = std::make_unique<Turn>();
-        ++slot->users;
-        turn_ = slot.get();
+        Turns& turns = service_.turns_;
+        auto it = turns.find(sessionId);
+        if (it == turns.end()) {
+            if (service_.spareTurns_.empty()) {
+                it = turns.emplace(std::string(sessionId), std::make_unique<Turn>()).first;
+            } else {
+                Turns::node_type node = std::move(service_.spareTurns_.back());
+                service_.spareTurns_.pop_back();
+                node.key() = sessionId;
+                it = turns.insert(std::move(node)).position;
+            }
+        }
+        ++it->second->users;
+        entry_ = &*it;
     }
-    turn_->mutex.lock();
+    entry_->second->mutex.lock();
 }
 
 GameService::PlayerTurn::~PlayerTurn() {
-    if (!turn_) return;
-    turn_->mutex.unlock();
+    if (!entry_) return;
+    entry_->second->mutex.unlock();
     std::lock_guard lock(service_.turnsMutex_);
-    if (--turn_->users == 0) service_.turns_.erase(key_);
+    if (--entry_->second->users > 0) return;
+    constexpr size_t kSpareTurns = 64;
+    Turns::node_type node = service_.turns_.extract(service_.turns_.find(entry_->first));
+    if (service_.spareTurns_.size() < kSpareTurns) service_.spareTurns_.push_back(std::move(node));
 }
 
 std::string GameService::Run(Database& db, const Binding& binding, const PackageHead& head, std::string_view package,
@@ -444,7 +455,7 @@ std::string GameService::Open(Context& ctx) {
     ctx.tx.emplace(*ctx.db, ctx.write);
     if (!ctx.tx->Began()) return Refusal(ctx.cmd, kBusy);
     if (ctx.needsSession) {
-        auto uid = ctx.sessionId.empty() ? std::nullopt : ctx.store->SessionUid(std::string(ctx.sessionId));
+        auto uid = ctx.sessionId.empty() ? std::nullopt : ctx.store->SessionUid(ctx.sessionId);
         if (!uid) return ctx.db->Failed() ? Refusal(ctx.cmd, kBusy) : Refusal(ctx.cmd, kRelogin);
         ctx.uid = *uid;
     }
@@ -748,9 +759,12 @@ std::string GameService::PlayerDataGet(Context& ctx, const PBNS::C2SPlayerDataGe
         reply.set_datakey(req.datakey());
         reply.set_datavalue(ctx.store->KvGet(ctx.uid, req.datakey()));
     }
-    std::set<std::string> seen;
+    // Each key answered once, at its first place in the list.
+    std::vector<std::string_view> seen;
+    seen.reserve(static_cast<size_t>(req.datakeys_size()));
     for (const auto& key : req.datakeys()) {
-        if (!seen.insert(key).second) continue;
+        if (std::find(seen.begin(), seen.end(), std::string_view(key)) != seen.end()) continue;
+        seen.push_back(key);
         auto* e = reply.add_keyvaluemap();
         e->set_key(key);
         e->set_value(ctx.store->KvGet(ctx.uid, key));

@@ -82,7 +82,12 @@ private:
         std::mutex mutex;
         int users = 0;  // requests running or waiting (under turnsMutex_)
     };
-    using Turns = std::unordered_map<std::string, std::unique_ptr<Turn>>;
+    // Looked up by the request's session id as it stands (no copy of it).
+    struct TurnHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using Turns = std::unordered_map<std::string, std::unique_ptr<Turn>, TurnHash, std::equal_to<>>;
     class PlayerTurn {
     public:
         PlayerTurn(GameService& service, std::string_view sessionId);
@@ -92,8 +97,7 @@ private:
 
     private:
         GameService& service_;
-        std::string key_;
-        Turn* turn_ = nullptr;
+        Turns::value_type* entry_ = nullptr;  // the session's entry (entries never move)
     };
 
     GameService(ServiceOptions options, std::unique_ptr<Database> db);
@@ -122,6 +126,9 @@ private:
     std::mutex writeMutex_;
     std::mutex turnsMutex_;
     Turns turns_;
+    // Entries of sessions with no request left, kept for the next ones (a few at most), so a
+    // request allocates no entry of its own.
+    std::vector<Turns::node_type> spareTurns_;
     std::mutex pvpMutex_;
     std::unique_ptr<PvpHub> pvp_;
     std::vector<PvpSettlement> unbooked_;  // duel outcomes not yet booked (under pvpMutex_)

@@ -42,9 +42,9 @@ void Store::SetSession(int64_t uid, const std::string& sessionId) {
     db_.Prepare("INSERT INTO sessions (session_id, uid) VALUES (?1, ?2)").Bind(1, sessionId).Bind(2, uid).Run();
 }
 
-std::optional<int64_t> Store::SessionUid(const std::string& sessionId) {
+std::optional<int64_t> Store::SessionUid(std::string_view sessionId) {
     Statement s = db_.Prepare("SELECT uid FROM sessions WHERE session_id = ?1");
-    s.Bind(1, sessionId);
+    s.BindUncopied(1, sessionId);
     if (s.Step()) return s.Int(0);
     return std::nullopt;
 }
@@ -154,7 +154,7 @@ void Store::KvSet(int64_t uid, const std::string& key, const std::string& value)
 
 std::string Store::KvGet(int64_t uid, const std::string& key) {
     Statement s = db_.Prepare("SELECT value FROM kv WHERE uid = ?1 AND key = ?2");
-    s.Bind(1, uid).Bind(2, key);
+    s.Bind(1, uid).BindUncopied(2, key);
     return s.Step() ? s.Text(0) : std::string();
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -97,7 +98,7 @@ public:
     // Gives the account under `from` the key `to`, unless `to` already names one.
     void RenameAccount(const std::string& from, const std::string& to);
     void SetSession(int64_t uid, const std::string& sessionId);  // replaces the player's old one
-    std::optional<int64_t> SessionUid(const std::string& sessionId);
+    std::optional<int64_t> SessionUid(std::string_view sessionId);
 
     // Player record; a region change that is due by `today` takes effect on load.
     std::optional<PlayerRow> LoadPlayer(int64_t uid, int64_t today);

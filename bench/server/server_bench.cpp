@@ -265,13 +265,15 @@ void BM_Save_Game(benchmark::State& st) { Run(st, kGame, true); }
 void BM_Save_Hand(benchmark::State& st) { Run(st, kHand, true); }
 void BM_Save_Fixed(benchmark::State& st) { Run(st, kFixed, true); }
 
-// Interleaved so that the machine's drift touches each figure and its baselines alike.
-BENCHMARK(BM_Get_Game)->Threads(1)->Threads(kClients)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_Get_Hand)->Threads(1)->Threads(kClients)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_Get_Fixed)->Threads(1)->Threads(kClients)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_Save_Game)->Threads(1)->Threads(kClients)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_Save_Hand)->Threads(1)->Threads(kClients)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_Save_Fixed)->Threads(1)->Threads(kClients)->UseRealTime()->MinTime(1.0);
+// Interleaved so that the machine's drift touches each figure and its baselines alike; each
+// figure is the median of its repetitions (the machine is shared and noisy).
+constexpr int kRepetitions = 5;
+BENCHMARK(BM_Get_Game)->Threads(1)->Threads(kClients)->UseRealTime()->MinTime(0.5)->Repetitions(kRepetitions);
+BENCHMARK(BM_Get_Hand)->Threads(1)->Threads(kClients)->UseRealTime()->MinTime(0.5)->Repetitions(kRepetitions);
+BENCHMARK(BM_Get_Fixed)->Threads(1)->Threads(kClients)->UseRealTime()->MinTime(0.5)->Repetitions(kRepetitions);
+BENCHMARK(BM_Save_Game)->Threads(1)->Threads(kClients)->UseRealTime()->MinTime(0.5)->Repetitions(kRepetitions);
+BENCHMARK(BM_Save_Hand)->Threads(1)->Threads(kClients)->UseRealTime()->MinTime(0.5)->Repetitions(kRepetitions);
+BENCHMARK(BM_Save_Fixed)->Threads(1)->Threads(kClients)->UseRealTime()->MinTime(0.5)->Repetitions(kRepetitions);
 
 // ---- idle connections ----------------------------------------------------------------
 
@@ -360,10 +362,17 @@ BENCHMARK(BM_IdleConnections)->Arg(10'000)->Iterations(1)->UseRealTime()->Unit(b
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // The median of a figure's repetitions, or its one run when it ran once.
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs) {
             auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end()) rates_[run.benchmark_name()] = it->second;
+            if (it == run.counters.end() || run.error_occurred) continue;
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median") medians_[name] = it->second;
+            } else if (!singles_.count(name)) {
+                singles_[name] = it->second;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -375,8 +384,9 @@ public:
                 auto rate = [&](const char* target) {
                     std::string prefix = std::string("BM_") + op + "_" + target + "/";
                     std::string suffix = "/threads:" + std::to_string(threads);
-                    for (const auto& [name, value] : rates_)
-                        if (name.starts_with(prefix) && name.ends_with(suffix)) return value;
+                    for (const auto* rates : {&medians_, &singles_})
+                        for (const auto& [name, value] : *rates)
+                            if (name.starts_with(prefix) && name.ends_with(suffix)) return value;
                     return 0.0;
                 };
                 double game = rate("Game"), hand = rate("Hand"), fixed = rate("Fixed");
@@ -389,7 +399,8 @@ public:
     }
 
 private:
-    std::map<std::string, double> rates_;
+    std::map<std::string, double> medians_;
+    std::map<std::string, double> singles_;
 };
 
 }  // namespace

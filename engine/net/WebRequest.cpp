@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/Application.h"
 #include "engine/Dispatcher.h"
-#include "engine/FixedStepGate.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 
@@ -447,7 +447,7 @@ std::shared_ptr<WebRequest> WebRequest::Send() {
     }
     registry().Hold(self);
     if (!registry().gate)
-        registry().gate = AddFixedStepGate([] { registry().Settle(); });
+        registry().gate = Application::AddFixedStepGate([] { registry().Settle(); });
     state->thread = std::thread([state, weak] {
         state->Perform();
         bool aborted = state->abort;

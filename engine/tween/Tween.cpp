@@ -396,9 +396,7 @@ void Sequence::Place(float at, const TweenPtr& tween) {
     tween->parent_ = this;
     tween->hot_->nested = true;
     at = std::max(at, 0.0f);
-    auto& items = timeline().items;
-    auto pos = std::upper_bound(items.begin(), items.end(), at, [](float a, const Item& i) { return a < i.start; });
-    items.insert(pos, Item{at, 0, tween->hot_});
+    timeline().Insert(Item{at, 0, tween->hot_});
     children_.push_back(tween);
     float full = tween->Duration(true);
     if (full < 0) full = tween->hot_->delay + tween->PassDuration();
@@ -428,9 +426,7 @@ SequencePtr Sequence::AppendCallback(std::function<void()> callback) {
 SequencePtr Sequence::InsertCallback(float at, std::function<void()> callback) {
     if (!hot_->started && callback) {
         at = std::max(at, 0.0f);
-        auto& items = timeline().items;
-        auto pos = std::upper_bound(items.begin(), items.end(), at, [](float a, const Item& i) { return a < i.start; });
-        items.insert(pos, Item{at, static_cast<unsigned>(callbacks_.size()), nullptr});
+        timeline().Insert(Item{at, static_cast<unsigned>(callbacks_.size()), nullptr});
         callbacks_.push_back(std::move(callback));
         SetPassDuration(std::max(PassDuration(), at));
     }
@@ -447,7 +443,7 @@ Sequence::Sequence() : Tween(Ease::Linear, 0, nullptr, kApplyPerEase.data()) {
 Sequence::~Sequence() { timeline().~Timeline(); }
 
 void Sequence::OnKilled() {
-    for (auto& item : timeline().items)
+    for (auto& item : timeline())
         if (item.tween) {
             Tween& t = *item.tween->tween;
             t.parent_ = nullptr;  // lets the nested tween run its own kill
@@ -458,9 +454,14 @@ void Sequence::OnKilled() {
 
 void Sequence::Run(Hot& h, float pos, bool restarted) {
     Timeline& line = TimelineOf(h);
+    for (const Item& item : line)  // the states of its tweens, fetched together
+        if (item.tween) {
+            __builtin_prefetch(item.tween);
+            __builtin_prefetch(reinterpret_cast<const char*>(item.tween) + 64);
+        }
     if (restarted) {
         // A new pass: every nested tween back to its start, the callbacks armed again.
-        for (auto it = line.items.rbegin(); it != line.items.rend(); ++it)
+        for (Item* it = line.end(); it-- != line.begin();)
             if (it->tween && it->tween->started) Goto(*it->tween, 0);
         line.previous = -1;
     }
@@ -476,9 +477,8 @@ void Sequence::Run(Hot& h, float pos, bool restarted) {
     // leaves them in place. The sequence itself outlives this pass: a root is held by the
     // manager until its update ends (or by Complete), a nested one by its parent.
     auto call = [&h](const Item& item) { Call(static_cast<Sequence&>(*h.tween).callbacks_[item.callback]); };
-    const auto& items = line.items;
     if (pos >= line.previous) {
-        for (const auto& item : items) {
+        for (const Item& item : line) {
             if (h.killed) return;
             if (!item.tween) {
                 if (item.start > line.previous && item.start <= pos) call(item);
@@ -487,7 +487,7 @@ void Sequence::Run(Hot& h, float pos, bool restarted) {
             }
         }
     } else {
-        for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        for (const Item* it = line.end(); it-- != line.begin();) {
             if (h.killed) return;
             if (!it->tween) {
                 if (it->start >= pos && it->start < line.previous) call(*it);
@@ -548,8 +548,14 @@ void Tweens::Update(float scaledDeltaTime, float unscaledDeltaTime) {
     State& s = state();
     if (s.updating) return;
     s.updating = true;
-    size_t count = s.roots.size();
+    const size_t count = s.roots.size();
+    constexpr size_t kAhead = 6;  // states fetched ahead of the one updated
     for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            const char* next = reinterpret_cast<const char*>(s.roots[i + kAhead].hot);
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 64);
+        }
         // Erasing waits, so the tween outlives this pass.
         Tween::Hot& h = *s.roots[i].hot;
         if (!h.nested) Tween::Advance(h, h.ignoreTimeScale ? unscaledDeltaTime : scaledDeltaTime);

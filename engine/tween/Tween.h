@@ -9,6 +9,7 @@
 // Handles stay valid after a kill; a killed tween does nothing and IsActive() is false.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <cstddef>
@@ -350,10 +351,48 @@ private:
         unsigned callback;  // without a tween: the index of the callback to run at `start`
         Hot* tween;         // the tween's update state; none for a callback
     };
-    // What an update reads, in the sequence's update state.
-    struct Timeline {
-        std::vector<Item> items;  // in start order (stable)
+    // What an update reads, in the sequence's update state: the items of a short sequence
+    // sit in it as well, so its update reads no other block than its tweens' states.
+    class Timeline {
+    public:
+        Timeline() = default;
+        ~Timeline() {
+            if (items_ != inline_) delete[] items_;
+        }
+        Timeline(const Timeline&) = delete;
+        Timeline& operator=(const Timeline&) = delete;
+        Item* begin() { return items_; }
+        Item* end() { return items_ + count_; }
+        const Item* begin() const { return items_; }
+        const Item* end() const { return items_ + count_; }
+        // Places the item after every one that starts at or before it.
+        void Insert(Item item) {
+            Item* at = std::upper_bound(begin(), end(), item.start,
+                                        [](float a, const Item& i) { return a < i.start; });
+            const size_t index = static_cast<size_t>(at - items_);
+            if (count_ == Capacity(count_)) {
+                Item* grown = new Item[Capacity(count_ + 1)];
+                std::copy(begin(), end(), grown);
+                if (items_ != inline_) delete[] items_;
+                items_ = grown;
+            }
+            std::copy_backward(items_ + index, end(), end() + 1);
+            items_[index] = item;
+            ++count_;
+        }
+
+    private:
+        static constexpr unsigned kInline = 3;
+        // Room for `count` items: inline up to kInline, then whole powers of two.
+        static unsigned Capacity(unsigned count) { return count <= kInline ? kInline : std::bit_ceil(count); }
+        Item* items_ = inline_;
+        unsigned count_ = 0;
+
+    public:
         float previous = -1;
+
+    private:
+        Item inline_[kInline];
     };
     static_assert(sizeof(Timeline) <= Hot::kValueBytes);
     static Timeline& TimelineOf(Hot& h) { return *std::launder(reinterpret_cast<Timeline*>(h.values)); }

@@ -333,6 +333,14 @@ TEST_F(ServerTest, StoreWritesKeepOtherKeysAndBatchReadsAnswerEveryKey) {
     EXPECT_EQ(got, (std::map<std::string, std::string>{
                        {"firstPlayPVP", "1-0"}, {"missing", ""}, {"PhysicalStrength", "3"}, {"LastRefreshDay", "20814"}}));
 
+    // A key asked for twice is answered once, at its first place.
+    PBNS::C2SPlayerDataGet repeated;
+    for (const char* k : {"missing", "firstPlayPVP", "missing", "firstPlayPVP"}) repeated.add_datakeys(k);
+    std::vector<std::string> order;
+    for (const auto& e : Expect<PBNS::S2CPlayerDataGet>(PBNS::PLAYER_DATA_GET, repeated, s).keyvaluemap())
+        order.push_back(e.key() + "=" + e.value());
+    EXPECT_EQ(order, (std::vector<std::string>{"missing=", "firstPlayPVP=1-0"}));
+
     PBNS::C2SPlayerDataGet one;
     one.set_datakey("PhysicalStrength");
     auto single_reply = Expect<PBNS::S2CPlayerDataGet>(PBNS::PLAYER_DATA_GET, one, s);

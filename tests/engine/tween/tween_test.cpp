@@ -133,6 +133,22 @@ TEST_F(TweenTest, SequenceInsertAndJoinPlaceTweensInTime) {
     EXPECT_FLOAT_EQ(late->Duration(), 0) << "a tween that already runs is refused";
 }
 
+TEST_F(TweenTest, ManyItemsPlacedOutOfOrderRunInTimeOrder) {
+    // Enough items, placed from the back, for the timeline to outgrow its first rooms twice.
+    std::vector<int> calls;
+    float v = 0;
+    auto seq = Tweens::NewSequence();
+    for (int i = 8; i >= 0; --i) seq->InsertCallback(0.05f + 0.1f * static_cast<float>(i), [&calls, i] { calls.push_back(i); });
+    seq->Insert(0.3f, FloatTo(v, 1, 0.2f)->SetEase(Ease::Linear));
+    Run(4, 0.1f);
+    EXPECT_EQ(calls, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_NEAR(v, 0.5f, 1e-4f);
+    Run(6, 0.1f);
+    EXPECT_EQ(calls, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_FLOAT_EQ(v, 1);
+    EXPECT_FALSE(seq->IsActive());
+}
+
 TEST_F(TweenTest, KillByTargetStopsAllTweensOfAnObject) {
     int obj = 0, other = 0;
     float a = 0, b = 0, c = 0;
