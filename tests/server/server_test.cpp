@@ -337,8 +337,8 @@ TEST_F(ServerTest, StoreWritesKeepOtherKeysAndBatchReadsAnswerEveryKey) {
     PBNS::C2SPlayerDataGet repeated;
     for (const char* k : {"missing", "firstPlayPVP", "missing", "firstPlayPVP"}) repeated.add_datakeys(k);
     std::vector<std::string> order;
-    for (const auto& e : Expect<PBNS::S2CPlayerDataGet>(PBNS::PLAYER_DATA_GET, repeated, s).keyvaluemap())
-        order.push_back(e.key() + "=" + e.value());
+    const auto repeatedReply = Expect<PBNS::S2CPlayerDataGet>(PBNS::PLAYER_DATA_GET, repeated, s);
+    for (const auto& e : repeatedReply.keyvaluemap()) order.push_back(e.key() + "=" + e.value());
     EXPECT_EQ(order, (std::vector<std::string>{"missing=", "firstPlayPVP=1-0"}));
 
     PBNS::C2SPlayerDataGet one;
