@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "core/AudioCtr.h"
 #include "engine/Format.h"
@@ -10,6 +11,7 @@
 #include "engine/Reflection.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/RectTransform.h"
@@ -45,7 +47,9 @@ bool MatchOver() {
 template <typename T>
 engine::Ref<T> Under(engine::Transform* root, const std::string& path) {
     engine::Transform* t = root ? root->Find(path) : nullptr;
-    return t ? engine::Ref<T>(t->sceneObject()->GetComponent<T>()) : engine::Ref<T>();
+    if (!t) return {};
+    if constexpr (std::is_same_v<T, engine::SceneObject>) return engine::Ref<T>(t->sceneObject());
+    else return engine::Ref<T>(t->sceneObject()->GetComponent<T>());
 }
 }  // namespace
 
@@ -57,8 +61,10 @@ void PVPPropDataObj::PropInit(int id) {
     propId = id;
     curChargingNum = 0;
     propUseCount = 1;
-    isFull = greyed = running = isPressedUp = false;
+    isFull = greyed = running = isPressedUp = pulsing = false;
     useProgress = 0;
+    if (chargingOneVFx) chargingOneVFx->SetActive(false);
+    PlayChagingTotalVfx(false);
     if (auto row = CSVProp::GetProp(id)) {
         itemID = row->itemID();
         classifyType = row->classifyType();
@@ -68,6 +74,23 @@ void PVPPropDataObj::PropInit(int id) {
     } else {
         Log::Info(engine::Format("获取双人PK模式道具id错误：propID：{0},请检查Prop表格是否存在此id数据", id));
     }
+}
+
+void PVPPropDataObj::PlayChargingOneVfx(int num) {
+    engine::SceneObject* vfx = chargingOneVFx.get();
+    if (!vfx) return;
+    vfx->SetActive(true);
+    engine::Transform* t = vfx->transform();
+    for (int i = 0; i < t->childCount(); ++i) {
+        engine::SceneObject* child = t->GetChild(i)->sceneObject();
+        if (i <= 2) child->SetActive(i <= num);
+        if (!child->activeSelf()) continue;
+        if (auto* particles = child->GetComponent<engine::ParticleSystem>()) particles->Play();
+    }
+}
+
+void PVPPropDataObj::PlayChagingTotalVfx(bool isplay) {
+    if (chargingFullVfx) chargingFullVfx->SetActive(isplay);
 }
 
 std::string PVPPlayerInfoObj::Vertical(const std::string& text) {
@@ -185,6 +208,12 @@ void PVPUICtr::BindWidgets() {
         n.slot->chargingProgress = Under<engine::Image>(root, base + "/chargingProgress");
         n.slot->useProgressImage = Under<engine::Image>(root, base + "/useProgressRoot/useProgress");
         n.slot->usePropCount_Text = Under<engine::Text>(root, base + "/usePropCount_Text");
+        n.slot->chargingOneVFx = Under<engine::SceneObject>(root, base + "/chargingOneVFx");
+        n.slot->chargingFullVfx = Under<engine::SceneObject>(root, base + "/chargingFullVfx");
+        n.slot->images.clear();
+        if (engine::Button* b = n.slot->propBtn.get())
+            for (engine::Image* image : b->sceneObject()->GetComponentsInChildren<engine::Image>(true))
+                n.slot->images.emplace_back(image, image->color());
     }
 }
 
@@ -200,6 +229,8 @@ void PVPUICtr::pvpInit(int prop1Id, int prop2Id, int prop3Id, int prop4Id) {
     curTimeRemaining = totalGameTime = config ? static_cast<float>(config->pvpMode_gameTime()) : 900;
     if (!slotsWired) BindWidgets();
     if (engine::Transform* line = transform()->Find("piaoziRoot/piaoziObj")) piaoziStartPos = line->localPosition();
+    StopPulse(pvpLChargingData);
+    StopPulse(pvpRChargingData);
     pvpLChargingData.PropInit(prop1Id);
     pvpLRegularData.PropInit(prop2Id);
     pvpRRegularData.PropInit(prop3Id);
@@ -387,6 +418,10 @@ void PVPUICtr::AddCharging(PVPPropDataObj& slot, float value) {
     if (slot.curChargingNum >= pvpPropCharginglimit) {
         slot.curChargingNum = pvpPropCharginglimit;
         slot.isFull = true;
+        slot.PlayChagingTotalVfx(true);
+        StopPulse(slot);
+        slot.pulsing = true;
+        slot.pulseRoutine = StartRoutine(Pulse(&slot));
         if (isNeedForceUseProp) {
             // The first duel's guide: the table waits until the lit gauge is tapped.
             isNeedForceUseProp = false;
@@ -395,8 +430,31 @@ void PVPUICtr::AddCharging(PVPPropDataObj& slot, float value) {
             guideWaiting = true;
             CheckForceUseProp(slot.propBtn.get());
         }
+    } else {
+        slot.PlayChargingOneVfx(CheckChargingLevel(slot.curChargingNum, pvpPropCharginglimit));
     }
     DrawSlot(slot);
+}
+
+// A full gauge's slot breathes until its prop is used.
+engine::Routine PVPUICtr::Pulse(PVPPropDataObj* slot) {
+    constexpr float kPeriod = 0.8f, kDepth = 0.08f;
+    float t = 0;
+    for (;;) {
+        if (engine::Button* b = slot->propBtn.get()) {
+            const float s = 1 + kDepth * 0.5f * (1 - std::cos(t / kPeriod * 6.2831853f));
+            b->transform()->SetLocalScale({s, s, 1});
+        }
+        co_await engine::NextFrame{};
+        t += engine::Time::deltaTime();
+    }
+}
+
+void PVPUICtr::StopPulse(PVPPropDataObj& slot) {
+    if (slot.pulseRoutine) StopRoutine(slot.pulseRoutine);
+    slot.pulseRoutine = {};
+    slot.pulsing = false;
+    if (engine::Button* b = slot.propBtn.get()) b->transform()->SetLocalScale({1, 1, 1});
 }
 
 int PVPUICtr::CheckChargingLevel(float cur, float) const {
@@ -459,6 +517,9 @@ void PVPUICtr::ChargingClick(PVPPropDataObj& slot, bool left) {
     if (IsFull(slot)) {
         slot.curChargingNum = 0;
         slot.isFull = false;
+        slot.PlayChagingTotalVfx(false);
+        if (slot.chargingOneVFx) slot.chargingOneVFx->SetActive(false);
+        StopPulse(slot);
         if (guideWaiting && guideSlotLeft == left) {
             guideWaiting = false;
             if (MatchGameController* g = MatchGameController::Instance()) g->ReleaseTouch("pvp-guide");
@@ -516,7 +577,9 @@ void PVPUICtr::DrawSlot(PVPPropDataObj& slot) {
         if (auto* holder = bar->transform()->parent()) holder->sceneObject()->SetActive(slot.running);
     }
     if (engine::Text* t = slot.usePropCount_Text.get()) t->SetText(std::to_string(slot.propUseCount));
-    if (engine::Image* icon = slot.PropIcon.get()) icon->SetColor(slot.greyed ? huise : Color{1, 1, 1, 1});
+    // Used up: every image of the slot, shown or hidden, grey; otherwise their own colours.
+    for (auto& [image, own] : slot.images)
+        if (engine::Image* i = image.get()) i->SetColor(slot.greyed ? huise : own);
 }
 
 #ifndef NDEBUG

@@ -71,10 +71,21 @@ struct PVPPropDataObj {
     bool running = false;      // a regular slot's remaining-time bar runs
     float useProgress = 0;     // the remaining-time bar's fill
     bool isPressedUp = false;  // a charging button raised by its selection
+    bool pulsing = false;      // a full gauge's pulse runs
+    engine::RoutineHandle pulseRoutine;
     engine::Ref<engine::Button> propBtn;
     engine::Ref<engine::Image> PropIcon, chargingProgress, useProgressImage;
     engine::Ref<engine::Text> usePropCount_Text;
+    // The one-charge effect (children 0-2 the effects of charging levels 0-2) and the
+    // full-gauge effect of a charging slot.
+    engine::Ref<engine::SceneObject> chargingOneVFx, chargingFullVfx;
+    // Every image under the slot with its own colour, for greying and un-greying.
+    std::vector<std::pair<engine::Ref<engine::Image>, engine::Color>> images;
     void PropInit(int id);
+    // Shows the one-charge effect of charging level `num`: children 0..num shown, the rest of
+    // the first three hidden; shown children with particles play them.
+    void PlayChargingOneVfx(int num);
+    void PlayChagingTotalVfx(bool isplay);
 };
 
 class PVPUICtr : public engine::Behaviour {
@@ -204,6 +215,8 @@ private:
     engine::Routine Flight(bool left, float value);
     engine::Routine After(float seconds, std::function<void()> action);
     engine::Routine RegularTimer(PVPPropDataObj* slot);
+    engine::Routine Pulse(PVPPropDataObj* slot);
+    void StopPulse(PVPPropDataObj& slot);
     engine::Ref<engine::Image> player1Bar_, player2Bar_;
     engine::Ref<engine::Text> upLianji_, remainingTime_;
 };

@@ -226,6 +226,14 @@ void PvpResultBase::ReturnMore() {
 namespace {
 engine::Vector3 WorldOf(const engine::Component* c) { return c ? c->transform()->position() : engine::Vector3{}; }
 engine::Vector3 WorldOf(const engine::SceneObject* o) { return o ? o->transform()->position() : engine::Vector3{}; }
+
+// The duel is over: the HUD's full charge gauges stop showing their full effect.
+void HideFullCharge() {
+    PVPUICtr* ctr = UIMatchGame::Instance() ? PVPUICtr::Instance() : nullptr;
+    if (!ctr) return;
+    ctr->pvpLChargingData.PlayChagingTotalVfx(false);
+    ctr->pvpRChargingData.PlayChagingTotalVfx(false);
+}
 }  // namespace
 
 UIMatchPVPVictory::UIMatchPVPVictory() { type = EUIType::UIMatchPVPVictory; }
@@ -265,6 +273,7 @@ void UIMatchPVPVictory::DoStart() {
     if (GoldCoinsNum) GoldCoinsNum->SetText(std::to_string(PlayeData::Instance().gold));
     if (myTrophyNum) myTrophyNum->SetText(std::to_string(PlayeData::Instance().pvpScore));
     if (trophyChangeNum) trophyChangeNum->SetText(Change(0));
+    HideFullCharge();
     // The charging props the fight took are given back, exactly those.
     if (PVPUICtr* ctr = hud ? PVPUICtr::Instance() : nullptr; ctr && !ctr->takenItems.empty()) {
         ItemManager& items = ItemManager::Instance();
@@ -635,6 +644,7 @@ void UIMatchPVPFailure::DoStart() {
     StopRecording();
     SendRobotCondition(0);
     ShowShareIfPossible();
+    HideFullCharge();
     ShowDefaults();
     ShowUseProp();
     if (trophyChangeNum) trophyChangeNum->SetText(Change(0));

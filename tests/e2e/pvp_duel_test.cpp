@@ -219,8 +219,18 @@ TEST_F(PvpDuel, AVictoryGivesBackExactlyTheChargingPropsTheSetUpTook) {
         return night + "," + glow;
     };
     ASSERT_TRUE(FramesUntil([&] { return stock() == "0,0"; })) << "the set-up took both gifts: " << stock();
+    // Both gauges full when the duel ends: the result screen switches their full effect off.
+    PVPUICtr* header = PVPUICtr::Instance();
+    ASSERT_NE(header, nullptr);
+    header->isNeedForceUseProp = false;  // no first-duel guide over the gauges here
+    header->AddPVPLeftCharging(header->pvpPropCharginglimit);
+    header->AddPVPRightCharging(header->pvpPropCharginglimit);
+    for (PVPPropDataObj* gauge : {&header->pvpLChargingData, &header->pvpRChargingData})
+        ASSERT_TRUE(gauge->chargingFullVfx && gauge->chargingFullVfx->activeSelf());
     game->PvpDuelResult(1);
     ASSERT_TRUE(FramesUntil([] { return UIMatchPVPVictory::Instance() && !UIMatchPVPVictory::Instance()->IsClose(); }));
+    for (PVPPropDataObj* gauge : {&header->pvpLChargingData, &header->pvpRChargingData})
+        EXPECT_FALSE(gauge->chargingFullVfx->activeSelf());
     ASSERT_TRUE(FramesUntil([&] { return stock() == "1,1"; })) << "the victory gave them back: " << stock();
     Frames(120);
     EXPECT_EQ(stock(), "1,1") << "once";

@@ -1,0 +1,178 @@
+// The duel HUD's prop slots on the real HUD template over a match: a charge gauge shows its
+// charging level as it fills, pulses when full and spends its charge on a tap; a regular slot
+// is used once and turns grey when its time has run out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/Transform.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "match/UIMatchGame.h"
+#include "pvp/PVPUICtr.h"
+#include "tables/CSVTables.h"
+#include "tests/match/MatchFixture.h"
+#include "tests/support/TemplateHooks.h"
+#include "ui/UIManager.h"
+
+namespace {
+
+using matchtest::MatchTest;
+
+class PropSlots : public MatchTest {
+protected:
+    void SetUp() override {
+        MatchTest::SetUp();
+        prefabs.PutFile(101, "UIRoot");
+        prefabs.PutFile(102, "UIMask");
+        prefabs.PutFile(100050, "UI_MatchGame");
+        prefabs.Install(false);
+        UIMatchGame* ui = UIManager::Instance()->OpenUI<UIMatchGame>();
+        ASSERT_NE(ui, nullptr);
+        ui->PVPCtrRoot->SetActive(true);
+        pvp = PVPUICtr::Instance();
+        ASSERT_NE(pvp, nullptr);
+        // The night on the left gauge, the booster block and the shield in the regular
+        // slots, the glow on the right gauge.
+        pvp->pvpInit(1003, 1005, 1010, 1009);
+        Table(2);
+    }
+    // Which of the one-charge effect's three level effects show.
+    static std::vector<bool> Levels(const PVPPropDataObj& slot) {
+        std::vector<bool> shown;
+        engine::Transform* t = slot.chargingOneVFx->transform();
+        for (int i = 0; i < 3; ++i) shown.push_back(t->GetChild(i)->sceneObject()->activeSelf());
+        return shown;
+    }
+    static float Scale(const PVPPropDataObj& slot) { return slot.propBtn->transform()->localScale().x; }
+
+    engine::testing::TemplateHooks prefabs;
+    PVPUICtr* pvp = nullptr;
+};
+
+TEST_F(PropSlots, AGaugeShowsItsLevelAsItFillsPulsesWhenFullAndATapSpendsIt) {
+    PVPPropDataObj& gauge = pvp->pvpLChargingData;
+    ASSERT_TRUE(gauge.chargingOneVFx && gauge.chargingFullVfx && gauge.chargingProgress);
+    ASSERT_EQ(gauge.chargingOneVFx->transform()->childCount(), 3);
+    EXPECT_FALSE(gauge.chargingOneVFx->activeSelf()) << "an empty gauge shows no level";
+    const float limit = pvp->pvpPropCharginglimit;
+    struct Case {
+        float charge;
+        int level;
+    };
+    const Case cases[] = {
+        {limit * 0.1f, 0},     {pvp->chargingLevel1 - 0.01f, 0}, {pvp->chargingLevel1, 1},
+        {pvp->chargingLevel2 - 0.01f, 1}, {pvp->chargingLevel2, 2}, {limit - 0.01f, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.charge);
+        gauge.curChargingNum = 0;
+        pvp->AddPVPLeftCharging(c.charge);
+        EXPECT_TRUE(gauge.chargingOneVFx->activeSelf());
+        EXPECT_EQ(Levels(gauge), (std::vector<bool>{true, c.level >= 1, c.level >= 2}));
+        EXPECT_FALSE(gauge.chargingFullVfx->activeSelf());
+        EXPECT_FALSE(gauge.pulsing);
+    }
+    // The charge that reaches the limit: cut to it, the full effect and the pulse.
+    pvp->OnPvpLeftChargingBtnClick();  // not full yet: only selects the gauge
+    EXPECT_EQ(pvp->chargingWays, 1);
+    pvp->AddPVPLeftCharging(5);
+    EXPECT_EQ(gauge.curChargingNum, limit);
+    EXPECT_TRUE(gauge.chargingFullVfx->activeSelf());
+    EXPECT_FLOAT_EQ(gauge.chargingProgress->fillAmount(), 1);
+    float widest = 1;
+    for (int i = 0; i < 40; ++i) {
+        Frames(1);
+        widest = std::max(widest, Scale(gauge));
+    }
+    EXPECT_GT(widest, 1.03f) << "the full gauge pulses";
+    // A second fill while full changes nothing and starts no second pulse.
+    pvp->AddPVPLeftCharging(limit);
+    EXPECT_EQ(gauge.curChargingNum, limit);
+
+    // At the end of the match a tap uses nothing.
+    auto table = game->activeObjectsList;
+    game->activeObjectsList.clear();
+    const int uses = game->useNum_ganrao;
+    pvp->OnPvpLeftChargingBtnClick();
+    EXPECT_EQ(gauge.curChargingNum, limit);
+    EXPECT_EQ(game->useNum_ganrao, uses);
+    game->activeObjectsList = table;
+
+    // The tap: the prop goes through the match's prop flow, the gauge is empty, its effects
+    // hidden and the pulse stopped at rest size; the selection stays.
+    sounds.clear();
+    pvp->OnPvpLeftChargingBtnClick();
+    EXPECT_EQ(game->useNum_ganrao, uses + 1);
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 29), 1) << "the interference prop's sound";
+    EXPECT_EQ(gauge.curChargingNum, 0);
+    EXPECT_FLOAT_EQ(gauge.chargingProgress->fillAmount(), 0);
+    EXPECT_FALSE(gauge.chargingFullVfx->activeSelf());
+    EXPECT_FALSE(gauge.chargingOneVFx->activeSelf());
+    Frames(10);
+    EXPECT_FLOAT_EQ(Scale(gauge), 1);
+    EXPECT_EQ(pvp->chargingWays, 1);
+    EXPECT_TRUE(gauge.isPressedUp);
+    // Charging again starts from level 0; a later tap below the limit only toggles.
+    pvp->AddPVPLeftCharging(1);
+    EXPECT_EQ(Levels(gauge), (std::vector<bool>{true, false, false}));
+    pvp->OnPvpLeftChargingBtnClick();
+    EXPECT_EQ(game->useNum_ganrao, uses + 1);
+    EXPECT_EQ(pvp->chargingWays, 0);
+    // The other gauge was never touched.
+    EXPECT_FALSE(pvp->pvpRChargingData.chargingOneVFx->activeSelf());
+    EXPECT_FALSE(pvp->pvpRChargingData.chargingFullVfx->activeSelf());
+}
+
+TEST_F(PropSlots, ARegularSlotIsUsedOnceAndTurnsGreyOnlyWhenItsTimeHasRunOut) {
+    PVPPropDataObj& shield = pvp->pvpRRegularData;
+    ASSERT_TRUE(shield.useProgressImage && shield.usePropCount_Text && shield.PropIcon);
+    ASSERT_FALSE(shield.images.empty());
+    engine::SceneObject* holder = shield.useProgressImage->transform()->parent()->sceneObject();
+    const auto own = shield.images;
+    auto greyed = [&] {
+        int grey = 0;
+        for (auto& [image, colour] : shield.images) grey += image->color() == PVPUICtr::huise ? 1 : 0;
+        return grey;
+    };
+    const float time = shield.effectiveTime;
+    ASSERT_GT(time, 1.0f);
+    EXPECT_EQ(shield.propUseCount, 1);
+    EXPECT_FALSE(holder->activeSelf());
+
+    pvp->OnPvpProp2Click();
+    EXPECT_TRUE(game->ImmuneInterferenceing) << "used through the match's prop flow";
+    EXPECT_EQ(shield.propUseCount, 0);
+    EXPECT_EQ(shield.usePropCount_Text->text(), "0");
+    EXPECT_TRUE(holder->activeSelf());
+    Seconds(time / 2);
+    EXPECT_NEAR(shield.useProgressImage->fillAmount(), 0.5f, 0.05f);
+    // A second tap while it runs, and the tap on the other regular slot, change nothing here.
+    pvp->OnPvpProp2Click();
+    pvp->OnPvpProp1Click();
+    EXPECT_EQ(shield.propUseCount, 0);
+    EXPECT_NEAR(shield.useProgressImage->fillAmount(), 0.5f, 0.05f) << "the bar is not restarted";
+    Seconds(time / 2 - 0.1f);
+    EXPECT_EQ(greyed(), 0) << "not grey before its time ends";
+    Seconds(0.2f);
+    EXPECT_FALSE(holder->activeSelf());
+    EXPECT_EQ(greyed(), static_cast<int>(shield.images.size())) << "every image, the hidden bar's included";
+    EXPECT_EQ(pvp->pvpLRegularData.greyed, false);
+    Seconds(pvp->pvpLRegularData.effectiveTime);
+    EXPECT_TRUE(pvp->pvpLRegularData.greyed);
+    // Used up, a tap does nothing.
+    game->ImmuneInterferenceing = false;
+    pvp->OnPvpProp2Click();
+    EXPECT_FALSE(game->ImmuneInterferenceing);
+    EXPECT_EQ(shield.propUseCount, 0);
+
+    // The next duel's set-up gives one use again in the slot's own colours.
+    pvp->pvpInit(1003, 1005, 1010, 1009);
+    EXPECT_EQ(shield.propUseCount, 1);
+    EXPECT_EQ(shield.usePropCount_Text->text(), "1");
+    EXPECT_EQ(greyed(), 0);
+    for (size_t i = 0; i < own.size(); ++i) EXPECT_EQ(shield.images[i].first->color(), own[i].second);
+}
+
+}  // namespace
