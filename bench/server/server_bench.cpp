@@ -1,13 +1,15 @@
 // The game server over loopback HTTP: PLAYER_DATA_GET and PLAYER_DATA_SAVE of 20 keys with
-// one and with eight clients, each beside two baselines on the same HTTP layer measured in
-// the same run:
-//   "Hand":  a handler that does the same SQLite work written out by hand (the session row
+// one and with eight clients, each beside two baselines on the same HTTP layer, driven by the
+// same client threads in interleaved rounds of the same run:
+//   "hand":  a handler that does the same SQLite work written out by hand (the session row
 //            and the same 20 rows read, or written in one transaction; WAL, synchronous
 //            NORMAL, a connection and its prepared statements per worker, one writer at a
 //            time), with the same request decoding and reply encoding;
-//   "Fixed": a handler that answers a fixed body of the reply's size (the HTTP ceiling).
-// Then 10,000 idle connections held by a server in a child process: the memory they cost
-// and how fast a new client is answered beside them. The ratios are printed at the end.
+//   "fixed": a handler that answers a fixed body of the reply's size (the HTTP ceiling).
+// Each figure is the median of the per-round ratios, printed with their range and the load
+// average; GET with eight clients is held to at least 0.8x the hand-written server (exit
+// status 1 when missed). Then 10,000 idle connections held by a server in a child process:
+// the memory they cost and how fast a new client is answered beside them.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <signal.h>
@@ -17,16 +19,25 @@
 #include <unistd.h>
 
 #include <arpa/inet.h>
+#include <algorithm>
+#include <atomic>
+#include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <netinet/in.h>
 #include <string>
+#include <string_view>
 #include <sys/socket.h>
+#include <thread>
 #include <vector>
 
 #include "CmdCode.pb.h"
@@ -233,47 +244,196 @@ Servers& Shared() {
     return s;
 }
 
-enum Target { kGame, kHand, kFixed };
+// ---- the client driver ---------------------------------------------------------------
+//
+// Every server is measured by the same driver: `clients` threads, each on its own
+// keep-alive connection (made before the first round), sending one request after another.
+// A round gives each server the same number of short slices, the servers taking turns slice
+// by slice (the order turning each round), so that the machine's load, which changes from
+// one moment to the next on a shared machine, falls on each server and its baselines alike;
+// each ratio is taken between the servers' totals of the same round.
 
-void Run(benchmark::State& state, Target target, bool isSave) {
-    Servers& s = Shared();
-    HttpServer* server = target == kGame ? s.game.get()
-                         : target == kHand ? s.handHttp.get()
-                                           : (isSave ? s.fixedSave.get() : s.fixedGet.get());
-    const std::string& request = isSave ? s.save : s.get;
-    const std::string& session = s.sessions[static_cast<size_t>(state.thread_index()) % s.sessions.size()];
-    httplib::Client client("127.0.0.1", server->Port());
-    client.set_keep_alive(true);
-    client.set_tcp_nodelay(true);
-    httplib::Headers headers{{"sessionId", session}};
-    int32_t want = isSave ? PBNS::PLAYER_DATA_SAVE : PBNS::PLAYER_DATA_GET;
-    for (auto _ : state) {
-        auto res = client.Post("/food", headers, request, "application/x-www-form-urlencoded");
-        auto head = res && res->status == 200 ? ReadHead(res->body) : std::nullopt;
-        if (!head || head->cmd != want) {
-            state.SkipWithError("request failed");
-            break;
-        }
+enum Target { kGame, kHand, kFixed, kTargets };
+constexpr const char* kTargetNames[kTargets] = {"game", "hand", "fixed"};
+
+// What one server answered in a stretch of time.
+struct Sample {
+    double requests = 0;
+    double seconds = 0;     // wall clock, from the clients' start to the last one's end
+    double cpuSeconds = 0;  // of the whole process (clients and servers) meanwhile
+    Sample& operator+=(const Sample& o) {
+        requests += o.requests;
+        seconds += o.seconds;
+        cpuSeconds += o.cpuSeconds;
+        return *this;
     }
-    state.SetItemsProcessed(state.iterations());
+    double Rate() const { return seconds > 0 ? requests / seconds : 0; }
+    double CpuPerRequest() const { return requests > 0 ? cpuSeconds / requests : 0; }
+};
+
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-void BM_Get_Game(benchmark::State& st) { Run(st, kGame, false); }
-void BM_Get_Hand(benchmark::State& st) { Run(st, kHand, false); }
-void BM_Get_Fixed(benchmark::State& st) { Run(st, kFixed, false); }
-void BM_Save_Game(benchmark::State& st) { Run(st, kGame, true); }
-void BM_Save_Hand(benchmark::State& st) { Run(st, kHand, true); }
-void BM_Save_Fixed(benchmark::State& st) { Run(st, kFixed, true); }
+class Driver {
+public:
+    explicit Driver(Servers& servers) : servers_(servers) {}
 
-// Interleaved so that the machine's drift touches each figure and its baselines alike; each
-// figure is the median of its repetitions (the machine is shared and noisy).
-constexpr int kRepetitions = 5;
-BENCHMARK(BM_Get_Game)->Threads(1)->Threads(kClients)->UseRealTime()->MinTime(0.5)->Repetitions(kRepetitions);
-BENCHMARK(BM_Get_Hand)->Threads(1)->Threads(kClients)->UseRealTime()->MinTime(0.5)->Repetitions(kRepetitions);
-BENCHMARK(BM_Get_Fixed)->Threads(1)->Threads(kClients)->UseRealTime()->MinTime(0.5)->Repetitions(kRepetitions);
-BENCHMARK(BM_Save_Game)->Threads(1)->Threads(kClients)->UseRealTime()->MinTime(0.5)->Repetitions(kRepetitions);
-BENCHMARK(BM_Save_Hand)->Threads(1)->Threads(kClients)->UseRealTime()->MinTime(0.5)->Repetitions(kRepetitions);
-BENCHMARK(BM_Save_Fixed)->Threads(1)->Threads(kClients)->UseRealTime()->MinTime(0.5)->Repetitions(kRepetitions);
+    // `clients` threads sending to `target` for `ms` milliseconds; none when a request failed.
+    std::optional<Sample> Measure(Target target, bool isSave, int clients, int ms) {
+        HttpServer& server = ServerOf(target, isSave);
+        auto& pool = clients_[&server];
+        while (pool.size() < static_cast<size_t>(clients)) {
+            auto client = std::make_unique<httplib::Client>("127.0.0.1", server.Port());
+            client->set_keep_alive(true);
+            client->set_tcp_nodelay(true);
+            pool.push_back(std::move(client));
+        }
+        const std::string& request = isSave ? servers_.save : servers_.get;
+        const int32_t want = isSave ? PBNS::PLAYER_DATA_SAVE : PBNS::PLAYER_DATA_GET;
+        std::latch ready(clients), start(1);
+        std::atomic<bool> failed{false};
+        std::chrono::steady_clock::time_point deadline;
+        std::vector<uint64_t> done(static_cast<size_t>(clients));
+        std::vector<std::thread> threads;
+        for (int t = 0; t < clients; ++t) {
+            threads.emplace_back([&, t] {
+                httplib::Client& client = *pool[static_cast<size_t>(t)];
+                const httplib::Headers headers{
+                    {"sessionId", servers_.sessions[static_cast<size_t>(t) % servers_.sessions.size()]}};
+                ready.count_down();
+                start.wait();
+                uint64_t n = 0;
+                while (!failed.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < deadline) {
+                    auto res = client.Post("/food", headers, request, "application/x-www-form-urlencoded");
+                    auto head = res && res->status == 200 ? ReadHead(res->body) : std::nullopt;
+                    if (!head || head->cmd != want) failed = true;
+                    ++n;
+                }
+                done[static_cast<size_t>(t)] = n;
+            });
+        }
+        ready.wait();
+        const double cpuBegin = ProcessCpuSeconds();
+        const auto begin = std::chrono::steady_clock::now();
+        deadline = begin + std::chrono::milliseconds(ms);
+        start.count_down();
+        for (auto& thread : threads) thread.join();
+        Sample sample;
+        sample.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        sample.cpuSeconds = ProcessCpuSeconds() - cpuBegin;
+        for (uint64_t n : done) sample.requests += static_cast<double>(n);
+        if (failed) return std::nullopt;
+        return sample;
+    }
+
+private:
+    HttpServer& ServerOf(Target target, bool isSave) {
+        switch (target) {
+            case kGame: return *servers_.game;
+            case kHand: return *servers_.handHttp;
+            default: return isSave ? *servers_.fixedSave : *servers_.fixedGet;
+        }
+    }
+
+    Servers& servers_;
+    std::map<const HttpServer*, std::vector<std::unique_ptr<httplib::Client>>> clients_;
+};
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t mid = v.size() / 2;
+    return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
+}
+
+// "median [least-most]" of per-round ratios.
+std::string MedianAndRange(const std::vector<double>& v) {
+    if (v.empty()) return "-";
+    char text[48];
+    std::snprintf(text, sizeof text, "%.2fx [%.2f-%.2f]", Median(v), *std::min_element(v.begin(), v.end()),
+                  *std::max_element(v.begin(), v.end()));
+    return text;
+}
+
+std::string LoadAverage() {
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) != 3) return "unknown";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+    return text;
+}
+
+struct Scenario {
+    const char* op;
+    bool isSave;
+    int clients;
+    double target;  // the least game/hand ratio wanted; 0: none
+};
+// The figure held to a target: GET with eight clients, at least 0.8 of the hand-written
+// server's requests a second.
+constexpr Scenario kScenarios[] = {
+    {"Get", false, 1, 0},
+    {"Get", false, kClients, 0.8},
+    {"Save", true, 1, 0},
+    {"Save", true, kClients, 0},
+};
+
+struct RoundOptions {
+    int rounds = 15;
+    int slices = 5;    // per server and round
+    int sliceMs = 40;
+};
+
+// Runs every scenario's rounds and prints its figures; false when a held ratio is missed
+// or a request failed.
+bool RunRounds(Driver& driver, const RoundOptions& options) {
+    std::printf("Interleaved rounds: %d per figure, each giving every server %d slices of %d ms in turn.\n"
+                "Load average before: %s\n\n",
+                options.rounds, options.slices, options.sliceMs, LoadAverage().c_str());
+    std::printf("%-4s %-9s %8s %8s %8s  %-24s %-24s %-24s\n", "", "", "game/s", "hand/s", "fixed/s",
+                "game/hand, median [range]", "game/fixed", "CPU a request, game/hand");
+    bool ok = true;
+    for (const Scenario& sc : kScenarios) {
+        for (int t = 0; t < kTargets; ++t) driver.Measure(static_cast<Target>(t), sc.isSave, sc.clients, 50);  // warm-up
+        std::vector<double> rates[kTargets], overHand, overFixed, cpuOverHand;
+        bool failed = false;
+        for (int r = 0; r < options.rounds && !failed; ++r) {
+            Sample round[kTargets];
+            for (int slice = 0; slice < options.slices && !failed; ++slice) {
+                for (int i = 0; i < kTargets && !failed; ++i) {
+                    const int t = (i + r + slice) % kTargets;
+                    auto sample = driver.Measure(static_cast<Target>(t), sc.isSave, sc.clients, options.sliceMs);
+                    if (sample) round[t] += *sample;
+                    failed = !sample;
+                }
+            }
+            if (failed) break;
+            for (int t = 0; t < kTargets; ++t) rates[t].push_back(round[t].Rate());
+            overHand.push_back(round[kGame].Rate() / round[kHand].Rate());
+            overFixed.push_back(round[kGame].Rate() / round[kFixed].Rate());
+            cpuOverHand.push_back(round[kGame].CpuPerRequest() / round[kHand].CpuPerRequest());
+        }
+        char clients[16];
+        std::snprintf(clients, sizeof clients, "%d client%s", sc.clients, sc.clients == 1 ? "" : "s");
+        if (failed) {
+            std::printf("%-4s %-9s a request failed\n", sc.op, clients);
+            ok = false;
+            continue;
+        }
+        const bool met = sc.target <= 0 || Median(overHand) >= sc.target;
+        ok = ok && met;
+        std::printf("%-4s %-9s %8.0f %8.0f %8.0f  %-24s %-24s %-24s", sc.op, clients, Median(rates[kGame]),
+                    Median(rates[kHand]), Median(rates[kFixed]), MedianAndRange(overHand).c_str(),
+                    MedianAndRange(overFixed).c_str(), MedianAndRange(cpuOverHand).c_str());
+        if (sc.target > 0) std::printf(" target >= %.2fx%s", sc.target, met ? "" : "  missed");
+        std::printf("\n");
+    }
+    std::printf("\nLoad average after: %s\n\n", LoadAverage().c_str());
+    return ok;
+}
 
 // ---- idle connections ----------------------------------------------------------------
 
@@ -358,50 +518,23 @@ void BM_IdleConnections(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleConnections)->Arg(10'000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// ---- the ratios ----------------------------------------------------------------------
+// ---- main ----------------------------------------------------------------------------
+//
+// Besides Google Benchmark's own flags (which select among the idle-connection runs):
+//   --rounds=N, --slices=K, --slice-ms=M   the interleaved rounds (default 15 rounds, each
+//       of 5 slices of 40 ms per server; 0 rounds: none)
+//   --drive=game|hand|fixed [--op=get|save] [--clients=N] [--seconds=S]
+//       only that one load (default GET, 8 clients, 10 s) and its rate, nothing else: for a
+//       profiler or tracer attached to this process.
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // The median of a figure's repetitions, or its one run when it ran once.
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            auto it = run.counters.find("items_per_second");
-            if (it == run.counters.end() || run.error_occurred) continue;
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "median") medians_[name] = it->second;
-            } else if (!singles_.count(name)) {
-                singles_[name] = it->second;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        std::printf("\nRatios (requests per second of the game server over each baseline, same run):\n");
-        for (const char* op : {"Get", "Save"}) {
-            for (int threads : {1, kClients}) {
-                auto rate = [&](const char* target) {
-                    std::string prefix = std::string("BM_") + op + "_" + target + "/";
-                    std::string suffix = "/threads:" + std::to_string(threads);
-                    for (const auto* rates : {&medians_, &singles_})
-                        for (const auto& [name, value] : *rates)
-                            if (name.starts_with(prefix) && name.ends_with(suffix)) return value;
-                    return 0.0;
-                };
-                double game = rate("Game"), hand = rate("Hand"), fixed = rate("Fixed");
-                std::printf("  %-4s %d client%s: %8.0f/s  vs hand-written SQLite %8.0f/s = %.2fx"
-                            "  vs fixed body %8.0f/s = %.2fx\n",
-                            op, threads, threads == 1 ? " " : "s", game, hand, hand > 0 ? game / hand : 0, fixed,
-                            fixed > 0 ? game / fixed : 0);
-            }
-        }
-    }
-
-private:
-    std::map<std::string, double> medians_;
-    std::map<std::string, double> singles_;
-};
+std::optional<int> IntOption(std::string_view arg, std::string_view name) {
+    if (!arg.starts_with(name)) return std::nullopt;
+    arg.remove_prefix(name.size());
+    int v = 0;
+    auto [p, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), v);
+    if (ec != std::errc() || p != arg.data() + arg.size() || v < 0) return std::nullopt;
+    return v;
+}
 
 }  // namespace
 
@@ -409,10 +542,42 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     RaiseFileLimit();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RoundOptions rounds;
+    std::optional<Target> drive;
+    bool driveSave = false;
+    int driveClients = kClients, driveSeconds = 10;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (auto v = IntOption(arg, "--rounds=")) rounds.rounds = *v;
+        else if (auto v = IntOption(arg, "--slices=")) rounds.slices = std::max(1, *v);
+        else if (auto v = IntOption(arg, "--slice-ms=")) rounds.sliceMs = std::max(1, *v);
+        else if (auto v = IntOption(arg, "--clients=")) driveClients = std::max(1, *v);
+        else if (auto v = IntOption(arg, "--seconds=")) driveSeconds = std::max(1, *v);
+        else if (arg == "--op=get" || arg == "--op=save") driveSave = arg == "--op=save";
+        else if (arg == "--drive=game") drive = kGame;
+        else if (arg == "--drive=hand") drive = kHand;
+        else if (arg == "--drive=fixed") drive = kFixed;
+        else {
+            std::fprintf(stderr, "server_bench: unknown argument %s\n", argv[i]);
+            return 2;
+        }
+    }
+    int status = 0;
+    {
+        Driver driver(Shared());
+        if (drive) {
+            auto sample = driver.Measure(*drive, driveSave, driveClients, driveSeconds * 1000);
+            std::printf("%s %s, %d clients: %.0f requests/s, %.1f us of CPU a request\n", kTargetNames[*drive],
+                        driveSave ? "save" : "get", driveClients, sample ? sample->Rate() : 0,
+                        sample ? sample->CpuPerRequest() * 1e6 : 0);
+            status = sample ? 0 : 1;
+        } else {
+            if (rounds.rounds > 0 && !RunRounds(driver, rounds)) status = 1;
+            benchmark::RunSpecifiedBenchmarks();
+        }
+    }
     benchmark::Shutdown();
     std::error_code ec;
     fs::remove_all(BenchDir(), ec);
-    return 0;
+    return status;
 }
