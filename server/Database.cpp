@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <mutex>
 
 #include "engine/Log.h"
 
@@ -165,6 +166,12 @@ std::string Statement::Text(int column) const {
 
 std::unique_ptr<Database> Database::OpenConnection(const std::filesystem::path& file, std::string* error,
                                                    DatabaseOptions options) {
+    // SQLite keeps its memory statistics under one lock of the whole process, taken on every
+    // allocation of every connection; the server never reads them, and with a connection per
+    // worker that lock is where the workers queue. Only takes effect before SQLite's first
+    // use in the process (otherwise refused, and nothing changes).
+    static std::once_flag statisticsOff;
+    std::call_once(statisticsOff, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(file.string().c_str(), &raw,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
