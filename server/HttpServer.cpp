@@ -56,20 +56,23 @@ public:
     ~FairQueue() { Close(); }
 
     void Push(std::string key, Job job) {
+        bool queued = false, wake = false;
         {
             std::lock_guard lock(mutex_);
             if (!closed_) {
                 auto [it, added] = queues_.try_emplace(std::move(key));
                 it->second.push_back(std::move(job));
+                queued = true;
                 // A key already present is either waiting in `ready_` or running.
                 if (added) {
                     ready_.push_back(it->first);
-                    wake_.notify_one();
+                    wake = true;
                 }
-                return;
             }
         }
-        job(false);
+        // Woken after the lock is let go, so the worker does not wake only to wait for it.
+        if (wake) wake_.notify_one();
+        if (!queued) job(false);
     }
 
     // Refuses what has not begun, lets what runs finish, ends the workers.
