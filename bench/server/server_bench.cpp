@@ -432,6 +432,7 @@ bool RunRounds(Driver& driver, const RoundOptions& options) {
         std::printf("\n");
     }
     std::printf("\nLoad average after: %s\n\n", LoadAverage().c_str());
+    std::fflush(stdout);
     return ok;
 }
 
@@ -498,7 +499,11 @@ void BM_IdleConnections(benchmark::State& state) {
             fds.push_back(fd);
         }
         size_t held = 0;
-        for (int tries = 0; tries < 1000 && held < fds.size(); ++tries) held = served();
+        // The child accepts the backlog at its own pace (slower on a busy machine): wait for
+        // it, up to ten seconds, before the new client is timed.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((held = served()) < fds.size() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         long after = RssKb(pid);
         httplib::Client fresh("127.0.0.1", port);
         auto start = std::chrono::steady_clock::now();
@@ -509,6 +514,7 @@ void BM_IdleConnections(benchmark::State& state) {
         int status = 0;
         waitpid(pid, &status, 0);
         close(toParent[0]);
+        state.counters["made"] = static_cast<double>(fds.size());
         state.counters["held"] = static_cast<double>(held);
         state.counters["rss_kb_before"] = static_cast<double>(before);
         state.counters["rss_kb_after"] = static_cast<double>(after);
