@@ -425,10 +425,14 @@ void BlockRangeListDownloader::BeginOperation(BlockRange block) {
     auto request = std::make_shared<BlockRangeRequest>(std::move(block), m_DistDirectory, m_CacheFolder);
     request->request = engine::WebRequest::Get(m_Url);
     request->request->SetTimeout(m_Timeout);
-    // A block fails when no byte came for the no-progress interval, whatever its size.
+    // A block fails when no byte came for the no-progress interval, whatever its size: the
+    // job watches that on its own clock each frame (FailStalledTransfers); the transfer's
+    // own wall-clock limit ends it where a fixed-step frame waits for the transfer.
     request->request->SetStallLimit(static_cast<int>(CHECK_SIZE_INTERVAL));
     request->request->SetMaxBytes(static_cast<std::size_t>(request->Range().Length()) + 1);
     request->CreateDownloadHandler(!SyncWait);
+    request->watchedBytes = request->GetDownloadedBytes();
+    request->lastByteAt = stopwatch.Seconds();
     m_DownloadingOperations.insert(request);
     m_MaxInFlight = std::max(m_MaxInFlight, static_cast<int>(m_DownloadingOperations.size()));
     std::weak_ptr<BlockRangeListDownloader> weak = weak_from_this();
@@ -537,11 +541,36 @@ void BlockRangeListDownloader::Request_UnzipCompleted(BlockRangeRequest& request
     OnComplete();
 }
 
+void BlockRangeListDownloader::FailStalledTransfers(double now) {
+    if (state != State::Downloading) return;
+    std::vector<std::shared_ptr<BlockRangeRequest>> stalled;
+    for (const auto& r : m_DownloadingOperations) {
+        const std::int64_t bytes = r->GetDownloadedBytes();
+        if (bytes != r->watchedBytes) {
+            r->watchedBytes = bytes;
+            r->lastByteAt = now;
+        } else if (now - r->lastByteAt > CHECK_SIZE_INTERVAL) {
+            stalled.push_back(r);
+        }
+    }
+    // An aborted transfer completes at once, as a failure: retried or the end of the job.
+    for (const auto& r : stalled) {
+        if (!m_DownloadingOperations.count(r) || !r->request) continue;
+        engine::Log::Warning(engine::Format("Web request {0}({1}): no byte for {2} s", r->request->url(),
+                                            r->Range().ToString(), CHECK_SIZE_INTERVAL));
+        r->request->Abort();
+    }
+}
+
 void BlockRangeListDownloader::UpdateDownInfo() {
+    // One reading of the clock for both checks: a stalled transfer fails no later than the
+    // job's own no-progress check would see it.
+    const double now = stopwatch.Seconds();
+    FailStalledTransfers(now);
     std::int64_t inFlight = 0;
     for (const auto& r : m_DownloadingOperations) inFlight += r->GetDownloadedBytes();
     info.haveDownSize = info.finishedSize + inFlight;
-    const auto t = static_cast<float>(stopwatch.Seconds());
+    const auto t = static_cast<float>(now);
     if (t > accCheckTime) {
         info.downSpeed = static_cast<float>(info.haveDownSize - oldDownSize);
         if (m_Switcher) m_Switcher->CheckDownloadSpeed(info.downSpeed);

@@ -65,6 +65,9 @@ public:
     std::int64_t m_ContinuedLength = 0;
     std::atomic<State> state{State::Success};
     std::atomic<bool> IsDoneUnzip{false};
+    // Main thread: the bytes the job last saw of this transfer, and when (job time).
+    std::int64_t watchedBytes = 0;
+    double lastByteAt = 0;
     std::function<void(const RPK::RPKFileInfo&)> CompletedUnzipFile;
     std::function<void(BlockRangeRequest&)> CompletedUnzipRequest;
 
@@ -138,8 +141,9 @@ public:
     void Resume();
     void Abort();
     void OnInterrupt();
-    // Once per frame while the job runs: figures, speed samples, the no-progress check, and
-    // the events the workers queued.
+    // Once per frame while the job runs: a transfer that got no byte for the no-progress
+    // interval of the job's running time fails (and is retried), then figures, speed
+    // samples, the no-progress check, and the events the workers queued.
     void UpdateDownInfo();
 
     float GetProgress() const { return info.downProgress(); }
@@ -164,6 +168,7 @@ public:
 
 private:
     void DownloadNext();
+    void FailStalledTransfers(double now);
     void BeginOperation(RPK::BlockRange block);
     void WebRequestOperationCompleted(const std::shared_ptr<BlockRangeRequest>& request);
     void OnCompleteDownload(const std::shared_ptr<BlockRangeRequest>& request);

@@ -12,6 +12,7 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/tween/UiTweens.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/RectTransform.h"
@@ -171,6 +172,8 @@ void PVPUICtr::Awake() {
     }
 }
 
+void PVPUICtr::OnDestroy() { life_.End(); }
+
 void PVPUICtr::VisitFields(engine::FieldVisitor& v) {
     v.Field("pvpPropCharginglimit", pvpPropCharginglimit);
     v.Field("chargingVFXMoveTime", chargingVFXMoveTime);
@@ -291,6 +294,8 @@ void PVPUICtr::RefreshData() {
         s->running = false;
         DrawSlot(*s);
     }
+    SetFillNow(pvpLChargingData);
+    SetFillNow(pvpRChargingData);
     player1Color = player2Color = kPace[0];
     upLianjiShown = false;
     player2Offline = false;
@@ -434,6 +439,37 @@ void PVPUICtr::AddCharging(PVPPropDataObj& slot, float value) {
         slot.PlayChargingOneVfx(CheckChargingLevel(slot.curChargingNum, pvpPropCharginglimit));
     }
     DrawSlot(slot);
+    MoveFill(slot);
+}
+
+float PVPUICtr::ChargeFill(const PVPPropDataObj& slot) const {
+    return pvpPropCharginglimit > 0 ? slot.curChargingNum / pvpPropCharginglimit : 0;
+}
+
+std::shared_ptr<engine::tween::Tween>& PVPUICtr::FillTween(const PVPPropDataObj& slot) {
+    return &slot == &pvpLChargingData ? leftChargingBtnTweener : rightChargingBtnTweener;
+}
+
+void PVPUICtr::SetFillNow(PVPPropDataObj& slot) {
+    std::shared_ptr<engine::tween::Tween>& move = FillTween(slot);
+    if (move) move->Kill();
+    move = nullptr;
+    if (engine::Image* fill = slot.chargingProgress.get()) fill->SetFillAmount(ChargeFill(slot));
+}
+
+void PVPUICtr::MoveFill(PVPPropDataObj& slot) {
+    std::shared_ptr<engine::tween::Tween>& move = FillTween(slot);
+    if (move) move->Kill();
+    move = nullptr;
+    engine::Image* fill = slot.chargingProgress.get();
+    if (!fill) return;
+    // The move ends on the charge the gauge has then, exactly.
+    PVPPropDataObj* target = &slot;
+    move = life_.Track(engine::tween::FillAmount(fill, ChargeFill(slot), tweenerMoveTime));
+    if (move)
+        move->OnComplete(life_.Guard([this, target] {
+            if (engine::Image* image = target->chargingProgress.get()) image->SetFillAmount(ChargeFill(*target));
+        }));
 }
 
 // A full gauge's slot breathes until its prop is used.
@@ -525,6 +561,7 @@ void PVPUICtr::ChargingClick(PVPPropDataObj& slot, bool left) {
             if (MatchGameController* g = MatchGameController::Instance()) g->ReleaseTouch("pvp-guide");
         }
         DrawSlot(slot);
+        SetFillNow(slot);
         OnGetPropBtnClick(slot.propId, nullptr);
         if (slot.classifyType == 1 && slot.propBtn) PropFlyVFXMove(GetPropFlyObj(slot.propBtn->transform()->position()), slot);
         return;
@@ -570,8 +607,6 @@ engine::Routine PVPUICtr::RegularTimer(PVPPropDataObj* slot) {
 }
 
 void PVPUICtr::DrawSlot(PVPPropDataObj& slot) {
-    if (engine::Image* fill = slot.chargingProgress.get())
-        fill->SetFillAmount(pvpPropCharginglimit > 0 ? slot.curChargingNum / pvpPropCharginglimit : 0);
     if (engine::Image* bar = slot.useProgressImage.get()) {
         bar->SetFillAmount(slot.useProgress);
         if (auto* holder = bar->transform()->parent()) holder->sceneObject()->SetActive(slot.running);

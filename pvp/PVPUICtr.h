@@ -15,6 +15,7 @@
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "pvp/PVPSystem.h"
+#include "pvp/PvpScreenKit.h"
 
 namespace engine {
 class Button;
@@ -109,6 +110,9 @@ public:
     int chargingWays = 0;
     float chargingLevel1 = 26.66f, chargingLevel2 = 53.33f;
     float chargingVFXMoveTime = 1.5f;
+    // A gauge's fill moves to its new charge over this time; the running move of each side.
+    float tweenerMoveTime = 1;
+    std::shared_ptr<engine::tween::Tween> leftChargingBtnTweener, rightChargingBtnTweener;
     PVPPropDataObj pvpLChargingData, pvpLRegularData, pvpRRegularData, pvpRChargingData;
     PVPPlayerInfoObj player1InfoObj, player2InfoObj;
     bool slotsWired = false;
@@ -201,6 +205,7 @@ public:
     static engine::Color CheckColor(int count);
 
     void Awake() override;
+    void OnDestroy() override;
     void VisitFields(engine::FieldVisitor& v) override;
 
 private:
@@ -210,6 +215,11 @@ private:
     void RegularClick(PVPPropDataObj& slot);
     void Toggle(bool left);
     void DrawSlot(PVPPropDataObj& slot);
+    float ChargeFill(const PVPPropDataObj& slot) const;
+    std::shared_ptr<engine::tween::Tween>& FillTween(const PVPPropDataObj& slot);
+    // The gauge's fill at its charge at once (a running move stopped), or moved there.
+    void SetFillNow(PVPPropDataObj& slot);
+    void MoveFill(PVPPropDataObj& slot);
     void DrawBars();
     void FlyPropIcon(engine::SceneObject* vfx, PVPPropDataObj& target, const char* portraitPath, bool bump);
     engine::Routine Flight(bool left, float value);
@@ -219,4 +229,6 @@ private:
     void StopPulse(PVPPropDataObj& slot);
     engine::Ref<engine::Image> player1Bar_, player2Bar_;
     engine::Ref<engine::Text> upLianji_, remainingTime_;
+    // The gauges' fill moves end with the HUD.
+    PvpScreenKit::Life life_;
 };

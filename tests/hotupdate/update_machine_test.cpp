@@ -244,10 +244,12 @@ TEST(UpdateMachine, CarrierQuestionComesOnceAboveTheNoticeSize) {
     KUManager::SetNetWorkStateFunc(nullptr);
 }
 
+// A transfer that gets no byte for ten seconds of the job's running time fails and is tried
+// again; when the stall goes on the update stops (the retries run out, or the job's own
+// no-progress check sees the same byte count ten seconds on); "重试" asks only for what the
+// block's cache file lacks.
 TEST(UpdateMachine, StallInterruptsAndRetryResumesThePartialBlock) {
     UpdateRig rig;
-    // The job's running time follows the fixed step here, so ten seconds pass in frames.
-    Stopwatch::clock = [] { return engine::Time::realtimeSinceStartupAsDouble(); };
     rig.Package(kV1);
     rig.Publish(2, V2());
     rig.Begin();
@@ -255,10 +257,21 @@ TEST(UpdateMachine, StallInterruptsAndRetryResumesThePartialBlock) {
     ASSERT_TRUE(rig.RunUntilHeader());
     rig.cdnA.SetFaults({.stallAfter = 1000});
     rig.cdnB.SetFaults({.stallAfter = 1000});
-    ASSERT_FALSE(rig.Run(60));
-    EXPECT_EQ(rig.dialogs.back().content, "资源下载失败!");
-    // The retry runs on the wall clock again, with the servers answering.
+    // Frames that do not wait for the stalled transfers (as a player's real-time frames),
+    // and twenty seconds of the job's running time in each real second: the stall is over
+    // in a second or two, where the transfers' own wall-clock limit takes ten a try.
+    engine::Application::UseRealTime();
+    const auto begun = std::chrono::steady_clock::now();
+    Stopwatch::clock = [begun] {
+        return 20 * std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    };
+    ASSERT_FALSE(rig.Run(10));
     Stopwatch::clock = nullptr;
+    engine::Application::UseFixedStep(0.02f);
+    EXPECT_EQ(rig.dialogs.back().content, "资源下载失败!");
+    // Two small blocks once each, the stalled one at least twice, on whichever CDN was current.
+    EXPECT_GE(UpdateRig::BlockRequests(rig.cdnA) + UpdateRig::BlockRequests(rig.cdnB), 4);
+    // The retry, with the servers answering.
     rig.cdnA.SetFaults({});
     rig.cdnB.SetFaults({});
     rig.dialogs.back().left();

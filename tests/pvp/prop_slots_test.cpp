@@ -1,6 +1,7 @@
 // The duel HUD's prop slots on the real HUD template over a match: a charge gauge shows its
-// charging level as it fills, pulses when full and spends its charge on a tap; a regular slot
-// is used once and turns grey when its time has run out.
+// charging level as it fills, moves its fill to each new charge, pulses when full and spends
+// its charge on a tap; a regular slot is used once and turns grey when its time has run out;
+// the result screens switch the full gauges' effects off.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "engine/ui/Selectable.h"
 #include "match/UIMatchGame.h"
 #include "pvp/PVPUICtr.h"
+#include "pvp/UIMatchPVPResults.h"
 #include "tables/CSVTables.h"
 #include "tests/match/MatchFixture.h"
 #include "tests/support/TemplateHooks.h"
@@ -28,7 +30,7 @@ protected:
         prefabs.PutFile(102, "UIMask");
         prefabs.PutFile(100050, "UI_MatchGame");
         prefabs.Install(false);
-        UIMatchGame* ui = UIManager::Instance()->OpenUI<UIMatchGame>();
+        ui = UIManager::Instance()->OpenUI<UIMatchGame>();
         ASSERT_NE(ui, nullptr);
         ui->PVPCtrRoot->SetActive(true);
         pvp = PVPUICtr::Instance();
@@ -48,6 +50,7 @@ protected:
     static float Scale(const PVPPropDataObj& slot) { return slot.propBtn->transform()->localScale().x; }
 
     engine::testing::TemplateHooks prefabs;
+    UIMatchGame* ui = nullptr;
     PVPUICtr* pvp = nullptr;
 };
 
@@ -80,13 +83,14 @@ TEST_F(PropSlots, AGaugeShowsItsLevelAsItFillsPulsesWhenFullAndATapSpendsIt) {
     pvp->AddPVPLeftCharging(5);
     EXPECT_EQ(gauge.curChargingNum, limit);
     EXPECT_TRUE(gauge.chargingFullVfx->activeSelf());
-    EXPECT_FLOAT_EQ(gauge.chargingProgress->fillAmount(), 1);
     float widest = 1;
     for (int i = 0; i < 40; ++i) {
         Frames(1);
         widest = std::max(widest, Scale(gauge));
     }
     EXPECT_GT(widest, 1.03f) << "the full gauge pulses";
+    Seconds(pvp->tweenerMoveTime);
+    EXPECT_FLOAT_EQ(gauge.chargingProgress->fillAmount(), 1);
     // A second fill while full changes nothing and starts no second pulse.
     pvp->AddPVPLeftCharging(limit);
     EXPECT_EQ(gauge.curChargingNum, limit);
@@ -123,6 +127,66 @@ TEST_F(PropSlots, AGaugeShowsItsLevelAsItFillsPulsesWhenFullAndATapSpendsIt) {
     // The other gauge was never touched.
     EXPECT_FALSE(pvp->pvpRChargingData.chargingOneVFx->activeSelf());
     EXPECT_FALSE(pvp->pvpRChargingData.chargingFullVfx->activeSelf());
+}
+
+// The fill moves over `tweenerMoveTime` on the package's default ease (out-quad) and ends on
+// the charge exactly; a new charge restarts the move from where the fill stands, a tap on the
+// full gauge empties it at once for good, and closing the HUD ends a move midway.
+TEST_F(PropSlots, AGaugesFillMovesToItsNewChargeOverTheMoveTime) {
+    PVPPropDataObj& gauge = pvp->pvpLChargingData;
+    engine::Image* fill = gauge.chargingProgress.get();
+    ASSERT_TRUE(fill && pvp->pvpRChargingData.chargingProgress);
+    ASSERT_FLOAT_EQ(pvp->tweenerMoveTime, 1);
+    const float limit = pvp->pvpPropCharginglimit;
+    auto outQuad = [](float t) { return t * (2 - t); };
+    struct Point {
+        float after;  // seconds since the charge landed
+        float fill;
+    };
+    pvp->AddPVPLeftCharging(limit / 4);
+    EXPECT_FLOAT_EQ(fill->fillAmount(), 0) << "the fill moves, it does not jump";
+    float at = 0;
+    for (const Point& p : {Point{0.2f, 0.25f * outQuad(0.2f)}, Point{0.5f, 0.25f * outQuad(0.5f)}}) {
+        Seconds(p.after - at);
+        at = p.after;
+        EXPECT_NEAR(fill->fillAmount(), p.fill, 1e-3f) << p.after;
+    }
+    // Half way a second charge lands: the move starts again from here to the new charge,
+    // and the first move's end (half a second later) does not put the fill back.
+    const float from = fill->fillAmount();
+    pvp->AddPVPLeftCharging(limit / 4);
+    for (const Point& p : {Point{0.5f, from + (0.5f - from) * outQuad(0.5f)}, Point{1.0f, 0.5f}}) {
+        Seconds(p.after - (p.after > 0.5f ? 0.5f : 0));
+        EXPECT_NEAR(fill->fillAmount(), p.fill, 1e-3f) << p.after;
+    }
+    EXPECT_FLOAT_EQ(fill->fillAmount(), 0.5f);
+    EXPECT_FALSE(pvp->leftChargingBtnTweener && pvp->leftChargingBtnTweener->IsActive());
+    EXPECT_FLOAT_EQ(pvp->pvpRChargingData.chargingProgress->fillAmount(), 0) << "the other gauge stays";
+
+    // The gauge fills up and is tapped while its fill still moves: empty at once, and it
+    // stays empty.
+    pvp->AddPVPLeftCharging(limit);
+    Seconds(0.3f);
+    EXPECT_GT(fill->fillAmount(), 0.5f);
+    pvp->OnPvpLeftChargingBtnClick();
+    EXPECT_FLOAT_EQ(fill->fillAmount(), 0);
+    Seconds(0.1f);
+    EXPECT_FLOAT_EQ(fill->fillAmount(), 0);
+    Seconds(1);
+    EXPECT_FLOAT_EQ(fill->fillAmount(), 0);
+
+    // The HUD closes while both fills move: both moves end with it.
+    pvp->AddPVPLeftCharging(limit / 2);
+    pvp->AddPVPRightCharging(limit / 2);
+    Seconds(0.3f);
+    const auto left = pvp->leftChargingBtnTweener, right = pvp->rightChargingBtnTweener;
+    ASSERT_TRUE(left && left->IsActive() && right && right->IsActive());
+    ui->Close();
+    Frames(2);
+    EXPECT_EQ(UIMatchGame::Instance(), nullptr);
+    EXPECT_FALSE(left->IsActive());
+    EXPECT_FALSE(right->IsActive());
+    Seconds(1);  // ASan watches nothing reaches the gone HUD
 }
 
 TEST_F(PropSlots, ARegularSlotIsUsedOnceAndTurnsGreyOnlyWhenItsTimeHasRunOut) {
@@ -173,6 +237,36 @@ TEST_F(PropSlots, ARegularSlotIsUsedOnceAndTurnsGreyOnlyWhenItsTimeHasRunOut) {
     EXPECT_EQ(shield.usePropCount_Text->text(), "1");
     EXPECT_EQ(greyed(), 0);
     for (size_t i = 0; i < own.size(); ++i) EXPECT_EQ(shield.images[i].first->color(), own[i].second);
+}
+
+// The duel is over: each result screen, won or lost, switches off the full effect of both
+// full gauges on the HUD it opens over.
+TEST_F(PropSlots, EitherResultScreenSwitchesOffBothGaugesFullEffects) {
+    prefabs.PutFile(100066, "UI_MatchPVPVictory");
+    prefabs.PutFile(100067, "UI_MatchPVPFailure");
+    struct Case {
+        const char* screen;
+        UIBase* (*open)();
+    };
+    const Case cases[] = {
+        {"victory", [] { return static_cast<UIBase*>(UIManager::Instance()->OpenUI<UIMatchPVPVictory>()); }},
+        {"failure", [] { return static_cast<UIBase*>(UIManager::Instance()->OpenUI<UIMatchPVPFailure>()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        pvp->pvpInit(1003, 1005, 1010, 1009);
+        pvp->isNeedForceUseProp = false;
+        pvp->AddPVPLeftCharging(pvp->pvpPropCharginglimit);
+        pvp->AddPVPRightCharging(pvp->pvpPropCharginglimit);
+        for (PVPPropDataObj* gauge : {&pvp->pvpLChargingData, &pvp->pvpRChargingData})
+            ASSERT_TRUE(gauge->chargingFullVfx->activeSelf());
+        UIBase* screen = c.open();
+        ASSERT_NE(screen, nullptr);
+        for (PVPPropDataObj* gauge : {&pvp->pvpLChargingData, &pvp->pvpRChargingData})
+            EXPECT_FALSE(gauge->chargingFullVfx->activeSelf());
+        screen->Close();
+        Frames(2);
+    }
 }
 
 }  // namespace
