@@ -20,7 +20,12 @@ json ParseOrDiscarded(const std::string& text, std::string* error = nullptr) {
 // A JSON number, or a string holding one, as an integer; `fallback` otherwise.
 int64_t AsInt(const json& v, int64_t fallback = 0) {
     if (v.is_number_integer()) return v.get<int64_t>();
-    if (v.is_number()) return static_cast<int64_t>(v.get<double>());
+    if (v.is_number()) {
+        // Truncated as the game does; a value no 64-bit integer holds (1e300, NaN) is no number.
+        const double d = v.get<double>();
+        if (d > -9.2e18 && d < 9.2e18) return static_cast<int64_t>(d);
+        return fallback;
+    }
     if (v.is_string()) {
         const std::string& s = v.get_ref<const std::string&>();
         try {
