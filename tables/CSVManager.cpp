@@ -124,6 +124,11 @@ std::shared_ptr<CSVTable> CSVManager::Parse(const std::string& tableName, std::v
                 throw std::invalid_argument("duplicate key " + std::to_string(key) + " in row " + std::to_string(r));
             }
         }
+        // Bytes behind the last row: the row count is damaged (the rows read are kept).
+        if (in.Remaining() > 0) {
+            engine::Log::Error(engine::Format("{0}表 二进制数据解析出错 {1} bytes after the last of {2} rows", tableName,
+                                              in.Remaining(), rowCount));
+        }
     } catch (const std::exception& e) {
         engine::Log::Error(engine::Format("{0}表 二进制数据解析出错 {1}", tableName, e.what()));
         engine::Log::Error(e.what());

@@ -53,7 +53,8 @@ TEST_F(BootConfigHostile, DamagedSetupIsRefusedWithItsReason) {
         {"game_version past int", with("game_version=\"100\"", "game_version=\"2147483648\""), false},
         {"game_version negative", with("game_version=\"100\"", "game_version=\"-1\""), true},
         {"port past int", with("port=\"18080\"", "port=\"99999999999999999999\""), true},
-        {"network_type past int", with("network_type=\"0\"", "network_type=\"-99999999999999999999\""), false},
+        // An optional number that does not parse reads as its default, as the game does.
+        {"network_type past int", with("network_type=\"0\"", "network_type=\"-99999999999999999999\""), true},
         {"flags not True or False", with("developMode=\"True\"", "developMode=\"1\""), false},
         {"no Publish", with("<Publish", "<Publisher"), false},
         {"entity declarations", "<!DOCTYPE Setup [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;\">]>" +
@@ -64,7 +65,9 @@ TEST_F(BootConfigHostile, DamagedSetupIsRefusedWithItsReason) {
         SCOPED_TRACE(c.what);
         engine::LogCapture log;
         EXPECT_EQ(LoadSetup(c.text), c.usable ? hostile::Outcome::Accepted : hostile::Outcome::Refused);
-        if (!c.usable) EXPECT_TRUE(log.HasSubstring("setup.xml cannot be used"));
+        if (!c.usable) {
+            EXPECT_TRUE(log.HasSubstring("setup.xml cannot be used"));
+        }
     }
 }
 

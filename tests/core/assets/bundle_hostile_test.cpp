@@ -31,13 +31,17 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    // Writes `bytes` as the named file, starts the bundle system again and loads the panel.
+    // Writes `bytes` as the named file, starts the bundle system again and loads both templates.
     hostile::Outcome LoadWith(const std::string& name, const std::string& bytes) {
         WriteText(BundleDir() / name, bytes);
         bm().CleanupCache();
-        auto asset = bm().LoadAsset("Assets/Res/A/Panel.tpl", typeid(engine::Asset));
-        auto* root = ConvertAsset<engine::SceneObject>(asset);
-        return hostile::RefusedIf(!root || root->name() != "PanelA");
+        auto named = [&](const char* key, const char* name) {
+            auto* root = ConvertAsset<engine::SceneObject>(bm().LoadAsset(key, typeid(engine::Asset)));
+            return root && root->name() == name;
+        };
+        const bool panel = named("Assets/Res/A/Panel.tpl", "PanelA");
+        const bool base = named("Assets/Res/Shared/Base.tpl", "Base");
+        return hostile::RefusedIf(!panel || !base);
     }
     // The JSON text of the one entry of a bundle.
     static std::string Zipped(const std::string& entry, const std::string& text, const std::filesystem::path& at) {
@@ -61,7 +65,9 @@ TEST_F(BundleHostileTest, DamagedFilesAreAnsweredWithNoneAndLogged) {
         ASSERT_FALSE(sound.empty());
         auto tally = hostile::Feed(hostile::ByteMutants(sound, 11), [&](const std::string& b) { return LoadWith(name, b); });
         // The resident list only preloads; the panel loads without it.
-        if (std::string(name) != "ResidentBundles.json") EXPECT_GE(tally.refused, 40);
+        if (std::string(name) != "ResidentBundles.json") {
+            EXPECT_GE(tally.refused, 40);
+        }
         WriteText(BundleDir() / name, sound);
     }
 }
@@ -86,7 +92,9 @@ TEST_F(BundleHostileTest, WrongTypesInTheIndexManifestAndResidentListAreAnswered
         auto tally = hostile::Feed(hostile::JsonMutants(t.json), [&](const std::string& text) {
             return LoadWith(t.file, t.entry ? Zipped(t.entry, text, scratch) : text);
         });
-        if (t.entry) EXPECT_GE(tally.refused, 10);
+        if (t.entry) {
+            EXPECT_GE(tally.refused, 10);
+        }
         WriteText(BundleDir() / t.file, sound);
     }
 }
