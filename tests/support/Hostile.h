@@ -110,6 +110,7 @@ inline std::vector<Mutant> JsonMutants(std::string_view sample, size_t most = 20
         {"-1", -1},
         {"int max + 1", 2147483648LL},
         {"int min - 1", -2147483649LL},
+        {"2^32 (0 in 32 bits)", 4294967296LL},
         {"u64 max", UINT64_MAX},
         {"1e308", 1e308},
         {"-0.5", -0.5},
@@ -150,6 +151,15 @@ inline std::vector<Mutant> JsonMutants(std::string_view sample, size_t most = 20
     out.push_back({"objects nested 100000 deep", Nested(100000, "{\"a\":", "}")});
     out.push_back({"number 1e999", "1e999"});
     out.push_back({"unterminated", std::string(sample) + "{\"a\":"});
+    return out;
+}
+
+// The first `head` mutants (the empty input and the shortest cuts) and every `step`-th of
+// the rest, for loaders slow enough per input that the whole set would cost seconds.
+inline std::vector<Mutant> Sampled(std::vector<Mutant> all, size_t head, size_t step) {
+    std::vector<Mutant> out;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (i < head || (i - head) % step == 0) out.push_back(std::move(all[i]));
     return out;
 }
 
