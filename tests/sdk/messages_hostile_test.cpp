@@ -4,6 +4,13 @@
 // message that is no JSON object is logged and dropped.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "engine/FileIO.h"
+#include "engine/Paths.h"
+#include "engine/Runtime.h"
+#include "sdk/SDKSettings.h"
 #include "tests/sdk/SdkFixture.h"
 #include "tests/support/Hostile.h"
 
@@ -37,6 +44,41 @@ TEST_F(SdkMessagesHostile, DamagedBridgeMessagesAreReadInRangeOrDropped) {
     });
     EXPECT_GT(tally.refused, 0);
     EXPECT_GT(tally.accepted, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The deployment's SDK settings, damaged: the settings read are the file's where it holds a
+// value of the right type and range, the defaults elsewhere.
+TEST(SdkSettingsHostile, DamagedSettingsFileKeepsDefaultsWhereItCannotBeRead) {
+    engine::Runtime::Reset();
+    const auto source = std::filesystem::path(PAIRTABLE_SOURCE_DIR) / "content" / "deploy" / "sdk.json";
+    const std::string sound = engine::ReadFileText(source).value_or("");
+    ASSERT_FALSE(sound.empty());
+    const auto package = engine::Paths::PersistentDataDir() / "sdk-settings-hostile";
+    std::filesystem::create_directories(package / "deploy");
+    engine::Paths::SetPackageDir(package);
+    const SDKSettings defaults;
+    auto mutants = hostile::JsonMutants(sound);
+    auto bytes = hostile::ByteMutants(sound, 61);
+    mutants.insert(mutants.end(), bytes.begin(), bytes.end());
+    hostile::Feed(mutants, [&](const std::string& text) {
+        std::ofstream(package / "deploy" / "sdk.json", std::ios::binary | std::ios::trunc) << text;
+        engine::Runtime::Reset();
+        engine::Paths::SetPackageDir(package);
+        const SDKSettings& s = SDKSettings::Get();
+        auto j = nlohmann::json::parse(text, nullptr, false);
+        const bool readable = j.is_object();
+        if (!readable) {
+            EXPECT_EQ(s.sdkGameId, defaults.sdkGameId);
+            EXPECT_EQ(s.packageName, defaults.packageName);
+        }
+        return hostile::RefusedIf(!readable);
+    });
+    engine::Paths::ResetOverrides();
+    engine::Runtime::Reset();
 }
 
 }  // namespace
