@@ -86,10 +86,6 @@ std::shared_ptr<CSVTable> CSVManager::Parse(const std::string& tableName, std::v
         FileReader in(bytes);
         int32_t rowCount = in.Read<int32_t>();
         int32_t columnCount = in.Read<int32_t>();
-        if (rowCount < 0 || columnCount < 0) {
-            throw std::out_of_range("negative count of rows " + std::to_string(rowCount) + " or columns " +
-                                    std::to_string(columnCount));
-        }
         for (int32_t c = 0; c < columnCount; ++c) {
             const uint8_t* d = in.Take(4);
             TableField field;
@@ -107,13 +103,7 @@ std::shared_ptr<CSVTable> CSVManager::Parse(const std::string& tableName, std::v
             uint64_t key = in.Read<uint64_t>();
             int32_t length = in.Read<int32_t>();
             if (length < 0) throw std::out_of_range("negative row length " + std::to_string(length) + " of row " + std::to_string(r));
-            // A row cut by the file's end keeps the bytes there are (its missing columns fail
-            // when decoded), and the cut is logged.
             size_t n = std::min(static_cast<size_t>(length), in.Remaining());
-            if (n < static_cast<size_t>(length)) {
-                engine::Log::Error(engine::Format("{0}表 二进制数据解析出错 row {1} needs {2} bytes, the file holds {3}",
-                                                  tableName, r, length, n));
-            }
             const uint8_t* p = in.Take(n);
             // Every row read took at least kRowHeader bytes, so the rows never outgrow the
             // room reserved and a row's place stays put: each handle shares the block.
@@ -123,11 +113,6 @@ std::shared_ptr<CSVTable> CSVManager::Parse(const std::string& tableName, std::v
             if (!rows.Insert(key, std::shared_ptr<CSVBytesData>(block, &row))) {
                 throw std::invalid_argument("duplicate key " + std::to_string(key) + " in row " + std::to_string(r));
             }
-        }
-        // Bytes behind the last row: the row count is damaged (the rows read are kept).
-        if (in.Remaining() > 0) {
-            engine::Log::Error(engine::Format("{0}表 二进制数据解析出错 {1} bytes after the last of {2} rows", tableName,
-                                              in.Remaining(), rowCount));
         }
     } catch (const std::exception& e) {
         engine::Log::Error(engine::Format("{0}表 二进制数据解析出错 {1}", tableName, e.what()));

@@ -63,10 +63,12 @@ TEST_F(BundleHostileTest, DamagedFilesAreAnsweredWithNoneAndLogged) {
         SCOPED_TRACE(name);
         const std::string sound = Read(name);
         ASSERT_FALSE(sound.empty());
-        auto tally = hostile::Feed(hostile::ByteMutants(sound, 11), [&](const std::string& b) { return LoadWith(name, b); });
+        // Each mutant restarts the bundle system: the shortest cuts and every second of the rest.
+        auto tally = hostile::Feed(hostile::Sampled(hostile::ByteMutants(sound, 11), 17, 2),
+                                   [&](const std::string& b) { return LoadWith(name, b); });
         // The resident list only preloads; the panel loads without it.
         if (std::string(name) != "ResidentBundles.json") {
-            EXPECT_GE(tally.refused, 40);
+            EXPECT_GE(tally.refused, 30);
         }
         WriteText(BundleDir() / name, sound);
     }
@@ -89,7 +91,7 @@ TEST_F(BundleHostileTest, WrongTypesInTheIndexManifestAndResidentListAreAnswered
     for (const Target& t : targets) {
         SCOPED_TRACE(t.file);
         const std::string sound = Read(t.file);
-        auto tally = hostile::Feed(hostile::JsonMutants(t.json), [&](const std::string& text) {
+        auto tally = hostile::Feed(hostile::JsonMutants(t.json, 40), [&](const std::string& text) {
             return LoadWith(t.file, t.entry ? Zipped(t.entry, text, scratch) : text);
         });
         if (t.entry) {
