@@ -96,8 +96,12 @@ BundleInfoPtr AssetBundleLoader::LoadBundle(const std::string& bundleName, bool 
         }
     }
     if (auto record = m_Manager.GetAssetBundleByBundleName(bundleName); record && record->HasBundle()) return record;
-    auto bundle = engine::AssetBundle::LoadFromFile(m_Manager.GetAssetsBundleFullPath(bundleName));
-    if (!bundle) return nullptr;
+    const std::string path = m_Manager.GetAssetsBundleFullPath(bundleName);
+    auto bundle = engine::AssetBundle::LoadFromFile(path);
+    if (!bundle) {
+        engine::Log::Error("====bundle log:load ab error path=" + path);
+        return nullptr;
+    }
     auto record = std::make_shared<AssetBundleInfo>(bundleName, std::move(bundle));
     m_Manager.AddBundleInfo(bundleName, record);
     return record;
@@ -117,10 +121,12 @@ engine::Routine AssetBundleLoader::LoadBundleAsync(std::string bundleName) {
         co_return;
     }
     // Awaited operations are made first: temporaries inside a co_await expression are kept out.
-    auto open = engine::AssetBundle::LoadFromFileAsync(m_Manager.GetAssetsBundleFullPath(bundleName));
+    const std::string path = m_Manager.GetAssetsBundleFullPath(bundleName);
+    auto open = engine::AssetBundle::LoadFromFileAsync(path);
     auto request = co_await open;
     auto bundle = request->Get<engine::AssetBundle>();
     if (!bundle) {
+        engine::Log::Error("====bundle log:load ab error path=" + path);
         Finish(nullptr);
         co_return;
     }

@@ -38,6 +38,11 @@ void NetworkManager::Post(const std::string& url, const Message* pbData, int tim
         url, std::move(package),
         [name, deliver](bool success, ByteArray& buffer) {
             if (!success || buffer.DataSize() < HttpPackHeadInfo::cHeadLength) {
+                if (success) {
+                    engine::Log::Warning("reply to " + name + " of " + std::to_string(buffer.DataSize()) +
+                                         " bytes is shorter than its " + std::to_string(HttpPackHeadInfo::cHeadLength) +
+                                         "-byte head");
+                }
                 engine::Log::Info(" ▼ [HTTP] <color=#ff00ff>" + name + "</color> Error");
                 deliver(0, nullptr);
                 return;

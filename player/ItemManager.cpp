@@ -1,5 +1,7 @@
 #include "player/ItemManager.h"
 
+#include "engine/codec/Json.h"
+
 #include <nlohmann/json.hpp>
 
 #include <memory>
@@ -128,8 +130,10 @@ void DevliverGoodsSystem::SendMessage_NewDevliverGoodsList(std::function<void()>
         if (const auto* list = PlayerNet::As<PBNS::S2CNewDevliverGoodsList>(reply)) {
             for (const auto& delivery : list->goods()) {
                 engine::Log::Error(delivery.goodsjson());
-                auto doc = nlohmann::json::parse(delivery.goodsjson(), nullptr, false);
-                if (doc.is_discarded() || !doc.is_object()) {
+                // Through the JSON helper: its depth limit keeps the dumps below off a deep tree.
+                auto parsed = engine::JsonText::Parse(delivery.goodsjson());
+                const nlohmann::json doc = parsed ? std::move(*parsed) : nlohmann::json();
+                if (!doc.is_object()) {
                     engine::Log::Error("发货内容不是JSON对象:" + delivery.id());
                     continue;
                 }
@@ -170,7 +174,7 @@ void DevliverGoodsSystem::SendMessage_ReceiveGoods(const std::string& id, const 
         if (const auto* ok = PlayerNet::As<PBNS::S2CReceiveGoods>(reply)) {
             if (ok->rs() == 0 && giftId == "10001") {
                 if (auto amount = PlayerSystem::ParseInt(giftNum)) {
-                    PlayeData::Instance().gold += *amount;
+                    PlayeData::Instance().gold = PlayeData::ClampedAdd(PlayeData::Instance().gold, *amount);
                     PlayerSystem::Instance().SendMessage_PlayerEdit(7, giftNum + "_1", 0, nullptr);
                     ItemManager::Instance().ShowGetItem({{10001, *amount, "金币"}});
                 } else {

@@ -28,15 +28,20 @@ std::string Decimal(double v) { return engine::Format("{0}", v); }
 
 }  // namespace
 
+int PlayeData::ClampedAdd(int a, int b) {
+    const int64_t sum = static_cast<int64_t>(a) + b;
+    return static_cast<int>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
 void PlayeData::AddGold(int num) {
     info = engine::Format("{0}_{1}", num, 1);
-    gold += num;
+    gold = ClampedAdd(gold, num);
     PlayerSystem::Instance().SendMessage_PlayerEdit(7, info, 0, nullptr);
 }
 
 void PlayeData::AddDiamond(int num) {
     info2 = engine::Format("{0}_{1}", num, 1);
-    diamond += num;
+    diamond = ClampedAdd(diamond, num);
     PlayerSystem::Instance().SendMessage_PlayerEdit(9, info2, 0, nullptr);
 }
 

@@ -124,6 +124,9 @@ public:
     int PlayerLv = 0, PlayerExp = 0, NextLvNeedExp = 0;
 
     void AddGold(int num);
+    // a + b held inside int: amounts come from the server and from reward texts, and a sum
+    // past the range stops at its end instead of overflowing.
+    static int ClampedAdd(int a, int b);
     void AddDiamond(int num);
     void AddShake(int itemNum);
     void SetMusicIsOn(bool value);

@@ -915,7 +915,7 @@ void PlayerSystem::AnalyzeRewards(const std::string& rewards) {
             engine::Log::Error("礼包码奖励格式错误:" + pair);
             continue;
         }
-        if (int* existing = dic.Find(*id)) *existing += *num;
+        if (int* existing = dic.Find(*id)) *existing = PlayeData::ClampedAdd(*existing, *num);
         else dic.Set(*id, *num);
     }
     ItemManager::Instance().ShowRewardAndGet(dic, true, nullptr, nullptr);
@@ -925,7 +925,7 @@ void PlayerSystem::AnalyzeRewards(const std::string& rewards) {
 void PlayerSystem::GetItem(int itemId, int itemNum) {
     auto& p = PlayeData::Instance();
     if (itemId == 10001) {
-        p.gold += itemNum;
+        p.gold = PlayeData::ClampedAdd(p.gold, itemNum);
         SendMessage_PlayerEdit(7, engine::Format("{0}_1", itemNum), 0, nullptr);
         ItemManager::Instance().ShowGetItem({{10001, itemNum, "金币"}});
     } else if (itemId == 80001) {

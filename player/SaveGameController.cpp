@@ -2,7 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <limits>
+#include <type_traits>
 #include <filesystem>
 #include <system_error>
 
@@ -42,10 +46,38 @@ void Guarded(ISaveDataSystem* system, const char* passText, F&& step) {
     }
 }
 
+// Whether the library's conversion of `v` to T stays inside T's range: its conversion of a
+// number T cannot hold is undefined. A value of another type is left to the library, which
+// throws; a list checks each element.
+template <typename T>
+bool InRange(const Json& v) {
+    if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::string>) {
+        return true;
+    } else if constexpr (std::is_integral_v<T>) {
+        using L = std::numeric_limits<T>;
+        if (v.is_number_unsigned()) return v.get<uint64_t>() <= static_cast<uint64_t>(L::max());
+        if (v.is_number_integer()) return v.get<int64_t>() >= L::min() && v.get<int64_t>() <= L::max();
+        if (v.is_number_float()) {
+            const double d = v.get<double>();
+            return d > static_cast<double>(L::min()) - 1.0 && d < static_cast<double>(L::max()) + 1.0;
+        }
+        return true;
+    } else if constexpr (std::is_floating_point_v<T>) {
+        return !v.is_number_float() || std::fabs(v.get<double>()) <= static_cast<double>(std::numeric_limits<T>::max());
+    } else {
+        if (!v.is_array()) return true;
+        return std::all_of(v.begin(), v.end(), [](const Json& e) { return InRange<typename T::value_type>(e); });
+    }
+}
+
 template <typename T>
 void ReadMember(const Json& doc, const char* name, T& into) {
     auto it = doc.find(name);
     if (it == doc.end()) return;
+    if (!InRange<T>(*it)) {
+        engine::Log::Error(std::string("存档字段超出范围 ") + name);
+        return;
+    }
     try {
         into = it->get<T>();
     } catch (const std::exception& e) {

@@ -13,6 +13,9 @@
 std::string SkinSystem::httpServerUrl() { return PlayerNet::ServerUrl(); }
 
 void SkinSystem::InitData() {
+    // A fresh record starts from a fresh list: after a record that could not be read, the
+    // skins of the one loaded before are not kept beside the new ones.
+    data = std::make_shared<SkinSaveData>();
     auto rows = CSVSkin::GetAllDic(true);
     if (!rows) return;
     for (const auto& [key, row] : *rows)

@@ -20,7 +20,12 @@ json ParseOrDiscarded(const std::string& text, std::string* error = nullptr) {
 // A JSON number, or a string holding one, as an integer; `fallback` otherwise.
 int64_t AsInt(const json& v, int64_t fallback = 0) {
     if (v.is_number_integer()) return v.get<int64_t>();
-    if (v.is_number()) return static_cast<int64_t>(v.get<double>());
+    if (v.is_number()) {
+        // Truncated as the game does; a value no 64-bit integer holds (1e300, NaN) is no number.
+        const double d = v.get<double>();
+        if (d > -9.2e18 && d < 9.2e18) return static_cast<int64_t>(d);
+        return fallback;
+    }
     if (v.is_string()) {
         const std::string& s = v.get_ref<const std::string&>();
         try {
@@ -31,6 +36,13 @@ int64_t AsInt(const json& v, int64_t fallback = 0) {
         }
     }
     return fallback;
+}
+
+// The same as a 32-bit whole number; `fallback` when no int holds it, so a damaged code
+// never wraps round to 0 (success).
+int AsInt32(const json& v, int fallback = 0) {
+    const int64_t n = AsInt(v, fallback);
+    return n < INT32_MIN || n > INT32_MAX ? fallback : static_cast<int>(n);
 }
 
 std::string AsText(const json& v) {
@@ -140,7 +152,7 @@ void ServerManager::OnUpdateVersion(bool success, const std::string& text,
     }
     json root = ParseOrDiscarded(text);
     const json* codeValue = Member(root, "code");
-    int code = codeValue ? static_cast<int>(AsInt(*codeValue, -1)) : -1;
+    int code = codeValue ? AsInt32(*codeValue, -1) : -1;
     if (code == 51) {
         Toast(Translate("当前已是最新版本"));
     } else if (code != 0) {
@@ -360,7 +372,7 @@ void ServerManager::ClearRecord(const std::string& openId) {
 namespace Server {
 
 ServerData::ServerData(const std::string& text) : root(ParseOrDiscarded(text)) {
-    if (const json* c = Member(root, "code")) code = static_cast<int>(AsInt(*c, -1));
+    if (const json* c = Member(root, "code")) code = AsInt32(*c, -1);
     if (const json* m = Member(root, "msg")) msg = AsText(*m);
     if (const json* o = Member(root, "outVO"))
         outVO = *o;
@@ -372,7 +384,7 @@ bool ServerData::IsReply(const std::string& text) { return Member(ParseOrDiscard
 
 RecordBaseData::RecordBaseData(const std::string& text) : ServerData(text) {
     if (const json* c = Member(root, "code")) {
-        code = static_cast<int>(AsInt(*c, -1));
+        code = AsInt32(*c, -1);
         const json* err = Member(root, "errMsg");
         if (code == 56 && err) engine::Log::Error("erm " + AsText(*err));
     }
@@ -425,7 +437,7 @@ RecordData::RecordData(const std::string& text) : ServerData(text) {
 
 int RecordData::GetUid() const {
     const json* v = jsonData ? Member(*jsonData, "uid") : nullptr;
-    return v ? static_cast<int>(AsInt(*v)) : 0;
+    return v ? AsInt32(*v) : 0;
 }
 
 int64_t RecordData::GetUpdateTime() const {
@@ -474,11 +486,11 @@ std::string RecordData::GetBestMap(int& levelId, int& subLevelId) const {
 }
 
 SaveRecordData::SaveRecordData(const std::string& text) : ServerData(text) {
-    if (const json* c = Member(root, "code")) code = static_cast<int>(AsInt(*c, -1));
+    if (const json* c = Member(root, "code")) code = AsInt32(*c, -1);
     if (code == 0) return;
     const json* err = Member(root, "errMsg");
     if (code == 55) {
-        if (err) newestVersion = static_cast<int>(AsInt(*err));
+        if (err) newestVersion = AsInt32(*err);
     } else if (err) {
         errMsg = AsText(*err);
     }
@@ -491,7 +503,7 @@ std::string SaveRecordData::GetNewestVersion() const {
 
 ModifyPlayerData::ModifyPlayerData(const std::string& text) : ServerData(text) {
     if (!HaveData()) return;
-    if (const json* u = Member(outVO, "uid")) uid = static_cast<int>(AsInt(*u));
+    if (const json* u = Member(outVO, "uid")) uid = AsInt32(*u);
     if (const json* p = Member(outVO, "passCode")) passCode = AsText(*p);
 }
 
