@@ -7,6 +7,7 @@
 //   changes are its own and the second picture holds what lies behind them.
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -20,6 +21,13 @@
 #include "engine/gfx/Play.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Selectable.h"
+#include "match/MatchPopups.h"
+#include "pvp/UIMatchGetPVPProp.h"
+#include "pvp/UIMatchPVPPlay.h"
+#include "pvp/UIMatchPVPSegmentReward.h"
+#include "screens/UIMatchSkinGift.h"
+#include "screens/UIMatchSkinInfo.h"
+#include "sdk/AdScreens.h"
 
 namespace e2e {
 namespace {
@@ -27,8 +35,36 @@ namespace {
 using engine::Rect;
 
 // The screens that belong to a running match: opened over one.
+// The result screens the match opens when it ends are looked at over a running main match too:
+// they read what they show from it.
 const std::set<std::string> kInMatch = {"UIMatchGame",   "UIMatchPause", "UIMatchResurrection", "UIMatchResurrectionTip",
-                                        "UIMatchGetProp", "UIMatchGift"};
+                                        "UIMatchGetProp", "UIMatchGift", "UIMatchVictory",      "UIMatchFailure"};
+
+// The dish the screens that show one are filled with.
+constexpr int kDish = 20003;
+
+// The screens the game opens only to fill them at once, filled as their openers fill them.
+const std::map<std::string, std::function<void(UIBase&)>> kFill = {
+    {"UIMatchSkinInfo",
+     [](UIBase& s) { dynamic_cast<UIMatchSkinInfo&>(s).SetData(kDish, SkinItem::SkinState::Normal, 0); }},
+    {"UIMatchCookBook",
+     [](UIBase& s) {
+         auto& book = dynamic_cast<UIMatchCookBook&>(s);
+         book.skinId = kDish;
+         book.SetCookBookImageSize("UI/Texture/Match/CookBook/ms_cookbook_20003");
+     }},
+    {"UIMatchGetSkin", [](UIBase& s) { dynamic_cast<UIMatchGetSkin&>(s).Show(kDish); }},
+    {"UIMatchAscendingSegment",
+     [](UIBase& s) {
+         engine::OrderedMap<int, int> gifts;
+         gifts.Set(10001, 50);
+         gifts.Set(10002, 5);
+         dynamic_cast<UIMatchAscendingSegment&>(s).ShowInfo(2, gifts);
+     }},
+    {"UIMatchPlayADV", [](UIBase& s) { dynamic_cast<UIMatchPlayADV&>(s).SetData(1); }},
+    {"UIMatchGetProp", [](UIBase& s) { dynamic_cast<UIMatchGetProp&>(s).RefreshInterface(0); }},
+    {"UIMatchGift", [](UIBase& s) { dynamic_cast<UIMatchGift&>(s).Refresh(1); }},
+};
 
 // A widget and where the player sees it.
 struct Seen {
@@ -80,6 +116,34 @@ protected:
             out.push_back(line.str());
         }
         return out;
+    }
+
+    // The white boxes a screen shows with nothing in them: an image without a picture, drawn
+    // white, that nothing drawn after it lies on (a picture slot left unfilled).
+    static std::vector<std::string> EmptyBoxes(UIBase& screen) {
+        const std::vector<engine::Graphic*> drawn = screen.Root()->GetComponentsInChildren<engine::Graphic>();
+        std::vector<std::string> empty;
+        for (auto it = drawn.begin(); it != drawn.end(); ++it) {
+            auto* image = dynamic_cast<engine::Image*>(*it);
+            if (!image || !image->enabled() || image->sprite()) continue;
+            const engine::Color c = image->color();
+            if (std::min({c.r, c.g, c.b}) < 0.97f || c.a * image->canvasRendererAlpha() < 0.9f) continue;
+            const auto r = Shown(*image);
+            if (!r || r->width < 24 || r->height < 24) continue;
+            const bool covered = std::any_of(it + 1, drawn.end(), [&](engine::Graphic* g) {
+                if (!g->enabled()) return false;
+                if (auto* t = dynamic_cast<engine::Text*>(g); t && t->text().find_first_not_of(" \t\r\n") == std::string::npos)
+                    return false;
+                const auto o = Shown(*g);
+                return o && Overlap(*o, *r);
+            });
+            if (covered) continue;
+            std::ostringstream line;
+            line << screen.ClassName() << PathOf(*image, screen) << " at (" << r->xMin() << ", " << r->yMin() << ") - ("
+                 << r->xMax() << ", " << r->yMax() << ")";
+            empty.push_back(line.str());
+        }
+        return empty;
     }
 
     // Each text of the screen against what is drawn behind it; the texts below the least
@@ -172,6 +236,33 @@ protected:
         return ratios[ratios.size() * 9 / 10];
     }
 
+    // Opens the screen as the game does: one it fills at once filled, the prop popup from a
+    // tile of the PVP entry screen (which then stays open below it, in `beneath`).
+    UIBase* OpenAsTheGameDoes(const std::string& name, UIBase*& beneath) {
+        beneath = nullptr;
+        if (name == "UIMatchGetPVPProp") {
+            beneath = Open("UIMatchPVPPlay");
+            UIMatchPVPPlay* entry = UIMatchPVPPlay::Instance();
+            if (!beneath || !entry) return nullptr;
+            // A tile the player owns none of offers its prop for a video.
+            for (const auto& tile : entry->pvpPropList)
+                if (tile && tile->propCount <= 0 && !tile->isZengsong) {
+                    tile->OnPropBGBtnClick();
+                    break;
+                }
+            FramesUntil([] { return UIMatchGetPVPProp::Instance() && UIMatchGetPVPProp::Instance()->curPvpPropUIObj; }, 20);
+            Frames(30);
+            return UIMatchGetPVPProp::Instance() && UIMatchGetPVPProp::Instance()->curPvpPropUIObj ? UIMatchGetPVPProp::Instance()
+                                                                                                    : nullptr;
+        }
+        UIBase* screen = Open(name);
+        if (auto fill = kFill.find(name); screen && fill != kFill.end()) {
+            fill->second(*screen);
+            Frames(30);
+        }
+        return screen;
+    }
+
     // Runs `look` on every screen of the table that opens: first the menu's, then, over a
     // main match, the match's. The names of the screens that did not open come back.
     std::vector<std::string> ForEveryScreen(const std::function<void(UIBase&)>& look) {
@@ -180,13 +271,16 @@ protected:
         EXPECT_GT(names.size(), 30u);
         for (const std::string& name : names) {
             if (kInMatch.count(name)) continue;
-            UIBase* screen = Open(name);
+            UIBase* beneath = nullptr;
+            UIBase* screen = OpenAsTheGameDoes(name, beneath);
             if (!screen) {
                 closed.push_back(name);
+                if (beneath) Close(*beneath);
                 continue;
             }
             look(*screen);
             Close(*screen);
+            if (beneath) Close(*beneath);
         }
         app::MatchDriver driver(GameType::Main, 1, [](const std::string&) {});
         EXPECT_TRUE(FramesUntil([&] {
@@ -196,7 +290,9 @@ protected:
         }));
         for (const std::string& name : names) {
             if (!kInMatch.count(name)) continue;
-            UIBase* screen = name == "UIMatchGame" ? UIManager::Instance()->GetUIByType(EUIType::UIMatchGame) : Open(name);
+            UIBase* beneath = nullptr;
+            UIBase* screen =
+                name == "UIMatchGame" ? UIManager::Instance()->GetUIByType(EUIType::UIMatchGame) : OpenAsTheGameDoes(name, beneath);
             if (!screen) {
                 closed.push_back(name);
                 continue;
@@ -228,6 +324,10 @@ protected:
 
 TEST_F(EveryScreenTest, EveryWidgetAndTextOfEveryScreenLiesInsideTheSafeArea) {
     ExpectOnEveryScreen("widgets outside the safe area", [](UIBase& screen) { return OutsideSafeArea(screen); });
+}
+
+TEST_F(EveryScreenTest, NoScreenShowsAnEmptyWhiteBox) {
+    ExpectOnEveryScreen("empty white boxes", [](UIBase& screen) { return EmptyBoxes(screen); });
 }
 
 TEST_F(EveryScreenTest, EveryTextOfEveryScreenStandsOutFromWhatIsDrawnBehindIt) {
