@@ -25,6 +25,7 @@
 #include "pvp/UIMatchGetPVPProp.h"
 #include "pvp/UIMatchPVPPlay.h"
 #include "pvp/UIMatchPVPSegmentReward.h"
+#include "screens/BottomBar.h"
 #include "screens/UIMatchSkinGift.h"
 #include "screens/UIMatchSkinInfo.h"
 #include "sdk/AdScreens.h"
@@ -236,8 +237,9 @@ protected:
         return ratios[ratios.size() * 9 / 10];
     }
 
-    // Opens the screen as the game does: one it fills at once filled, the prop popup from a
-    // tile of the PVP entry screen (which then stays open below it, in `beneath`).
+    // Opens the screen as the game does: one it fills at once filled, a popup over the screen
+    // it belongs to (which then stays open below it, in `beneath`), the prop popup from a
+    // tile of the PVP entry screen.
     UIBase* OpenAsTheGameDoes(const std::string& name, UIBase*& beneath) {
         beneath = nullptr;
         if (name == "UIMatchGetPVPProp") {
@@ -254,6 +256,11 @@ protected:
             Frames(30);
             return UIMatchGetPVPProp::Instance() && UIMatchGetPVPProp::Instance()->curPvpPropUIObj ? UIMatchGetPVPProp::Instance()
                                                                                                     : nullptr;
+        }
+        // The skin collection's popups open over it.
+        if (name == "UIMatchSkinInfo" || name == "UIMatchCookBook" || name == "UIMatchGetSkin") {
+            beneath = Open("UIMatchSkin");
+            if (!beneath) return nullptr;
         }
         UIBase* screen = Open(name);
         if (auto fill = kFill.find(name); screen && fill != kFill.end()) {
@@ -324,6 +331,48 @@ protected:
 
 TEST_F(EveryScreenTest, EveryWidgetAndTextOfEveryScreenLiesInsideTheSafeArea) {
     ExpectOnEveryScreen("widgets outside the safe area", [](UIBase& screen) { return OutsideSafeArea(screen); });
+}
+
+// Popups whose parts each stand on their own: every named part shown, apart from the others,
+// and clear of the bottom bar drawn over the menu's screens.
+TEST_F(EveryScreenTest, ThePartsOfAPopupLieApartAndClearOfTheBottomBar) {
+    struct Popup {
+        std::string name;
+        std::vector<std::string> parts;
+    };
+    const std::vector<Popup> popups = {
+        {"UIMatchCookBook", {"CookBookImage", "PreservationBtn", "CloseBtn"}},
+        {"UIMatchSkinInfo", {"MenuBtn", "CloseBtn", "SkinIcon", "SkinName", "SkinInfo", "SkinBtn"}},
+        {"UIMatchGetSkin", {"SkinName", "SkinIcon", "GetBtn"}},
+        {"UIMatchAscendingSegment", {"SegmentIcon", "gift1Icon", "gift2Icon", "gift1Num", "gift2Num", "confirmBtn"}},
+        {"UIMatchPlayADV", {"Title", "middleTips", "propImage", "advBtn", "CloseBtn"}},
+    };
+    for (const Popup& popup : popups) {
+        UIBase* beneath = nullptr;
+        UIBase* screen = OpenAsTheGameDoes(popup.name, beneath);
+        ASSERT_TRUE(screen) << popup.name;
+        // The bar's parts, when it is drawn over the popup.
+        std::vector<Rect> barParts;
+        BottomMenu* bar = engine::FindObjectOfType<BottomMenu>();
+        ASSERT_TRUE(bar && bar->canvas);
+        if (bar->canvas->sortingOrder() > 0)
+            for (engine::Graphic* g : bar->sceneObject()->GetComponentsInChildren<engine::Graphic>())
+                if (auto r = g->enabled() ? Shown(*g) : std::nullopt) barParts.push_back(*r);
+        std::vector<std::pair<std::string, Rect>> seen;
+        for (const std::string& part : popup.parts) {
+            engine::RectTransform* rt = nullptr;
+            for (engine::RectTransform* t : screen->Root()->GetComponentsInChildren<engine::RectTransform>())
+                if (t->sceneObject()->name() == part) rt = t;
+            ASSERT_TRUE(rt) << popup.name << " has no " << part;
+            const auto r = Shown(*rt);
+            ASSERT_TRUE(r) << popup.name << "/" << part << " is not shown";
+            for (const auto& [other, o] : seen) EXPECT_FALSE(Overlap(*r, o)) << popup.name << ": " << part << " overlaps " << other;
+            for (const Rect& b : barParts) EXPECT_FALSE(Overlap(*r, b)) << popup.name << ": " << part << " lies under the bottom bar";
+            seen.emplace_back(part, *r);
+        }
+        Close(*screen);
+        if (beneath) Close(*beneath);
+    }
 }
 
 TEST_F(EveryScreenTest, NoScreenShowsAnEmptyWhiteBox) {
