@@ -119,6 +119,23 @@ protected:
         return out;
     }
 
+    // The texts of a screen that run into one another, by the boxes their lines take, one
+    // line a pair.
+    static std::vector<std::string> CrossingTexts(UIBase& screen) {
+        std::vector<std::pair<Seen, Rect>> inks;
+        for (const Seen& s : Texts(screen)) inks.emplace_back(s, InkBox(*static_cast<engine::Text*>(s.widget), s.rect));
+        std::vector<std::string> crossing;
+        for (size_t i = 0; i < inks.size(); ++i)
+            for (size_t j = i + 1; j < inks.size(); ++j) {
+                if (!Overlap(inks[i].second, inks[j].second)) continue;
+                crossing.push_back(screen.ClassName() + PathOf(*inks[i].first.widget, screen) + " \"" +
+                                   static_cast<engine::Text*>(inks[i].first.widget)->text() + "\" and " +
+                                   PathOf(*inks[j].first.widget, screen) + " \"" +
+                                   static_cast<engine::Text*>(inks[j].first.widget)->text() + "\"");
+            }
+        return crossing;
+    }
+
     // The white boxes a screen shows with nothing in them: an image without a picture, drawn
     // white, that nothing drawn after it lies on (a picture slot left unfilled).
     static std::vector<std::string> EmptyBoxes(UIBase& screen) {
@@ -373,6 +390,10 @@ TEST_F(EveryScreenTest, ThePartsOfAPopupLieApartAndClearOfTheBottomBar) {
         Close(*screen);
         if (beneath) Close(*beneath);
     }
+}
+
+TEST_F(EveryScreenTest, NoTwoTextsOfAScreenRunIntoOneAnother) {
+    ExpectOnEveryScreen("texts running into one another", [](UIBase& screen) { return CrossingTexts(screen); });
 }
 
 TEST_F(EveryScreenTest, NoScreenShowsAnEmptyWhiteBox) {
