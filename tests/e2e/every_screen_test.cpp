@@ -119,6 +119,26 @@ protected:
         return out;
     }
 
+    // The small square pictures a screen draws as a plain coloured square: an image without a
+    // picture, no button's face, with nothing drawn on it (an icon slot given only a colour).
+    static std::vector<std::string> PlainSquares(UIBase& screen) {
+        const std::vector<engine::Graphic*> drawn = screen.Root()->GetComponentsInChildren<engine::Graphic>();
+        std::vector<std::string> plain;
+        for (auto it = drawn.begin(); it != drawn.end(); ++it) {
+            auto* image = dynamic_cast<engine::Image*>(*it);
+            if (!image || !image->enabled() || image->sprite() || image->color().a * image->canvasRendererAlpha() < 0.9f) continue;
+            if (image->sceneObject()->GetComponent<engine::Selectable>()) continue;
+            const auto r = Shown(*image);
+            if (!r || r->width < 24 || r->width > 140 || r->height < r->width * 0.8f || r->height > r->width * 1.25f) continue;
+            const bool covered = std::any_of(it + 1, drawn.end(), [&](engine::Graphic* g) {
+                const auto o = g->enabled() ? Shown(*g) : std::nullopt;
+                return o && Overlap(*o, *r);
+            });
+            if (!covered) plain.push_back(screen.ClassName() + PathOf(*image, screen));
+        }
+        return plain;
+    }
+
     // The texts of a screen that run into one another, by the boxes their lines take, one
     // line a pair.
     static std::vector<std::string> CrossingTexts(UIBase& screen) {
@@ -394,6 +414,10 @@ TEST_F(EveryScreenTest, ThePartsOfAPopupLieApartAndClearOfTheBottomBar) {
 
 TEST_F(EveryScreenTest, NoTwoTextsOfAScreenRunIntoOneAnother) {
     ExpectOnEveryScreen("texts running into one another", [](UIBase& screen) { return CrossingTexts(screen); });
+}
+
+TEST_F(EveryScreenTest, NoScreenDrawsAnIconAsAPlainSquare) {
+    ExpectOnEveryScreen("icons drawn as plain squares", [](UIBase& screen) { return PlainSquares(screen); });
 }
 
 TEST_F(EveryScreenTest, NoScreenShowsAnEmptyWhiteBox) {
