@@ -24,6 +24,7 @@
 #include "match/MatchPopups.h"
 #include "pvp/UIMatchGetPVPProp.h"
 #include "pvp/UIMatchPVPPlay.h"
+#include "pvp/UIMatchPVPResults.h"
 #include "pvp/UIMatchPVPSegmentReward.h"
 #include "screens/BottomBar.h"
 #include "screens/UIMatchSkinGift.h"
@@ -63,6 +64,7 @@ const std::map<std::string, std::function<void(UIBase&)>> kFill = {
          dynamic_cast<UIMatchAscendingSegment&>(s).ShowInfo(2, gifts);
      }},
     {"UIMatchPlayADV", [](UIBase& s) { dynamic_cast<UIMatchPlayADV&>(s).SetData(1); }},
+    {"UIMatchPoorNetwork", [](UIBase& s) { dynamic_cast<UIMatchPoorNetwork&>(s).ShowPoorNerworkTip(); }},
     {"UIMatchGetProp", [](UIBase& s) { dynamic_cast<UIMatchGetProp&>(s).RefreshInterface(0); }},
     {"UIMatchGift", [](UIBase& s) { dynamic_cast<UIMatchGift&>(s).Refresh(1); }},
 };
@@ -383,6 +385,7 @@ TEST_F(EveryScreenTest, ThePartsOfAPopupLieApartAndClearOfTheBottomBar) {
         {"UIMatchGetSkin", {"SkinName", "SkinIcon", "GetBtn"}},
         {"UIMatchAscendingSegment", {"SegmentIcon", "gift1Icon", "gift2Icon", "gift1Num", "gift2Num", "confirmBtn"}},
         {"UIMatchPlayADV", {"Title", "middleTips", "propImage", "advBtn", "CloseBtn"}},
+        {"UIMatchPoorNetwork", {"Title", "PoorNetworkImage", "Tips"}},
     };
     for (const Popup& popup : popups) {
         UIBase* beneath = nullptr;
