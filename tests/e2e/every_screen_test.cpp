@@ -379,15 +379,7 @@ TEST_F(EveryScreenTest, ThePartsOfAPopupLieApartAndClearOfTheBottomBar) {
         std::string name;
         std::vector<std::string> parts;
     };
-    const std::vector<Popup> popups = {
-        {"UIMatchCookBook", {"CookBookImage", "PreservationBtn", "CloseBtn"}},
-        {"UIMatchSkinInfo", {"MenuBtn", "CloseBtn", "SkinIcon", "SkinName", "SkinInfo", "SkinBtn"}},
-        {"UIMatchGetSkin", {"SkinName", "SkinIcon", "GetBtn"}},
-        {"UIMatchAscendingSegment", {"SegmentIcon", "gift1Icon", "gift2Icon", "gift1Num", "gift2Num", "confirmBtn"}},
-        {"UIMatchPlayADV", {"Title", "middleTips", "propImage", "advBtn", "CloseBtn"}},
-        {"UIMatchPoorNetwork", {"Title", "PoorNetworkImage", "Tips"}},
-    };
-    for (const Popup& popup : popups) {
+    auto check = [this](const Popup& popup) {
         UIBase* beneath = nullptr;
         UIBase* screen = OpenAsTheGameDoes(popup.name, beneath);
         ASSERT_TRUE(screen) << popup.name;
@@ -412,7 +404,31 @@ TEST_F(EveryScreenTest, ThePartsOfAPopupLieApartAndClearOfTheBottomBar) {
         }
         Close(*screen);
         if (beneath) Close(*beneath);
-    }
+    };
+    for (const Popup& popup : std::vector<Popup>{
+             {"UIMatchCookBook", {"CookBookImage", "PreservationBtn", "CloseBtn"}},
+             {"UIMatchSkinInfo", {"MenuBtn", "CloseBtn", "SkinIcon", "SkinName", "SkinInfo", "SkinBtn"}},
+             {"UIMatchGetSkin", {"SkinName", "SkinIcon", "GetBtn"}},
+             {"UIMatchAscendingSegment", {"SegmentIcon", "gift1Icon", "gift2Icon", "gift1Num", "gift2Num", "confirmBtn"}},
+             {"UIMatchPlayADV", {"Title", "middleTips", "propImage", "advBtn", "CloseBtn"}},
+             {"UIMatchPoorNetwork", {"Title", "PoorNetworkImage", "Tips"}},
+         })
+        check(popup);
+    // The match's popups, over a running match.
+    app::MatchDriver driver(GameType::Main, 1, [](const std::string&) {});
+    ASSERT_TRUE(FramesUntil([&] {
+        driver.Observe();
+        const auto t = driver.playingFor();
+        return t && *t >= 3;
+    }));
+    for (const Popup& popup : std::vector<Popup>{
+             {"UIMatchResurrectionTip", {"Title", "Description", "Icon", "normalImage", "GiveUpBtn", "TryAgainBtn", "CloseBtn"}},
+             {"UIMatchResurrection", {"Title", "Description", "Tips", "Icon", "AdvBtn", "CancelBtn", "CloseBtn"}},
+             {"UIMatchGift", {"PropName", "DescriptionOfProp", "GiftImage", "AdvText", "Tips", "AdvBtn", "CancelBtn", "CloseBtn"}},
+             {"UIMatchGetProp",
+              {"PropName", "DescriptionOfProp", "FoodIcon", "PropIcon", "AdvText", "Tips", "downTips", "AdvBtn", "CancelBtn", "CloseBtn"}},
+         })
+        check(popup);
 }
 
 TEST_F(EveryScreenTest, NoTwoTextsOfAScreenRunIntoOneAnother) {
