@@ -4,7 +4,12 @@
 // - every interactive widget and every text it shows lies inside the safe area and the screen;
 // - drawn offscreen, every text it shows stands out from what is drawn behind it: the same
 //   frame is drawn twice, with the texts and with them made clear, so the pixels a text
-//   changes are its own and the second picture holds what lies behind them.
+//   changes are its own and the second picture holds what lies behind them;
+// - no two of its texts run into one another, no picture slot is left an empty white box or
+//   drawn as a plain coloured square, and the parts of a popup lie apart and clear of the
+//   bottom bar.
+// A screen the game fills as soon as it opens it (a dish's detail, a segment's gifts) is
+// filled here the same way, with representative data.
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -36,9 +41,8 @@ namespace {
 
 using engine::Rect;
 
-// The screens that belong to a running match: opened over one.
-// The result screens the match opens when it ends are looked at over a running main match too:
-// they read what they show from it.
+// The screens that belong to a running match, opened over one; the result screens among them,
+// which read what they show from the match that ends.
 const std::set<std::string> kInMatch = {"UIMatchGame",   "UIMatchPause", "UIMatchResurrection", "UIMatchResurrectionTip",
                                         "UIMatchGetProp", "UIMatchGift", "UIMatchVictory",      "UIMatchFailure"};
 
