@@ -4,9 +4,15 @@
 // - every interactive widget and every text it shows lies inside the safe area and the screen;
 // - drawn offscreen, every text it shows stands out from what is drawn behind it: the same
 //   frame is drawn twice, with the texts and with them made clear, so the pixels a text
-//   changes are its own and the second picture holds what lies behind them.
+//   changes are its own and the second picture holds what lies behind them;
+// - no two of its texts run into one another, no picture slot is left an empty white box or
+//   drawn as a plain coloured square, and the parts of a popup lie apart and clear of the
+//   bottom bar.
+// A screen the game fills as soon as it opens it (a dish's detail, a segment's gifts) is
+// filled here the same way, with representative data.
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -20,15 +26,52 @@
 #include "engine/gfx/Play.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Selectable.h"
+#include "match/MatchPopups.h"
+#include "pvp/UIMatchGetPVPProp.h"
+#include "pvp/UIMatchPVPPlay.h"
+#include "pvp/UIMatchPVPResults.h"
+#include "pvp/UIMatchPVPSegmentReward.h"
+#include "screens/BottomBar.h"
+#include "screens/UIMatchSkinGift.h"
+#include "screens/UIMatchSkinInfo.h"
+#include "sdk/AdScreens.h"
 
 namespace e2e {
 namespace {
 
 using engine::Rect;
 
-// The screens that belong to a running match: opened over one.
+// The screens that belong to a running match, opened over one; the result screens among them,
+// which read what they show from the match that ends.
 const std::set<std::string> kInMatch = {"UIMatchGame",   "UIMatchPause", "UIMatchResurrection", "UIMatchResurrectionTip",
-                                        "UIMatchGetProp", "UIMatchGift"};
+                                        "UIMatchGetProp", "UIMatchGift", "UIMatchVictory",      "UIMatchFailure"};
+
+// The dish the screens that show one are filled with.
+constexpr int kDish = 20003;
+
+// The screens the game opens only to fill them at once, filled as their openers fill them.
+const std::map<std::string, std::function<void(UIBase&)>> kFill = {
+    {"UIMatchSkinInfo",
+     [](UIBase& s) { dynamic_cast<UIMatchSkinInfo&>(s).SetData(kDish, SkinItem::SkinState::Normal, 0); }},
+    {"UIMatchCookBook",
+     [](UIBase& s) {
+         auto& book = dynamic_cast<UIMatchCookBook&>(s);
+         book.skinId = kDish;
+         book.SetCookBookImageSize("UI/Texture/Match/CookBook/ms_cookbook_20003");
+     }},
+    {"UIMatchGetSkin", [](UIBase& s) { dynamic_cast<UIMatchGetSkin&>(s).Show(kDish); }},
+    {"UIMatchAscendingSegment",
+     [](UIBase& s) {
+         engine::OrderedMap<int, int> gifts;
+         gifts.Set(10001, 50);
+         gifts.Set(10002, 5);
+         dynamic_cast<UIMatchAscendingSegment&>(s).ShowInfo(2, gifts);
+     }},
+    {"UIMatchPlayADV", [](UIBase& s) { dynamic_cast<UIMatchPlayADV&>(s).SetData(1); }},
+    {"UIMatchPoorNetwork", [](UIBase& s) { dynamic_cast<UIMatchPoorNetwork&>(s).ShowPoorNerworkTip(); }},
+    {"UIMatchGetProp", [](UIBase& s) { dynamic_cast<UIMatchGetProp&>(s).RefreshInterface(0); }},
+    {"UIMatchGift", [](UIBase& s) { dynamic_cast<UIMatchGift&>(s).Refresh(1); }},
+};
 
 // A widget and where the player sees it.
 struct Seen {
@@ -80,6 +123,71 @@ protected:
             out.push_back(line.str());
         }
         return out;
+    }
+
+    // The small square pictures a screen draws as a plain coloured square: an image without a
+    // picture, no button's face, with nothing drawn on it (an icon slot given only a colour).
+    static std::vector<std::string> PlainSquares(UIBase& screen) {
+        const std::vector<engine::Graphic*> drawn = screen.Root()->GetComponentsInChildren<engine::Graphic>();
+        std::vector<std::string> plain;
+        for (auto it = drawn.begin(); it != drawn.end(); ++it) {
+            auto* image = dynamic_cast<engine::Image*>(*it);
+            if (!image || !image->enabled() || image->sprite() || image->color().a * image->canvasRendererAlpha() < 0.9f) continue;
+            if (image->sceneObject()->GetComponent<engine::Selectable>()) continue;
+            const auto r = Shown(*image);
+            if (!r || r->width < 24 || r->width > 140 || r->height < r->width * 0.8f || r->height > r->width * 1.25f) continue;
+            const bool covered = std::any_of(it + 1, drawn.end(), [&](engine::Graphic* g) {
+                const auto o = g->enabled() ? Shown(*g) : std::nullopt;
+                return o && Overlap(*o, *r);
+            });
+            if (!covered) plain.push_back(screen.ClassName() + PathOf(*image, screen));
+        }
+        return plain;
+    }
+
+    // The texts of a screen that run into one another, by the boxes their lines take, one
+    // line a pair.
+    static std::vector<std::string> CrossingTexts(UIBase& screen) {
+        std::vector<std::pair<Seen, Rect>> inks;
+        for (const Seen& s : Texts(screen)) inks.emplace_back(s, InkBox(*static_cast<engine::Text*>(s.widget), s.rect));
+        std::vector<std::string> crossing;
+        for (size_t i = 0; i < inks.size(); ++i)
+            for (size_t j = i + 1; j < inks.size(); ++j) {
+                if (!Overlap(inks[i].second, inks[j].second)) continue;
+                crossing.push_back(screen.ClassName() + PathOf(*inks[i].first.widget, screen) + " \"" +
+                                   static_cast<engine::Text*>(inks[i].first.widget)->text() + "\" and " +
+                                   PathOf(*inks[j].first.widget, screen) + " \"" +
+                                   static_cast<engine::Text*>(inks[j].first.widget)->text() + "\"");
+            }
+        return crossing;
+    }
+
+    // The white boxes a screen shows with nothing in them: an image without a picture, drawn
+    // white, that nothing drawn after it lies on (a picture slot left unfilled).
+    static std::vector<std::string> EmptyBoxes(UIBase& screen) {
+        const std::vector<engine::Graphic*> drawn = screen.Root()->GetComponentsInChildren<engine::Graphic>();
+        std::vector<std::string> empty;
+        for (auto it = drawn.begin(); it != drawn.end(); ++it) {
+            auto* image = dynamic_cast<engine::Image*>(*it);
+            if (!image || !image->enabled() || image->sprite()) continue;
+            const engine::Color c = image->color();
+            if (std::min({c.r, c.g, c.b}) < 0.97f || c.a * image->canvasRendererAlpha() < 0.9f) continue;
+            const auto r = Shown(*image);
+            if (!r || r->width < 24 || r->height < 24) continue;
+            const bool covered = std::any_of(it + 1, drawn.end(), [&](engine::Graphic* g) {
+                if (!g->enabled()) return false;
+                if (auto* t = dynamic_cast<engine::Text*>(g); t && t->text().find_first_not_of(" \t\r\n") == std::string::npos)
+                    return false;
+                const auto o = Shown(*g);
+                return o && Overlap(*o, *r);
+            });
+            if (covered) continue;
+            std::ostringstream line;
+            line << screen.ClassName() << PathOf(*image, screen) << " at (" << r->xMin() << ", " << r->yMin() << ") - ("
+                 << r->xMax() << ", " << r->yMax() << ")";
+            empty.push_back(line.str());
+        }
+        return empty;
     }
 
     // Each text of the screen against what is drawn behind it; the texts below the least
@@ -172,6 +280,39 @@ protected:
         return ratios[ratios.size() * 9 / 10];
     }
 
+    // Opens the screen as the game does: one it fills at once filled, a popup over the screen
+    // it belongs to (which then stays open below it, in `beneath`), the prop popup from a
+    // tile of the PVP entry screen.
+    UIBase* OpenAsTheGameDoes(const std::string& name, UIBase*& beneath) {
+        beneath = nullptr;
+        if (name == "UIMatchGetPVPProp") {
+            beneath = Open("UIMatchPVPPlay");
+            UIMatchPVPPlay* entry = UIMatchPVPPlay::Instance();
+            if (!beneath || !entry) return nullptr;
+            // A tile the player owns none of offers its prop for a video.
+            for (const auto& tile : entry->pvpPropList)
+                if (tile && tile->propCount <= 0 && !tile->isZengsong) {
+                    tile->OnPropBGBtnClick();
+                    break;
+                }
+            FramesUntil([] { return UIMatchGetPVPProp::Instance() && UIMatchGetPVPProp::Instance()->curPvpPropUIObj; }, 20);
+            Frames(30);
+            return UIMatchGetPVPProp::Instance() && UIMatchGetPVPProp::Instance()->curPvpPropUIObj ? UIMatchGetPVPProp::Instance()
+                                                                                                    : nullptr;
+        }
+        // The skin collection's popups open over it.
+        if (name == "UIMatchSkinInfo" || name == "UIMatchCookBook" || name == "UIMatchGetSkin") {
+            beneath = Open("UIMatchSkin");
+            if (!beneath) return nullptr;
+        }
+        UIBase* screen = Open(name);
+        if (auto fill = kFill.find(name); screen && fill != kFill.end()) {
+            fill->second(*screen);
+            Frames(30);
+        }
+        return screen;
+    }
+
     // Runs `look` on every screen of the table that opens: first the menu's, then, over a
     // main match, the match's. The names of the screens that did not open come back.
     std::vector<std::string> ForEveryScreen(const std::function<void(UIBase&)>& look) {
@@ -180,13 +321,16 @@ protected:
         EXPECT_GT(names.size(), 30u);
         for (const std::string& name : names) {
             if (kInMatch.count(name)) continue;
-            UIBase* screen = Open(name);
+            UIBase* beneath = nullptr;
+            UIBase* screen = OpenAsTheGameDoes(name, beneath);
             if (!screen) {
                 closed.push_back(name);
+                if (beneath) Close(*beneath);
                 continue;
             }
             look(*screen);
             Close(*screen);
+            if (beneath) Close(*beneath);
         }
         app::MatchDriver driver(GameType::Main, 1, [](const std::string&) {});
         EXPECT_TRUE(FramesUntil([&] {
@@ -196,7 +340,9 @@ protected:
         }));
         for (const std::string& name : names) {
             if (!kInMatch.count(name)) continue;
-            UIBase* screen = name == "UIMatchGame" ? UIManager::Instance()->GetUIByType(EUIType::UIMatchGame) : Open(name);
+            UIBase* beneath = nullptr;
+            UIBase* screen =
+                name == "UIMatchGame" ? UIManager::Instance()->GetUIByType(EUIType::UIMatchGame) : OpenAsTheGameDoes(name, beneath);
             if (!screen) {
                 closed.push_back(name);
                 continue;
@@ -228,6 +374,77 @@ protected:
 
 TEST_F(EveryScreenTest, EveryWidgetAndTextOfEveryScreenLiesInsideTheSafeArea) {
     ExpectOnEveryScreen("widgets outside the safe area", [](UIBase& screen) { return OutsideSafeArea(screen); });
+}
+
+// Popups whose parts each stand on their own: every named part shown, apart from the others,
+// and clear of the bottom bar drawn over the menu's screens.
+TEST_F(EveryScreenTest, ThePartsOfAPopupLieApartAndClearOfTheBottomBar) {
+    struct Popup {
+        std::string name;
+        std::vector<std::string> parts;
+    };
+    auto check = [this](const Popup& popup) {
+        UIBase* beneath = nullptr;
+        UIBase* screen = OpenAsTheGameDoes(popup.name, beneath);
+        ASSERT_TRUE(screen) << popup.name;
+        // The bar's parts, when it is drawn over the popup.
+        std::vector<Rect> barParts;
+        BottomMenu* bar = engine::FindObjectOfType<BottomMenu>();
+        ASSERT_TRUE(bar && bar->canvas);
+        if (bar->canvas->sortingOrder() > 0)
+            for (engine::Graphic* g : bar->sceneObject()->GetComponentsInChildren<engine::Graphic>())
+                if (auto r = g->enabled() ? Shown(*g) : std::nullopt) barParts.push_back(*r);
+        std::vector<std::pair<std::string, Rect>> seen;
+        for (const std::string& part : popup.parts) {
+            engine::RectTransform* rt = nullptr;
+            for (engine::RectTransform* t : screen->Root()->GetComponentsInChildren<engine::RectTransform>())
+                if (t->sceneObject()->name() == part) rt = t;
+            ASSERT_TRUE(rt) << popup.name << " has no " << part;
+            const auto r = Shown(*rt);
+            ASSERT_TRUE(r) << popup.name << "/" << part << " is not shown";
+            for (const auto& [other, o] : seen) EXPECT_FALSE(Overlap(*r, o)) << popup.name << ": " << part << " overlaps " << other;
+            for (const Rect& b : barParts) EXPECT_FALSE(Overlap(*r, b)) << popup.name << ": " << part << " lies under the bottom bar";
+            seen.emplace_back(part, *r);
+        }
+        Close(*screen);
+        if (beneath) Close(*beneath);
+    };
+    for (const Popup& popup : std::vector<Popup>{
+             {"UIMatchCookBook", {"CookBookImage", "PreservationBtn", "CloseBtn"}},
+             {"UIMatchSkinInfo", {"MenuBtn", "CloseBtn", "SkinIcon", "SkinName", "SkinInfo", "SkinBtn"}},
+             {"UIMatchGetSkin", {"SkinName", "SkinIcon", "GetBtn"}},
+             {"UIMatchAscendingSegment", {"SegmentIcon", "gift1Icon", "gift2Icon", "gift1Num", "gift2Num", "confirmBtn"}},
+             {"UIMatchPlayADV", {"Title", "middleTips", "propImage", "advBtn", "CloseBtn"}},
+             {"UIMatchPoorNetwork", {"Title", "PoorNetworkImage", "Tips"}},
+         })
+        check(popup);
+    // The match's popups, over a running match.
+    app::MatchDriver driver(GameType::Main, 1, [](const std::string&) {});
+    ASSERT_TRUE(FramesUntil([&] {
+        driver.Observe();
+        const auto t = driver.playingFor();
+        return t && *t >= 3;
+    }));
+    for (const Popup& popup : std::vector<Popup>{
+             {"UIMatchResurrectionTip", {"Title", "Description", "Icon", "normalImage", "GiveUpBtn", "TryAgainBtn", "CloseBtn"}},
+             {"UIMatchResurrection", {"Title", "Description", "Tips", "Icon", "AdvBtn", "CancelBtn", "CloseBtn"}},
+             {"UIMatchGift", {"PropName", "DescriptionOfProp", "GiftImage", "AdvText", "Tips", "AdvBtn", "CancelBtn", "CloseBtn"}},
+             {"UIMatchGetProp",
+              {"PropName", "DescriptionOfProp", "FoodIcon", "PropIcon", "AdvText", "Tips", "downTips", "AdvBtn", "CancelBtn", "CloseBtn"}},
+         })
+        check(popup);
+}
+
+TEST_F(EveryScreenTest, NoTwoTextsOfAScreenRunIntoOneAnother) {
+    ExpectOnEveryScreen("texts running into one another", [](UIBase& screen) { return CrossingTexts(screen); });
+}
+
+TEST_F(EveryScreenTest, NoScreenDrawsAnIconAsAPlainSquare) {
+    ExpectOnEveryScreen("icons drawn as plain squares", [](UIBase& screen) { return PlainSquares(screen); });
+}
+
+TEST_F(EveryScreenTest, NoScreenShowsAnEmptyWhiteBox) {
+    ExpectOnEveryScreen("empty white boxes", [](UIBase& screen) { return EmptyBoxes(screen); });
 }
 
 TEST_F(EveryScreenTest, EveryTextOfEveryScreenStandsOutFromWhatIsDrawnBehindIt) {

@@ -228,3 +228,51 @@ TEST_F(FarmTest, MusicDoesNotRestartForItsOwnClipAndEveryTouchClicks) {
 }
 
 }  // namespace
+
+namespace {
+
+using farmtest::FarmTest;
+
+// The screen rect (pixels, origin bottom left) of the points.
+template <typename Points, typename ToScreen>
+engine::Rect ScreenRect(const Points& points, ToScreen toScreen) {
+    engine::Vector2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+    for (const engine::Vector3& w : points) {
+        const engine::Vector2 p = toScreen(w);
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+TEST_F(FarmTest, TheHenhouseButtonFloatsClearOfTheHenhouseAndInsideTheScreen) {
+    ASSERT_TRUE(Boot());
+    UIFarm* farm = UIFarm::Instance();
+    ASSERT_TRUE(farm && farm->btnHouse && farm->jiwoTrans);
+    auto* house = farm->jiwoTrans->sceneObject()->GetComponent<engine::Renderer>();
+    ASSERT_TRUE(house);
+    const engine::Bounds b = house->bounds();
+    const std::array<engine::Vector3, 2> corners = {b.min(), b.max()};
+    const engine::Rect houseRect = ScreenRect(corners, [](engine::Vector3 w) { return ScreenOf(w); });
+    engine::Camera* cam = UIManager::Instance()->UICamera_MainFront();
+    auto uiToScreen = [cam](engine::Vector3 w) {
+        if (!cam) return engine::Vector2{w.x, w.y};
+        const engine::Vector3 s = cam->WorldToScreenPoint(w);
+        return engine::Vector2{s.x, s.y};
+    };
+    // Through a whole bob up and back down.
+    for (int step = 0; step < 40; ++step) {
+        const engine::Rect button =
+            ScreenRect(engine::RectTransform::Of(farm->btnHouse->transform())->GetWorldCorners(), uiToScreen);
+        EXPECT_FALSE(button.xMin() < houseRect.xMax() && houseRect.xMin() < button.xMax() && button.yMin() < houseRect.yMax() &&
+                     houseRect.yMin() < button.yMax())
+            << "at " << step * 0.1f << " s the button (" << button.yMin() << " - " << button.yMax()
+            << ") lies over the henhouse (" << houseRect.yMin() << " - " << houseRect.yMax() << ")";
+        EXPECT_TRUE(button.xMin() >= 0 && button.yMin() >= 0 && button.xMax() <= engine::Screen::width() &&
+                    button.yMax() <= engine::Screen::height())
+            << "at " << step * 0.1f << " s the button leaves the screen";
+        Seconds(0.1f);
+    }
+}
+
+}  // namespace

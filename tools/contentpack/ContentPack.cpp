@@ -151,9 +151,11 @@ Bytes Placeholder(const std::string& path, int w, int h, engine::Color color) {
     return tex.EncodeToPng();
 }
 
-// A shape on a clear ground: the polygon (corners in 0..1 of the picture, origin bottom
-// left) filled with the colour, its edges smoothed by 4x4 samples a pixel.
-Bytes Shape(const std::string& path, int w, int h, engine::Color color, const std::vector<engine::Vector2>& corners) {
+// A shape on a ground, clear unless one is given: the polygon (corners in 0..1 of the
+// picture, origin bottom left) filled with the colour, its edges smoothed by 4x4 samples a
+// pixel.
+Bytes Shape(const std::string& path, int w, int h, engine::Color color, const std::vector<engine::Vector2>& corners,
+            std::optional<engine::Color> ground) {
     auto inside = [&corners](float x, float y) {
         bool in = false;
         for (size_t i = 0, j = corners.size() - 1; i < corners.size(); j = i++) {
@@ -163,14 +165,18 @@ Bytes Shape(const std::string& path, int w, int h, engine::Color color, const st
         return in;
     };
     engine::Texture2D tex(w, h, path);
-    std::vector<engine::Color> pixels(static_cast<size_t>(w) * h, engine::Color(color.r, color.g, color.b, 0));
+    const engine::Color under = ground.value_or(engine::Color(color.r, color.g, color.b, 0));
+    std::vector<engine::Color> pixels(static_cast<size_t>(w) * h, under);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             int hits = 0;
             for (int sy = 0; sy < 4; ++sy)
                 for (int sx = 0; sx < 4; ++sx)
                     hits += inside((x + (sx + 0.5f) / 4) / static_cast<float>(w), (y + (sy + 0.5f) / 4) / static_cast<float>(h));
-            pixels[static_cast<size_t>(y) * w + x].a = color.a * static_cast<float>(hits) / 16.0f;
+            const float k = static_cast<float>(hits) / 16.0f;
+            pixels[static_cast<size_t>(y) * w + x] =
+                engine::Color(under.r + (color.r - under.r) * k, under.g + (color.g - under.g) * k,
+                              under.b + (color.b - under.b) * k, under.a + (color.a - under.a) * k);
         }
     tex.SetPixels(pixels);
     return tex.EncodeToPng();
@@ -265,6 +271,7 @@ Result Build(const fs::path& contentDir, const fs::path& packageDir) {
         // is named (the picture decoder reads PNG).
         std::string suffix = ".png";
         std::vector<engine::Vector2> shape;  // none: a framed rectangle
+        std::optional<engine::Color> ground;  // what the shape lies on; none: clear
     };
     std::map<std::string, SpriteLook> sprites;
     std::vector<Reference> refs;
@@ -285,6 +292,11 @@ Result Build(const fs::path& contentDir, const fs::path& packageDir) {
                     if (color.is_string()) {
                         s.color = ParseColor(color.get<std::string>());
                         if (!s.color) errors.push_back("contentpack: sprites.json: bad colour for " + path);
+                    }
+                    const Json& ground = look.value("ground", Json());
+                    if (ground.is_string()) {
+                        s.ground = ParseColor(ground.get<std::string>());
+                        if (!s.ground) errors.push_back("contentpack: sprites.json: bad ground colour for " + path);
                     }
                     const Json& suffix = look.value("suffix", Json());
                     if (suffix.is_string()) {
@@ -342,7 +354,7 @@ Result Build(const fs::path& contentDir, const fs::path& packageDir) {
             }
             const engine::Color color = look.color.value_or(ColorOfPath(path));
             add({path, look.suffix, "placeholder for " + path,
-                 look.shape.empty() ? Placeholder(path, look.w, look.h, color) : Shape(path, look.w, look.h, color, look.shape),
+                 look.shape.empty() ? Placeholder(path, look.w, look.h, color) : Shape(path, look.w, look.h, color, look.shape, look.ground),
                  {}});
             r.placeholders.push_back(path);
             target = findAsset(ref.path, true);

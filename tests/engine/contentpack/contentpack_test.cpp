@@ -128,6 +128,33 @@ TEST_F(ContentPackTest, APlaceholderTakesTheSuffixItIsLoadedBy) {
     EXPECT_FALSE(contentpack::Build(content_, package_).ok);
 }
 
+TEST_F(ContentPackTest, AShapeIsFilledOnItsGroundOrOnClear) {
+    const std::string diamond = R"("shape":[[0.5,0],[1,0.5],[0.5,1],[0,0.5]])";
+    Write("sprites.json", R"({"UI/Pic/clear":{"size":[16,16],"color":"#FF0000FF",)" + diamond +
+                              R"(},"UI/Pic/ground":{"size":[16,16],"color":"#FF0000FF","ground":"#0000FFFF",)" + diamond + "}}");
+    auto r = contentpack::Build(content_, package_);
+    ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors.front());
+    auto ui = AssetBundle::LoadFromFile(BundleFile("ui.abk"));
+    ASSERT_TRUE(ui);
+    struct Case {
+        const char* path;
+        Color corner;
+    };
+    for (const Case& c : {Case{"UI/Pic/clear.png", Color(1, 0, 0, 0)}, Case{"UI/Pic/ground.png", Color(0, 0, 1, 1)}}) {
+        auto pic = ui->LoadAsset<Sprite>(c.path);
+        ASSERT_TRUE(pic && pic->GetTexture()) << c.path;
+        const Texture2D& tex = *pic->GetTexture();
+        EXPECT_NEAR(tex.GetPixel(0, 0).a, c.corner.a, 0.02f) << c.path;
+        EXPECT_NEAR(tex.GetPixel(0, 0).b, c.corner.b, 0.02f) << c.path;
+        const Color middle = tex.GetPixel(8, 8);
+        EXPECT_NEAR(middle.r, 1, 0.02f) << c.path;
+        EXPECT_NEAR(middle.a, 1, 0.02f) << c.path;
+    }
+
+    Write("sprites.json", R"({"UI/Pic/ground":{"ground":"blue",)" + diamond + "}}");
+    EXPECT_FALSE(contentpack::Build(content_, package_).ok);
+}
+
 TEST_F(ContentPackTest, MissingReferencedAssetFailsWithItsName) {
     Write("templates/UI/Shop.json", R"({"components":[{"type":"Renderer","material":"Materials/Gold"}]})");
     Write("templates/UI/Broken.json", R"({"unclosed": )");
