@@ -11,6 +11,7 @@
 #include "engine/codec/Utf8.h"
 
 namespace engine::tween {
+using Hot = detail::TweenHot;
 namespace {
 
 // A root tween and its update state, which the frame's pass runs through.
@@ -86,6 +87,7 @@ Tween::Tween(Ease ease, float duration, ApplyFn apply, const ApplyFn* perEase)
     hot_->tween = this;
     hot_->apply = perEase ? perEase[detail::EaseIndex(ease)] : apply;
     hot_->duration = std::max(duration, 0.0f);
+    Respan(*hot_);
 }
 
 Tween::~Tween() { GiveHot(hot_); }
@@ -97,17 +99,19 @@ TweenPtr Tween::SetEase(Ease ease) {
 }
 TweenPtr Tween::SetDelay(float seconds) {
     hot_->delay = std::max(seconds, 0.0f);
+    Respan(*hot_);
     return shared_from_this();
 }
 TweenPtr Tween::SetLoops(int loops, LoopType type) {
     Hot& h = *hot_;
     h.loops = loops < 0 ? -1 : std::max(loops, 1);
+    Respan(h);
     loopType_ = type;
-    h.backward = h.pass >= 0 && loopType_ == LoopType::Yoyo && h.pass % 2 == 1;
+    h.Mark(Hot::kBackward, h.pass >= 0 && loopType_ == LoopType::Yoyo && h.pass % 2 == 1);
     return shared_from_this();
 }
 TweenPtr Tween::SetUpdate(bool ignoreTimeScale) {
-    hot_->ignoreTimeScale = ignoreTimeScale;
+    hot_->Mark(Hot::kIgnoreTimeScale, ignoreTimeScale);
     return shared_from_this();
 }
 Tween::Extras& Tween::More() {
@@ -143,7 +147,7 @@ TweenPtr Tween::SetAutoKill(bool autoKill) {
     return shared_from_this();
 }
 TweenPtr Tween::OnUpdate(std::function<void()> callback) {
-    hot_->updateCallback = static_cast<bool>(callback);
+    hot_->Mark(Hot::kUpdateCallback, static_cast<bool>(callback));
     More().onUpdate = std::move(callback);
     return shared_from_this();
 }
@@ -157,10 +161,10 @@ TweenPtr Tween::OnKill(std::function<void()> callback) {
 }
 
 void Tween::Pause() {
-    if (!parent_) hot_->playing = false;
+    if (!parent_) hot_->Mark(Hot::kPlaying, false);
 }
 void Tween::Play() {
-    if (!parent_) hot_->playing = true;
+    if (!parent_) hot_->Mark(Hot::kPlaying, true);
 }
 
 float Tween::Duration(bool includeLoops) const {
@@ -183,34 +187,39 @@ bool Tween::InPass(const Hot& h, double at, double pass) {
     return h.pass >= 0 && at >= h.passStart + guard && at < h.passStart + pass - guard;
 }
 
+inline bool Tween::Step(Hot& h, double local) {
+    // Same values as the full way in GotoAnyPass.
+    const double pass = h.duration;
+    const double t = std::max(0.0, local - h.delay);
+    if (!InPass(h, t + kSlack, pass)) return false;  // never for a tween not started or of no length
+    const double pos = std::max(0.0, t - h.passStart);
+    h.apply(h, static_cast<float>(h.Is(Hot::kBackward) ? pass - pos : pos), false);
+    h.lastLocal = local;
+    if (h.flags & (Hot::kKilled | Hot::kUpdateCallback | Hot::kComplete)) [[unlikely]]
+        AfterStep(h);
+    return true;
+}
+
+void Tween::AfterStep(Hot& h) {
+    if (h.Is(Hot::kKilled)) return;
+    if (h.Is(Hot::kUpdateCallback)) h.tween->Notify(&Extras::onUpdate);
+    h.Mark(Hot::kComplete, false);
+}
+
 inline bool Tween::Goto(Hot& h, double local, bool forceEnd) {
-    if (h.killed) return false;
-    if (h.started && !forceEnd && h.duration > 0) {
-        // Most updates stay in the pass of the last one (so short of the end): no divide,
-        // no boundary work. Same values as the full way below.
-        const double pass = h.duration;
-        const double t = std::max(0.0, local - h.delay);
-        if (InPass(h, t + kSlack, pass)) {
-            const double pos = std::max(0.0, t - h.passStart);
-            h.apply(h, static_cast<float>(h.backward ? pass - pos : pos), false);
-            h.lastLocal = local;
-            if (h.killed) return false;
-            if (h.updateCallback) h.tween->Notify(&Extras::onUpdate);
-            h.complete = false;
-            return false;
-        }
-    }
+    if (h.Is(Hot::kKilled)) return false;
+    if (!forceEnd && h.Is(Hot::kStarted) && Step(h, local)) return false;
     return GotoAnyPass(h, local, forceEnd);
 }
 
 bool Tween::GotoAnyPass(Hot& h, double local, bool forceEnd) {
     Tween& self = *h.tween;
-    if (local < h.delay && !h.started && !forceEnd) {
+    if (local < h.delay && !h.Is(Hot::kStarted) && !forceEnd) {
         h.lastLocal = local;
         return false;
     }
-    if (!h.started) {
-        h.started = true;
+    if (!h.Is(Hot::kStarted)) {
+        h.Mark(Hot::kStarted, true);
         self.Startup();
     }
     double t = std::max(0.0, local - h.delay);
@@ -233,29 +242,42 @@ bool Tween::GotoAnyPass(Hot& h, double local, bool forceEnd) {
         // The pass that just ran out ends first (its values and callbacks at its end).
         bool wasBackward = self.loopType_ == LoopType::Yoyo && h.pass % 2 == 1;
         h.apply(h, static_cast<float>(wasBackward ? 0 : pass), false);
-        if (h.killed) return false;
+        if (h.Is(Hot::kKilled)) return false;
     }
     bool restarted = h.pass >= 0 && index != h.pass && self.loopType_ == LoopType::Restart;
     h.pass = index;
     h.passStart = index * pass;
-    h.backward = self.loopType_ == LoopType::Yoyo && index % 2 == 1;
-    const bool backward = h.backward;
+    h.Mark(Hot::kBackward, self.loopType_ == LoopType::Yoyo && index % 2 == 1);
+    const bool backward = h.Is(Hot::kBackward);
     h.apply(h, static_cast<float>(backward ? pass - pos : pos), restarted);
     h.lastLocal = local;
-    if (h.killed) return false;
-    if (h.updateCallback) self.Notify(&Extras::onUpdate);
+    if (h.Is(Hot::kKilled)) return false;
+    if (h.Is(Hot::kUpdateCallback)) self.Notify(&Extras::onUpdate);
     if (!end) {
-        h.complete = false;  // moved back inside a sequence
+        h.Mark(Hot::kComplete, false);  // moved back inside a sequence
         return false;
     }
-    if (h.complete || h.killed) return false;
-    h.complete = true;
+    if (h.Is(Hot::kComplete) || h.Is(Hot::kKilled)) return false;
+    h.Mark(Hot::kComplete, true);
     self.Notify(&Extras::onComplete);
     return true;
 }
 
-inline void Tween::Advance(Hot& h, float dt) {
-    if (h.killed || !h.playing || h.complete) return;
+inline void Tween::Tick(Hot& h, float dt) {
+    // Playing, started, not complete, killed or nested, no update callback: one test.
+    constexpr unsigned kMask =
+        Hot::kPlaying | Hot::kStarted | Hot::kComplete | Hot::kKilled | Hot::kNested | Hot::kUpdateCallback;
+    if ((h.flags & kMask) == (Hot::kPlaying | Hot::kStarted)) {
+        h.elapsed += dt;
+        if (Step(h, h.elapsed)) return;
+        if (GotoAnyPass(h, h.elapsed, false)) h.tween->Finish();
+        return;
+    }
+    if (!h.Is(Hot::kNested)) Advance(h, dt);
+}
+
+void Tween::Advance(Hot& h, float dt) {
+    if (h.Is(Hot::kKilled) || !h.Is(Hot::kPlaying) || h.Is(Hot::kComplete)) return;
     h.elapsed += dt;
     if (Goto(h, h.elapsed)) h.tween->Finish();
 }
@@ -266,7 +288,7 @@ void Tween::Finish() {
 
 void Tween::Complete() {
     Hot& h = *hot_;
-    if (h.killed || h.complete || parent_) return;
+    if (h.Is(Hot::kKilled) || h.Is(Hot::kComplete) || parent_) return;
     // Callbacks on the way may drop the last other hold on this tween (or its sequence).
     const TweenPtr keep = shared_from_this();
     double full = Duration(true);
@@ -276,11 +298,11 @@ void Tween::Complete() {
 }
 
 void Tween::Kill(bool complete) {
-    if (hot_->killed) return;
+    if (hot_->Is(Hot::kKilled)) return;
     if (complete) Complete();
-    if (hot_->killed) return;
-    hot_->killed = true;
-    hot_->playing = false;
+    if (hot_->Is(Hot::kKilled)) return;
+    hot_->Mark(Hot::kKilled, true);
+    hot_->Mark(Hot::kPlaying, false);
     if (!parent_) Tweens::Remove(this);
     OnKilled();
     Notify(&Extras::onKill);
@@ -380,10 +402,10 @@ void PathTweener::ApplyAt(float position, float duration, bool) {
 bool Sequence::Accept(const TweenPtr& tween) {
     const char* why = !tween                   ? "no tween"
                       : tween.get() == this    ? "a sequence cannot hold itself"
-                      : tween->hot_->killed    ? "the tween was killed"
+                      : tween->hot_->Is(Hot::kKilled)    ? "the tween was killed"
                       : tween->parent_         ? "the tween is in a sequence already"
-                      : tween->hot_->started   ? "the tween has started already"
-                      : hot_->started || hot_->killed ? "the sequence has started already"
+                      : tween->hot_->Is(Hot::kStarted)   ? "the tween has started already"
+                      : hot_->Is(Hot::kStarted) || hot_->Is(Hot::kKilled) ? "the sequence has started already"
                                                : nullptr;
     if (!why) return true;
     Log::Error(std::string("Sequence: cannot add a tween: ") + why);
@@ -394,7 +416,7 @@ void Sequence::Place(float at, const TweenPtr& tween) {
     if (!Accept(tween)) return;
     Tweens::Remove(tween.get());
     tween->parent_ = this;
-    tween->hot_->nested = true;
+    tween->hot_->Mark(Hot::kNested, true);
     at = std::max(at, 0.0f);
     timeline().Insert(Item{at, 0, tween->hot_});
     children_.push_back(tween);
@@ -417,14 +439,14 @@ SequencePtr Sequence::Join(const TweenPtr& tween) {
     return std::static_pointer_cast<Sequence>(shared_from_this());
 }
 SequencePtr Sequence::AppendInterval(float seconds) {
-    if (!hot_->started) SetPassDuration(PassDuration() + std::max(seconds, 0.0f));
+    if (!hot_->Is(Hot::kStarted)) SetPassDuration(PassDuration() + std::max(seconds, 0.0f));
     return std::static_pointer_cast<Sequence>(shared_from_this());
 }
 SequencePtr Sequence::AppendCallback(std::function<void()> callback) {
     return InsertCallback(PassDuration(), std::move(callback));
 }
 SequencePtr Sequence::InsertCallback(float at, std::function<void()> callback) {
-    if (!hot_->started && callback) {
+    if (!hot_->Is(Hot::kStarted) && callback) {
         at = std::max(at, 0.0f);
         timeline().Insert(Item{at, static_cast<unsigned>(callbacks_.size()), nullptr});
         callbacks_.push_back(std::move(callback));
@@ -447,7 +469,7 @@ void Sequence::OnKilled() {
         if (item.tween) {
             Tween& t = *item.tween->tween;
             t.parent_ = nullptr;  // lets the nested tween run its own kill
-            t.hot_->nested = false;
+            t.hot_->Mark(Hot::kNested, false);
             t.Kill();
         }
 }
@@ -462,15 +484,15 @@ void Sequence::Run(Hot& h, float pos, bool restarted) {
     if (restarted) {
         // A new pass: every nested tween back to its start, the callbacks armed again.
         for (Item* it = line.end(); it-- != line.begin();)
-            if (it->tween && it->tween->started) Goto(*it->tween, 0);
+            if (it->tween && it->tween->Is(Hot::kStarted)) Goto(*it->tween, 0);
         line.previous = -1;
     }
     auto drive = [&](const Item& item) {
         if (!item.tween) return;
         Hot& t = *item.tween;
         double local = static_cast<double>(pos) - item.start;
-        if (local < 0 && !t.started) return;
-        local = std::clamp(local, 0.0, Span(t));
+        if (local < 0 && !t.Is(Hot::kStarted)) return;
+        local = std::clamp(local, 0.0, static_cast<double>(t.span));
         if (local != t.lastLocal) Goto(t, local);
     };
     // Items never change once the sequence runs; a callback that kills the sequence
@@ -479,7 +501,7 @@ void Sequence::Run(Hot& h, float pos, bool restarted) {
     auto call = [&h](const Item& item) { Call(static_cast<Sequence&>(*h.tween).callbacks_[item.callback]); };
     if (pos >= line.previous) {
         for (const Item& item : line) {
-            if (h.killed) return;
+            if (h.Is(Hot::kKilled)) return;
             if (!item.tween) {
                 if (item.start > line.previous && item.start <= pos) call(item);
             } else {
@@ -488,7 +510,7 @@ void Sequence::Run(Hot& h, float pos, bool restarted) {
         }
     } else {
         for (const Item* it = line.end(); it-- != line.begin();) {
-            if (h.killed) return;
+            if (h.Is(Hot::kKilled)) return;
             if (!it->tween) {
                 if (it->start >= pos && it->start < line.previous) call(*it);
             } else {
@@ -558,13 +580,13 @@ void Tweens::Update(float scaledDeltaTime, float unscaledDeltaTime) {
         }
         // Erasing waits, so the tween outlives this pass.
         Tween::Hot& h = *s.roots[i].hot;
-        if (!h.nested) Tween::Advance(h, h.ignoreTimeScale ? unscaledDeltaTime : scaledDeltaTime);
+        Tween::Tick(h, h.Is(Hot::kIgnoreTimeScale) ? unscaledDeltaTime : scaledDeltaTime);
     }
     s.updating = false;
     if (!s.prune) return;
     s.prune = false;
     s.roots.erase(std::remove_if(s.roots.begin(), s.roots.end(),
-                                 [](const Root& r) { return r.tween->hot_->killed || r.tween->parent_; }),
+                                 [](const Root& r) { return r.tween->hot_->Is(Hot::kKilled) || r.tween->parent_; }),
                   s.roots.end());
 }
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -44,6 +45,17 @@ using TweenApply = void (*)(TweenHot& hot, float position, bool restarted);
 // adjacent cache lines each, in the order the tweens were made.
 struct alignas(64) TweenHot {
     static constexpr std::size_t kValueBytes = 64;
+    // The state of a tween, in one word so that the common update tests it once.
+    enum Flag : std::uint8_t {
+        kPlaying = 1,
+        kStarted = 2,
+        kComplete = 4,
+        kKilled = 8,
+        kNested = 16,           // placed in a sequence
+        kUpdateCallback = 32,   // the extras hold an update callback
+        kIgnoreTimeScale = 64,
+        kBackward = 128,        // the pass runs backward (yoyo)
+    };
     Tween* tween = nullptr;
     TweenApply apply = nullptr;
     double elapsed = 0;
@@ -51,19 +63,16 @@ struct alignas(64) TweenHot {
     double passStart = 0;  // pass * the pass duration
     float delay = 0;
     float duration = 0;
+    float span = 0;  // every pass and the delay; one pass and the delay for endless loops
     int pass = -1;
-    int loops = 1;  // a sequence reads it for each of its tweens
-    bool nested = false;  // placed in a sequence
-    bool updateCallback = false;  // the extras hold an update callback
-    bool ignoreTimeScale = false;
-    bool playing = true;
-    bool started = false;
-    bool complete = false;
-    bool killed = false;
-    bool backward = false;  // the pass runs backward (yoyo)
+    int loops = 1;
+    std::uint8_t flags = kPlaying;
+    bool Is(Flag f) const { return (flags & f) != 0; }
+    void Mark(Flag f, bool on) { flags = static_cast<std::uint8_t>(on ? flags | f : flags & ~f); }
     // A kind's own per-update values, made and destroyed by the kind.
     alignas(16) unsigned char values[kValueBytes];
 };
+static_assert(sizeof(TweenHot) == 128, "two cache lines a tween");
 }  // namespace detail
 
 class Tween : public std::enable_shared_from_this<Tween> {
@@ -95,16 +104,16 @@ public:
     // Stops the tween for good; with `complete` it first jumps to the end.
     void Kill(bool complete = false);
 
-    bool IsActive() const { return !hot_->killed; }
-    bool IsPlaying() const { return !hot_->killed && hot_->playing && !hot_->complete; }
-    bool IsComplete() const { return hot_->complete; }
+    bool IsActive() const { return !hot_->Is(Hot::kKilled); }
+    bool IsPlaying() const { return !hot_->Is(Hot::kKilled) && hot_->Is(Hot::kPlaying) && !hot_->Is(Hot::kComplete); }
+    bool IsComplete() const { return hot_->Is(Hot::kComplete); }
     bool IsInSequence() const { return parent_ != nullptr; }
     // One pass, or every pass and the delay (-1 for endless loops).
     float Duration(bool includeLoops = true) const;
     float Elapsed() const { return static_cast<float>(hot_->elapsed); }
     const std::string& Id() const;
     const void* Target() const;
-    bool IgnoresTimeScale() const { return hot_->ignoreTimeScale; }
+    bool IgnoresTimeScale() const { return hot_->Is(Hot::kIgnoreTimeScale); }
     Ease GetEase() const { return ease_; }
 
 protected:
@@ -119,7 +128,10 @@ protected:
     virtual void Startup() {}
     Hot& hot() const { return *hot_; }
     float PassDuration() const { return hot_->duration; }
-    void SetPassDuration(float seconds) { hot_->duration = seconds; }
+    void SetPassDuration(float seconds) {
+        hot_->duration = seconds;
+        Respan(*hot_);
+    }
     // The eased fraction at `position` seconds into a pass of a positive `duration`.
     float Eased(float position, float duration) const {
         const float t = std::clamp(position / duration, 0.0f, 1.0f);
@@ -143,18 +155,25 @@ private:
     // Moves to `local` seconds since the tween's own start (delay included). True when
     // this call reached the end.
     [[gnu::always_inline]] static inline bool Goto(Hot& h, double local, bool forceEnd = false);
+    // The common update of a started tween: `local` lies well inside the pass of the last
+    // update, so no divide and no boundary work. False (nothing done) otherwise.
+    [[gnu::always_inline]] static inline bool Step(Hot& h, double local);
+    // What may follow a step: a kill, an update callback, or a completion undone.
+    [[gnu::noinline]] static void AfterStep(Hot& h);
     // The rest of Goto: starts, pass boundaries, the end. Kept apart so that the common
     // update stays small.
     [[gnu::noinline]] static bool GotoAnyPass(Hot& h, double local, bool forceEnd);
     // Whether `at` seconds past the delay lie well inside the pass of the last update.
     static bool InPass(const Hot& h, double at, double pass);
-    [[gnu::always_inline]] static inline void Advance(Hot& h, float dt);
+    // Advances a root tween by `dt`: the common step inline, the rest in Advance.
+    [[gnu::always_inline]] static inline void Tick(Hot& h, float dt);
+    [[gnu::noinline]] static void Advance(Hot& h, float dt);
     void Finish();
     static int PassCount(const Hot& h) { return h.loops < 0 ? -1 : std::max(h.loops, 1); }
     // Every pass and the delay; one pass and the delay for endless loops.
-    static double Span(const Hot& h) {
+    static void Respan(Hot& h) {
         const int passes = PassCount(h);
-        return passes < 0 ? h.delay + h.duration : h.delay + h.duration * static_cast<float>(passes);
+        h.span = passes < 0 ? h.delay + h.duration : h.delay + h.duration * static_cast<float>(passes);
     }
 
     // What most tweens never set, kept apart so that it does not stretch every tween.
