@@ -455,6 +455,23 @@ SequencePtr Sequence::InsertCallback(float at, std::function<void()> callback) {
     return std::static_pointer_cast<Sequence>(shared_from_this());
 }
 
+inline void Sequence::Forward(Hot& h, float pos) {
+    // As the forward way of Run.
+    Timeline& line = TimelineOf(h);
+    for (const Item& item : line) {
+        if (h.Is(Hot::kKilled)) return;
+        if (Hot* t = item.tween) {
+            double local = static_cast<double>(pos) - item.start;
+            if (local < 0 && !t->Is(Hot::kStarted)) continue;
+            local = std::clamp(local, 0.0, static_cast<double>(t->span));
+            if (local != t->lastLocal) Goto(*t, local);
+        } else if (item.start > line.previous && item.start <= pos) {
+            Call(static_cast<Sequence&>(*h.tween).callbacks_[item.callback]);
+        }
+    }
+    line.previous = pos;
+}
+
 const std::array<Tween::ApplyFn, detail::kEaseCount> Sequence::kApplyPerEase =
     Sequence::PerEase(std::make_index_sequence<detail::kEaseCount>{});
 
@@ -476,11 +493,6 @@ void Sequence::OnKilled() {
 
 void Sequence::Run(Hot& h, float pos, bool restarted) {
     Timeline& line = TimelineOf(h);
-    for (const Item& item : line)  // the states of its tweens, fetched together
-        if (item.tween) {
-            __builtin_prefetch(item.tween);
-            __builtin_prefetch(reinterpret_cast<const char*>(item.tween) + 64);
-        }
     if (restarted) {
         // A new pass: every nested tween back to its start, the callbacks armed again.
         for (Item* it = line.end(); it-- != line.begin();)

@@ -128,6 +128,11 @@ protected:
     virtual void Startup() {}
     Hot& hot() const { return *hot_; }
     float PassDuration() const { return hot_->duration; }
+    // Switches to another table of updates per ease (a kind's variant).
+    void SetApplyTable(const ApplyFn* perEase) {
+        perEase_ = perEase;
+        hot_->apply = perEase_[detail::EaseIndex(ease_)];
+    }
     void SetPassDuration(float seconds) {
         hot_->duration = seconds;
         Respan(*hot_);
@@ -233,6 +238,8 @@ public:
     std::shared_ptr<Tweener> SetOptions(unsigned axes, bool snapping = false) {
         values().axes = axes;
         values().snapping = snapping;
+        // Only tweens with options run the update that reads them.
+        SetApplyTable(axes != AxisAll || snapping ? kApplyPerEaseWithOptions.data() : kApplyPerEase.data());
         return std::static_pointer_cast<Tweener>(shared_from_this());
     }
     const T& StartValue() const { return values().start; }
@@ -258,22 +265,25 @@ private:
     }
     Values& values() const { return ValuesOf(hot()); }
 
-    template <Ease E>
+    template <Ease E, bool Options>
     static void Apply(Hot& h, float position, bool) {
-        ApplyAt<E>(h, ValuesOf(h), position);
+        ApplyAt<E, Options>(h, ValuesOf(h), position);
     }
-    template <size_t... I>
+    template <bool Options, size_t... I>
     static constexpr std::array<ApplyFn, sizeof...(I)> PerEase(std::index_sequence<I...>) {
-        return {{&Tweener::Apply<static_cast<Ease>(I)>...}};
+        return {{&Tweener::Apply<static_cast<Ease>(I), Options>...}};
     }
     static constexpr std::array<ApplyFn, detail::kEaseCount> kApplyPerEase =
-        PerEase(std::make_index_sequence<detail::kEaseCount>{});
+        PerEase<false>(std::make_index_sequence<detail::kEaseCount>{});
+    static constexpr std::array<ApplyFn, detail::kEaseCount> kApplyPerEaseWithOptions =
+        PerEase<true>(std::make_index_sequence<detail::kEaseCount>{});
 
-    template <Ease E>
+    template <Ease E, bool Options>
     static void ApplyAt(Hot& h, Values& values, float position) {
         float t = h.duration > 0 ? Eased<E>(position, h.duration) : 1.0f;
         T v = Blend(values.start, values.end, t);
-        if constexpr (std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4>) {
+        if constexpr (!Options) {
+        } else if constexpr (std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4>) {
             if (values.axes != AxisAll) {
                 T now = static_cast<Tweener&>(*h.tween).getter_();
                 float* out = &v.x;
@@ -419,7 +429,9 @@ private:
 
     template <Ease E>
     static void Apply(Hot& h, float position, bool restarted) {
-        Run(h, h.duration > 0 ? Eased<E>(position, h.duration) * h.duration : position, restarted);
+        const float pos = h.duration > 0 ? Eased<E>(position, h.duration) * h.duration : position;
+        if (!restarted && pos >= TimelineOf(h).previous) Forward(h, pos);
+        else Run(h, pos, restarted);
     }
     template <size_t... I>
     static constexpr std::array<ApplyFn, sizeof...(I)> PerEase(std::index_sequence<I...>) {
@@ -428,6 +440,8 @@ private:
     static const std::array<ApplyFn, detail::kEaseCount> kApplyPerEase;
     // Moves every item to `pos` seconds into the sequence's pass.
     static void Run(Hot& h, float pos, bool restarted);
+    // The same when the pass goes on forward (the common update), inline in each update.
+    [[gnu::always_inline]] static inline void Forward(Hot& h, float pos);
     bool Accept(const TweenPtr& tween);
     void Place(float at, const TweenPtr& tween);
     std::vector<TweenPtr> children_;
