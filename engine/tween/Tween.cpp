@@ -1,6 +1,7 @@
 #include "engine/tween/Tween.h"
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 
 #include "engine/Application.h"
@@ -87,7 +88,7 @@ Tween::Tween(Ease ease, float duration, ApplyFn apply, const ApplyFn* perEase)
     hot_->tween = this;
     hot_->apply = perEase ? perEase[detail::EaseIndex(ease)] : apply;
     hot_->duration = std::max(duration, 0.0f);
-    Respan(*hot_);
+    Retime();
 }
 
 Tween::~Tween() { GiveHot(hot_); }
@@ -99,15 +100,15 @@ TweenPtr Tween::SetEase(Ease ease) {
 }
 TweenPtr Tween::SetDelay(float seconds) {
     hot_->delay = std::max(seconds, 0.0f);
-    Respan(*hot_);
+    Retime();
     return shared_from_this();
 }
 TweenPtr Tween::SetLoops(int loops, LoopType type) {
     Hot& h = *hot_;
-    h.loops = loops < 0 ? -1 : std::max(loops, 1);
-    Respan(h);
+    loops_ = loops < 0 ? -1 : std::max(loops, 1);
+    Respan();
     loopType_ = type;
-    h.Mark(Hot::kBackward, h.pass >= 0 && loopType_ == LoopType::Yoyo && h.pass % 2 == 1);
+    h.Mark(Hot::kBackward, pass_ >= 0 && loopType_ == LoopType::Yoyo && pass_ % 2 == 1);
     return shared_from_this();
 }
 TweenPtr Tween::SetUpdate(bool ignoreTimeScale) {
@@ -169,8 +170,8 @@ void Tween::Play() {
 
 float Tween::Duration(bool includeLoops) const {
     if (!includeLoops) return PassDuration();
-    if (PassCount(*hot_) < 0) return -1;
-    return hot_->delay + PassDuration() * static_cast<float>(PassCount(*hot_));
+    if (PassCount() < 0) return -1;
+    return hot_->delay + PassDuration() * static_cast<float>(PassCount());
 }
 
 namespace {
@@ -182,16 +183,33 @@ constexpr double kSlack = 1e-5;
 constexpr double kGuard = 1e-9;
 }  // namespace
 
-bool Tween::InPass(const Hot& h, double at, double pass) {
+bool Tween::InPass(double at, double pass) const {
     const double guard = pass * kGuard;
-    return h.pass >= 0 && at >= h.passStart + guard && at < h.passStart + pass - guard;
+    return pass_ >= 0 && at >= hot_->passStart + guard && at < hot_->passStart + pass - guard;
+}
+
+void Tween::SetStepWindow(Hot& h, double pass) {
+    h.stepFrom = 1;
+    h.stepTo = 0;
+    if (!(pass > 0)) return;
+    // InPass on `at` = max(0, local - delay) + kSlack, moved to `local`, narrowed far
+    // beyond the rounding of either way, and starting no earlier than the delay's end.
+    const double guard = pass * kGuard;
+    const double delay = h.delay;
+    const double margin = 1e-9 * (1 + delay + h.passStart + pass);
+    const double from = std::max(delay, delay + (h.passStart + guard - kSlack) + margin);
+    const double to = delay + (h.passStart + pass - guard - kSlack) - margin;
+    float f = static_cast<float>(from), t = static_cast<float>(to);
+    if (f < from) f = std::nextafter(f, std::numeric_limits<float>::infinity());
+    if (t > to) t = std::nextafter(t, -std::numeric_limits<float>::infinity());
+    if (f < t) h.stepFrom = f, h.stepTo = t;
 }
 
 inline bool Tween::Step(Hot& h, double local) {
-    // Same values as the full way in GotoAnyPass.
+    // Same values as the full way in GotoAnyPass; inside the window local - delay >= 0.
+    if (!(local >= h.stepFrom && local < h.stepTo)) return false;
     const double pass = h.duration;
-    const double t = std::max(0.0, local - h.delay);
-    if (!InPass(h, t + kSlack, pass)) return false;  // never for a tween not started or of no length
+    const double t = local - h.delay;
     const double pos = std::max(0.0, t - h.passStart);
     h.apply(h, static_cast<float>(h.Is(Hot::kBackward) ? pass - pos : pos), false);
     h.lastLocal = local;
@@ -208,12 +226,27 @@ void Tween::AfterStep(Hot& h) {
 
 inline bool Tween::Goto(Hot& h, double local, bool forceEnd) {
     if (h.Is(Hot::kKilled)) return false;
-    if (!forceEnd && h.Is(Hot::kStarted) && Step(h, local)) return false;
+    if (!forceEnd && Step(h, local)) return false;  // no step before the start
     return GotoAnyPass(h, local, forceEnd);
 }
 
 bool Tween::GotoAnyPass(Hot& h, double local, bool forceEnd) {
     Tween& self = *h.tween;
+    if (h.Is(Hot::kStarted) && !forceEnd && h.duration > 0) {
+        // Still in the pass of the last update, only outside the step window (at its
+        // rounded edges): an update as a step would make it.
+        const double pass = h.duration;
+        const double t = std::max(0.0, local - h.delay);
+        if (self.InPass(t + kSlack, pass)) {
+            const double pos = std::max(0.0, t - h.passStart);
+            h.apply(h, static_cast<float>(h.Is(Hot::kBackward) ? pass - pos : pos), false);
+            h.lastLocal = local;
+            if (h.Is(Hot::kKilled)) return false;
+            if (h.Is(Hot::kUpdateCallback)) self.Notify(&Extras::onUpdate);
+            h.Mark(Hot::kComplete, false);
+            return false;
+        }
+    }
     if (local < h.delay && !h.Is(Hot::kStarted) && !forceEnd) {
         h.lastLocal = local;
         return false;
@@ -224,7 +257,7 @@ bool Tween::GotoAnyPass(Hot& h, double local, bool forceEnd) {
     }
     double t = std::max(0.0, local - h.delay);
     double pass = h.duration;
-    int passes = PassCount(h);
+    int passes = self.PassCount();
     int index = 0;
     double pos = 0;
     bool end = forceEnd;
@@ -232,21 +265,22 @@ bool Tween::GotoAnyPass(Hot& h, double local, bool forceEnd) {
         index = passes < 0 ? 0 : passes - 1;
         end = true;
     } else {
-        index = forceEnd ? std::max(h.pass, 0)
-                : InPass(h, t + kSlack, pass) ? h.pass
+        index = forceEnd ? std::max(self.pass_, 0)
+                : self.InPass(t + kSlack, pass) ? self.pass_
                                               : static_cast<int>(std::floor((t + kSlack) / pass));
         if (passes >= 0 && index >= passes) index = passes - 1, end = true;
         pos = end ? pass : std::max(0.0, t - index * pass);
     }
-    if (h.pass >= 0 && index > h.pass && pass > 0) {
+    if (self.pass_ >= 0 && index > self.pass_ && pass > 0) {
         // The pass that just ran out ends first (its values and callbacks at its end).
-        bool wasBackward = self.loopType_ == LoopType::Yoyo && h.pass % 2 == 1;
+        bool wasBackward = self.loopType_ == LoopType::Yoyo && self.pass_ % 2 == 1;
         h.apply(h, static_cast<float>(wasBackward ? 0 : pass), false);
         if (h.Is(Hot::kKilled)) return false;
     }
-    bool restarted = h.pass >= 0 && index != h.pass && self.loopType_ == LoopType::Restart;
-    h.pass = index;
+    bool restarted = self.pass_ >= 0 && index != self.pass_ && self.loopType_ == LoopType::Restart;
+    self.pass_ = index;
     h.passStart = index * pass;
+    SetStepWindow(h, pass);
     h.Mark(Hot::kBackward, self.loopType_ == LoopType::Yoyo && index % 2 == 1);
     const bool backward = h.Is(Hot::kBackward);
     h.apply(h, static_cast<float>(backward ? pass - pos : pos), restarted);
@@ -292,7 +326,7 @@ void Tween::Complete() {
     // Callbacks on the way may drop the last other hold on this tween (or its sequence).
     const TweenPtr keep = shared_from_this();
     double full = Duration(true);
-    if (full < 0) full = h.delay + PassDuration() * (std::max(h.pass, 0) + 1);
+    if (full < 0) full = h.delay + PassDuration() * (std::max(pass_, 0) + 1);
     h.elapsed = full;
     if (Goto(h, full, true)) Finish();
 }

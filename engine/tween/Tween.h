@@ -64,15 +64,18 @@ struct alignas(64) TweenHot {
     float delay = 0;
     float duration = 0;
     float span = 0;  // every pass and the delay; one pass and the delay for endless loops
-    int pass = -1;
-    int loops = 1;
+    // Where `local` (seconds since the tween's own start) may go while the next update
+    // stays inside the pass of the last one: [stepFrom, stepTo), empty until the tween
+    // starts and whenever its timing changes. Rounded inward, so a step taken inside it
+    // is one the full way would take as well.
+    float stepFrom = 1, stepTo = 0;
     std::uint8_t flags = kPlaying;
     bool Is(Flag f) const { return (flags & f) != 0; }
     void Mark(Flag f, bool on) { flags = static_cast<std::uint8_t>(on ? flags | f : flags & ~f); }
     // A kind's own per-update values, made and destroyed by the kind.
     alignas(16) unsigned char values[kValueBytes];
 };
-static_assert(sizeof(TweenHot) == 128, "two cache lines a tween");
+static_assert(offsetof(TweenHot, values) == 64 && sizeof(TweenHot) == 128, "two cache lines a tween");
 }  // namespace detail
 
 class Tween : public std::enable_shared_from_this<Tween> {
@@ -135,7 +138,7 @@ protected:
     }
     void SetPassDuration(float seconds) {
         hot_->duration = seconds;
-        Respan(*hot_);
+        Retime();
     }
     // The eased fraction at `position` seconds into a pass of a positive `duration`.
     float Eased(float position, float duration) const {
@@ -169,16 +172,26 @@ private:
     // update stays small.
     [[gnu::noinline]] static bool GotoAnyPass(Hot& h, double local, bool forceEnd);
     // Whether `at` seconds past the delay lie well inside the pass of the last update.
-    static bool InPass(const Hot& h, double at, double pass);
+    bool InPass(double at, double pass) const;
+    // Sets where the next updates may step without leaving the pass just entered.
+    static void SetStepWindow(Hot& h, double pass);
     // Advances a root tween by `dt`: the common step inline, the rest in Advance.
     [[gnu::always_inline]] static inline void Tick(Hot& h, float dt);
     [[gnu::noinline]] static void Advance(Hot& h, float dt);
     void Finish();
-    static int PassCount(const Hot& h) { return h.loops < 0 ? -1 : std::max(h.loops, 1); }
+    int PassCount() const { return loops_ < 0 ? -1 : std::max(loops_, 1); }
     // Every pass and the delay; one pass and the delay for endless loops.
-    static void Respan(Hot& h) {
-        const int passes = PassCount(h);
+    void Respan() {
+        Hot& h = *hot_;
+        const int passes = PassCount();
         h.span = passes < 0 ? h.delay + h.duration : h.delay + h.duration * static_cast<float>(passes);
+    }
+    // After a change of the delay or the pass duration: the span and the step window
+    // anew. (The loops change neither window nor pass: a shorter count ends the tween at
+    // the end of the pass it is in.)
+    void Retime() {
+        Respan();
+        SetStepWindow(*hot_, pass_ >= 0 ? hot_->duration : 0.0);
     }
 
     // What most tweens never set, kept apart so that it does not stretch every tween.
@@ -196,6 +209,8 @@ private:
     const ApplyFn* perEase_;
     std::unique_ptr<Extras> extras_;
     Sequence* parent_ = nullptr;
+    int pass_ = -1;  // the pass of the last update
+    int loops_ = 1;
     LoopType loopType_ = LoopType::Restart;
     bool autoKill_ = true;
 
