@@ -181,6 +181,16 @@ constexpr double kSlack = 1e-5;
 // How near a boundary (relative to the pass) the quotient decides the pass: far beyond
 // the rounding of the quotient, far below a frame.
 constexpr double kGuard = 1e-9;
+
+// The nearest float at or above / at or below `x`.
+float RoundUp(double x) {
+    const float f = static_cast<float>(x);
+    return f < x ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
+}
+float RoundDown(double x) {
+    const float f = static_cast<float>(x);
+    return f > x ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+}
 }  // namespace
 
 bool Tween::InPass(double at, double pass) const {
@@ -199,22 +209,22 @@ void Tween::SetStepWindow(Hot& h, double pass) {
     const double margin = 1e-9 * (1 + delay + h.passStart + pass);
     const double from = std::max(delay, delay + (h.passStart + guard - kSlack) + margin);
     const double to = delay + (h.passStart + pass - guard - kSlack) - margin;
-    float f = static_cast<float>(from), t = static_cast<float>(to);
-    if (f < from) f = std::nextafter(f, std::numeric_limits<float>::infinity());
-    if (t > to) t = std::nextafter(t, -std::numeric_limits<float>::infinity());
+    const float f = RoundUp(from), t = RoundDown(to);
     if (f < t) h.stepFrom = f, h.stepTo = t;
 }
 
-inline bool Tween::Step(Hot& h, double local) {
-    // Same values as the full way in GotoAnyPass; inside the window local - delay >= 0.
-    if (!(local >= h.stepFrom && local < h.stepTo)) return false;
+inline void Tween::StepAt(Hot& h, double local, double t) {
     const double pass = h.duration;
-    const double t = local - h.delay;
     const double pos = std::max(0.0, t - h.passStart);
     h.apply(h, static_cast<float>(h.Is(Hot::kBackward) ? pass - pos : pos), false);
     h.lastLocal = local;
     if (h.flags & (Hot::kKilled | Hot::kUpdateCallback | Hot::kComplete)) [[unlikely]]
         AfterStep(h);
+}
+
+inline bool Tween::Step(Hot& h, double local) {
+    if (!(local >= h.stepFrom && local < h.stepTo)) return false;
+    StepAt(h, local, local - h.delay);  // inside the window local - delay >= 0, as max(0, ..) gives
     return true;
 }
 
@@ -235,15 +245,9 @@ bool Tween::GotoAnyPass(Hot& h, double local, bool forceEnd) {
     if (h.Is(Hot::kStarted) && !forceEnd && h.duration > 0) {
         // Still in the pass of the last update, only outside the step window (at its
         // rounded edges): an update as a step would make it.
-        const double pass = h.duration;
         const double t = std::max(0.0, local - h.delay);
-        if (self.InPass(t + kSlack, pass)) {
-            const double pos = std::max(0.0, t - h.passStart);
-            h.apply(h, static_cast<float>(h.Is(Hot::kBackward) ? pass - pos : pos), false);
-            h.lastLocal = local;
-            if (h.Is(Hot::kKilled)) return false;
-            if (h.Is(Hot::kUpdateCallback)) self.Notify(&Extras::onUpdate);
-            h.Mark(Hot::kComplete, false);
+        if (self.InPass(t + kSlack, h.duration)) {
+            StepAt(h, local, t);
             return false;
         }
     }

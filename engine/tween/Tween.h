@@ -166,6 +166,8 @@ private:
     // The common update of a started tween: `local` lies well inside the pass of the last
     // update, so no divide and no boundary work. False (nothing done) otherwise.
     [[gnu::always_inline]] static inline bool Step(Hot& h, double local);
+    // The step itself, `t` seconds past the delay.
+    [[gnu::always_inline]] static inline void StepAt(Hot& h, double local, double t);
     // What may follow a step: a kill, an update callback, or a completion undone.
     [[gnu::noinline]] static void AfterStep(Hot& h);
     // The rest of Goto: starts, pass boundaries, the end. Kept apart so that the common
