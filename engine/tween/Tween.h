@@ -299,8 +299,11 @@ private:
     static void ApplyAt(Hot& h, Values& values, float position) {
         float t = h.duration > 0 ? Eased<E>(position, h.duration) : 1.0f;
         T v = Blend(values.start, values.end, t);
-        if constexpr (!Options) {
-        } else if constexpr (std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4>) {
+        if constexpr (Options) KeepAxesAndSnap(h, values, v);
+        values.setter(v);
+    }
+    static void KeepAxesAndSnap([[maybe_unused]] Hot& h, [[maybe_unused]] const Values& values, [[maybe_unused]] T& v) {
+        if constexpr (std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4>) {
             if (values.axes != AxisAll) {
                 T now = static_cast<Tweener&>(*h.tween).getter_();
                 float* out = &v.x;
@@ -315,7 +318,6 @@ private:
         } else if constexpr (std::is_same_v<T, float>) {
             if (values.snapping) v = std::round(v);
         }
-        values.setter(v);
     }
 
     Getter getter_;
