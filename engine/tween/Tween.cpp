@@ -621,7 +621,7 @@ void Tweens::Update(float scaledDeltaTime, float unscaledDeltaTime) {
     if (s.updating) return;
     s.updating = true;
     const size_t count = s.roots.size();
-    constexpr size_t kAhead = 6;  // states fetched ahead of the one updated
+    constexpr size_t kAhead = 16;  // states fetched ahead of the one updated
     for (size_t i = 0; i < count; ++i) {
         if (i + kAhead < count) {
             const char* next = reinterpret_cast<const char*>(s.roots[i + kAhead].hot);
