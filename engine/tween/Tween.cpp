@@ -224,7 +224,7 @@ inline void Tween::StepAt(Hot& h, double local, double t) {
 
 inline bool Tween::Step(Hot& h, double local) {
     if (!(local >= h.stepFrom && local < h.stepTo)) return false;
-    StepAt(h, local, local - h.delay);  // inside the window local - delay >= 0, as max(0, ..) gives
+    StepAt(h, local, local - h.delay);  // the window starts at the delay's end: no max(0, ..) needed
     return true;
 }
 
@@ -236,7 +236,7 @@ void Tween::AfterStep(Hot& h) {
 
 inline bool Tween::Goto(Hot& h, double local, bool forceEnd) {
     if (h.Is(Hot::kKilled)) return false;
-    if (!forceEnd && Step(h, local)) return false;  // no step before the start
+    if (!forceEnd && Step(h, local)) return false;  // the window is empty until the tween starts
     return GotoAnyPass(h, local, forceEnd);
 }
 
