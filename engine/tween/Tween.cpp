@@ -1,6 +1,7 @@
 #include "engine/tween/Tween.h"
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 
 #include "engine/Application.h"
@@ -11,6 +12,7 @@
 #include "engine/codec/Utf8.h"
 
 namespace engine::tween {
+using Hot = detail::TweenHot;
 namespace {
 
 // A root tween and its update state, which the frame's pass runs through.
@@ -86,6 +88,7 @@ Tween::Tween(Ease ease, float duration, ApplyFn apply, const ApplyFn* perEase)
     hot_->tween = this;
     hot_->apply = perEase ? perEase[detail::EaseIndex(ease)] : apply;
     hot_->duration = std::max(duration, 0.0f);
+    Retime();
 }
 
 Tween::~Tween() { GiveHot(hot_); }
@@ -97,17 +100,19 @@ TweenPtr Tween::SetEase(Ease ease) {
 }
 TweenPtr Tween::SetDelay(float seconds) {
     hot_->delay = std::max(seconds, 0.0f);
+    Retime();
     return shared_from_this();
 }
 TweenPtr Tween::SetLoops(int loops, LoopType type) {
     Hot& h = *hot_;
-    h.loops = loops < 0 ? -1 : std::max(loops, 1);
+    loops_ = loops < 0 ? -1 : std::max(loops, 1);
+    Respan();
     loopType_ = type;
-    h.backward = h.pass >= 0 && loopType_ == LoopType::Yoyo && h.pass % 2 == 1;
+    h.Mark(Hot::kBackward, pass_ >= 0 && loopType_ == LoopType::Yoyo && pass_ % 2 == 1);
     return shared_from_this();
 }
 TweenPtr Tween::SetUpdate(bool ignoreTimeScale) {
-    hot_->ignoreTimeScale = ignoreTimeScale;
+    hot_->Mark(Hot::kIgnoreTimeScale, ignoreTimeScale);
     return shared_from_this();
 }
 Tween::Extras& Tween::More() {
@@ -143,7 +148,7 @@ TweenPtr Tween::SetAutoKill(bool autoKill) {
     return shared_from_this();
 }
 TweenPtr Tween::OnUpdate(std::function<void()> callback) {
-    hot_->updateCallback = static_cast<bool>(callback);
+    hot_->Mark(Hot::kUpdateCallback, static_cast<bool>(callback));
     More().onUpdate = std::move(callback);
     return shared_from_this();
 }
@@ -157,16 +162,16 @@ TweenPtr Tween::OnKill(std::function<void()> callback) {
 }
 
 void Tween::Pause() {
-    if (!parent_) hot_->playing = false;
+    if (!parent_) hot_->Mark(Hot::kPlaying, false);
 }
 void Tween::Play() {
-    if (!parent_) hot_->playing = true;
+    if (!parent_) hot_->Mark(Hot::kPlaying, true);
 }
 
 float Tween::Duration(bool includeLoops) const {
     if (!includeLoops) return PassDuration();
-    if (PassCount(*hot_) < 0) return -1;
-    return hot_->delay + PassDuration() * static_cast<float>(PassCount(*hot_));
+    if (PassCount() < 0) return -1;
+    return hot_->delay + PassDuration() * static_cast<float>(PassCount());
 }
 
 namespace {
@@ -176,46 +181,87 @@ constexpr double kSlack = 1e-5;
 // How near a boundary (relative to the pass) the quotient decides the pass: far beyond
 // the rounding of the quotient, far below a frame.
 constexpr double kGuard = 1e-9;
+
+// The nearest float at or above / at or below `x`.
+float RoundUp(double x) {
+    const float f = static_cast<float>(x);
+    return f < x ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
+}
+float RoundDown(double x) {
+    const float f = static_cast<float>(x);
+    return f > x ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+}
 }  // namespace
 
-bool Tween::InPass(const Hot& h, double at, double pass) {
+bool Tween::InPass(double at, double pass) const {
     const double guard = pass * kGuard;
-    return h.pass >= 0 && at >= h.passStart + guard && at < h.passStart + pass - guard;
+    return pass_ >= 0 && at >= hot_->passStart + guard && at < hot_->passStart + pass - guard;
+}
+
+void Tween::SetStepWindow(Hot& h, double pass) {
+    h.stepFrom = 1;
+    h.stepTo = 0;
+    if (!(pass > 0)) return;
+    // InPass on `at` = max(0, local - delay) + kSlack, moved to `local`, narrowed far
+    // beyond the rounding of either way, and starting no earlier than the delay's end.
+    const double guard = pass * kGuard;
+    const double delay = h.delay;
+    const double margin = 1e-9 * (1 + delay + h.passStart + pass);
+    const double from = std::max(delay, delay + (h.passStart + guard - kSlack) + margin);
+    const double to = delay + (h.passStart + pass - guard - kSlack) - margin;
+    const float f = RoundUp(from), t = RoundDown(to);
+    if (f < t) h.stepFrom = f, h.stepTo = t;
+}
+
+inline void Tween::StepAt(Hot& h, double local, double t) {
+    const double pass = h.duration;
+    const double pos = std::max(0.0, t - h.passStart);
+    h.apply(h, static_cast<float>(h.Is(Hot::kBackward) ? pass - pos : pos), false);
+    h.lastLocal = local;
+    if (h.flags & (Hot::kKilled | Hot::kUpdateCallback | Hot::kComplete)) [[unlikely]]
+        AfterStep(h);
+}
+
+inline bool Tween::Step(Hot& h, double local) {
+    if (!(local >= h.stepFrom && local < h.stepTo)) return false;
+    StepAt(h, local, local - h.delay);  // the window starts at the delay's end: no max(0, ..) needed
+    return true;
+}
+
+void Tween::AfterStep(Hot& h) {
+    if (h.Is(Hot::kKilled)) return;
+    if (h.Is(Hot::kUpdateCallback)) h.tween->Notify(&Extras::onUpdate);
+    h.Mark(Hot::kComplete, false);
 }
 
 inline bool Tween::Goto(Hot& h, double local, bool forceEnd) {
-    if (h.killed) return false;
-    if (h.started && !forceEnd && h.duration > 0) {
-        // Most updates stay in the pass of the last one (so short of the end): no divide,
-        // no boundary work. Same values as the full way below.
-        const double pass = h.duration;
-        const double t = std::max(0.0, local - h.delay);
-        if (InPass(h, t + kSlack, pass)) {
-            const double pos = std::max(0.0, t - h.passStart);
-            h.apply(h, static_cast<float>(h.backward ? pass - pos : pos), false);
-            h.lastLocal = local;
-            if (h.killed) return false;
-            if (h.updateCallback) h.tween->Notify(&Extras::onUpdate);
-            h.complete = false;
-            return false;
-        }
-    }
+    if (h.Is(Hot::kKilled)) return false;
+    if (!forceEnd && Step(h, local)) return false;  // the window is empty until the tween starts
     return GotoAnyPass(h, local, forceEnd);
 }
 
 bool Tween::GotoAnyPass(Hot& h, double local, bool forceEnd) {
     Tween& self = *h.tween;
-    if (local < h.delay && !h.started && !forceEnd) {
+    if (h.Is(Hot::kStarted) && !forceEnd && h.duration > 0) {
+        // Still in the pass of the last update, only outside the step window (at its
+        // rounded edges): an update as a step would make it.
+        const double t = std::max(0.0, local - h.delay);
+        if (self.InPass(t + kSlack, h.duration)) {
+            StepAt(h, local, t);
+            return false;
+        }
+    }
+    if (local < h.delay && !h.Is(Hot::kStarted) && !forceEnd) {
         h.lastLocal = local;
         return false;
     }
-    if (!h.started) {
-        h.started = true;
+    if (!h.Is(Hot::kStarted)) {
+        h.Mark(Hot::kStarted, true);
         self.Startup();
     }
     double t = std::max(0.0, local - h.delay);
     double pass = h.duration;
-    int passes = PassCount(h);
+    int passes = self.PassCount();
     int index = 0;
     double pos = 0;
     bool end = forceEnd;
@@ -223,39 +269,53 @@ bool Tween::GotoAnyPass(Hot& h, double local, bool forceEnd) {
         index = passes < 0 ? 0 : passes - 1;
         end = true;
     } else {
-        index = forceEnd ? std::max(h.pass, 0)
-                : InPass(h, t + kSlack, pass) ? h.pass
+        index = forceEnd ? std::max(self.pass_, 0)
+                : self.InPass(t + kSlack, pass) ? self.pass_
                                               : static_cast<int>(std::floor((t + kSlack) / pass));
         if (passes >= 0 && index >= passes) index = passes - 1, end = true;
         pos = end ? pass : std::max(0.0, t - index * pass);
     }
-    if (h.pass >= 0 && index > h.pass && pass > 0) {
+    if (self.pass_ >= 0 && index > self.pass_ && pass > 0) {
         // The pass that just ran out ends first (its values and callbacks at its end).
-        bool wasBackward = self.loopType_ == LoopType::Yoyo && h.pass % 2 == 1;
+        bool wasBackward = self.loopType_ == LoopType::Yoyo && self.pass_ % 2 == 1;
         h.apply(h, static_cast<float>(wasBackward ? 0 : pass), false);
-        if (h.killed) return false;
+        if (h.Is(Hot::kKilled)) return false;
     }
-    bool restarted = h.pass >= 0 && index != h.pass && self.loopType_ == LoopType::Restart;
-    h.pass = index;
+    bool restarted = self.pass_ >= 0 && index != self.pass_ && self.loopType_ == LoopType::Restart;
+    self.pass_ = index;
     h.passStart = index * pass;
-    h.backward = self.loopType_ == LoopType::Yoyo && index % 2 == 1;
-    const bool backward = h.backward;
+    SetStepWindow(h, pass);
+    h.Mark(Hot::kBackward, self.loopType_ == LoopType::Yoyo && index % 2 == 1);
+    const bool backward = h.Is(Hot::kBackward);
     h.apply(h, static_cast<float>(backward ? pass - pos : pos), restarted);
     h.lastLocal = local;
-    if (h.killed) return false;
-    if (h.updateCallback) self.Notify(&Extras::onUpdate);
+    if (h.Is(Hot::kKilled)) return false;
+    if (h.Is(Hot::kUpdateCallback)) self.Notify(&Extras::onUpdate);
     if (!end) {
-        h.complete = false;  // moved back inside a sequence
+        h.Mark(Hot::kComplete, false);  // moved back inside a sequence
         return false;
     }
-    if (h.complete || h.killed) return false;
-    h.complete = true;
+    if (h.Is(Hot::kComplete) || h.Is(Hot::kKilled)) return false;
+    h.Mark(Hot::kComplete, true);
     self.Notify(&Extras::onComplete);
     return true;
 }
 
-inline void Tween::Advance(Hot& h, float dt) {
-    if (h.killed || !h.playing || h.complete) return;
+inline void Tween::Tick(Hot& h, float dt) {
+    // Playing, started, not complete, killed or nested, no update callback: one test.
+    constexpr unsigned kMask =
+        Hot::kPlaying | Hot::kStarted | Hot::kComplete | Hot::kKilled | Hot::kNested | Hot::kUpdateCallback;
+    if ((h.flags & kMask) == (Hot::kPlaying | Hot::kStarted)) {
+        h.elapsed += dt;
+        if (Step(h, h.elapsed)) return;
+        if (GotoAnyPass(h, h.elapsed, false)) h.tween->Finish();
+        return;
+    }
+    if (!h.Is(Hot::kNested)) Advance(h, dt);
+}
+
+void Tween::Advance(Hot& h, float dt) {
+    if (h.Is(Hot::kKilled) || !h.Is(Hot::kPlaying) || h.Is(Hot::kComplete)) return;
     h.elapsed += dt;
     if (Goto(h, h.elapsed)) h.tween->Finish();
 }
@@ -266,21 +326,21 @@ void Tween::Finish() {
 
 void Tween::Complete() {
     Hot& h = *hot_;
-    if (h.killed || h.complete || parent_) return;
+    if (h.Is(Hot::kKilled) || h.Is(Hot::kComplete) || parent_) return;
     // Callbacks on the way may drop the last other hold on this tween (or its sequence).
     const TweenPtr keep = shared_from_this();
     double full = Duration(true);
-    if (full < 0) full = h.delay + PassDuration() * (std::max(h.pass, 0) + 1);
+    if (full < 0) full = h.delay + PassDuration() * (std::max(pass_, 0) + 1);
     h.elapsed = full;
     if (Goto(h, full, true)) Finish();
 }
 
 void Tween::Kill(bool complete) {
-    if (hot_->killed) return;
+    if (hot_->Is(Hot::kKilled)) return;
     if (complete) Complete();
-    if (hot_->killed) return;
-    hot_->killed = true;
-    hot_->playing = false;
+    if (hot_->Is(Hot::kKilled)) return;
+    hot_->Mark(Hot::kKilled, true);
+    hot_->Mark(Hot::kPlaying, false);
     if (!parent_) Tweens::Remove(this);
     OnKilled();
     Notify(&Extras::onKill);
@@ -380,10 +440,10 @@ void PathTweener::ApplyAt(float position, float duration, bool) {
 bool Sequence::Accept(const TweenPtr& tween) {
     const char* why = !tween                   ? "no tween"
                       : tween.get() == this    ? "a sequence cannot hold itself"
-                      : tween->hot_->killed    ? "the tween was killed"
+                      : tween->hot_->Is(Hot::kKilled)    ? "the tween was killed"
                       : tween->parent_         ? "the tween is in a sequence already"
-                      : tween->hot_->started   ? "the tween has started already"
-                      : hot_->started || hot_->killed ? "the sequence has started already"
+                      : tween->hot_->Is(Hot::kStarted)   ? "the tween has started already"
+                      : hot_->Is(Hot::kStarted) || hot_->Is(Hot::kKilled) ? "the sequence has started already"
                                                : nullptr;
     if (!why) return true;
     Log::Error(std::string("Sequence: cannot add a tween: ") + why);
@@ -394,7 +454,7 @@ void Sequence::Place(float at, const TweenPtr& tween) {
     if (!Accept(tween)) return;
     Tweens::Remove(tween.get());
     tween->parent_ = this;
-    tween->hot_->nested = true;
+    tween->hot_->Mark(Hot::kNested, true);
     at = std::max(at, 0.0f);
     timeline().Insert(Item{at, 0, tween->hot_});
     children_.push_back(tween);
@@ -417,20 +477,37 @@ SequencePtr Sequence::Join(const TweenPtr& tween) {
     return std::static_pointer_cast<Sequence>(shared_from_this());
 }
 SequencePtr Sequence::AppendInterval(float seconds) {
-    if (!hot_->started) SetPassDuration(PassDuration() + std::max(seconds, 0.0f));
+    if (!hot_->Is(Hot::kStarted)) SetPassDuration(PassDuration() + std::max(seconds, 0.0f));
     return std::static_pointer_cast<Sequence>(shared_from_this());
 }
 SequencePtr Sequence::AppendCallback(std::function<void()> callback) {
     return InsertCallback(PassDuration(), std::move(callback));
 }
 SequencePtr Sequence::InsertCallback(float at, std::function<void()> callback) {
-    if (!hot_->started && callback) {
+    if (!hot_->Is(Hot::kStarted) && callback) {
         at = std::max(at, 0.0f);
         timeline().Insert(Item{at, static_cast<unsigned>(callbacks_.size()), nullptr});
         callbacks_.push_back(std::move(callback));
         SetPassDuration(std::max(PassDuration(), at));
     }
     return std::static_pointer_cast<Sequence>(shared_from_this());
+}
+
+inline void Sequence::Forward(Hot& h, float pos) {
+    // As the forward way of Run.
+    Timeline& line = TimelineOf(h);
+    for (const Item& item : line) {
+        if (h.Is(Hot::kKilled)) return;
+        if (Hot* t = item.tween) {
+            double local = static_cast<double>(pos) - item.start;
+            if (local < 0 && !t->Is(Hot::kStarted)) continue;
+            local = std::clamp(local, 0.0, static_cast<double>(t->span));
+            if (local != t->lastLocal) Goto(*t, local);
+        } else if (item.start > line.previous && item.start <= pos) {
+            Call(static_cast<Sequence&>(*h.tween).callbacks_[item.callback]);
+        }
+    }
+    line.previous = pos;
 }
 
 const std::array<Tween::ApplyFn, detail::kEaseCount> Sequence::kApplyPerEase =
@@ -447,30 +524,25 @@ void Sequence::OnKilled() {
         if (item.tween) {
             Tween& t = *item.tween->tween;
             t.parent_ = nullptr;  // lets the nested tween run its own kill
-            t.hot_->nested = false;
+            t.hot_->Mark(Hot::kNested, false);
             t.Kill();
         }
 }
 
 void Sequence::Run(Hot& h, float pos, bool restarted) {
     Timeline& line = TimelineOf(h);
-    for (const Item& item : line)  // the states of its tweens, fetched together
-        if (item.tween) {
-            __builtin_prefetch(item.tween);
-            __builtin_prefetch(reinterpret_cast<const char*>(item.tween) + 64);
-        }
     if (restarted) {
         // A new pass: every nested tween back to its start, the callbacks armed again.
         for (Item* it = line.end(); it-- != line.begin();)
-            if (it->tween && it->tween->started) Goto(*it->tween, 0);
+            if (it->tween && it->tween->Is(Hot::kStarted)) Goto(*it->tween, 0);
         line.previous = -1;
     }
     auto drive = [&](const Item& item) {
         if (!item.tween) return;
         Hot& t = *item.tween;
         double local = static_cast<double>(pos) - item.start;
-        if (local < 0 && !t.started) return;
-        local = std::clamp(local, 0.0, Span(t));
+        if (local < 0 && !t.Is(Hot::kStarted)) return;
+        local = std::clamp(local, 0.0, static_cast<double>(t.span));
         if (local != t.lastLocal) Goto(t, local);
     };
     // Items never change once the sequence runs; a callback that kills the sequence
@@ -479,7 +551,7 @@ void Sequence::Run(Hot& h, float pos, bool restarted) {
     auto call = [&h](const Item& item) { Call(static_cast<Sequence&>(*h.tween).callbacks_[item.callback]); };
     if (pos >= line.previous) {
         for (const Item& item : line) {
-            if (h.killed) return;
+            if (h.Is(Hot::kKilled)) return;
             if (!item.tween) {
                 if (item.start > line.previous && item.start <= pos) call(item);
             } else {
@@ -488,7 +560,7 @@ void Sequence::Run(Hot& h, float pos, bool restarted) {
         }
     } else {
         for (const Item* it = line.end(); it-- != line.begin();) {
-            if (h.killed) return;
+            if (h.Is(Hot::kKilled)) return;
             if (!it->tween) {
                 if (it->start >= pos && it->start < line.previous) call(*it);
             } else {
@@ -549,7 +621,7 @@ void Tweens::Update(float scaledDeltaTime, float unscaledDeltaTime) {
     if (s.updating) return;
     s.updating = true;
     const size_t count = s.roots.size();
-    constexpr size_t kAhead = 6;  // states fetched ahead of the one updated
+    constexpr size_t kAhead = 16;  // states fetched ahead of the one updated
     for (size_t i = 0; i < count; ++i) {
         if (i + kAhead < count) {
             const char* next = reinterpret_cast<const char*>(s.roots[i + kAhead].hot);
@@ -558,13 +630,13 @@ void Tweens::Update(float scaledDeltaTime, float unscaledDeltaTime) {
         }
         // Erasing waits, so the tween outlives this pass.
         Tween::Hot& h = *s.roots[i].hot;
-        if (!h.nested) Tween::Advance(h, h.ignoreTimeScale ? unscaledDeltaTime : scaledDeltaTime);
+        Tween::Tick(h, h.Is(Hot::kIgnoreTimeScale) ? unscaledDeltaTime : scaledDeltaTime);
     }
     s.updating = false;
     if (!s.prune) return;
     s.prune = false;
     s.roots.erase(std::remove_if(s.roots.begin(), s.roots.end(),
-                                 [](const Root& r) { return r.tween->hot_->killed || r.tween->parent_; }),
+                                 [](const Root& r) { return r.tween->hot_->Is(Hot::kKilled) || r.tween->parent_; }),
                   s.roots.end());
 }
 

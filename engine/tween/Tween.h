@@ -13,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -44,6 +45,17 @@ using TweenApply = void (*)(TweenHot& hot, float position, bool restarted);
 // adjacent cache lines each, in the order the tweens were made.
 struct alignas(64) TweenHot {
     static constexpr std::size_t kValueBytes = 64;
+    // The state of a tween, in one word so that the common update tests it once.
+    enum Flag : std::uint8_t {
+        kPlaying = 1,
+        kStarted = 2,
+        kComplete = 4,
+        kKilled = 8,
+        kNested = 16,           // placed in a sequence
+        kUpdateCallback = 32,   // the extras hold an update callback
+        kIgnoreTimeScale = 64,
+        kBackward = 128,        // the pass runs backward (yoyo)
+    };
     Tween* tween = nullptr;
     TweenApply apply = nullptr;
     double elapsed = 0;
@@ -51,19 +63,19 @@ struct alignas(64) TweenHot {
     double passStart = 0;  // pass * the pass duration
     float delay = 0;
     float duration = 0;
-    int pass = -1;
-    int loops = 1;  // a sequence reads it for each of its tweens
-    bool nested = false;  // placed in a sequence
-    bool updateCallback = false;  // the extras hold an update callback
-    bool ignoreTimeScale = false;
-    bool playing = true;
-    bool started = false;
-    bool complete = false;
-    bool killed = false;
-    bool backward = false;  // the pass runs backward (yoyo)
+    float span = 0;  // every pass and the delay; one pass and the delay for endless loops
+    // Where `local` (seconds since the tween's own start) may go while the next update
+    // stays inside the pass of the last one: [stepFrom, stepTo), empty until the tween
+    // starts and whenever its timing changes. Rounded inward, so a step taken inside it
+    // is one the full way would take as well.
+    float stepFrom = 1, stepTo = 0;
+    std::uint8_t flags = kPlaying;
+    bool Is(Flag f) const { return (flags & f) != 0; }
+    void Mark(Flag f, bool on) { flags = static_cast<std::uint8_t>(on ? flags | f : flags & ~f); }
     // A kind's own per-update values, made and destroyed by the kind.
     alignas(16) unsigned char values[kValueBytes];
 };
+static_assert(offsetof(TweenHot, values) == 64 && sizeof(TweenHot) == 128, "two cache lines a tween");
 }  // namespace detail
 
 class Tween : public std::enable_shared_from_this<Tween> {
@@ -95,16 +107,16 @@ public:
     // Stops the tween for good; with `complete` it first jumps to the end.
     void Kill(bool complete = false);
 
-    bool IsActive() const { return !hot_->killed; }
-    bool IsPlaying() const { return !hot_->killed && hot_->playing && !hot_->complete; }
-    bool IsComplete() const { return hot_->complete; }
+    bool IsActive() const { return !hot_->Is(Hot::kKilled); }
+    bool IsPlaying() const { return !hot_->Is(Hot::kKilled) && hot_->Is(Hot::kPlaying) && !hot_->Is(Hot::kComplete); }
+    bool IsComplete() const { return hot_->Is(Hot::kComplete); }
     bool IsInSequence() const { return parent_ != nullptr; }
     // One pass, or every pass and the delay (-1 for endless loops).
     float Duration(bool includeLoops = true) const;
     float Elapsed() const { return static_cast<float>(hot_->elapsed); }
     const std::string& Id() const;
     const void* Target() const;
-    bool IgnoresTimeScale() const { return hot_->ignoreTimeScale; }
+    bool IgnoresTimeScale() const { return hot_->Is(Hot::kIgnoreTimeScale); }
     Ease GetEase() const { return ease_; }
 
 protected:
@@ -119,7 +131,15 @@ protected:
     virtual void Startup() {}
     Hot& hot() const { return *hot_; }
     float PassDuration() const { return hot_->duration; }
-    void SetPassDuration(float seconds) { hot_->duration = seconds; }
+    // Switches to another table of updates per ease (a kind's variant).
+    void SetApplyTable(const ApplyFn* perEase) {
+        perEase_ = perEase;
+        hot_->apply = perEase_[detail::EaseIndex(ease_)];
+    }
+    void SetPassDuration(float seconds) {
+        hot_->duration = seconds;
+        Retime();
+    }
     // The eased fraction at `position` seconds into a pass of a positive `duration`.
     float Eased(float position, float duration) const {
         const float t = std::clamp(position / duration, 0.0f, 1.0f);
@@ -143,18 +163,37 @@ private:
     // Moves to `local` seconds since the tween's own start (delay included). True when
     // this call reached the end.
     [[gnu::always_inline]] static inline bool Goto(Hot& h, double local, bool forceEnd = false);
+    // The common update of a started tween: `local` lies well inside the pass of the last
+    // update, so no divide and no boundary work. False (nothing done) otherwise.
+    [[gnu::always_inline]] static inline bool Step(Hot& h, double local);
+    // The step itself, `t` seconds past the delay.
+    [[gnu::always_inline]] static inline void StepAt(Hot& h, double local, double t);
+    // What may follow a step: a kill, an update callback, or a completion undone.
+    [[gnu::noinline]] static void AfterStep(Hot& h);
     // The rest of Goto: starts, pass boundaries, the end. Kept apart so that the common
     // update stays small.
     [[gnu::noinline]] static bool GotoAnyPass(Hot& h, double local, bool forceEnd);
     // Whether `at` seconds past the delay lie well inside the pass of the last update.
-    static bool InPass(const Hot& h, double at, double pass);
-    [[gnu::always_inline]] static inline void Advance(Hot& h, float dt);
+    bool InPass(double at, double pass) const;
+    // Sets where the next updates may step without leaving the pass just entered.
+    static void SetStepWindow(Hot& h, double pass);
+    // Advances a root tween by `dt`: the common step inline, the rest in Advance.
+    [[gnu::always_inline]] static inline void Tick(Hot& h, float dt);
+    [[gnu::noinline]] static void Advance(Hot& h, float dt);
     void Finish();
-    static int PassCount(const Hot& h) { return h.loops < 0 ? -1 : std::max(h.loops, 1); }
+    int PassCount() const { return loops_ < 0 ? -1 : std::max(loops_, 1); }
     // Every pass and the delay; one pass and the delay for endless loops.
-    static double Span(const Hot& h) {
-        const int passes = PassCount(h);
-        return passes < 0 ? h.delay + h.duration : h.delay + h.duration * static_cast<float>(passes);
+    void Respan() {
+        Hot& h = *hot_;
+        const int passes = PassCount();
+        h.span = passes < 0 ? h.delay + h.duration : h.delay + h.duration * static_cast<float>(passes);
+    }
+    // After a change of the delay or the pass duration: the span and the step window
+    // anew. (The loops change neither window nor pass: a shorter count ends the tween at
+    // the end of the pass it is in.)
+    void Retime() {
+        Respan();
+        SetStepWindow(*hot_, pass_ >= 0 ? hot_->duration : 0.0);
     }
 
     // What most tweens never set, kept apart so that it does not stretch every tween.
@@ -172,6 +211,8 @@ private:
     const ApplyFn* perEase_;
     std::unique_ptr<Extras> extras_;
     Sequence* parent_ = nullptr;
+    int pass_ = -1;  // the pass of the last update
+    int loops_ = 1;
     LoopType loopType_ = LoopType::Restart;
     bool autoKill_ = true;
 
@@ -214,6 +255,8 @@ public:
     std::shared_ptr<Tweener> SetOptions(unsigned axes, bool snapping = false) {
         values().axes = axes;
         values().snapping = snapping;
+        // Only tweens with options run the update that reads them.
+        SetApplyTable(axes != AxisAll || snapping ? kApplyPerEaseWithOptions.data() : kApplyPerEase.data());
         return std::static_pointer_cast<Tweener>(shared_from_this());
     }
     const T& StartValue() const { return values().start; }
@@ -239,21 +282,27 @@ private:
     }
     Values& values() const { return ValuesOf(hot()); }
 
-    template <Ease E>
+    template <Ease E, bool Options>
     static void Apply(Hot& h, float position, bool) {
-        ApplyAt<E>(h, ValuesOf(h), position);
+        ApplyAt<E, Options>(h, ValuesOf(h), position);
     }
-    template <size_t... I>
+    template <bool Options, size_t... I>
     static constexpr std::array<ApplyFn, sizeof...(I)> PerEase(std::index_sequence<I...>) {
-        return {{&Tweener::Apply<static_cast<Ease>(I)>...}};
+        return {{&Tweener::Apply<static_cast<Ease>(I), Options>...}};
     }
     static constexpr std::array<ApplyFn, detail::kEaseCount> kApplyPerEase =
-        PerEase(std::make_index_sequence<detail::kEaseCount>{});
+        PerEase<false>(std::make_index_sequence<detail::kEaseCount>{});
+    static constexpr std::array<ApplyFn, detail::kEaseCount> kApplyPerEaseWithOptions =
+        PerEase<true>(std::make_index_sequence<detail::kEaseCount>{});
 
-    template <Ease E>
+    template <Ease E, bool Options>
     static void ApplyAt(Hot& h, Values& values, float position) {
         float t = h.duration > 0 ? Eased<E>(position, h.duration) : 1.0f;
         T v = Blend(values.start, values.end, t);
+        if constexpr (Options) KeepAxesAndSnap(h, values, v);
+        values.setter(v);
+    }
+    static void KeepAxesAndSnap([[maybe_unused]] Hot& h, [[maybe_unused]] const Values& values, [[maybe_unused]] T& v) {
         if constexpr (std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4>) {
             if (values.axes != AxisAll) {
                 T now = static_cast<Tweener&>(*h.tween).getter_();
@@ -269,7 +318,6 @@ private:
         } else if constexpr (std::is_same_v<T, float>) {
             if (values.snapping) v = std::round(v);
         }
-        values.setter(v);
     }
 
     Getter getter_;
@@ -400,7 +448,9 @@ private:
 
     template <Ease E>
     static void Apply(Hot& h, float position, bool restarted) {
-        Run(h, h.duration > 0 ? Eased<E>(position, h.duration) * h.duration : position, restarted);
+        const float pos = h.duration > 0 ? Eased<E>(position, h.duration) * h.duration : position;
+        if (!restarted && pos >= TimelineOf(h).previous) Forward(h, pos);
+        else Run(h, pos, restarted);
     }
     template <size_t... I>
     static constexpr std::array<ApplyFn, sizeof...(I)> PerEase(std::index_sequence<I...>) {
@@ -409,6 +459,8 @@ private:
     static const std::array<ApplyFn, detail::kEaseCount> kApplyPerEase;
     // Moves every item to `pos` seconds into the sequence's pass.
     static void Run(Hot& h, float pos, bool restarted);
+    // The same when the pass goes on forward (the common update), inline in each update.
+    [[gnu::always_inline]] static inline void Forward(Hot& h, float pos);
     bool Accept(const TweenPtr& tween);
     void Place(float at, const TweenPtr& tween);
     std::vector<TweenPtr> children_;

@@ -282,3 +282,76 @@ TEST_F(TweenTest, SequenceLoopsReplayTheirTweensAndCallbacks) {
     Run(2, 0.1f);
     EXPECT_NEAR(w, 0, 1e-5f);
 }
+
+TEST_F(TweenTest, EndlessTweenKeepsFrameTimeAfterHoursOfPlay) {
+    // Frame times summed onto hours of play: a float clock would lose most of each frame.
+    float v = 0;
+    FloatTo(v, 1, 1)->SetEase(Ease::Linear)->SetLoops(-1, LoopType::Restart);
+    Run(1, 36000);
+    Run(30, 1.0f / 60);
+    EXPECT_NEAR(v, 0.5f, 1e-3f);
+}
+
+TEST_F(TweenTest, NestedTweenRunsItsDelayAndEveryLoopInsideASequence) {
+    float v = 0;
+    auto inner = FloatTo(v, 1, 0.5f);
+    inner->SetEase(Ease::Linear)->SetDelay(0.2f)->SetLoops(2, LoopType::Yoyo);
+    auto seq = Tweens::NewSequence();
+    seq->Append(inner)->AppendInterval(0.3f);
+    EXPECT_FLOAT_EQ(seq->Duration(), 1.5f);
+    Run(2, 0.1f);
+    EXPECT_NEAR(v, 0, 1e-6f) << "at most just started";
+    Run(7, 0.1f);
+    EXPECT_NEAR(v, 0.6f, 1e-4f) << "on its way back";
+    Run(3, 0.1f);
+    EXPECT_NEAR(v, 0, 1e-5f) << "both passes ran";
+    EXPECT_TRUE(seq->IsActive()) << "the interval is still running";
+}
+
+// What a setter may do to its own tween in the middle of an update.
+TEST_F(TweenTest, SetterActingOnItsOwnTween) {
+    struct Case {
+        const char* name;
+        void (*act)(Tween& self, int& updates);
+        int writes, updates;
+        bool active;
+    };
+    const Case cases[] = {
+        {"kill", [](Tween& t, int&) { t.Kill(); }, 2, 0, false},
+        {"add an update callback", [](Tween& t, int& n) { t.OnUpdate([&n] { ++n; }); }, 5, 4, true},
+        {"pause", [](Tween& t, int&) { t.Pause(); }, 2, 0, true},
+    };
+    for (const Case& c : cases) {
+        int writes = 0, updates = 0;
+        std::shared_ptr<Tweener<float>> t;
+        t = Tweens::To<float>([] { return 0.0f; },
+                              [&](float) {
+                                  if (++writes == 2) c.act(*t, updates);
+                              },
+                              1, 10);
+        Run(5, 0.1f);
+        EXPECT_EQ(writes, c.writes) << c.name;
+        EXPECT_EQ(updates, c.updates) << c.name << ": the callback runs from the update that added it";
+        EXPECT_EQ(t->IsActive(), c.active) << c.name;
+        Runtime::Reset();
+    }
+}
+
+TEST_F(TweenTest, FewerLoopsSetMidPassEndTheTweenWhenThatPassEnds) {
+    float v = 0;
+    int completes = 0;
+    auto t = FloatTo(v, 1, 1);
+    t->SetEase(Ease::Linear)->SetLoops(3)->OnComplete([&] { ++completes; });
+    Run(6, 0.25f);  // half way through the second pass
+    t->SetLoops(1);
+    Run(1, 0.25f);
+    EXPECT_FLOAT_EQ(v, 0.75f);
+    t->SetDelay(0.1f);  // the pass moves later; the tween stays in it
+    Run(1, 0.1f);
+    EXPECT_NEAR(v, 0.75f, 1e-5f);
+    EXPECT_TRUE(t->IsPlaying());
+    Run(3, 0.1f);
+    EXPECT_FLOAT_EQ(v, 1);
+    EXPECT_EQ(completes, 1);
+    EXPECT_FALSE(t->IsActive());
+}
