@@ -29,6 +29,8 @@ namespace {
 
 constexpr unsigned kTableLayerMask = 1u << 19;
 constexpr int kDragSteps = 10;
+// Objects over one another the bot looks through to find what to move off a hidden partner.
+constexpr int kPileDepth = 4;
 
 struct Named {
     const char* name;
@@ -54,6 +56,16 @@ bool Touchable(SelectObject* o) {
 
 bool Free(const MatchGameController& game, SelectObject* so) {
     return so && !so->isSelected && so != game.selectedObj.get() && so != game.haveobj2.get();
+}
+
+// The table object a touch on the object's screen point reaches in its place (what lies
+// over it), or null.
+SelectObject* Cover(SelectObject* o) {
+    engine::RaycastHit hit;
+    auto ray = engine::Camera::main()->ScreenPointToRay(engine::Vector3(ScreenOf(o->transform()->position())));
+    if (!engine::Physics::Raycast(ray, hit, 1000, kTableLayerMask) || !hit.collider) return nullptr;
+    auto* cover = hit.collider->sceneObject()->GetComponent<SelectObject>();
+    return cover != o ? cover : nullptr;
 }
 
 // Table objects a finger can take now: the ordinary ones and, with props on, the gifts
@@ -224,6 +236,14 @@ SelectObject* MatchBot::NextObject(MatchGameController& game, bool& toDoor) {
         // models) is taken out of the door again, so the door serves the others.
         if (useProps_ && !HasPartner(game, first) && Touchable(first)) return first;
         if (reachable.empty()) return nullptr;
+        // The partner lies under other objects: the top one of the pile is moved aside first.
+        for (auto& o : game.activeObjectsList) {
+            auto* partner = o && o->activeInHierarchy() ? o->GetComponent<SelectObject>() : nullptr;
+            if (!partner || partner == first || partner->objectId != first->objectId) continue;
+            SelectObject* cover = Cover(partner);
+            for (int depth = 0; cover && depth < kPileDepth; ++depth, cover = Cover(cover))
+                if (std::find(reachable.begin(), reachable.end(), cover) != reachable.end()) return cover;
+        }
         return useProps_ ? reachable[static_cast<size_t>(digs_) % reachable.size()] : reachable[reachable.size() / 2];
     }
     // Not longer than the mode's drops can take (not every mode drops every gift).

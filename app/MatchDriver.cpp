@@ -10,8 +10,11 @@
 #include "engine/Random.h"
 #include "engine/Time.h"
 #include "match/MatchGameController.h"
+#include "match/MatchServices.h"
 #include "player/GameSystem.h"
 #include "player/PlayeData.h"
+#include "player/PlayerSystem.h"
+#include "screens/MatchSetUps.h"
 #include "screens/UIMatchMain.h"
 #include "screens/UIStartLoading.h"
 
@@ -21,17 +24,26 @@ MatchDriver::MatchDriver(GameType mode, unsigned seed, std::function<void(const 
     : mode_(mode), seed_(seed), print_(std::move(print)), useProps_(useProps), bot_(useProps) {}
 
 std::optional<int> MatchDriver::PlayType(GameType mode) {
+    if (mode == GameType::None || mode == GameType::PVPMode) return std::nullopt;
+    return MatchSetUps::PlayTypeOf(mode);
+}
+
+// The level set-up the mode's own starting screen hands the game state: the level-start
+// popup's (its plain panel for a new player, its prop panel when the player took the
+// firecracker there), the hell popup's or the more-modes screen's unlimited-time entry.
+void MatchDriver::SetUpAsItsScreen(GameType mode, bool fromPropPanel) {
     switch (mode) {
-        case GameType::Main: return 1;
-        case GameType::TodayTopic: return 2;
-        case GameType::UnlimitedTime: return 3;
-        case GameType::FruitsMode: return 4;
-        case GameType::HellMode: return 5;
-        case GameType::ShoesMode: return 6;
-        case GameType::LipstickMode: return 7;
-        case GameType::WFoodMode: return 9;
-        default: return std::nullopt;
+        case GameType::HellMode: MatchSetUps::SetUpHell(); return;
+        case GameType::UnlimitedTime: MatchSetUps::SetUpUnlimitedTime(); return;
+        case GameType::FruitsMode: case GameType::ShoesMode: case GameType::LipstickMode: case GameType::WFoodMode:
+            if (fromPropPanel) {
+                MatchSetUps::SetUpB(mode);
+                return;
+            }
+            break;
+        default: break;
     }
+    if (const std::optional<int> playType = PlayType(mode)) MatchSetUps::SetUpA(*playType);
 }
 
 // As a mode's play button does: the match is entered only with the battle id the server
@@ -69,13 +81,18 @@ void MatchDriver::Enter() {
     wallAtEntry_ = engine::DateTime::UtcNow().Ticks();
     gameAtEntry_ = engine::Time::realtimeSinceStartupAsDouble();
     FollowGameClock();
-    // The firecracker the player earned on the level-start popup, read at the set-up.
-    if (useProps_) PlayeData::Instance().HaveBaoZhuProp = 1;
+    // The firecracker the player earned on the level-start popup, read at the set-up (hell
+    // starts from its own popup, which offers none).
+    if (useProps_ && mode_ != GameType::HellMode) PlayeData::Instance().HaveBaoZhuProp = 1;
+    if (mode_ == GameType::UnlimitedTime) {
+        // What the more-modes screen's entry does before it changes state.
+        PlayerSystem::Instance().Save(PlayerSystem::UnlimitedTimePlayCount_Name, "0");
+        MatchServices::Instance().sendAnalytics("TimeFree_condition", 0);
+    }
     auto param = std::make_shared<KStore::GameStateParam>();
     param->OnUIOpenComplete = [this] {
-        MatchGameController* game = MatchGameController::Instance();
-        if (!game) return;
-        game->SetUpMatch();
+        if (!MatchGameController::Instance()) return;
+        SetUpAsItsScreen(mode_, useProps_);
         setUp_ = true;
         setUpAt_ = engine::Time::timeAsDouble();
     };

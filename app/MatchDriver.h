@@ -26,6 +26,9 @@ public:
     // The server's play type of a mode (main 1, topic 2, unlimited time 3, fruits 4, hell 5,
     // shoes 6, lipstick 7, western food 9); none for a mode the start request does not take.
     static std::optional<int> PlayType(GameType mode);
+    // Runs the level set-up of the screen a player starts the mode from (on the open HUD and
+    // the match scene's controller); `fromPropPanel`: the level-start popup's prop panel.
+    static void SetUpAsItsScreen(GameType mode, bool fromPropPanel);
     // True once the match has been entered and set up.
     bool started() const { return setUp_; }
     // Seconds of game time since the match was set up, while the bot is still playing it

@@ -196,11 +196,30 @@ void MenuRoad::PressRetry() {
     }
     if (failure->RetryInFlight()) return;
     engine::Button* retry = nullptr;
-    if (mode_ == GameType::HellMode)
+    if (mode_ == GameType::HellMode) {
         retry = Usable(failure->HellModeFreeChallengeAgainBtn.get()) ? failure->HellModeFreeChallengeAgainBtn.get()
                                                                       : failure->HellModeChallengeAgainBtn.get();
-    else if (Usable(failure->panel.normalRetryBtn.get()))
+    } else if (Usable(failure->panel.normalRetryBtn.get())) {
         retry = failure->panel.normalRetryBtn.get();
+    } else if (failure->panel.isNormal) {
+        // The panel offers its retry only once the gold is claimed and the coins have flown.
+        GoldPayoutPanel& panel = failure->panel;
+        if (!panel.Paid() && !panel.VideoRunning() && !retryClaimed_) {
+            engine::Button* claim = claim_ == Claim::Single ? panel.oneMultipleBtn.get() : panel.moreMultipleBtn.get();
+            if (Press(claim)) {
+                retryClaimed_ = true;
+                print_(std::string("road: failure, claim ") + (claim_ == Claim::Single ? "single" : "video") +
+                       " of base " + std::to_string(panel.base));
+            }
+            return;
+        }
+        // A video without reward gives the claim buttons back: the single claim then pays.
+        if (!panel.Paid() && !panel.VideoRunning() && Press(panel.oneMultipleBtn.get())) {
+            print_("road: the video gave no reward; single claim");
+            return;
+        }
+        if (++idle_ <= kCardWaitFrames) return;
+    }
     if (!retry) {
         Fail("the failure screen offers no retry for this mode");
         return;
@@ -275,6 +294,10 @@ bool MenuRoad::Observe() {
             UIMatchMain* menu = Open<UIMatchMain>();
             if (!InState(KStore::StateDefine::MAIN_STATE) || (start && !start->IsClose()) || !menu) return false;
             goldBefore_ = PlayeData::Instance().gold;
+            if (loseThenRetry_ && mode_ == GameType::UnlimitedTime) {
+                Fail("unlimited time has no clock to run out and no retry on its failure screen");
+                return true;
+            }
             if (mode_ == GameType::Main) {
                 if (Usable(menu->NotPlayBtn.get())) {
                     Fail("the main level was already cleared today");
@@ -325,6 +348,7 @@ bool MenuRoad::Observe() {
                 if (Open<UIMatchFailure>()) {
                     step_ = Step::Retry;
                     wait_ = kSettleFrames;
+                    idle_ = 0;
                 }
                 return false;
             }

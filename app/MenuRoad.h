@@ -66,7 +66,7 @@ private:
     int frames_ = 0;
     int goldBefore_ = 0, goldAfter_ = 0;
     bool backInMenu_ = false;
-    bool loseThenRetry_ = false, retried_ = false;
+    bool loseThenRetry_ = false, retried_ = false, retryClaimed_ = false;
     int tries_ = 0, idle_ = 0;
     int settleAfter_ = 30;
     std::optional<engine::Vector2> dragFrom_;

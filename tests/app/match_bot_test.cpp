@@ -44,6 +44,21 @@ TEST_F(MatchBotTest, AMainMatchEndsInVictoryReportsItsDurationAndReplaysBySeed) 
     EXPECT_EQ(again.frames, r.frames);
 }
 
+// Hell's 40 pairs pile up: an object in the door whose partner lies under others has the
+// top of that pile moved off it, so the bot clears the table in time.
+TEST_F(MatchBotTest, AHellMatchWithoutPropsDigsOutTheDoorsPartners) {
+    for (int seed : {1, 2, 3}) {
+        engine::Runtime::Reset();
+        Boot();
+        MatchGameController::gameType = GameType::HellMode;
+        engine::Random::InitState(seed);
+        game->SetUpMatch();
+        app::MatchBot bot;
+        const app::MatchBot::Report r = bot.Play(60 * 60 * 5);
+        EXPECT_EQ(r.outcome, "victory") << "seed " << seed << ": " << app::MatchBot::Format(GameType::HellMode, seed, r);
+    }
+}
+
 TEST(MatchBotModes, EveryModeByItsOwnName) {
     for (const char* name :
          {"Main", "TodayTopic", "HellMode", "UnlimitedTime", "FruitsMode", "ShoesMode", "LipstickMode", "WFoodMode"}) {
