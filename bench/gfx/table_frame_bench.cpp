@@ -5,7 +5,8 @@
 // finished (glFinish), so the rasteriser's work is in the figure. Beside it, in the same
 // context and at the same size, a plain GL program draws what that frame drew, taken from
 // it once: the same meshes, instanced, with their matrices and colours, without back faces,
-// and the same UI triangles, with one shader and one texture, its buffers uploaded once.
+// and the same UI triangles, with one shader for the meshes and one for the UI's texture, its
+// buffers uploaded once.
 // LP_NUM_THREADS, Mesa's rasteriser thread count, holds for both; it is printed.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -184,6 +185,9 @@ BENCHMARK(BM_DrawnTableFrame)->Unit(benchmark::kMillisecond);
 
 // ---- the plain program --------------------------------------------------------------
 
+// One vertex stage, lit per vertex as the renderer lights these models; two fragment
+// stages: the meshes' placeholder pictures are one colour each, so only the UI samples
+// its texture.
 constexpr const char* kPlainVertex = R"(#version 330 core
 layout(location = 0) in vec4 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -192,30 +196,30 @@ layout(location = 3) in vec4 aColor;
 layout(location = 4) in mat4 aModel;
 layout(location = 8) in vec4 aTint;
 uniform mat4 uViewProjection;
-out vec3 vNormal;
+uniform float uLit;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
     gl_Position = uViewProjection * (aModel * aPos);
-    vNormal = mat3(aModel) * aNormal;
+    float d = max(dot(normalize(mat3(aModel) * aNormal), vec3(0.3, 0.8, -0.5)), 0.0);
     vUv = aUv;
     vColor = aColor * aTint;
+    vColor.rgb *= mix(1.0, 0.35 + 0.65 * d, uLit);
 }
 )";
 
-constexpr const char* kPlainFragment = R"(#version 330 core
-in vec3 vNormal;
+constexpr const char* kPlainMeshFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+constexpr const char* kPlainUiFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
-uniform float uLit;
 out vec4 fragColor;
-void main() {
-    vec4 c = texture(uTex, vUv) * vColor;
-    float d = max(dot(normalize(vNormal), vec3(0.3, 0.8, -0.5)), 0.0);
-    c.rgb *= mix(1.0, 0.35 + 0.65 * d, uLit);
-    fragColor = c;
-}
+void main() { fragColor = texture(uTex, vUv) * vColor; }
 )";
 
 GLuint Shader(GLenum type, const char* source) {
@@ -232,12 +236,17 @@ struct PlainBatch {
     GLsizei indexCount = 0, count = 0;
 };
 
-struct PlainScene {
-    GLuint program = 0, fbo = 0, colour = 0, depth = 0, texture = 0;
+struct Program {
+    GLuint id = 0;
     GLint viewProjection = -1, lit = -1, tex = -1;
+};
+
+struct PlainScene {
+    Program mesh, ui;
+    GLuint fbo = 0, colour = 0, depth = 0, texture = 0;
     engine::Matrix4x4 vp;
     std::vector<PlainBatch> meshes;
-    PlainBatch ui;  // the frame's UI triangles in clip space, one instance of the identity
+    PlainBatch quads;  // the frame's UI triangles in clip space, one instance of the identity
     int meshInstances = 0, uiTriangles = 0;
 };
 
@@ -288,16 +297,20 @@ PlainBatch Upload(const std::vector<float>& vertices, const std::vector<std::uin
 // camera sees and the UI of every canvas.
 PlainScene TakeScene() {
     PlainScene p;
-    GLuint v = Shader(GL_VERTEX_SHADER, kPlainVertex), f = Shader(GL_FRAGMENT_SHADER, kPlainFragment);
-    p.program = glCreateProgram();
-    glAttachShader(p.program, v);
-    glAttachShader(p.program, f);
-    glLinkProgram(p.program);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    p.viewProjection = glGetUniformLocation(p.program, "uViewProjection");
-    p.lit = glGetUniformLocation(p.program, "uLit");
-    p.tex = glGetUniformLocation(p.program, "uTex");
+    for (int k = 0; k < 2; ++k) {
+        Program& g = k ? p.ui : p.mesh;
+        GLuint v = Shader(GL_VERTEX_SHADER, kPlainVertex);
+        GLuint f = Shader(GL_FRAGMENT_SHADER, k ? kPlainUiFragment : kPlainMeshFragment);
+        g.id = glCreateProgram();
+        glAttachShader(g.id, v);
+        glAttachShader(g.id, f);
+        glLinkProgram(g.id);
+        glDeleteShader(v);
+        glDeleteShader(f);
+        g.viewProjection = glGetUniformLocation(g.id, "uViewProjection");
+        g.lit = glGetUniformLocation(g.id, "uLit");
+        g.tex = glGetUniformLocation(g.id, "uTex");
+    }
 
     glGenFramebuffers(1, &p.fbo);
     glGenRenderbuffers(1, &p.colour);
@@ -375,7 +388,7 @@ PlainScene TakeScene() {
     const engine::Matrix4x4 identity;
     std::vector<float> one(identity.m, identity.m + 16);
     one.insert(one.end(), {1, 1, 1, 1});
-    p.ui = Upload(data, idx, one);
+    p.quads = Upload(data, idx, one);
     p.uiTriangles = static_cast<int>(idx.size() / 3);
 
     glGenTextures(1, &p.texture);
@@ -397,15 +410,12 @@ void DrawPlain(const PlainScene& p) {
     glDepthMask(GL_TRUE);
     glClearColor(0.2f, 0.3f, 0.4f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glUseProgram(p.program);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, p.texture);
-    glUniform1i(p.tex, 0);
+    glUseProgram(p.mesh.id);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
-    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, p.vp.m);
-    glUniform1f(p.lit, 1);
+    glUniformMatrix4fv(p.mesh.viewProjection, 1, GL_FALSE, p.vp.m);
+    glUniform1f(p.mesh.lit, 1);
     // Every mesh without its back faces (the game's meshes turn clockwise on screen).
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
@@ -418,11 +428,15 @@ void DrawPlain(const PlainScene& p) {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(p.ui.id);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, p.texture);
+    glUniform1i(p.ui.tex, 0);
     const engine::Matrix4x4 identity;
-    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, identity.m);
-    glUniform1f(p.lit, 0);
-    glBindVertexArray(p.ui.vao);
-    glDrawElementsInstanced(GL_TRIANGLES, p.ui.indexCount, GL_UNSIGNED_INT, nullptr, 1);
+    glUniformMatrix4fv(p.ui.viewProjection, 1, GL_FALSE, identity.m);
+    glUniform1f(p.ui.lit, 0);
+    glBindVertexArray(p.quads.vao);
+    glDrawElementsInstanced(GL_TRIANGLES, p.quads.indexCount, GL_UNSIGNED_INT, nullptr, 1);
     glBindVertexArray(0);
     glFinish();
 }

@@ -34,6 +34,15 @@ namespace {
 // One vertex stage for both mesh programs. A plain draw takes the model-view-projection and
 // the normal matrix as uniforms; built with INSTANCED, many copies of one mesh are one draw
 // and each instance brings its model and normal matrices as attributes.
+//
+// The light is worked out per vertex: on these smooth, diffuse-only models it looks as lit
+// per pixel, while a software rasteriser pays for every instruction of the fragment stage
+// once a pixel. Lit: ambient plus the directional light's share, so a face turned to a
+// white light of intensity 1 shows the material's own colour and the far side the ambient
+// part of it. "_ElementalIntensity" mixes the frost colour in before the light. Built with
+// UNTEXTURED (materials without a texture) the vertex colour is the pixel's colour; with a
+// texture, the texel is scaled by `vColor` and the frost's lit share `vFrost` added, which
+// is the same mix taken apart.
 constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -48,50 +57,57 @@ uniform mat4 uMvp;
 uniform mat3 uNormalMatrix;
 #endif
 uniform vec4 uTexST;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-#ifdef INSTANCED
-    gl_Position = uViewProjection * (aModel * vec4(aPos, 1.0));
-    vNormal = aNormalMatrix * aNormal;
-#else
-    gl_Position = uMvp * vec4(aPos, 1.0);
-    vNormal = uNormalMatrix * aNormal;
-#endif
-    vUv = aUv * uTexST.xy + uTexST.zw;
-    vColor = aColor;
-}
-)";
-
-// Built with UNTEXTURED for materials without a texture: sampling the white texture
-// multiplies by one, but costs every pixel its fetch on a software rasteriser.
-// Lit: ambient plus the directional light's share, so a face turned to a white light of
-// intensity 1 shows the material's own colour and the far side the ambient part of it.
-// "_ElementalIntensity" mixes the frost colour in.
-constexpr const char* kMeshFragment = R"(in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uTex;
 uniform vec4 uColor;
 uniform int uLit;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform float uAmbient;
 uniform float uFrost;
+out vec4 vColor;
+#ifndef UNTEXTURED
+out vec2 vUv;
+out vec3 vFrost;
+#endif
+void main() {
+#ifdef INSTANCED
+    gl_Position = uViewProjection * (aModel * vec4(aPos, 1.0));
+    vec3 normal = aNormalMatrix * aNormal;
+#else
+    gl_Position = uMvp * vec4(aPos, 1.0);
+    vec3 normal = uNormalMatrix * aNormal;
+#endif
+    vec3 light = vec3(1.0);
+    if (uLit == 1) {
+        float d = max(dot(normalize(normal), uToLight), 0.0);
+        light = vec3(uAmbient) + uLightColor * d * (1.0 - uAmbient);
+    }
+    float frost = clamp(uFrost, 0.0, 1.0);
+    const vec3 frostColor = vec3(0.78, 0.9, 1.0);
+    vec4 c = uColor * aColor;
+#ifdef UNTEXTURED
+    vColor = vec4(mix(c.rgb, frostColor, frost) * light, c.a);
+#else
+    vColor = vec4(c.rgb * (1.0 - frost) * light, c.a);
+    vFrost = frostColor * frost * light;
+    vUv = aUv * uTexST.xy + uTexST.zw;
+#endif
+}
+)";
+
+constexpr const char* kMeshFragment = R"(in vec4 vColor;
+#ifndef UNTEXTURED
+in vec2 vUv;
+in vec3 vFrost;
+uniform sampler2D uTex;
+#endif
 out vec4 fragColor;
 void main() {
 #ifdef UNTEXTURED
-    vec4 c = uColor * vColor;
+    fragColor = vColor;
 #else
-    vec4 c = texture(uTex, vUv) * uColor * vColor;
+    vec4 t = texture(uTex, vUv);
+    fragColor = vec4(t.rgb * vColor.rgb + vFrost, t.a * vColor.a);
 #endif
-    c.rgb = mix(c.rgb, vec3(0.78, 0.9, 1.0), clamp(uFrost, 0.0, 1.0));
-    if (uLit == 1) {
-        float d = max(dot(normalize(vNormal), uToLight), 0.0);
-        c.rgb *= vec3(uAmbient) + uLightColor * d * (1.0 - uAmbient);
-    }
-    fragColor = c;
 }
 )";
 
@@ -222,7 +238,21 @@ struct GpuTexture {
     std::weak_ptr<const Texture2D> owner;
     GLuint id = 0;
     int applied = -1;
+    int width = 0, height = 0;
+    // Every pixel the one colour `flat` (a placeholder picture): a draw multiplies by it
+    // rather than sampling the texture at every pixel.
+    bool isFlat = false;
+    Color flat;
 };
+
+// Whether all `rgba` pixels are one colour, and which.
+bool OneColour(const Bytes& rgba, Color& colour) {
+    if (rgba.size() < 4) return false;
+    for (std::size_t i = 4; i < rgba.size(); ++i)
+        if (rgba[i] != rgba[i % 4]) return false;
+    colour = Color(rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, rgba[3] / 255.0f);
+    return true;
+}
 
 // What identifies a mesh's contents cheaply: its sizes and a few sampled values, so a
 // mesh changed in place (recoloured, reshaped) is uploaded again.
@@ -465,11 +495,34 @@ struct GlRenderer::Impl {
             return white;
         GpuTexture& g = textures[tex.get()];
         if (g.id && !g.owner.expired() && g.applied == tex->ApplyCount()) return g.id;
-        if (g.id) glDeleteTextures(1, &g.id);
-        g.id = NewTexture(tex->Width(), tex->Height(), tex->RawData().data(), GL_REPEAT);
+        if (g.id && g.width == tex->Width() && g.height == tex->Height()) {
+            // The same size (and always the same format): the pixels replace the old ones in
+            // place, without a new texture for the driver to set up.
+            Bind(g.id);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, g.width, g.height, GL_RGBA, GL_UNSIGNED_BYTE, tex->RawData().data());
+        } else {
+            if (g.id) glDeleteTextures(1, &g.id);
+            g.id = NewTexture(tex->Width(), tex->Height(), tex->RawData().data(), GL_REPEAT);
+            g.width = tex->Width();
+            g.height = tex->Height();
+        }
         g.owner = tex;
         g.applied = tex->ApplyCount();
+        g.isFlat = OneColour(tex->RawData(), g.flat);
         return g.id;
+    }
+
+    // Whether `tex` draws as one colour (none draws white), and which.
+    bool FlatColour(const std::shared_ptr<Texture2D>& tex, Color& colour) {
+        const GLuint id = Texture(tex);
+        if (id == white) {
+            colour = Color::white();
+            return true;
+        }
+        const GpuTexture& g = textures[tex.get()];
+        colour = g.flat;
+        return g.isFlat;
     }
 
     void UploadAtlas() {
@@ -693,8 +746,10 @@ struct GlRenderer::Impl {
     // mesh's orientation and the signs of the view-projection and model determinants.
     void DrawInstances(GpuMesh* mesh, const Material* material, std::size_t first, GLsizei count,
                        const Matrix4x4& viewProjection, bool transparent, int facing = 0) {
-        const GLuint texture = Texture(material ? material->mainTexture() : nullptr);
-        const Instanced& p = instanced[texture != white];
+        const std::shared_ptr<Texture2D> picture = material ? material->mainTexture() : nullptr;
+        Color flat;
+        const bool sampled = !FlatColour(picture, flat);
+        const Instanced& p = instanced[sampled];
         Use(p.program);
         if (facing) {
             // A surface wound counter-clockwise seen from outside shows its outside turning
@@ -706,11 +761,12 @@ struct GlRenderer::Impl {
         glUniform1i(p.uniforms.tex, 0);
         SetBlending(transparent);
         Color color = material ? material->color() : Color::white();
+        if (!sampled) color = color * flat;
         Vector2 scale = material ? material->GetTextureScale("_MainTex") : Vector2::one();
         Vector2 offset = material ? material->mainTextureOffset() : Vector2();
         glUniform4f(p.uniforms.texST, scale.x, scale.y, offset.x, offset.y);
         SetMaterialUniforms(p.uniforms, material, color, material ? IsLit(material->shaderName()) : true);
-        Bind(texture);
+        if (sampled) Bind(Texture(picture));
         glBindVertexArray(mesh->vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         // Columns of the model matrix at 4-7, of the normal matrix at 8-10.

@@ -33,12 +33,16 @@ struct Builder {
                        {static_cast<float>(s) / segments, static_cast<float>(i) / rings});
             }
         }
+        // A ring of no radius (a pole) is one point: its quads are single triangles.
         int stride = segments + 1;
-        for (int i = 0; i < rings; ++i)
+        for (int i = 0; i < rings; ++i) {
+            const bool lowerPole = std::fabs(ring(i)[0]) < 1e-6f, upperPole = std::fabs(ring(i + 1)[0]) < 1e-6f;
             for (int s = 0; s < segments; ++s) {
                 int a = base + i * stride + s, b = a + stride;
-                Quad(a, b, b + 1, a + 1);
+                if (!upperPole) Tri(a, b, b + 1);
+                if (!lowerPole) Tri(a, b + 1, a + 1);
             }
+        }
     }
 
     void Disc(float y, float radius, int segments, bool up) {
@@ -74,8 +78,11 @@ void BuildCube(Builder& b) {
     }
 }
 
+// The round primitives are tessellated as a phone game's models are: a few hundred
+// triangles each, smooth-shaded, which at the size they stand on screen shows no facets
+// while every triangle and every pixel costs the rasteriser.
 void BuildSphere(Builder& b) {
-    constexpr int rings = 16, segments = 24;
+    constexpr int rings = 10, segments = 16;
     b.Lathe(rings, segments, [&](int i) {
         float phi = kPi * i / rings - kPi / 2;  // -90 .. 90 degrees
         return std::array<float, 4>{0.5f * std::cos(phi), 0.5f * std::sin(phi), std::sin(phi), std::cos(phi)};
@@ -83,14 +90,14 @@ void BuildSphere(Builder& b) {
 }
 
 void BuildCylinder(Builder& b) {
-    constexpr int segments = 24;
+    constexpr int segments = 16;
     b.Lathe(1, segments, [](int i) { return std::array<float, 4>{0.5f, i == 0 ? -1.0f : 1.0f, 0, 1}; });
     b.Disc(1, 0.5f, segments, true);
     b.Disc(-1, 0.5f, segments, false);
 }
 
 void BuildCapsule(Builder& b) {
-    constexpr int half = 8, segments = 24;
+    constexpr int half = 4, segments = 16;
     // Lower hemisphere, the straight middle, upper hemisphere: one lathe of 2 * half + 1 rings.
     b.Lathe(2 * half + 1, segments, [&](int i) {
         if (i <= half) {

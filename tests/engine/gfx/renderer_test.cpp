@@ -323,6 +323,49 @@ TEST_F(RendererTest, ImageFillAmountAndSpriteAndRawImage) {
     EXPECT_TRUE(Near(Pixel(kCx - 60, kCy), Color::green()));
 }
 
+// A texture written and applied again and again (an overlay repainted as it is rubbed
+// away) shows its newest pixels everywhere after each apply: every texel, not only the
+// first row or the changed ones, and a new texture of another size in its place too.
+TEST_F(RendererTest, ATextureAppliedAgainShowsItsNewestPixelsEverywhere) {
+    Canvas* canvas = MakeCanvas();
+    auto* raw = Make<RawImage>(canvas, {0, 0}, {60, 40});  // 20 x 20 pixels a texel of a 3 x 2 texture
+    auto tex = std::make_shared<Texture2D>(3, 2, "overlay");
+    raw->SetTexture(tex);
+    const Color r = Color::red(), g = Color::green(), b = Color::blue(), w = Color::white();
+    struct Step {
+        const char* what;
+        std::vector<Color> pixels;  // bottom row first
+    };
+    const Step steps[] = {
+        {"first picture", {r, r, r, g, g, g}},
+        {"whole picture replaced", {b, g, r, w, b, g}},
+        {"one corner texel changed", {b, g, r, w, b, r}},
+        {"back to the first", {r, r, r, g, g, g}},
+    };
+    auto expect = [&](const std::vector<Color>& pixels, int columns, int rows, const char* what) {
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns; ++x) {
+                const int px = kCx - 30 + 60 * x / columns + 30 / columns, py = kCy - 20 + 40 * y / rows + 20 / rows;
+                EXPECT_TRUE(Near(Pixel(px, py), pixels[static_cast<std::size_t>(x + y * columns)]))
+                    << what << ", texel " << x << "," << y;
+            }
+    };
+    for (const Step& s : steps) {
+        ASSERT_TRUE(tex->SetPixels(s.pixels));
+        tex->Apply();
+        Render();
+        expect(s.pixels, 3, 2, s.what);
+    }
+    auto wide = std::make_shared<Texture2D>(4, 1, "wider");
+    const std::vector<Color> row = {g, b, w, r};
+    ASSERT_TRUE(wide->SetPixels(row));
+    wide->Apply();
+    raw->SetTexture(wide);
+    tex.reset();
+    Render();
+    expect(row, 4, 1, "another size");
+}
+
 TEST_F(RendererTest, ASlicedButtonKeepsItsCornersAtAnySize) {
     // 12 x 12 picture: a red 2-pixel frame around a blue centre, border 2 on every side.
     auto tex = std::make_shared<Texture2D>(12, 12, "frame");
