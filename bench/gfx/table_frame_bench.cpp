@@ -1,12 +1,15 @@
 // A drawn 720x1280 frame of a main match with the full table (the largest real stage's
 // pairs, 80 objects) under its HUD, as the client composes it: booted headless against the
 // game server in-process, the match started by the bot and the table filled, then every
-// frame drawn offscreen by the OpenGL backend (EGL; Mesa's software rasteriser here) and
-// finished (glFinish), so the rasteriser's work is in the figure. Beside it, in the same
-// context and at the same size, a plain GL program draws what that frame drew, taken from
-// it once: the same meshes, instanced, with their matrices and colours, without back faces,
-// and the same UI triangles, with one shader for the meshes and one for the UI's texture, its
-// buffers uploaded once.
+// frame drawn offscreen by the OpenGL backend (EGL; Mesa's software rasteriser here).
+// Frames run as a double-buffered game runs them: the rasteriser works on one frame while
+// the next is prepared, and a frame ends by waiting for the one before it, so the
+// rasteriser's work of every frame is in the figure (the last is waited for before the
+// clock stops) without the stall of a glFinish after each frame, which a game never makes.
+// Beside it, in the same context, at the same size and paced the same way, a plain GL
+// program draws what that frame drew, taken from it once: the same meshes, instanced, with
+// their matrices and colours, without back faces, and the same UI triangles, with one
+// shader for the meshes and one for the UI's texture, its buffers uploaded once.
 // LP_NUM_THREADS, Mesa's rasteriser thread count, holds for both; it is printed.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -66,6 +69,30 @@ double ProcessCpuMs() {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
+
+// At most one frame in flight besides the one being prepared: after each frame, wait for
+// the one before it to be finished by the rasteriser.
+class FramePacing {
+public:
+    ~FramePacing() { Finish(); }
+    void FrameDone() {
+        GLsync now = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        Wait(previous_);
+        previous_ = now;
+    }
+    void Finish() {
+        Wait(previous_);
+        previous_ = nullptr;
+    }
+
+private:
+    static void Wait(GLsync fence) {
+        if (!fence) return;
+        glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 10'000'000'000ull);  // 10 s at most
+        glDeleteSync(fence);
+    }
+    GLsync previous_ = nullptr;
+};
 
 struct Server {
     std::unique_ptr<gameserver::GameService> service;
@@ -165,10 +192,12 @@ void BM_DrawnTableFrame(benchmark::State& state) {
     glFinish();
     const auto start = std::chrono::steady_clock::now();
     const double cpu = ProcessCpuMs();
+    FramePacing pacing;
     for (auto _ : state) {
         engine::Application::Frame();
-        glFinish();
+        pacing.FrameDone();
     }
+    pacing.Finish();
     if (state.iterations() > 0) {
         const auto n = static_cast<double>(state.iterations());
         g_drawnMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / n;
@@ -438,7 +467,6 @@ void DrawPlain(const PlainScene& p) {
     glBindVertexArray(p.quads.vao);
     glDrawElementsInstanced(GL_TRIANGLES, p.quads.indexCount, GL_UNSIGNED_INT, nullptr, 1);
     glBindVertexArray(0);
-    glFinish();
 }
 
 void BM_PlainGlFrame(benchmark::State& state) {
@@ -449,8 +477,15 @@ void BM_PlainGlFrame(benchmark::State& state) {
     }
     static PlainScene scene = TakeScene();
     DrawPlain(scene);
+    glFinish();
     const double cpu = ProcessCpuMs();
-    for (auto _ : state) DrawPlain(scene);
+    FramePacing pacing;
+    for (auto _ : state) {
+        DrawPlain(scene);
+        glFlush();  // as the offscreen backend ends a frame
+        pacing.FrameDone();
+    }
+    pacing.Finish();
     if (state.iterations() > 0)
         g_processCpuMs["BM_PlainGlFrame"] = (ProcessCpuMs() - cpu) / static_cast<double>(state.iterations());
     state.counters["draws"] = static_cast<double>(scene.meshes.size() + 1);
