@@ -70,6 +70,41 @@ TEST_F(RendererTest, MaterialTextureWithOffsetAndTransparentQueueBlends) {
     EXPECT_TRUE(Near(blended, shifted * 0.5f + Color(0.5f, 0.5f, 0.5f), 4.0f / 255));
 }
 
+// A picture of one colour (the placeholders) is drawn as that colour without being
+// sampled; it must look as the sampled picture does, frost mixed in included, and be
+// sampled again once its pixels differ.
+TEST_F(RendererTest, AOneColourTextureLooksAsSampledAndIsSampledOnceItsPixelsDiffer) {
+    MakeCamera();
+    SceneObject* cube = MakeCube(Color(0.5f, 1, 1));
+    auto material = cube->GetComponent<MeshRenderer>()->material();
+    material->SetShaderName("Unlit/Texture");
+    auto tex = std::make_shared<Texture2D>(4, 1, "placeholder");
+    material->SetMainTexture(tex);
+    const Color a(1, 0.5f, 0), b(0, 0.4f, 1), frost(0.78f, 0.9f, 1.0f), tint(0.5f, 1, 1);
+    auto frosted = [&](Color c, float f) { return c * (1 - f) + frost * f; };
+    struct Step {
+        const char* what;
+        Color texels[4];
+        float frost;
+    };
+    const Step steps[] = {
+        {"one colour", {a, a, a, a}, 0},
+        {"one colour, frosted", {a, a, a, a}, 0.5f},
+        {"two colours", {a, a, b, b}, 0},
+        {"two colours, frosted", {a, a, b, b}, 0.5f},
+        {"one colour again", {b, b, b, b}, 0},
+    };
+    for (const Step& s : steps) {
+        for (int x = 0; x < 4; ++x) tex->SetPixel(x, 0, s.texels[x]);
+        tex->Apply();
+        material->SetFloat("_ElementalIntensity", s.frost);
+        Render();
+        // The front face's u runs to the left on the screen: the left pixel shows texel 3.
+        EXPECT_TRUE(Near(Pixel(kCx - 13, kCy), frosted(s.texels[3] * tint, s.frost), 4.0f / 255)) << s.what;
+        EXPECT_TRUE(Near(Pixel(kCx + 13, kCy), frosted(s.texels[0] * tint, s.frost), 4.0f / 255)) << s.what;
+    }
+}
+
 TEST_F(RendererTest, TransparentRenderersBlendBackToFrontAndSpritesShowTheirRect) {
     MakeCamera();
     auto quad = [](float z, Color c) {
@@ -346,7 +381,8 @@ TEST_F(RendererTest, ATextureAppliedAgainShowsItsNewestPixelsEverywhere) {
         for (int y = 0; y < rows; ++y)
             for (int x = 0; x < columns; ++x) {
                 const int px = kCx - 30 + 60 * x / columns + 30 / columns, py = kCy - 20 + 40 * y / rows + 20 / rows;
-                EXPECT_TRUE(Near(Pixel(px, py), pixels[static_cast<std::size_t>(x + y * columns)]))
+                // Half a screen pixel off the texel's centre: its neighbours blend in a little.
+                EXPECT_TRUE(Near(Pixel(px, py), pixels[static_cast<std::size_t>(x + y * columns)], 0.05f))
                     << what << ", texel " << x << "," << y;
             }
     };
