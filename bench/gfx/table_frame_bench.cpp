@@ -277,6 +277,7 @@ struct PlainScene {
     std::vector<PlainBatch> meshes;
     PlainBatch quads;  // the frame's UI triangles in clip space, one instance of the identity
     int meshInstances = 0, uiTriangles = 0;
+    long long meshTriangles = 0;
 };
 
 void Attributes(GLuint vbo, GLuint instances) {
@@ -385,6 +386,7 @@ PlainScene TakeScene() {
             if (i >= 0 && static_cast<std::size_t>(i) < m.vertices.size()) idx.push_back(static_cast<std::uint32_t>(i));
         idx.resize(idx.size() / 3 * 3);
         p.meshes.push_back(Upload(data, idx, entry.second));
+        p.meshTriangles += static_cast<long long>(idx.size() / 3) * p.meshes.back().count;
     }
 
     // The UI in clip space: each list through its canvas's projection.
@@ -489,6 +491,7 @@ void BM_PlainGlFrame(benchmark::State& state) {
     if (state.iterations() > 0)
         g_processCpuMs["BM_PlainGlFrame"] = (ProcessCpuMs() - cpu) / static_cast<double>(state.iterations());
     state.counters["draws"] = static_cast<double>(scene.meshes.size() + 1);
+    state.counters["triangles"] = static_cast<double>(scene.meshTriangles + scene.uiTriangles);
     state.SetLabel(std::to_string(scene.meshInstances) + " mesh instances in " + std::to_string(scene.meshes.size()) +
                    " draws, " + std::to_string(scene.uiTriangles) + " UI triangles in one (baseline)");
 }

@@ -697,8 +697,7 @@ struct GlRenderer::Impl {
             mesh = Upload(spriteQuad);
             transparent = true;
         } else if (dynamic_cast<MeshRenderer*>(r)) {
-            auto* filter = r->GetComponent<MeshFilter>();
-            mesh = filter ? Upload(filter->sharedMesh()) : nullptr;
+            mesh = Upload(DrawnMesh(r));
         }
         if (!mesh) return;
         Use(meshProgram);
@@ -719,11 +718,31 @@ struct GlRenderer::Impl {
         ++stats.meshDraws;
     }
 
+    // The view being drawn, by which round primitives choose their tessellation: its
+    // view-projection and its projection's y scale times half its height in pixels.
+    Matrix4x4 viewProjection;
+    float viewScale = 0;
+    // From this radius on the screen (pixels) up a round primitive is drawn finer.
+    static constexpr float kDetailedRadius = 64;
+
+    // The mesh of `r`'s filter, or for a round primitive standing large in the view its
+    // finer tessellation.
+    std::shared_ptr<Mesh> DrawnMesh(Renderer* r) {
+        auto* filter = r->GetComponent<MeshFilter>();
+        std::shared_ptr<Mesh> mesh = filter ? filter->sharedMesh() : nullptr;
+        PrimitiveType type{};
+        if (!(viewScale > 0) || !Mesh::IsRoundPrimitive(mesh.get(), type)) return mesh;
+        const Bounds b = r->bounds();
+        const float* m = viewProjection.m;
+        const float w = m[3] * b.center.x + m[7] * b.center.y + m[11] * b.center.z + m[15];
+        const float radius = b.extents.magnitude() * viewScale / std::max(w, 1e-3f);
+        return radius >= kDetailedRadius ? Mesh::DetailedPrimitive(type) : mesh;
+    }
+
     // The mesh a mesh renderer draws, uploaded; none for other renderers or without one.
     GpuMesh* BatchMesh(Renderer* r) {
         if (!dynamic_cast<MeshRenderer*>(r)) return nullptr;
-        auto* filter = r->GetComponent<MeshFilter>();
-        return filter ? Upload(filter->sharedMesh()) : nullptr;
+        return Upload(DrawnMesh(r));
     }
 
     // The model matrix of `r` and its normal matrix, as one instance of a batch.
@@ -867,8 +886,7 @@ struct GlRenderer::Impl {
     // it did not mark and nothing nearer stands (the depth test keeps occluders in front).
     void DrawOutline(const OutlineDraw& o, const Matrix4x4& viewProjection) {
         Renderer* r = o.renderer;
-        auto* filter = r->GetComponent<MeshFilter>();
-        GpuMesh* mesh = filter ? Upload(filter->sharedMesh()) : nullptr;
+        GpuMesh* mesh = Upload(DrawnMesh(r));
         if (!mesh) return;
         Matrix4x4 model = r->transform()->localToWorldMatrix();
         Use(meshProgram);
@@ -1071,7 +1089,10 @@ struct GlRenderer::Impl {
         glScissor(x0, y0, x1 - x0, y1 - y0);
         glEnable(GL_SCISSOR_TEST);
         Clear(cam);
-        Matrix4x4 vp = cam.projectionMatrix() * cam.worldToCameraMatrix();
+        const Matrix4x4 projection = cam.projectionMatrix();
+        Matrix4x4 vp = projection * cam.worldToCameraMatrix();
+        viewProjection = vp;
+        viewScale = std::fabs(projection(1, 1)) * static_cast<float>(y1 - y0) * 0.5f;
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
 
@@ -1141,6 +1162,7 @@ struct GlRenderer::Impl {
             k += run;
         }
         if (!particlesDrawn) DrawParticles(cam, vp);
+        viewScale = 0;
         glDepthMask(GL_TRUE);
         glDisable(GL_SCISSOR_TEST);
     }

@@ -538,6 +538,34 @@ TEST_F(RendererTest, MeshesSharingAMeshAndAMaterialAreOneDrawAndLookAsDrawnOneBy
 // another with one mesh and material drawn as one batch, give the picture of one draw
 // per renderer in the gathered order: interpenetrating opaque cubes created far to near,
 // and lit glass cubes, each turned its own way, whose blending shows any change of order.
+// A round primitive standing large on the screen is drawn with its finer tessellation, one
+// standing small (near and small, or large and far) with the light one; a cube has one.
+TEST_F(RendererTest, ARoundPrimitiveLargeOnTheScreenIsDrawnFiner) {
+    MakeCamera();
+    MakeLight({0, 0, 0});
+    const auto trianglesOf = [](const std::shared_ptr<Mesh>& m) { return static_cast<long long>(m->triangles.size() / 3); };
+    struct Case {
+        PrimitiveType type;
+        float z, scale;
+        bool detailed;
+    } cases[] = {
+        {PrimitiveType::Sphere, 0, 0.5f, false}, {PrimitiveType::Sphere, 0, 8, true},
+        {PrimitiveType::Sphere, 30, 8, false},   {PrimitiveType::Capsule, 0, 4, true},
+        {PrimitiveType::Cube, 0, 4, false},
+    };
+    for (const Case& c : cases) {
+        SceneObject* o = CreatePrimitive(c.type);
+        o->transform()->SetPosition({0, 0, c.z});
+        o->transform()->SetLocalScale({c.scale, c.scale, c.scale});
+        Render();
+        const auto mesh = c.detailed ? Mesh::DetailedPrimitive(c.type) : Mesh::Primitive(c.type);
+        EXPECT_EQ(gl->stats().triangles, trianglesOf(mesh)) << Mesh::Primitive(c.type)->Name() << " scale " << c.scale;
+        EXPECT_GT(Pixel(kCx, kCy).r, 0.2f) << "drawn";
+        DestroyImmediate(o);
+    }
+    EXPECT_GT(trianglesOf(Mesh::DetailedPrimitive(PrimitiveType::Sphere)), trianglesOf(Mesh::Primitive(PrimitiveType::Sphere)));
+}
+
 TEST_F(RendererTest, SortedAndBatchedDrawsGiveThePictureOfTheGatheredOrder) {
     MakeCamera();
     MakeLight({30, -40, 0});

@@ -95,9 +95,14 @@ TEST(MeshTest, PrimitivesAreClosedWellWoundSizedAndLight) {
         {PrimitiveType::Cylinder, {1, 2, 1}, true, 64}, {PrimitiveType::Capsule, {1, 2, 1}, true, 300},
         {PrimitiveType::Plane, {10, 0, 10}, false, 200}, {PrimitiveType::Quad, {1, 1, 0}, false, 2},
     };
-    for (const auto& c : cases) {
-        auto mesh = Mesh::CreatePrimitive(c.type);
-        SCOPED_TRACE(mesh->Name());
+    // The finer tessellation drawn where a round one stands large on the screen is as sound.
+    for (const auto& [c, detailed] : [&cases] {
+             std::vector<std::pair<Case, bool>> both;
+             for (const auto& c : cases) both.insert(both.end(), {{c, false}, {c, true}});
+             return both;
+         }()) {
+        auto mesh = detailed ? Mesh::DetailedPrimitive(c.type) : Mesh::CreatePrimitive(c.type);
+        SCOPED_TRACE(mesh->Name() + (detailed ? " (detailed)" : ""));
         ExpectNear(mesh->bounds().size(), c.size);
         ExpectNear(mesh->bounds().center, {0, 0, 0});
         ASSERT_EQ(mesh->normals.size(), mesh->vertices.size());
@@ -105,7 +110,9 @@ TEST(MeshTest, PrimitivesAreClosedWellWoundSizedAndLight) {
         ASSERT_EQ(mesh->colors.size(), mesh->vertices.size());
         ASSERT_FALSE(mesh->triangles.empty());
         ASSERT_EQ(mesh->triangles.size() % 3, 0u);
-        EXPECT_LE(mesh->triangles.size() / 3, c.maxTriangles);
+        if (!detailed) {
+            EXPECT_LE(mesh->triangles.size() / 3, c.maxTriangles);
+        }
         int outward = 0, faces = 0;
         for (size_t i = 0; i < mesh->triangles.size(); i += 3) {
             int ia = mesh->triangles[i], ib = mesh->triangles[i + 1], ic = mesh->triangles[i + 2];
