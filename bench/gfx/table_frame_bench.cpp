@@ -364,14 +364,14 @@ PlainScene TakeScene() {
             auto* filter = dynamic_cast<engine::MeshRenderer*>(r) ? r->GetComponent<engine::MeshFilter>() : nullptr;
             auto mesh = filter ? filter->sharedMesh() : nullptr;
             // The tessellation the renderer drew: round primitives large on the screen
-            // (a radius of 64 pixels or more) finer.
+            // (a radius of 48 pixels or more) finer.
             engine::PrimitiveType round{};
             if (engine::Mesh::IsRoundPrimitive(mesh.get(), round)) {
                 const engine::Bounds b = r->bounds();
                 const float* m = p.vp.m;
                 const float w = m[3] * b.center.x + m[7] * b.center.y + m[11] * b.center.z + m[15];
                 const float scale = std::fabs(view.camera->projectionMatrix()(1, 1)) * view.camera->pixelRect().height * 0.5f;
-                if (b.extents.magnitude() * scale / std::max(w, 1e-3f) >= 64) mesh = engine::Mesh::DetailedPrimitive(round);
+                if (b.extents.magnitude() * scale / std::max(w, 1e-3f) >= 48) mesh = engine::Mesh::DetailedPrimitive(round);
             }
             if (!mesh || mesh->vertices.empty()) continue;
             auto& [owner, instances] = byMesh[mesh.get()];

@@ -723,7 +723,7 @@ struct GlRenderer::Impl {
     Matrix4x4 viewProjection;
     float viewScale = 0;
     // From this radius on the screen (pixels) up a round primitive is drawn finer.
-    static constexpr float kDetailedRadius = 64;
+    static constexpr float kDetailedRadius = 48;
 
     // The mesh of `r`'s filter, or for a round primitive standing large in the view its
     // finer tessellation.

@@ -90,8 +90,10 @@ void BuildSphere(Builder& b, bool detailed) {
     });
 }
 
-void BuildCylinder(Builder& b, bool detailed) {
-    const int segments = detailed ? 24 : 16;
+// A cylinder keeps one tessellation: its flat rims show their corners soonest, and it
+// costs few triangles.
+void BuildCylinder(Builder& b) {
+    constexpr int segments = 24;
     b.Lathe(1, segments, [](int i) { return std::array<float, 4>{0.5f, i == 0 ? -1.0f : 1.0f, 0, 1}; });
     b.Disc(1, 0.5f, segments, true);
     b.Disc(-1, 0.5f, segments, false);
@@ -152,7 +154,7 @@ std::shared_ptr<Mesh> Build(PrimitiveType type, bool detailed) {
     switch (type) {
         case PrimitiveType::Cube: BuildCube(b); break;
         case PrimitiveType::Sphere: BuildSphere(b, detailed); break;
-        case PrimitiveType::Cylinder: BuildCylinder(b, detailed); break;
+        case PrimitiveType::Cylinder: BuildCylinder(b); break;
         case PrimitiveType::Capsule: BuildCapsule(b, detailed); break;
         case PrimitiveType::Plane: BuildPlane(b); break;
         case PrimitiveType::Quad: BuildQuad(b); break;
@@ -162,9 +164,7 @@ std::shared_ptr<Mesh> Build(PrimitiveType type, bool detailed) {
     return mesh;
 }
 
-bool IsRound(PrimitiveType type) {
-    return type == PrimitiveType::Sphere || type == PrimitiveType::Capsule || type == PrimitiveType::Cylinder;
-}
+bool IsRound(PrimitiveType type) { return type == PrimitiveType::Sphere || type == PrimitiveType::Capsule; }
 
 // The shared meshes of the run: [detailed][type].
 using SharedMeshes = std::array<std::array<std::shared_ptr<Mesh>, 6>, 2>;
@@ -197,7 +197,7 @@ std::shared_ptr<Mesh> Mesh::DetailedPrimitive(PrimitiveType type) {
 
 bool Mesh::IsRoundPrimitive(const Mesh* mesh, PrimitiveType& t) {
     if (!mesh) return false;
-    for (PrimitiveType type : {PrimitiveType::Sphere, PrimitiveType::Capsule, PrimitiveType::Cylinder})
+    for (PrimitiveType type : {PrimitiveType::Sphere, PrimitiveType::Capsule})
         if (Shared()[0][static_cast<int>(type)].get() == mesh) {
             t = type;
             return true;

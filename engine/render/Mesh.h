@@ -23,7 +23,7 @@ public:
     static std::shared_ptr<Mesh> Primitive(PrimitiveType type);
     // A new primitive mesh.
     static std::shared_ptr<Mesh> CreatePrimitive(PrimitiveType type);
-    // The shared finer tessellation of a round primitive (sphere, capsule, cylinder), which
+    // The shared finer tessellation of a round primitive (sphere, capsule), which
     // the renderer draws in place of `Primitive(type)` where it stands large on the screen;
     // the other types have one mesh only, `Primitive(type)`.
     static std::shared_ptr<Mesh> DetailedPrimitive(PrimitiveType type);

@@ -92,7 +92,7 @@ TEST(MeshTest, PrimitivesAreClosedWellWoundSizedAndLight) {
         std::size_t maxTriangles;
     } cases[] = {
         {PrimitiveType::Cube, {1, 1, 1}, true, 12},      {PrimitiveType::Sphere, {1, 1, 1}, true, 300},
-        {PrimitiveType::Cylinder, {1, 2, 1}, true, 64}, {PrimitiveType::Capsule, {1, 2, 1}, true, 300},
+        {PrimitiveType::Cylinder, {1, 2, 1}, true, 96}, {PrimitiveType::Capsule, {1, 2, 1}, true, 300},
         {PrimitiveType::Plane, {10, 0, 10}, false, 200}, {PrimitiveType::Quad, {1, 1, 0}, false, 2},
     };
     // The finer tessellation drawn where a round one stands large on the screen is as sound.
