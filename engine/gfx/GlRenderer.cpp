@@ -33,7 +33,7 @@ namespace {
 
 // One vertex stage for both mesh programs. A plain draw takes the model-view-projection and
 // the normal matrix as uniforms; built with INSTANCED, many copies of one mesh are one draw
-// and each instance brings its model and normal matrices as attributes.
+// and each instance brings its model and normal matrices and its colour as attributes.
 //
 // The light is worked out per vertex: on these smooth, diffuse-only models it looks as lit
 // per pixel, while a software rasteriser pays for every instruction of the fragment stage
@@ -51,6 +51,7 @@ layout(location = 3) in vec4 aColor;
 #ifdef INSTANCED
 layout(location = 4) in mat4 aModel;
 layout(location = 8) in mat3 aNormalMatrix;
+layout(location = 11) in vec4 aTint;
 uniform mat4 uViewProjection;
 #else
 uniform mat4 uMvp;
@@ -84,6 +85,9 @@ void main() {
     float frost = clamp(uFrost, 0.0, 1.0);
     const vec3 frostColor = vec3(0.78, 0.9, 1.0);
     vec4 c = uColor * aColor;
+#ifdef INSTANCED
+    c *= aTint;
+#endif
 #ifdef UNTEXTURED
     vColor = vec4(mix(c.rgb, frostColor, frost) * light, c.a);
 #else
@@ -298,8 +302,9 @@ struct MaterialUniforms {
     GLint texST = -1, color = -1, lit = -1, toLight = -1, lightColor = -1, ambient = -1, frost = -1, tex = -1;
 };
 
-// One instance of a batched mesh draw: its model matrix and the normal matrix of it.
-constexpr int kInstanceFloats = 16 + 9;
+// One instance of a batched mesh draw: its model matrix, the normal matrix of it and its
+// colour.
+constexpr int kInstanceFloats = 16 + 9 + 4;
 
 struct GlRenderer::Impl {
     GLuint meshProgram = 0, uiProgram = 0;
@@ -745,13 +750,18 @@ struct GlRenderer::Impl {
         return Upload(DrawnMesh(r));
     }
 
-    // The model matrix of `r` and its normal matrix, as one instance of a batch.
-    static void AppendInstance(Renderer* r, std::vector<float>& out) {
+    // The model matrix of `r`, its normal matrix and its material's colour (times its
+    // picture's one colour, where it has one), as one instance of a batch.
+    void AppendInstance(Renderer* r, std::vector<float>& out) {
         Matrix4x4 model = r->transform()->localToWorldMatrix();
         float nm[9];
         NormalMatrix(model, nm);
         out.insert(out.end(), model.m, model.m + 16);
         out.insert(out.end(), nm, nm + 9);
+        const auto material = r->sharedMaterial();
+        Color tint = material ? material->color() : Color::white(), flat;
+        if (FlatColour(material ? material->mainTexture() : nullptr, flat)) tint = tint * flat;
+        out.insert(out.end(), {tint.r, tint.g, tint.b, tint.a});
     }
 
     std::vector<float> instanceData;  // of the batches being drawn
@@ -760,8 +770,8 @@ struct GlRenderer::Impl {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
     }
 
-    // `count` copies of `mesh` in one draw, their matrices from the instance buffer at float
-    // `first` on. `facing` other than 0 leaves out the faces turned away: the product of the
+    // `count` copies of `mesh` in one draw, their matrices and colours from the instance
+    // buffer at float `first` on; the material gives the rest. `facing` other than 0 leaves out the faces turned away: the product of the
     // mesh's orientation and the signs of the view-projection and model determinants.
     void DrawInstances(GpuMesh* mesh, const Material* material, std::size_t first, GLsizei count,
                        const Matrix4x4& viewProjection, bool transparent, int facing = 0) {
@@ -779,26 +789,25 @@ struct GlRenderer::Impl {
         glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, viewProjection.m);
         glUniform1i(p.uniforms.tex, 0);
         SetBlending(transparent);
-        Color color = material ? material->color() : Color::white();
-        if (!sampled) color = color * flat;
         Vector2 scale = material ? material->GetTextureScale("_MainTex") : Vector2::one();
         Vector2 offset = material ? material->mainTextureOffset() : Vector2();
         glUniform4f(p.uniforms.texST, scale.x, scale.y, offset.x, offset.y);
-        SetMaterialUniforms(p.uniforms, material, color, material ? IsLit(material->shaderName()) : true);
+        SetMaterialUniforms(p.uniforms, material, Color::white(), material ? IsLit(material->shaderName()) : true);
         if (sampled) Bind(Texture(picture));
         glBindVertexArray(mesh->vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        // Columns of the model matrix at 4-7, of the normal matrix at 8-10.
+        // Columns of the model matrix at 4-7, of the normal matrix at 8-10, the colour at 11.
         const GLsizei stride = kInstanceFloats * sizeof(float);
-        for (GLuint c = 0; c < 7; ++c) {
-            std::size_t at = first + (c < 4 ? c * 4 : 16 + (c - 4) * 3);
+        for (GLuint c = 0; c < 8; ++c) {
+            std::size_t at = first + (c < 4 ? c * 4 : c < 7 ? 16 + (c - 4) * 3 : 25);
             glEnableVertexAttribArray(4 + c);
-            glVertexAttribPointer(4 + c, c < 4 ? 4 : 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(at * sizeof(float)));
+            glVertexAttribPointer(4 + c, c < 4 || c == 7 ? 4 : 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(at * sizeof(float)));
             glVertexAttribDivisor(4 + c, 1);
         }
         glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
         // The mesh's own draws read no instance data.
-        for (GLuint c = 0; c < 7; ++c) glDisableVertexAttribArray(4 + c);
+        for (GLuint c = 0; c < 8; ++c) glDisableVertexAttribArray(4 + c);
         glBindVertexArray(0);
         if (facing) glDisable(GL_CULL_FACE);
         stats.triangles += mesh->indexCount / 3 * count;
@@ -811,7 +820,9 @@ struct GlRenderer::Impl {
     // Opaque renderers of one queue, front to back: what stands nearest fills the depth
     // buffer first, so the pixels it hides are not shaded again. Mesh renderers that share
     // a mesh and a material are one instanced draw (the depth test keeps the picture
-    // whatever the order), placed by its nearest member and drawing its members near to
+    // whatever the order), and so are those whose materials differ in their colour only
+    // (no picture, or one of one colour, the same light and frost: each instance brings
+    // its colour); a draw is placed by its nearest member and draws its members near to
     // far; a closed mesh leaves out its faces turned away, which its front hides. With
     // instancing off: one draw per renderer, in the gathered order, every face drawn.
     void DrawOpaque(std::vector<Renderer*>& opaque, const Matrix4x4& viewProjection, Vector3 eye) {
@@ -829,7 +840,8 @@ struct GlRenderer::Impl {
             std::size_t first = 0;
         };
         std::vector<Group> groups;
-        std::map<std::tuple<const GpuMesh*, const Material*, int>, std::size_t> byKey;
+        // Mesh, material (none where colours differ only), facing, lit, frost.
+        std::map<std::tuple<const GpuMesh*, const Material*, int, bool, float>, std::size_t> byKey;
         const int viewSign = DeterminantSign(viewProjection);
         for (Renderer* r : opaque) {
             const float distance = (r->bounds().center - eye).sqrMagnitude();
@@ -840,7 +852,11 @@ struct GlRenderer::Impl {
             }
             auto material = r->sharedMaterial();
             const int facing = mesh->orientation * viewSign * DeterminantSign(r->transform()->localToWorldMatrix());
-            auto [at, fresh] = byKey.try_emplace({mesh, material.get(), facing}, groups.size());
+            Color flat;
+            const bool byColour = !material || FlatColour(material->mainTexture(), flat);
+            const bool lit = material ? IsLit(material->shaderName()) : true;
+            const float frost = material ? material->GetFloat("_ElementalIntensity") : 0.0f;
+            auto [at, fresh] = byKey.try_emplace({mesh, byColour ? nullptr : material.get(), facing, lit, frost}, groups.size());
             if (fresh) groups.push_back({mesh, material, facing, distance, {}});
             Group& g = groups[at->second];
             g.nearest = std::min(g.nearest, distance);

@@ -512,11 +512,11 @@ TEST_F(RendererTest, MeshesSharingAMeshAndAMaterialAreOneDrawAndLookAsDrawnOneBy
     SceneObject* sphere = CreatePrimitive(PrimitiveType::Sphere);  // another mesh: a batch of its own
     sphere->transform()->SetPosition({0, 0, -1});
     sphere->GetComponent<MeshRenderer>()->SetSharedMaterial(shared);
-    MakeCube(Color::green(), {1.6f, 0, 1}, 1);  // its own material
+    MakeCube(Color::green(), {1.6f, 0, 1}, 1);  // its own material, another colour only: the cubes' batch
 
     Render();
-    EXPECT_EQ(gl->stats().meshDraws, 3);
-    EXPECT_EQ(gl->stats().instancedDraws, 3);
+    EXPECT_EQ(gl->stats().meshDraws, 2);
+    EXPECT_EQ(gl->stats().instancedDraws, 2);
     EXPECT_EQ(gl->stats().instances, 8);
     auto batched = picture;
 
@@ -590,7 +590,7 @@ TEST_F(RendererTest, SortedAndBatchedDrawsGiveThePictureOfTheGatheredOrder) {
 
     Render();
     const FrameStats batched = gl->stats();
-    EXPECT_EQ(batched.meshDraws, 3) << "two opaque batches and one of the glass cubes";
+    EXPECT_EQ(batched.meshDraws, 2) << "one opaque batch (the materials differ in colour only) and one of the glass cubes";
     EXPECT_EQ(batched.instances, 11);
     auto before = picture;
     gl->renderer().SetInstancing(false);
