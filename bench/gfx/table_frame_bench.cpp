@@ -1,17 +1,22 @@
 // A drawn 720x1280 frame of a main match with the full table (the largest real stage's
 // pairs, 80 objects) under its HUD, as the client composes it: booted headless against the
 // game server in-process, the match started by the bot and the table filled, then every
-// frame drawn offscreen by the OpenGL backend (EGL; Mesa's software rasteriser here) and
-// finished (glFinish), so the rasteriser's work is in the figure. Beside it, in the same
-// context and at the same size, a plain GL program draws what that frame drew, taken from
-// it once: the same meshes, instanced, with their matrices and colours, without back faces,
-// and the same UI triangles, with one shader and one texture, its buffers uploaded once.
+// frame drawn offscreen by the OpenGL backend (EGL; Mesa's software rasteriser here).
+// Frames run as a double-buffered game runs them: the rasteriser works on one frame while
+// the next is prepared, and a frame ends by waiting for the one before it, so the
+// rasteriser's work of every frame is in the figure (the last is waited for before the
+// clock stops) without the stall of a glFinish after each frame, which a game never makes.
+// Beside it, in the same context, at the same size and paced the same way, a plain GL
+// program draws what that frame drew, taken from it once: the same meshes, instanced, with
+// their matrices and colours, without back faces, and the same UI triangles, with one
+// shader for the meshes and one for the UI's texture, its buffers uploaded once.
 // LP_NUM_THREADS, Mesa's rasteriser thread count, holds for both; it is printed.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -39,6 +44,7 @@
 #include "engine/gfx/Play.h"
 #include "engine/gfx/UiGeometry.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "match/MatchGameController.h"
@@ -65,6 +71,30 @@ double ProcessCpuMs() {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
+
+// At most one frame in flight besides the one being prepared: after each frame, wait for
+// the one before it to be finished by the rasteriser.
+class FramePacing {
+public:
+    ~FramePacing() { Finish(); }
+    void FrameDone() {
+        GLsync now = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        Wait(previous_);
+        previous_ = now;
+    }
+    void Finish() {
+        Wait(previous_);
+        previous_ = nullptr;
+    }
+
+private:
+    static void Wait(GLsync fence) {
+        if (!fence) return;
+        glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 10'000'000'000ull);  // 10 s at most
+        glDeleteSync(fence);
+    }
+    GLsync previous_ = nullptr;
+};
 
 struct Server {
     std::unique_ptr<gameserver::GameService> service;
@@ -164,10 +194,12 @@ void BM_DrawnTableFrame(benchmark::State& state) {
     glFinish();
     const auto start = std::chrono::steady_clock::now();
     const double cpu = ProcessCpuMs();
+    FramePacing pacing;
     for (auto _ : state) {
         engine::Application::Frame();
-        glFinish();
+        pacing.FrameDone();
     }
+    pacing.Finish();
     if (state.iterations() > 0) {
         const auto n = static_cast<double>(state.iterations());
         g_drawnMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / n;
@@ -184,6 +216,9 @@ BENCHMARK(BM_DrawnTableFrame)->Unit(benchmark::kMillisecond);
 
 // ---- the plain program --------------------------------------------------------------
 
+// One vertex stage, lit per vertex as the renderer lights these models; two fragment
+// stages: the meshes' placeholder pictures are one colour each, so only the UI samples
+// its texture.
 constexpr const char* kPlainVertex = R"(#version 330 core
 layout(location = 0) in vec4 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -192,30 +227,30 @@ layout(location = 3) in vec4 aColor;
 layout(location = 4) in mat4 aModel;
 layout(location = 8) in vec4 aTint;
 uniform mat4 uViewProjection;
-out vec3 vNormal;
+uniform float uLit;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
     gl_Position = uViewProjection * (aModel * aPos);
-    vNormal = mat3(aModel) * aNormal;
+    float d = max(dot(normalize(mat3(aModel) * aNormal), vec3(0.3, 0.8, -0.5)), 0.0);
     vUv = aUv;
     vColor = aColor * aTint;
+    vColor.rgb *= mix(1.0, 0.35 + 0.65 * d, uLit);
 }
 )";
 
-constexpr const char* kPlainFragment = R"(#version 330 core
-in vec3 vNormal;
+constexpr const char* kPlainMeshFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+constexpr const char* kPlainUiFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
-uniform float uLit;
 out vec4 fragColor;
-void main() {
-    vec4 c = texture(uTex, vUv) * vColor;
-    float d = max(dot(normalize(vNormal), vec3(0.3, 0.8, -0.5)), 0.0);
-    c.rgb *= mix(1.0, 0.35 + 0.65 * d, uLit);
-    fragColor = c;
-}
+void main() { fragColor = texture(uTex, vUv) * vColor; }
 )";
 
 GLuint Shader(GLenum type, const char* source) {
@@ -232,13 +267,19 @@ struct PlainBatch {
     GLsizei indexCount = 0, count = 0;
 };
 
-struct PlainScene {
-    GLuint program = 0, fbo = 0, colour = 0, depth = 0, texture = 0;
+struct Program {
+    GLuint id = 0;
     GLint viewProjection = -1, lit = -1, tex = -1;
+};
+
+struct PlainScene {
+    Program mesh, ui;
+    GLuint fbo = 0, colour = 0, depth = 0, texture = 0;
     engine::Matrix4x4 vp;
     std::vector<PlainBatch> meshes;
-    PlainBatch ui;  // the frame's UI triangles in clip space, one instance of the identity
+    PlainBatch quads;  // the frame's UI triangles in clip space, one instance of the identity
     int meshInstances = 0, uiTriangles = 0;
+    long long meshTriangles = 0;
 };
 
 void Attributes(GLuint vbo, GLuint instances) {
@@ -288,16 +329,20 @@ PlainBatch Upload(const std::vector<float>& vertices, const std::vector<std::uin
 // camera sees and the UI of every canvas.
 PlainScene TakeScene() {
     PlainScene p;
-    GLuint v = Shader(GL_VERTEX_SHADER, kPlainVertex), f = Shader(GL_FRAGMENT_SHADER, kPlainFragment);
-    p.program = glCreateProgram();
-    glAttachShader(p.program, v);
-    glAttachShader(p.program, f);
-    glLinkProgram(p.program);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    p.viewProjection = glGetUniformLocation(p.program, "uViewProjection");
-    p.lit = glGetUniformLocation(p.program, "uLit");
-    p.tex = glGetUniformLocation(p.program, "uTex");
+    for (int k = 0; k < 2; ++k) {
+        Program& g = k ? p.ui : p.mesh;
+        GLuint v = Shader(GL_VERTEX_SHADER, kPlainVertex);
+        GLuint f = Shader(GL_FRAGMENT_SHADER, k ? kPlainUiFragment : kPlainMeshFragment);
+        g.id = glCreateProgram();
+        glAttachShader(g.id, v);
+        glAttachShader(g.id, f);
+        glLinkProgram(g.id);
+        glDeleteShader(v);
+        glDeleteShader(f);
+        g.viewProjection = glGetUniformLocation(g.id, "uViewProjection");
+        g.lit = glGetUniformLocation(g.id, "uLit");
+        g.tex = glGetUniformLocation(g.id, "uTex");
+    }
 
     glGenFramebuffers(1, &p.fbo);
     glGenRenderbuffers(1, &p.colour);
@@ -318,6 +363,16 @@ PlainScene TakeScene() {
         for (engine::Renderer* r : view.renderers) {
             auto* filter = dynamic_cast<engine::MeshRenderer*>(r) ? r->GetComponent<engine::MeshFilter>() : nullptr;
             auto mesh = filter ? filter->sharedMesh() : nullptr;
+            // The tessellation the renderer drew: round primitives large on the screen
+            // (a radius of 48 pixels or more) finer.
+            engine::PrimitiveType round{};
+            if (engine::Mesh::IsRoundPrimitive(mesh.get(), round)) {
+                const engine::Bounds b = r->bounds();
+                const float* m = p.vp.m;
+                const float w = m[3] * b.center.x + m[7] * b.center.y + m[11] * b.center.z + m[15];
+                const float scale = std::fabs(view.camera->projectionMatrix()(1, 1)) * view.camera->pixelRect().height * 0.5f;
+                if (b.extents.magnitude() * scale / std::max(w, 1e-3f) >= 48) mesh = engine::Mesh::DetailedPrimitive(round);
+            }
             if (!mesh || mesh->vertices.empty()) continue;
             auto& [owner, instances] = byMesh[mesh.get()];
             owner = mesh;
@@ -343,6 +398,7 @@ PlainScene TakeScene() {
             if (i >= 0 && static_cast<std::size_t>(i) < m.vertices.size()) idx.push_back(static_cast<std::uint32_t>(i));
         idx.resize(idx.size() / 3 * 3);
         p.meshes.push_back(Upload(data, idx, entry.second));
+        p.meshTriangles += static_cast<long long>(idx.size() / 3) * p.meshes.back().count;
     }
 
     // The UI in clip space: each list through its canvas's projection.
@@ -375,7 +431,7 @@ PlainScene TakeScene() {
     const engine::Matrix4x4 identity;
     std::vector<float> one(identity.m, identity.m + 16);
     one.insert(one.end(), {1, 1, 1, 1});
-    p.ui = Upload(data, idx, one);
+    p.quads = Upload(data, idx, one);
     p.uiTriangles = static_cast<int>(idx.size() / 3);
 
     glGenTextures(1, &p.texture);
@@ -397,15 +453,12 @@ void DrawPlain(const PlainScene& p) {
     glDepthMask(GL_TRUE);
     glClearColor(0.2f, 0.3f, 0.4f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glUseProgram(p.program);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, p.texture);
-    glUniform1i(p.tex, 0);
+    glUseProgram(p.mesh.id);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
-    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, p.vp.m);
-    glUniform1f(p.lit, 1);
+    glUniformMatrix4fv(p.mesh.viewProjection, 1, GL_FALSE, p.vp.m);
+    glUniform1f(p.mesh.lit, 1);
     // Every mesh without its back faces (the game's meshes turn clockwise on screen).
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
@@ -418,13 +471,16 @@ void DrawPlain(const PlainScene& p) {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(p.ui.id);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, p.texture);
+    glUniform1i(p.ui.tex, 0);
     const engine::Matrix4x4 identity;
-    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, identity.m);
-    glUniform1f(p.lit, 0);
-    glBindVertexArray(p.ui.vao);
-    glDrawElementsInstanced(GL_TRIANGLES, p.ui.indexCount, GL_UNSIGNED_INT, nullptr, 1);
+    glUniformMatrix4fv(p.ui.viewProjection, 1, GL_FALSE, identity.m);
+    glUniform1f(p.ui.lit, 0);
+    glBindVertexArray(p.quads.vao);
+    glDrawElementsInstanced(GL_TRIANGLES, p.quads.indexCount, GL_UNSIGNED_INT, nullptr, 1);
     glBindVertexArray(0);
-    glFinish();
 }
 
 void BM_PlainGlFrame(benchmark::State& state) {
@@ -435,11 +491,19 @@ void BM_PlainGlFrame(benchmark::State& state) {
     }
     static PlainScene scene = TakeScene();
     DrawPlain(scene);
+    glFinish();
     const double cpu = ProcessCpuMs();
-    for (auto _ : state) DrawPlain(scene);
+    FramePacing pacing;
+    for (auto _ : state) {
+        DrawPlain(scene);
+        glFlush();  // as the offscreen backend ends a frame
+        pacing.FrameDone();
+    }
+    pacing.Finish();
     if (state.iterations() > 0)
         g_processCpuMs["BM_PlainGlFrame"] = (ProcessCpuMs() - cpu) / static_cast<double>(state.iterations());
     state.counters["draws"] = static_cast<double>(scene.meshes.size() + 1);
+    state.counters["triangles"] = static_cast<double>(scene.meshTriangles + scene.uiTriangles);
     state.SetLabel(std::to_string(scene.meshInstances) + " mesh instances in " + std::to_string(scene.meshes.size()) +
                    " draws, " + std::to_string(scene.uiTriangles) + " UI triangles in one (baseline)");
 }

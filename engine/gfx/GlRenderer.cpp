@@ -33,7 +33,16 @@ namespace {
 
 // One vertex stage for both mesh programs. A plain draw takes the model-view-projection and
 // the normal matrix as uniforms; built with INSTANCED, many copies of one mesh are one draw
-// and each instance brings its model and normal matrices as attributes.
+// and each instance brings its model and normal matrices and its colour as attributes.
+//
+// The light is worked out per vertex: on these smooth, diffuse-only models it looks as lit
+// per pixel, while a software rasteriser pays for every instruction of the fragment stage
+// once a pixel. Lit: ambient plus the directional light's share, so a face turned to a
+// white light of intensity 1 shows the material's own colour and the far side the ambient
+// part of it. "_ElementalIntensity" mixes the frost colour in before the light. Built with
+// UNTEXTURED (materials without a texture) the vertex colour is the pixel's colour; with a
+// texture, the texel is scaled by `vColor` and the frost's lit share `vFrost` added, which
+// is the same mix taken apart.
 constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -42,56 +51,67 @@ layout(location = 3) in vec4 aColor;
 #ifdef INSTANCED
 layout(location = 4) in mat4 aModel;
 layout(location = 8) in mat3 aNormalMatrix;
+layout(location = 11) in vec4 aTint;
 uniform mat4 uViewProjection;
 #else
 uniform mat4 uMvp;
 uniform mat3 uNormalMatrix;
 #endif
 uniform vec4 uTexST;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-#ifdef INSTANCED
-    gl_Position = uViewProjection * (aModel * vec4(aPos, 1.0));
-    vNormal = aNormalMatrix * aNormal;
-#else
-    gl_Position = uMvp * vec4(aPos, 1.0);
-    vNormal = uNormalMatrix * aNormal;
-#endif
-    vUv = aUv * uTexST.xy + uTexST.zw;
-    vColor = aColor;
-}
-)";
-
-// Built with UNTEXTURED for materials without a texture: sampling the white texture
-// multiplies by one, but costs every pixel its fetch on a software rasteriser.
-// Lit: ambient plus the directional light's share, so a face turned to a white light of
-// intensity 1 shows the material's own colour and the far side the ambient part of it.
-// "_ElementalIntensity" mixes the frost colour in.
-constexpr const char* kMeshFragment = R"(in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uTex;
 uniform vec4 uColor;
 uniform int uLit;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform float uAmbient;
 uniform float uFrost;
+out vec4 vColor;
+#ifndef UNTEXTURED
+out vec2 vUv;
+out vec3 vFrost;
+#endif
+void main() {
+#ifdef INSTANCED
+    gl_Position = uViewProjection * (aModel * vec4(aPos, 1.0));
+    vec3 normal = aNormalMatrix * aNormal;
+#else
+    gl_Position = uMvp * vec4(aPos, 1.0);
+    vec3 normal = uNormalMatrix * aNormal;
+#endif
+    vec3 light = vec3(1.0);
+    if (uLit == 1) {
+        float d = max(dot(normalize(normal), uToLight), 0.0);
+        light = vec3(uAmbient) + uLightColor * d * (1.0 - uAmbient);
+    }
+    float frost = clamp(uFrost, 0.0, 1.0);
+    const vec3 frostColor = vec3(0.78, 0.9, 1.0);
+    vec4 c = uColor * aColor;
+#ifdef INSTANCED
+    c *= aTint;
+#endif
+#ifdef UNTEXTURED
+    vColor = vec4(mix(c.rgb, frostColor, frost) * light, c.a);
+#else
+    vColor = vec4(c.rgb * (1.0 - frost) * light, c.a);
+    vFrost = frostColor * frost * light;
+    vUv = aUv * uTexST.xy + uTexST.zw;
+#endif
+}
+)";
+
+constexpr const char* kMeshFragment = R"(in vec4 vColor;
+#ifndef UNTEXTURED
+in vec2 vUv;
+in vec3 vFrost;
+uniform sampler2D uTex;
+#endif
 out vec4 fragColor;
 void main() {
 #ifdef UNTEXTURED
-    vec4 c = uColor * vColor;
+    fragColor = vColor;
 #else
-    vec4 c = texture(uTex, vUv) * uColor * vColor;
+    vec4 t = texture(uTex, vUv);
+    fragColor = vec4(t.rgb * vColor.rgb + vFrost, t.a * vColor.a);
 #endif
-    c.rgb = mix(c.rgb, vec3(0.78, 0.9, 1.0), clamp(uFrost, 0.0, 1.0));
-    if (uLit == 1) {
-        float d = max(dot(normalize(vNormal), uToLight), 0.0);
-        c.rgb *= vec3(uAmbient) + uLightColor * d * (1.0 - uAmbient);
-    }
-    fragColor = c;
 }
 )";
 
@@ -222,7 +242,21 @@ struct GpuTexture {
     std::weak_ptr<const Texture2D> owner;
     GLuint id = 0;
     int applied = -1;
+    int width = 0, height = 0;
+    // Every pixel the one colour `flat` (a placeholder picture): a draw multiplies by it
+    // rather than sampling the texture at every pixel.
+    bool isFlat = false;
+    Color flat;
 };
+
+// Whether all `rgba` pixels are one colour, and which.
+bool OneColour(const Bytes& rgba, Color& colour) {
+    if (rgba.size() < 4) return false;
+    for (std::size_t i = 4; i < rgba.size(); ++i)
+        if (rgba[i] != rgba[i % 4]) return false;
+    colour = Color(rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, rgba[3] / 255.0f);
+    return true;
+}
 
 // What identifies a mesh's contents cheaply: its sizes and a few sampled values, so a
 // mesh changed in place (recoloured, reshaped) is uploaded again.
@@ -268,8 +302,9 @@ struct MaterialUniforms {
     GLint texST = -1, color = -1, lit = -1, toLight = -1, lightColor = -1, ambient = -1, frost = -1, tex = -1;
 };
 
-// One instance of a batched mesh draw: its model matrix and the normal matrix of it.
-constexpr int kInstanceFloats = 16 + 9;
+// One instance of a batched mesh draw: its model matrix, the normal matrix of it and its
+// colour.
+constexpr int kInstanceFloats = 16 + 9 + 4;
 
 struct GlRenderer::Impl {
     GLuint meshProgram = 0, uiProgram = 0;
@@ -465,11 +500,34 @@ struct GlRenderer::Impl {
             return white;
         GpuTexture& g = textures[tex.get()];
         if (g.id && !g.owner.expired() && g.applied == tex->ApplyCount()) return g.id;
-        if (g.id) glDeleteTextures(1, &g.id);
-        g.id = NewTexture(tex->Width(), tex->Height(), tex->RawData().data(), GL_REPEAT);
+        if (g.id && g.width == tex->Width() && g.height == tex->Height()) {
+            // The same size (and always the same format): the pixels replace the old ones in
+            // place, without a new texture for the driver to set up.
+            Bind(g.id);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, g.width, g.height, GL_RGBA, GL_UNSIGNED_BYTE, tex->RawData().data());
+        } else {
+            if (g.id) glDeleteTextures(1, &g.id);
+            g.id = NewTexture(tex->Width(), tex->Height(), tex->RawData().data(), GL_REPEAT);
+            g.width = tex->Width();
+            g.height = tex->Height();
+        }
         g.owner = tex;
         g.applied = tex->ApplyCount();
+        g.isFlat = OneColour(tex->RawData(), g.flat);
         return g.id;
+    }
+
+    // Whether `tex` draws as one colour (none draws white), and which.
+    bool FlatColour(const std::shared_ptr<Texture2D>& tex, Color& colour) {
+        const GLuint id = Texture(tex);
+        if (id == white) {
+            colour = Color::white();
+            return true;
+        }
+        const GpuTexture& g = textures[tex.get()];
+        colour = g.flat;
+        return g.isFlat;
     }
 
     void UploadAtlas() {
@@ -644,8 +702,7 @@ struct GlRenderer::Impl {
             mesh = Upload(spriteQuad);
             transparent = true;
         } else if (dynamic_cast<MeshRenderer*>(r)) {
-            auto* filter = r->GetComponent<MeshFilter>();
-            mesh = filter ? Upload(filter->sharedMesh()) : nullptr;
+            mesh = Upload(DrawnMesh(r));
         }
         if (!mesh) return;
         Use(meshProgram);
@@ -666,20 +723,45 @@ struct GlRenderer::Impl {
         ++stats.meshDraws;
     }
 
+    // The view being drawn, by which round primitives choose their tessellation: its
+    // view-projection and its projection's y scale times half its height in pixels.
+    Matrix4x4 viewProjection;
+    float viewScale = 0;
+    // From this radius on the screen (pixels) up a round primitive is drawn finer.
+    static constexpr float kDetailedRadius = 48;
+
+    // The mesh of `r`'s filter, or for a round primitive standing large in the view its
+    // finer tessellation.
+    std::shared_ptr<Mesh> DrawnMesh(Renderer* r) {
+        auto* filter = r->GetComponent<MeshFilter>();
+        std::shared_ptr<Mesh> mesh = filter ? filter->sharedMesh() : nullptr;
+        PrimitiveType type{};
+        if (!(viewScale > 0) || !Mesh::IsRoundPrimitive(mesh.get(), type)) return mesh;
+        const Bounds b = r->bounds();
+        const float* m = viewProjection.m;
+        const float w = m[3] * b.center.x + m[7] * b.center.y + m[11] * b.center.z + m[15];
+        const float radius = b.extents.magnitude() * viewScale / std::max(w, 1e-3f);
+        return radius >= kDetailedRadius ? Mesh::DetailedPrimitive(type) : mesh;
+    }
+
     // The mesh a mesh renderer draws, uploaded; none for other renderers or without one.
     GpuMesh* BatchMesh(Renderer* r) {
         if (!dynamic_cast<MeshRenderer*>(r)) return nullptr;
-        auto* filter = r->GetComponent<MeshFilter>();
-        return filter ? Upload(filter->sharedMesh()) : nullptr;
+        return Upload(DrawnMesh(r));
     }
 
-    // The model matrix of `r` and its normal matrix, as one instance of a batch.
-    static void AppendInstance(Renderer* r, std::vector<float>& out) {
+    // The model matrix of `r`, its normal matrix and its material's colour (times its
+    // picture's one colour, where it has one), as one instance of a batch.
+    void AppendInstance(Renderer* r, std::vector<float>& out) {
         Matrix4x4 model = r->transform()->localToWorldMatrix();
         float nm[9];
         NormalMatrix(model, nm);
         out.insert(out.end(), model.m, model.m + 16);
         out.insert(out.end(), nm, nm + 9);
+        const auto material = r->sharedMaterial();
+        Color tint = material ? material->color() : Color::white(), flat;
+        if (FlatColour(material ? material->mainTexture() : nullptr, flat)) tint = tint * flat;
+        out.insert(out.end(), {tint.r, tint.g, tint.b, tint.a});
     }
 
     std::vector<float> instanceData;  // of the batches being drawn
@@ -688,13 +770,15 @@ struct GlRenderer::Impl {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
     }
 
-    // `count` copies of `mesh` in one draw, their matrices from the instance buffer at float
-    // `first` on. `facing` other than 0 leaves out the faces turned away: the product of the
+    // `count` copies of `mesh` in one draw, their matrices and colours from the instance
+    // buffer at float `first` on; the material gives the rest. `facing` other than 0 leaves out the faces turned away: the product of the
     // mesh's orientation and the signs of the view-projection and model determinants.
     void DrawInstances(GpuMesh* mesh, const Material* material, std::size_t first, GLsizei count,
                        const Matrix4x4& viewProjection, bool transparent, int facing = 0) {
-        const GLuint texture = Texture(material ? material->mainTexture() : nullptr);
-        const Instanced& p = instanced[texture != white];
+        const std::shared_ptr<Texture2D> picture = material ? material->mainTexture() : nullptr;
+        Color flat;
+        const bool sampled = !FlatColour(picture, flat);
+        const Instanced& p = instanced[sampled];
         Use(p.program);
         if (facing) {
             // A surface wound counter-clockwise seen from outside shows its outside turning
@@ -705,25 +789,25 @@ struct GlRenderer::Impl {
         glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, viewProjection.m);
         glUniform1i(p.uniforms.tex, 0);
         SetBlending(transparent);
-        Color color = material ? material->color() : Color::white();
         Vector2 scale = material ? material->GetTextureScale("_MainTex") : Vector2::one();
         Vector2 offset = material ? material->mainTextureOffset() : Vector2();
         glUniform4f(p.uniforms.texST, scale.x, scale.y, offset.x, offset.y);
-        SetMaterialUniforms(p.uniforms, material, color, material ? IsLit(material->shaderName()) : true);
-        Bind(texture);
+        SetMaterialUniforms(p.uniforms, material, Color::white(), material ? IsLit(material->shaderName()) : true);
+        if (sampled) Bind(Texture(picture));
         glBindVertexArray(mesh->vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        // Columns of the model matrix at 4-7, of the normal matrix at 8-10.
+        // Columns of the model matrix at 4-7, of the normal matrix at 8-10, the colour at 11.
         const GLsizei stride = kInstanceFloats * sizeof(float);
-        for (GLuint c = 0; c < 7; ++c) {
-            std::size_t at = first + (c < 4 ? c * 4 : 16 + (c - 4) * 3);
+        for (GLuint c = 0; c < 8; ++c) {
+            std::size_t at = first + (c < 4 ? c * 4 : c < 7 ? 16 + (c - 4) * 3 : 25);
             glEnableVertexAttribArray(4 + c);
-            glVertexAttribPointer(4 + c, c < 4 ? 4 : 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(at * sizeof(float)));
+            glVertexAttribPointer(4 + c, c < 4 || c == 7 ? 4 : 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(at * sizeof(float)));
             glVertexAttribDivisor(4 + c, 1);
         }
         glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
         // The mesh's own draws read no instance data.
-        for (GLuint c = 0; c < 7; ++c) glDisableVertexAttribArray(4 + c);
+        for (GLuint c = 0; c < 8; ++c) glDisableVertexAttribArray(4 + c);
         glBindVertexArray(0);
         if (facing) glDisable(GL_CULL_FACE);
         stats.triangles += mesh->indexCount / 3 * count;
@@ -736,7 +820,9 @@ struct GlRenderer::Impl {
     // Opaque renderers of one queue, front to back: what stands nearest fills the depth
     // buffer first, so the pixels it hides are not shaded again. Mesh renderers that share
     // a mesh and a material are one instanced draw (the depth test keeps the picture
-    // whatever the order), placed by its nearest member and drawing its members near to
+    // whatever the order), and so are those whose materials differ in their colour only
+    // (no picture, or one of one colour, the same light and frost: each instance brings
+    // its colour); a draw is placed by its nearest member and draws its members near to
     // far; a closed mesh leaves out its faces turned away, which its front hides. With
     // instancing off: one draw per renderer, in the gathered order, every face drawn.
     void DrawOpaque(std::vector<Renderer*>& opaque, const Matrix4x4& viewProjection, Vector3 eye) {
@@ -754,7 +840,8 @@ struct GlRenderer::Impl {
             std::size_t first = 0;
         };
         std::vector<Group> groups;
-        std::map<std::tuple<const GpuMesh*, const Material*, int>, std::size_t> byKey;
+        // Mesh, material (none where colours differ only), facing, lit, frost.
+        std::map<std::tuple<const GpuMesh*, const Material*, int, bool, float>, std::size_t> byKey;
         const int viewSign = DeterminantSign(viewProjection);
         for (Renderer* r : opaque) {
             const float distance = (r->bounds().center - eye).sqrMagnitude();
@@ -765,7 +852,11 @@ struct GlRenderer::Impl {
             }
             auto material = r->sharedMaterial();
             const int facing = mesh->orientation * viewSign * DeterminantSign(r->transform()->localToWorldMatrix());
-            auto [at, fresh] = byKey.try_emplace({mesh, material.get(), facing}, groups.size());
+            Color flat;
+            const bool byColour = !material || FlatColour(material->mainTexture(), flat);
+            const bool lit = material ? IsLit(material->shaderName()) : true;
+            const float frost = material ? material->GetFloat("_ElementalIntensity") : 0.0f;
+            auto [at, fresh] = byKey.try_emplace({mesh, byColour ? nullptr : material.get(), facing, lit, frost}, groups.size());
             if (fresh) groups.push_back({mesh, material, facing, distance, {}});
             Group& g = groups[at->second];
             g.nearest = std::min(g.nearest, distance);
@@ -811,8 +902,7 @@ struct GlRenderer::Impl {
     // it did not mark and nothing nearer stands (the depth test keeps occluders in front).
     void DrawOutline(const OutlineDraw& o, const Matrix4x4& viewProjection) {
         Renderer* r = o.renderer;
-        auto* filter = r->GetComponent<MeshFilter>();
-        GpuMesh* mesh = filter ? Upload(filter->sharedMesh()) : nullptr;
+        GpuMesh* mesh = Upload(DrawnMesh(r));
         if (!mesh) return;
         Matrix4x4 model = r->transform()->localToWorldMatrix();
         Use(meshProgram);
@@ -1015,7 +1105,10 @@ struct GlRenderer::Impl {
         glScissor(x0, y0, x1 - x0, y1 - y0);
         glEnable(GL_SCISSOR_TEST);
         Clear(cam);
-        Matrix4x4 vp = cam.projectionMatrix() * cam.worldToCameraMatrix();
+        const Matrix4x4 projection = cam.projectionMatrix();
+        Matrix4x4 vp = projection * cam.worldToCameraMatrix();
+        viewProjection = vp;
+        viewScale = std::fabs(projection(1, 1)) * static_cast<float>(y1 - y0) * 0.5f;
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
 
@@ -1085,6 +1178,7 @@ struct GlRenderer::Impl {
             k += run;
         }
         if (!particlesDrawn) DrawParticles(cam, vp);
+        viewScale = 0;
         glDepthMask(GL_TRUE);
         glDisable(GL_SCISSOR_TEST);
     }

@@ -33,12 +33,16 @@ struct Builder {
                        {static_cast<float>(s) / segments, static_cast<float>(i) / rings});
             }
         }
+        // A ring of no radius (a pole) is one point: its quads are single triangles.
         int stride = segments + 1;
-        for (int i = 0; i < rings; ++i)
+        for (int i = 0; i < rings; ++i) {
+            const bool lowerPole = std::fabs(ring(i)[0]) < 1e-6f, upperPole = std::fabs(ring(i + 1)[0]) < 1e-6f;
             for (int s = 0; s < segments; ++s) {
                 int a = base + i * stride + s, b = a + stride;
-                Quad(a, b, b + 1, a + 1);
+                if (!upperPole) Tri(a, b, b + 1);
+                if (!lowerPole) Tri(a, b + 1, a + 1);
             }
+        }
     }
 
     void Disc(float y, float radius, int segments, bool up) {
@@ -74,14 +78,20 @@ void BuildCube(Builder& b) {
     }
 }
 
-void BuildSphere(Builder& b) {
-    constexpr int rings = 16, segments = 24;
+// The round primitives are tessellated as a phone game's models are: a few hundred
+// triangles each, smooth-shaded, which at the size they stand on screen shows no facets
+// while every triangle costs the rasteriser. `detailed`: the finer tessellation for one
+// that stands large on the screen.
+void BuildSphere(Builder& b, bool detailed) {
+    const int rings = detailed ? 16 : 10, segments = detailed ? 24 : 16;
     b.Lathe(rings, segments, [&](int i) {
         float phi = kPi * i / rings - kPi / 2;  // -90 .. 90 degrees
         return std::array<float, 4>{0.5f * std::cos(phi), 0.5f * std::sin(phi), std::sin(phi), std::cos(phi)};
     });
 }
 
+// A cylinder keeps one tessellation: its flat rims show their corners soonest, and it
+// costs few triangles.
 void BuildCylinder(Builder& b) {
     constexpr int segments = 24;
     b.Lathe(1, segments, [](int i) { return std::array<float, 4>{0.5f, i == 0 ? -1.0f : 1.0f, 0, 1}; });
@@ -89,8 +99,8 @@ void BuildCylinder(Builder& b) {
     b.Disc(-1, 0.5f, segments, false);
 }
 
-void BuildCapsule(Builder& b) {
-    constexpr int half = 8, segments = 24;
+void BuildCapsule(Builder& b, bool detailed) {
+    const int half = detailed ? 8 : 4, segments = detailed ? 24 : 16;
     // Lower hemisphere, the straight middle, upper hemisphere: one lathe of 2 * half + 1 rings.
     b.Lathe(2 * half + 1, segments, [&](int i) {
         if (i <= half) {
@@ -136,14 +146,16 @@ bool Mesh::PrimitiveFromName(const std::string& name, PrimitiveType& out) {
     return false;
 }
 
-std::shared_ptr<Mesh> Mesh::CreatePrimitive(PrimitiveType type) {
+namespace {
+
+std::shared_ptr<Mesh> Build(PrimitiveType type, bool detailed) {
     auto mesh = std::make_shared<Mesh>(kPrimitiveNames[static_cast<int>(type)]);
     Builder b{*mesh};
     switch (type) {
         case PrimitiveType::Cube: BuildCube(b); break;
-        case PrimitiveType::Sphere: BuildSphere(b); break;
+        case PrimitiveType::Sphere: BuildSphere(b, detailed); break;
         case PrimitiveType::Cylinder: BuildCylinder(b); break;
-        case PrimitiveType::Capsule: BuildCapsule(b); break;
+        case PrimitiveType::Capsule: BuildCapsule(b, detailed); break;
         case PrimitiveType::Plane: BuildPlane(b); break;
         case PrimitiveType::Quad: BuildQuad(b); break;
     }
@@ -152,14 +164,45 @@ std::shared_ptr<Mesh> Mesh::CreatePrimitive(PrimitiveType type) {
     return mesh;
 }
 
-std::shared_ptr<Mesh> Mesh::Primitive(PrimitiveType type) {
-    static std::array<std::shared_ptr<Mesh>, 6>* cache = [] {
-        Runtime::AddResetHook([] { cache->fill(nullptr); });
-        return new std::array<std::shared_ptr<Mesh>, 6>();
+bool IsRound(PrimitiveType type) { return type == PrimitiveType::Sphere || type == PrimitiveType::Capsule; }
+
+// The shared meshes of the run: [detailed][type].
+using SharedMeshes = std::array<std::array<std::shared_ptr<Mesh>, 6>, 2>;
+SharedMeshes& Shared() {
+    static SharedMeshes* cache = [] {
+        Runtime::AddResetHook([] {
+            for (auto& level : *cache) level.fill(nullptr);
+        });
+        return new SharedMeshes();
     }();
-    auto& slot = (*cache)[static_cast<int>(type)];
-    if (!slot) slot = CreatePrimitive(type);
+    return *cache;
+}
+
+}  // namespace
+
+std::shared_ptr<Mesh> Mesh::CreatePrimitive(PrimitiveType type) { return Build(type, false); }
+
+std::shared_ptr<Mesh> Mesh::Primitive(PrimitiveType type) {
+    auto& slot = Shared()[0][static_cast<int>(type)];
+    if (!slot) slot = Build(type, false);
     return slot;
+}
+
+std::shared_ptr<Mesh> Mesh::DetailedPrimitive(PrimitiveType type) {
+    if (!IsRound(type)) return Primitive(type);
+    auto& slot = Shared()[1][static_cast<int>(type)];
+    if (!slot) slot = Build(type, true);
+    return slot;
+}
+
+bool Mesh::IsRoundPrimitive(const Mesh* mesh, PrimitiveType& t) {
+    if (!mesh) return false;
+    for (PrimitiveType type : {PrimitiveType::Sphere, PrimitiveType::Capsule})
+        if (Shared()[0][static_cast<int>(type)].get() == mesh) {
+            t = type;
+            return true;
+        }
+    return false;
 }
 
 std::shared_ptr<Mesh> Mesh::Copy() const {

@@ -23,6 +23,12 @@ public:
     static std::shared_ptr<Mesh> Primitive(PrimitiveType type);
     // A new primitive mesh.
     static std::shared_ptr<Mesh> CreatePrimitive(PrimitiveType type);
+    // The shared finer tessellation of a round primitive (sphere, capsule), which
+    // the renderer draws in place of `Primitive(type)` where it stands large on the screen;
+    // the other types have one mesh only, `Primitive(type)`.
+    static std::shared_ptr<Mesh> DetailedPrimitive(PrimitiveType type);
+    // Whether `mesh` is `Primitive(t)` of a round type, and which.
+    static bool IsRoundPrimitive(const Mesh* mesh, PrimitiveType& t);
     // "Cube", "Sphere", ... (case as written); false for other names.
     static bool PrimitiveFromName(const std::string& name, PrimitiveType& out);
     std::shared_ptr<Mesh> Copy() const;

@@ -70,6 +70,41 @@ TEST_F(RendererTest, MaterialTextureWithOffsetAndTransparentQueueBlends) {
     EXPECT_TRUE(Near(blended, shifted * 0.5f + Color(0.5f, 0.5f, 0.5f), 4.0f / 255));
 }
 
+// A picture of one colour (the placeholders) is drawn as that colour without being
+// sampled; it must look as the sampled picture does, frost mixed in included, and be
+// sampled again once its pixels differ.
+TEST_F(RendererTest, AOneColourTextureLooksAsSampledAndIsSampledOnceItsPixelsDiffer) {
+    MakeCamera();
+    SceneObject* cube = MakeCube(Color(0.5f, 1, 1));
+    auto material = cube->GetComponent<MeshRenderer>()->material();
+    material->SetShaderName("Unlit/Texture");
+    auto tex = std::make_shared<Texture2D>(4, 1, "placeholder");
+    material->SetMainTexture(tex);
+    const Color a(1, 0.5f, 0), b(0, 0.4f, 1), frost(0.78f, 0.9f, 1.0f), tint(0.5f, 1, 1);
+    auto frosted = [&](Color c, float f) { return c * (1 - f) + frost * f; };
+    struct Step {
+        const char* what;
+        Color texels[4];
+        float frost;
+    };
+    const Step steps[] = {
+        {"one colour", {a, a, a, a}, 0},
+        {"one colour, frosted", {a, a, a, a}, 0.5f},
+        {"two colours", {a, a, b, b}, 0},
+        {"two colours, frosted", {a, a, b, b}, 0.5f},
+        {"one colour again", {b, b, b, b}, 0},
+    };
+    for (const Step& s : steps) {
+        for (int x = 0; x < 4; ++x) tex->SetPixel(x, 0, s.texels[x]);
+        tex->Apply();
+        material->SetFloat("_ElementalIntensity", s.frost);
+        Render();
+        // The front face's u runs to the left on the screen: the left pixel shows texel 3.
+        EXPECT_TRUE(Near(Pixel(kCx - 13, kCy), frosted(s.texels[3] * tint, s.frost), 4.0f / 255)) << s.what;
+        EXPECT_TRUE(Near(Pixel(kCx + 13, kCy), frosted(s.texels[0] * tint, s.frost), 4.0f / 255)) << s.what;
+    }
+}
+
 TEST_F(RendererTest, TransparentRenderersBlendBackToFrontAndSpritesShowTheirRect) {
     MakeCamera();
     auto quad = [](float z, Color c) {
@@ -323,6 +358,50 @@ TEST_F(RendererTest, ImageFillAmountAndSpriteAndRawImage) {
     EXPECT_TRUE(Near(Pixel(kCx - 60, kCy), Color::green()));
 }
 
+// A texture written and applied again and again (an overlay repainted as it is rubbed
+// away) shows its newest pixels everywhere after each apply: every texel, not only the
+// first row or the changed ones, and a new texture of another size in its place too.
+TEST_F(RendererTest, ATextureAppliedAgainShowsItsNewestPixelsEverywhere) {
+    Canvas* canvas = MakeCanvas();
+    auto* raw = Make<RawImage>(canvas, {0, 0}, {60, 40});  // 20 x 20 pixels a texel of a 3 x 2 texture
+    auto tex = std::make_shared<Texture2D>(3, 2, "overlay");
+    raw->SetTexture(tex);
+    const Color r = Color::red(), g = Color::green(), b = Color::blue(), w = Color::white();
+    struct Step {
+        const char* what;
+        std::vector<Color> pixels;  // bottom row first
+    };
+    const Step steps[] = {
+        {"first picture", {r, r, r, g, g, g}},
+        {"whole picture replaced", {b, g, r, w, b, g}},
+        {"one corner texel changed", {b, g, r, w, b, r}},
+        {"back to the first", {r, r, r, g, g, g}},
+    };
+    auto expect = [&](const std::vector<Color>& pixels, int columns, int rows, const char* what) {
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns; ++x) {
+                const int px = kCx - 30 + 60 * x / columns + 30 / columns, py = kCy - 20 + 40 * y / rows + 20 / rows;
+                // Half a screen pixel off the texel's centre: its neighbours blend in a little.
+                EXPECT_TRUE(Near(Pixel(px, py), pixels[static_cast<std::size_t>(x + y * columns)], 0.05f))
+                    << what << ", texel " << x << "," << y;
+            }
+    };
+    for (const Step& s : steps) {
+        ASSERT_TRUE(tex->SetPixels(s.pixels));
+        tex->Apply();
+        Render();
+        expect(s.pixels, 3, 2, s.what);
+    }
+    auto wide = std::make_shared<Texture2D>(4, 1, "wider");
+    const std::vector<Color> row = {g, b, w, r};
+    ASSERT_TRUE(wide->SetPixels(row));
+    wide->Apply();
+    raw->SetTexture(wide);
+    tex.reset();
+    Render();
+    expect(row, 4, 1, "another size");
+}
+
 TEST_F(RendererTest, ASlicedButtonKeepsItsCornersAtAnySize) {
     // 12 x 12 picture: a red 2-pixel frame around a blue centre, border 2 on every side.
     auto tex = std::make_shared<Texture2D>(12, 12, "frame");
@@ -433,11 +512,11 @@ TEST_F(RendererTest, MeshesSharingAMeshAndAMaterialAreOneDrawAndLookAsDrawnOneBy
     SceneObject* sphere = CreatePrimitive(PrimitiveType::Sphere);  // another mesh: a batch of its own
     sphere->transform()->SetPosition({0, 0, -1});
     sphere->GetComponent<MeshRenderer>()->SetSharedMaterial(shared);
-    MakeCube(Color::green(), {1.6f, 0, 1}, 1);  // its own material
+    MakeCube(Color::green(), {1.6f, 0, 1}, 1);  // its own material, another colour only: the cubes' batch
 
     Render();
-    EXPECT_EQ(gl->stats().meshDraws, 3);
-    EXPECT_EQ(gl->stats().instancedDraws, 3);
+    EXPECT_EQ(gl->stats().meshDraws, 2);
+    EXPECT_EQ(gl->stats().instancedDraws, 2);
     EXPECT_EQ(gl->stats().instances, 8);
     auto batched = picture;
 
@@ -459,6 +538,34 @@ TEST_F(RendererTest, MeshesSharingAMeshAndAMaterialAreOneDrawAndLookAsDrawnOneBy
 // another with one mesh and material drawn as one batch, give the picture of one draw
 // per renderer in the gathered order: interpenetrating opaque cubes created far to near,
 // and lit glass cubes, each turned its own way, whose blending shows any change of order.
+// A round primitive standing large on the screen is drawn with its finer tessellation, one
+// standing small (near and small, or large and far) with the light one; a cube has one.
+TEST_F(RendererTest, ARoundPrimitiveLargeOnTheScreenIsDrawnFiner) {
+    MakeCamera();
+    MakeLight({0, 0, 0});
+    const auto trianglesOf = [](const std::shared_ptr<Mesh>& m) { return static_cast<long long>(m->triangles.size() / 3); };
+    struct Case {
+        PrimitiveType type;
+        float z, scale;
+        bool detailed;
+    } cases[] = {
+        {PrimitiveType::Sphere, 0, 0.5f, false}, {PrimitiveType::Sphere, 0, 8, true},
+        {PrimitiveType::Sphere, 30, 8, false},   {PrimitiveType::Capsule, 0, 4, true},
+        {PrimitiveType::Cube, 0, 4, false},
+    };
+    for (const Case& c : cases) {
+        SceneObject* o = CreatePrimitive(c.type);
+        o->transform()->SetPosition({0, 0, c.z});
+        o->transform()->SetLocalScale({c.scale, c.scale, c.scale});
+        Render();
+        const auto mesh = c.detailed ? Mesh::DetailedPrimitive(c.type) : Mesh::Primitive(c.type);
+        EXPECT_EQ(gl->stats().triangles, trianglesOf(mesh)) << Mesh::Primitive(c.type)->Name() << " scale " << c.scale;
+        EXPECT_GT(Pixel(kCx, kCy).r, 0.2f) << "drawn";
+        DestroyImmediate(o);
+    }
+    EXPECT_GT(trianglesOf(Mesh::DetailedPrimitive(PrimitiveType::Sphere)), trianglesOf(Mesh::Primitive(PrimitiveType::Sphere)));
+}
+
 TEST_F(RendererTest, SortedAndBatchedDrawsGiveThePictureOfTheGatheredOrder) {
     MakeCamera();
     MakeLight({30, -40, 0});
@@ -483,7 +590,7 @@ TEST_F(RendererTest, SortedAndBatchedDrawsGiveThePictureOfTheGatheredOrder) {
 
     Render();
     const FrameStats batched = gl->stats();
-    EXPECT_EQ(batched.meshDraws, 3) << "two opaque batches and one of the glass cubes";
+    EXPECT_EQ(batched.meshDraws, 2) << "one opaque batch (the materials differ in colour only) and one of the glass cubes";
     EXPECT_EQ(batched.instances, 11);
     auto before = picture;
     gl->renderer().SetInstancing(false);

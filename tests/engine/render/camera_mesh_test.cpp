@@ -82,19 +82,27 @@ TEST_F(CameraTest, ScreenSettingsAndMainCamera) {
     EXPECT_EQ(Camera::main(), nullptr);
 }
 
-TEST(MeshTest, PrimitivesAreClosedWellWoundAndSized) {
+// Each primitive also stays within the triangles a phone game gives a model part (a table
+// holds hundreds of them), with no triangle collapsed to nothing.
+TEST(MeshTest, PrimitivesAreClosedWellWoundSizedAndLight) {
     struct Case {
         PrimitiveType type;
         Vector3 size;
         bool closed;
+        std::size_t maxTriangles;
     } cases[] = {
-        {PrimitiveType::Cube, {1, 1, 1}, true},     {PrimitiveType::Sphere, {1, 1, 1}, true},
-        {PrimitiveType::Cylinder, {1, 2, 1}, true}, {PrimitiveType::Capsule, {1, 2, 1}, true},
-        {PrimitiveType::Plane, {10, 0, 10}, false}, {PrimitiveType::Quad, {1, 1, 0}, false},
+        {PrimitiveType::Cube, {1, 1, 1}, true, 12},      {PrimitiveType::Sphere, {1, 1, 1}, true, 300},
+        {PrimitiveType::Cylinder, {1, 2, 1}, true, 96}, {PrimitiveType::Capsule, {1, 2, 1}, true, 300},
+        {PrimitiveType::Plane, {10, 0, 10}, false, 200}, {PrimitiveType::Quad, {1, 1, 0}, false, 2},
     };
-    for (const auto& c : cases) {
-        auto mesh = Mesh::CreatePrimitive(c.type);
-        SCOPED_TRACE(mesh->Name());
+    // The finer tessellation drawn where a round one stands large on the screen is as sound.
+    for (const auto& [c, detailed] : [&cases] {
+             std::vector<std::pair<Case, bool>> both;
+             for (const auto& c : cases) both.insert(both.end(), {{c, false}, {c, true}});
+             return both;
+         }()) {
+        auto mesh = detailed ? Mesh::DetailedPrimitive(c.type) : Mesh::CreatePrimitive(c.type);
+        SCOPED_TRACE(mesh->Name() + (detailed ? " (detailed)" : ""));
         ExpectNear(mesh->bounds().size(), c.size);
         ExpectNear(mesh->bounds().center, {0, 0, 0});
         ASSERT_EQ(mesh->normals.size(), mesh->vertices.size());
@@ -102,6 +110,9 @@ TEST(MeshTest, PrimitivesAreClosedWellWoundAndSized) {
         ASSERT_EQ(mesh->colors.size(), mesh->vertices.size());
         ASSERT_FALSE(mesh->triangles.empty());
         ASSERT_EQ(mesh->triangles.size() % 3, 0u);
+        if (!detailed) {
+            EXPECT_LE(mesh->triangles.size() / 3, c.maxTriangles);
+        }
         int outward = 0, faces = 0;
         for (size_t i = 0; i < mesh->triangles.size(); i += 3) {
             int ia = mesh->triangles[i], ib = mesh->triangles[i + 1], ic = mesh->triangles[i + 2];
@@ -109,7 +120,7 @@ TEST(MeshTest, PrimitivesAreClosedWellWoundAndSized) {
                         ic < mesh->vertexCount());
             Vector3 a = mesh->vertices[ia], b = mesh->vertices[ib], cc = mesh->vertices[ic];
             Vector3 n = Vector3::Cross(b - a, cc - a);
-            if (n.magnitude() < 1e-6f) continue;  // collapsed triangles at the poles
+            ASSERT_GT(n.magnitude(), 1e-6f) << "triangle " << i / 3 << " has no area";
             ++faces;
             Vector3 avg = mesh->normals[ia] + mesh->normals[ib] + mesh->normals[ic];
             EXPECT_GT(Vector3::Dot(n, avg), 0) << "triangle " << i / 3 << " is wound against its normals";
