@@ -20,6 +20,7 @@
 #include "app/MenuRoad.h"
 #include "app/ScreenTaps.h"
 #include "app/SideGames.h"
+#include "platform/Device.h"
 #include "platform/Publisher.h"
 #include "core/AppManager.h"
 #include "core/StateManager.h"
@@ -364,6 +365,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // The device is this install's: its own data folder is its own account.
+    platform::SetInstallFolder(engine::Paths::PersistentDataDirAsSet());
     if (window && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         std::fprintf(stderr, "pairtable: --window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
         return 1;

@@ -3,6 +3,7 @@
 // screen, and a record of what the game asked of it (vibrations, toasts, shares, pages).
 // Tests set the answers and read the record; a runtime reset restores the defaults.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,7 @@ namespace platform {
 
 struct DeviceState {
     // Answers.
-    std::string deviceId;         // default: derived from the machine id
+    std::string deviceId;         // default: derived from the machine id and the install folder
     std::string brand = "Pairtable";
     std::string model = "Desktop";
     std::string manufacturer = "Pairtable";
@@ -51,6 +52,13 @@ struct DeviceState {
 
 // Main thread (tests and the tool class).
 DeviceState& Device();
+
+// The data folder this install runs on, handed over by the client at start: the device id
+// is derived from the machine's id and this folder, as a phone's is per install, so two
+// folders on one machine are two accounts and one folder keeps its account. Sets the id
+// at once and for every runtime reset after; an empty folder goes back to the machine's id
+// alone.
+void SetInstallFolder(const std::filesystem::path& dataDir);
 
 // The reachability the engine reports, from the device's network state.
 bool NetworkReachable();

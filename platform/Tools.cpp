@@ -20,17 +20,28 @@
 namespace platform {
 namespace {
 
-std::string MachineDeviceId() {
+// The data folder of this install, as handed over by SetInstallFolder (absolute); empty
+// when none was.
+std::filesystem::path& installFolder() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
+// The machine's id alone without an install folder; with one, the machine's id and the
+// folder together, so each folder on a machine is an install (an account) of its own and
+// keeps it from run to run.
+std::string InstallDeviceId() {
     std::ifstream in("/etc/machine-id");
     std::string id;
     std::getline(in, id);
     if (id.empty()) id = "pairtable-desktop";
+    if (!installFolder().empty()) id += "\n" + installFolder().string();
     return engine::Digest::Md5Hex(engine::AsBytes(id)).substr(0, 16);
 }
 
 DeviceState Defaults() {
     DeviceState d;
-    d.deviceId = MachineDeviceId();
+    d.deviceId = InstallDeviceId();
     return d;
 }
 
@@ -274,6 +285,21 @@ DeviceState& Device() {
 }
 
 bool NetworkReachable() { return Device().networkState != 0; }
+
+void SetInstallFolder(const std::filesystem::path& dataDir) {
+    std::filesystem::path folder;
+    if (!dataDir.empty()) {
+        // One folder however it is spelt: absolute, without "." and "..", links resolved
+        // as far as the folder exists.
+        std::error_code ec;
+        folder = std::filesystem::weakly_canonical(std::filesystem::absolute(dataDir, ec), ec);
+        if (ec) folder = std::filesystem::absolute(dataDir, ec).lexically_normal();
+        if (ec) folder = dataDir.lexically_normal();
+        if (folder.has_relative_path() && !folder.has_filename()) folder = folder.parent_path();
+    }
+    installFolder() = std::move(folder);
+    Device().deviceId = InstallDeviceId();
+}
 
 void CloseWebView() {
     if (auto p = std::move(webViews().onClose)) AnswerLater(p, "");

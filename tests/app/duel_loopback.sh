@@ -42,6 +42,12 @@ wait $pa || fail "client a"
 wait $pb || fail "client b"
 grep -q "^duel: paired with player" "$work/a.out" || fail "a not paired with a player"
 grep -q "^duel: paired with player" "$work/b.out" || fail "b not paired with a player"
+# Two installs: each folder's client is a device of its own, and each met the other's
+# account, not its own.
+device_of() { sed -n 's/.*"deviceID":"\([0-9a-f]*\)".*/\1/p' "$work/$1.err" | head -n 1; }
+opponent_of() { sed -n 's/^duel: paired with player, level [0-9]*, opponent \([^ ]*\) .*/\1/p' "$work/$1.out" | head -n 1; }
+[[ -n "$(device_of a)" && "$(device_of a)" != "$(device_of b)" ]] || fail "a and b on one device: $(device_of a) $(device_of b)"
+[[ -n "$(opponent_of a)" && "$(opponent_of a)" != "$(opponent_of b)" ]] || fail "a and b met one account: $(opponent_of a)"
 grep -q "props IceboundProp,JumpProp" "$work/a.out" || fail "a does not see b's props"
 [[ -n "$(level_of a)" && "$(level_of a)" == "$(level_of b)" ]] || fail "not on one level"
 grep -q "robot 0," "$work/a.out" || fail "a handed over against a robot"

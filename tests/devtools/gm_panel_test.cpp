@@ -8,6 +8,7 @@
 #include "engine/ui/Selectable.h"
 #include "player/CommonSystem.h"
 #include "player/PlayeData.h"
+#include "player/PlayerNet.h"
 #include "player/SkinSystem.h"
 #include "screens/ScreenOpeners.h"
 #include "tests/support/RuntimeTest.h"
@@ -97,9 +98,15 @@ TEST_F(GMPanelTest, TheClockEditorShowsTheServerClockStepsByAnHourAndSendsTheTyp
     EXPECT_EQ(field->text(), "2021-03-05 07:07:09");
     EXPECT_EQ(panel->hour, 7);
     field->SetText("2030-1-2 3:4:5");
+    // The request is taken where it leaves for the server: no network thread to wait for.
+    std::vector<std::pair<std::string, std::string>> sent;
+    PlayerNet::postOverride = [&](const PlayerNet::Message& request, std::function<void(PlayerNet::Reply)>) {
+        if (const auto* gm = dynamic_cast<const PBNS::C2SGm*>(&request)) sent.emplace_back(gm->gmcode(), gm->gmparameter());
+    };
     engine::LogCapture log;
     Click("ModifyServerTime");
     EXPECT_TRUE(log.Has("修改服务器时间为：2030-1-2 3:4:5"));
+    EXPECT_EQ(sent, (std::vector<std::pair<std::string, std::string>>{{"setDate", "2030-1-2 3:4:5"}}));
 }
 
 TEST_F(GMPanelTest, AFieldThatDoesNotParseChangesNothingAndMissingPiecesSayWhatIsMissing) {

@@ -3,11 +3,13 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
 #include "engine/NativeBridge.h"
 #include "engine/Object.h"
+#include "engine/Runtime.h"
 #include "engine/codec/Digest.h"
 #include "platform/Bridge.h"
 #include "platform/Device.h"
@@ -115,6 +117,33 @@ TEST_F(PlatformTest, TheToolClassAnswersFromTheDevice) {
     Frames(1);
     EXPECT_EQ(answer, R"({"function":"hasNotch","status":"1"})");
     EXPECT_NE(answerThread, std::this_thread::get_id());
+}
+
+TEST_F(PlatformTest, EachInstallFolderIsADeviceOfItsOwnAndKeepsItsIdHoweverSpelt) {
+    struct Forget {
+        ~Forget() { platform::SetInstallFolder({}); }
+    } forget;
+    auto id = [] { return engine::NativeClass("com.kelto.tool.KTToolUtils").CallStatic("getDeviceID").AsString(); };
+    const std::string machine = id();
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "pairtable-install-id";
+    platform::SetInstallFolder(root / "a");
+    const std::string a = id();
+    EXPECT_NE(a, machine);
+    EXPECT_EQ(a.size(), machine.size());
+    engine::Runtime::Reset();  // the stand-ins' reset keeps the install
+    platform::Install();
+    EXPECT_EQ(id(), a);
+    struct Case {
+        std::filesystem::path folder;
+        bool sameAsA;
+    } cases[] = {{root / "a/", true}, {root / "b/../a", true}, {root / "./a", true}, {root / "b", false}, {root, false}};
+    for (const auto& c : cases) {
+        platform::SetInstallFolder(c.folder);
+        EXPECT_EQ(id() == a, c.sameAsA) << c.folder;
+        EXPECT_NE(id(), machine) << c.folder;
+    }
+    platform::SetInstallFolder({});
+    EXPECT_EQ(id(), machine);
 }
 
 TEST_F(PlatformTest, PublisherTokensAreSignedWithTheSecret) {
