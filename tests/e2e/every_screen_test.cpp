@@ -125,23 +125,37 @@ protected:
         return out;
     }
 
+    // The images without a picture that `pick` takes (by the image and where it shows), which
+    // nothing drawn after them that `covers` lies on, with where they show; in drawing order.
+    template <typename Pick, typename Covers>
+    static std::vector<std::pair<engine::Image*, Rect>> UncoveredBareImages(UIBase& screen, Pick pick, Covers covers) {
+        const std::vector<engine::Graphic*> drawn = screen.Root()->GetComponentsInChildren<engine::Graphic>();
+        std::vector<std::pair<engine::Image*, Rect>> found;
+        for (auto it = drawn.begin(); it != drawn.end(); ++it) {
+            auto* image = dynamic_cast<engine::Image*>(*it);
+            if (!image || !image->enabled() || image->sprite()) continue;
+            const auto r = Shown(*image);
+            if (!r || !pick(*image, *r)) continue;
+            const bool covered = std::any_of(it + 1, drawn.end(), [&](engine::Graphic* g) {
+                if (!g->enabled() || !covers(*g)) return false;
+                const auto o = Shown(*g);
+                return o && Overlap(*o, *r);
+            });
+            if (!covered) found.emplace_back(image, *r);
+        }
+        return found;
+    }
+
     // The small square pictures a screen draws as a plain coloured square: an image without a
     // picture, no button's face, with nothing drawn on it (an icon slot given only a colour).
     static std::vector<std::string> PlainSquares(UIBase& screen) {
-        const std::vector<engine::Graphic*> drawn = screen.Root()->GetComponentsInChildren<engine::Graphic>();
         std::vector<std::string> plain;
-        for (auto it = drawn.begin(); it != drawn.end(); ++it) {
-            auto* image = dynamic_cast<engine::Image*>(*it);
-            if (!image || !image->enabled() || image->sprite() || image->color().a * image->canvasRendererAlpha() < 0.9f) continue;
-            if (image->sceneObject()->GetComponent<engine::Selectable>()) continue;
-            const auto r = Shown(*image);
-            if (!r || r->width < 24 || r->width > 140 || r->height < r->width * 0.8f || r->height > r->width * 1.25f) continue;
-            const bool covered = std::any_of(it + 1, drawn.end(), [&](engine::Graphic* g) {
-                const auto o = g->enabled() ? Shown(*g) : std::nullopt;
-                return o && Overlap(*o, *r);
-            });
-            if (!covered) plain.push_back(screen.ClassName() + PathOf(*image, screen));
-        }
+        const auto pick = [](engine::Image& image, const Rect& r) {
+            return image.color().a * image.canvasRendererAlpha() >= 0.9f && !image.sceneObject()->GetComponent<engine::Selectable>() &&
+                   r.width >= 24 && r.width <= 140 && r.height >= r.width * 0.8f && r.height <= r.width * 1.25f;
+        };
+        for (const auto& [image, r] : UncoveredBareImages(screen, pick, [](engine::Graphic&) { return true; }))
+            plain.push_back(screen.ClassName() + PathOf(*image, screen));
         return plain;
     }
 
@@ -163,28 +177,23 @@ protected:
     }
 
     // The white boxes a screen shows with nothing in them: an image without a picture, drawn
-    // white, that nothing drawn after it lies on (a picture slot left unfilled).
+    // white, that nothing drawn after it lies on (a picture slot left unfilled; a blank text
+    // covers nothing).
     static std::vector<std::string> EmptyBoxes(UIBase& screen) {
-        const std::vector<engine::Graphic*> drawn = screen.Root()->GetComponentsInChildren<engine::Graphic>();
         std::vector<std::string> empty;
-        for (auto it = drawn.begin(); it != drawn.end(); ++it) {
-            auto* image = dynamic_cast<engine::Image*>(*it);
-            if (!image || !image->enabled() || image->sprite()) continue;
-            const engine::Color c = image->color();
-            if (std::min({c.r, c.g, c.b}) < 0.97f || c.a * image->canvasRendererAlpha() < 0.9f) continue;
-            const auto r = Shown(*image);
-            if (!r || r->width < 24 || r->height < 24) continue;
-            const bool covered = std::any_of(it + 1, drawn.end(), [&](engine::Graphic* g) {
-                if (!g->enabled()) return false;
-                if (auto* t = dynamic_cast<engine::Text*>(g); t && t->text().find_first_not_of(" \t\r\n") == std::string::npos)
-                    return false;
-                const auto o = Shown(*g);
-                return o && Overlap(*o, *r);
-            });
-            if (covered) continue;
+        const auto pick = [](engine::Image& image, const Rect& r) {
+            const engine::Color c = image.color();
+            return std::min({c.r, c.g, c.b}) >= 0.97f && c.a * image.canvasRendererAlpha() >= 0.9f && r.width >= 24 &&
+                   r.height >= 24;
+        };
+        const auto covers = [](engine::Graphic& g) {
+            auto* t = dynamic_cast<engine::Text*>(&g);
+            return !t || t->text().find_first_not_of(" \t\r\n") != std::string::npos;
+        };
+        for (const auto& [image, r] : UncoveredBareImages(screen, pick, covers)) {
             std::ostringstream line;
-            line << screen.ClassName() << PathOf(*image, screen) << " at (" << r->xMin() << ", " << r->yMin() << ") - ("
-                 << r->xMax() << ", " << r->yMax() << ")";
+            line << screen.ClassName() << PathOf(*image, screen) << " at (" << r.xMin() << ", " << r.yMin() << ") - ("
+                 << r.xMax() << ", " << r.yMax() << ")";
             empty.push_back(line.str());
         }
         return empty;
