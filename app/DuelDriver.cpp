@@ -7,9 +7,7 @@
 #include "core/MainLoading.h"
 #include "core/StateManager.h"
 #include "engine/Input.h"
-#include "engine/Paths.h"
 #include "engine/Time.h"
-#include "engine/codec/Digest.h"
 #include "engine/Random.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
@@ -17,7 +15,6 @@
 #include "match/GameType.h"
 #include "match/MatchGameController.h"
 #include "match/MatchServices.h"
-#include "platform/Publisher.h"
 #include "player/PlayeData.h"
 #include "pvp/PVPSystem.h"
 #include "pvp/UIMatchGetPVPProp.h"
@@ -43,13 +40,7 @@ bool Shown(engine::SceneObject* o) { return o && o->activeInHierarchy(); }
 }  // namespace
 
 DuelDriver::DuelDriver(Options options, std::function<void(const std::string&)> print)
-    : options_(std::move(options)), print_(std::move(print)) {
-    // Each data folder is its own account: the publisher's login takes an id of the folder,
-    // so two runs on one machine are two players.
-    const std::string folder = engine::Paths::PersistentDataDir().string();
-    platform::PublisherScripting().openId =
-        "duel_" + engine::Digest::Sha1Hex(engine::AsBytes(folder)).substr(0, 20);
-}
+    : options_(std::move(options)), print_(std::move(print)) {}
 
 bool DuelDriver::ParseProps(const std::string& text, Options& options) {
     const size_t comma = text.find(',');
