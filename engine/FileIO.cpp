@@ -282,6 +282,34 @@ bool WriteFileAtomically(const fs::path& file, std::string_view text, std::strin
     return true;
 }
 
+bool CreatePrivateFile(const fs::path& file, std::string_view text, std::string& why, bool* existed) {
+    if (existed) *existed = false;
+    const fs::path parent = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    Fd dir(OpenChecked(parent, O_RDONLY | O_DIRECTORY, 0, why));
+    if (dir.fd < 0) return false;
+    const std::string name = file.filename().string();
+    const std::string tmp = name + "." + std::to_string(::getpid()) + ".tmp";
+    Fd fd(::openat(dir.fd, tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (fd.fd < 0) {
+        why = ErrnoText(errno);
+        return false;
+    }
+    bool ok = ::fchmod(fd.fd, 0600) == 0 && WriteAll(fd.fd, text) && ::fsync(fd.fd) == 0;
+    if (!ok) why = std::strerror(errno);
+    if (::close(fd.release()) != 0 && ok) {
+        ok = false;
+        why = std::strerror(errno);
+    }
+    if (ok && ::linkat(dir.fd, tmp.c_str(), dir.fd, name.c_str(), 0) != 0) {
+        ok = false;
+        if (errno == EEXIST && existed) *existed = true;
+        why = std::strerror(errno);
+    }
+    ::unlinkat(dir.fd, tmp.c_str(), 0);
+    if (ok) ::fsync(dir.fd);
+    return ok;
+}
+
 namespace {
 
 // `relative` names something below the folder: not absolute, no "..".

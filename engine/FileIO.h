@@ -57,6 +57,13 @@ bool AppendToFile(const std::filesystem::path& file, std::string_view data, std:
 // the reason in `why` (the temporary file is removed) when any step fails.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view data, std::string& why);
 
+// Makes a file that only its owner may read or write (mode 0600) and that must not exist
+// yet: the data goes to a temporary file, flushed, then is linked into place, so no reader
+// ever sees it half written and of two processes making it at once one wins. False with
+// the reason in `why`; `*existed` (when given) tells that the file was there already.
+bool CreatePrivateFile(const std::filesystem::path& file, std::string_view data, std::string& why,
+                       bool* existed = nullptr);
+
 // Writes `relative` below `root`, making the folders it needs there; nothing is created or
 // written through a link that leads out of `root`, and `relative` may not be absolute or
 // climb out with "..". False with the reason in `why`.

@@ -15,8 +15,14 @@ BridgeRecord& record() {
     return r;
 }
 
+// Keeps a redacted copy of `text` among the newest of `texts`.
+void Remember(std::vector<std::string>& texts, const std::string& text) {
+    if (texts.size() >= kMaxRecordedTexts) texts.erase(texts.begin());
+    texts.push_back(RedactJsonText(text));
+}
+
 void DeliverToGame(std::string json) {
-    record().sentToGame.push_back(json);
+    Remember(record().sentToGame, json);
     engine::Dispatcher::Post([json = std::move(json)] {
         if (engine::SceneMessages::Send("Main", "KeltoSDKtoGameMessage", json))
             ++record().delivered;
@@ -32,7 +38,7 @@ std::string TextOf(const engine::OrderedJson& j, const char* key) {
 }
 
 void CompleteLogin(const std::string& params) {
-    record().postedLogins.push_back(params);
+    Remember(record().postedLogins, params);
     auto parsed = engine::JsonText::ParseOrdered(params);
     engine::OrderedJson reply;
     reply["type"] = "1001";

@@ -19,10 +19,13 @@ struct BridgeScript {
     std::string loginErrorMsg = "account service refused the login";
 };
 
+// What the bridge was given, for tests. The texts are kept redacted (tokens, mobile numbers
+// and keys masked, platform/Redact.h) and only the newest kMaxRecordedTexts of each kind.
+constexpr size_t kMaxRecordedTexts = 1024;
 struct BridgeRecord {
     int initCalls = 0;
-    std::vector<std::string> sentToGame;    // every text given to sendMsgToGame, in order
-    std::vector<std::string> postedLogins;  // every text given to postClientLoginParame
+    std::vector<std::string> sentToGame;    // the texts given to sendMsgToGame, in order
+    std::vector<std::string> postedLogins;  // the texts given to postClientLoginParame
     int delivered = 0;                      // texts handed to "Main"
     int undelivered = 0;                    // texts with no receiver on "Main"
 };

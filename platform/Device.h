@@ -59,6 +59,8 @@ DeviceState& Device();
 // at once and for every runtime reset after; an empty folder goes back to the machine's id
 // alone.
 void SetInstallFolder(const std::filesystem::path& dataDir);
+// The install folder as set (absolute and normalised), or empty.
+std::filesystem::path InstallFolder();
 
 // The reachability the engine reports, from the device's network state.
 bool NetworkReachable();

@@ -12,6 +12,7 @@
 #include "engine/codec/Json.h"
 #include "engine/net/WebRequest.h"
 #include "platform/Device.h"
+#include "platform/Identity.h"
 #include "platform/Platform.h"
 
 namespace platform {
@@ -85,10 +86,12 @@ std::string TokenServiceUrl() {
     return base + path;
 }
 
-// Asks the token service for a token of `openId`; `done` gets it, or "" on any failure.
-void FetchToken(const std::string& openId, std::function<void(std::string)> done) {
+// Asks the token service for a token of `openId`, proving it with the install's key;
+// `done` gets the token, or "" on any failure.
+void FetchToken(const InstallIdentity& identity, const std::string& openId, std::function<void(std::string)> done) {
+    const std::int64_t now = engine::DateTime::UtcNow().ToUnixMilliseconds();
     if (std::string secret = TestSecret(); !secret.empty()) {
-        done(SignPublisherToken(openId, engine::DateTime::UtcNow().ToUnixMilliseconds()));
+        done(SignPublisherToken(openId, now));
         return;
     }
     std::string url = TokenServiceUrl();
@@ -97,8 +100,7 @@ void FetchToken(const std::string& openId, std::function<void(std::string)> done
         done({});
         return;
     }
-    engine::Json body = {{"openId", openId}};
-    const std::string text = body.dump();
+    const std::string text = SignedTokenRequest(identity, openId, now);
     auto request = engine::WebRequest::Post(url, engine::Bytes(text.begin(), text.end()), "application/json");
     request->SetTimeout(10);
     request->SetMaxBytes(8 * 1024);
@@ -119,24 +121,14 @@ void FetchToken(const std::string& openId, std::function<void(std::string)> done
     request->Send();
 }
 
-std::string DefaultOpenId() {
-    return "kt_" + engine::Digest::Sha1Hex(engine::AsBytes("publisher:" + Device().deviceId)).substr(0, 20);
-}
-
-bool ValidOpenId(const std::string& id) {
-    if (id.empty() || id.size() > 128) return false;
-    for (char c : id)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return false;
-    return true;
-}
-
 void RunLogin(PublisherLoginMode mode) {
     PublisherScript& s = PublisherScripting();
     if (s.loginSilent) return;
     bool fail = s.loginFailures > 0;
     if (fail) --s.loginFailures;
+    const InstallIdentity* identity = Identity();
     PublisherUser user;
-    user.openId = s.openId.value_or(DefaultOpenId());
+    user.openId = s.openId.value_or(identity ? identity->openId : std::string());
     user.nickName = s.nickName;
     user.mobile = s.mobile;
     user.loginType = s.loginType;
@@ -153,9 +145,9 @@ void RunLogin(PublisherLoginMode mode) {
             if (h.loginSuccess) h.loginSuccess(user, mode);
         });
     };
-    if (!fail && !ValidOpenId(user.openId)) return answer(true, -200, "bad open id", user);
+    if (!fail && (!identity || !ValidOpenId(user.openId))) return answer(true, -200, "bad open id", user);
     if (fail) return answer(true, -200, "login failed", user);
-    FetchToken(user.openId, [answer, user](std::string token) mutable {
+    FetchToken(*identity, user.openId, [answer, user](std::string token) mutable {
         if (token.empty()) return answer(true, -201, "no login token", user);
         user.token = std::move(token);
         answer(false, 0, {}, user);

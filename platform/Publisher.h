@@ -9,11 +9,12 @@
 //
 // Login tokens are signed: "v1.<openId>.<issuedAtMs>.<mac>", mac = HMAC-SHA256 hex of
 // "v1.<openId>.<issuedAtMs>" under the publisher secret, which only the servers hold. A login
-// asks the publisher's token service of the stand-in servers for its token: the address is
-// "token_service" of <package>/deploy/publisher.json (a path on the game server, or a whole
-// http(s) address), PAIRTABLE_PUBLISHER_TOKEN_URL overriding it. Without a token a login
-// fails. Tests of the SDK without servers give the secret in PAIRTABLE_PUBLISHER_SECRET
-// instead, and the token is signed here.
+// asks the publisher's token service of the stand-in servers for its token, proving the open
+// id with the install's key (platform/Identity.h): the address is "token_service" of
+// <package>/deploy/publisher.json (a path on the game server, or a whole http(s) address),
+// PAIRTABLE_PUBLISHER_TOKEN_URL overriding it. Without a token a login fails. Tests of the
+// SDK without servers give the secret in PAIRTABLE_PUBLISHER_SECRET instead, and the token is
+// signed here.
 //
 // Tests script failures and timings with PublisherScripting() and read what the game did
 // with PublisherHistory(); a runtime reset restores both.
@@ -51,7 +52,7 @@ struct PublisherScript {
     bool initSilent = false;       // initialisations never answer
     int loginFailures = 0;         // the next N logins (switch, bind) fail
     bool loginSilent = false;
-    std::optional<std::string> openId;  // default: derived from the device id
+    std::optional<std::string> openId;  // default: the install identity's
     std::string nickName;
     std::string mobile;
     int loginType = 1;

@@ -301,6 +301,8 @@ void SetInstallFolder(const std::filesystem::path& dataDir) {
     Device().deviceId = InstallDeviceId();
 }
 
+std::filesystem::path InstallFolder() { return installFolder(); }
+
 void CloseWebView() {
     if (auto p = std::move(webViews().onClose)) AnswerLater(p, "");
 }

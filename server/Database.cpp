@@ -104,6 +104,14 @@ const char* const kMigrations[] = {
         passes INTEGER NOT NULL,
         PRIMARY KEY (uid, day, skin_id));
     )sql",
+    // 4: the publisher's install keys (public halves only) and each account's newest login.
+    R"sql(
+    CREATE TABLE publisher_keys (
+        open_id TEXT PRIMARY KEY,
+        public_key TEXT NOT NULL,
+        last_request_ms INTEGER NOT NULL);
+    ALTER TABLE accounts ADD COLUMN newest_token_ms INTEGER NOT NULL DEFAULT 0;
+    )sql",
 };
 
 }  // namespace

@@ -604,16 +604,14 @@ std::string GameService::UserLogin(Context& ctx, const PBNS::C2SUserLogin& req, 
         // A token logs in to one session: used again (a retry, or a replay), it answers the
         // session it opened, so a replay never ends the player's session; a token older
         // than the one of the account's newest login is refused.
+        // The newest issue time is kept in the store, so a restart does not let an old
+        // token in again.
         const int64_t issued = TokenIssuedAtMs(token).value_or(0);
-        {
-            std::lock_guard lock(loginMutex_);
-            int64_t& newest = newestToken_[*uid];
-            if (issued < newest) {
-                engine::Log::Warning("[server] login refused: an older token than the account's newest login");
-                return kLoginRefused;
-            }
-            newest = issued;
+        if (issued < ctx.store->NewestTokenMs(*uid)) {
+            engine::Log::Warning("[server] login refused: an older token than the account's newest login");
+            return kLoginRefused;
         }
+        ctx.store->SetNewestTokenMs(*uid, issued);
         session = engine::Digest::HmacSha256Hex(engine::AsBytes(options_.tokenSecret), engine::AsBytes("session:" + token))
                       .substr(0, session.size());
     }

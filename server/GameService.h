@@ -135,9 +135,6 @@ private:
     std::map<int, Binding> commands_;
     // Per player, an upper bound of the key-value store's use (under writeMutex_).
     std::unordered_map<int64_t, KvUsage> usageBound_;
-    // Per account: the issue time of the newest token that logged it in (under loginMutex_).
-    std::mutex loginMutex_;
-    std::unordered_map<int64_t, int64_t> newestToken_;
 };
 
 }  // namespace gameserver

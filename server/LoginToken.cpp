@@ -4,7 +4,14 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include <openssl/rand.h>
+#include <sys/stat.h>
+
 #include "engine/FileIO.h"
+#include "engine/Log.h"
+#include "engine/codec/Signature.h"
+#include "server/GameService.h"
+#include "server/Store.h"
 #include "engine/codec/Digest.h"
 #include "server/HttpServer.h"
 
@@ -73,15 +80,49 @@ std::string SignLoginToken(std::string_view secret, std::string_view openId, int
     return text + "." + engine::Digest::HmacSha256Hex(engine::AsBytes(secret), engine::AsBytes(text));
 }
 
-std::optional<PublisherSettings> LoadPublisherSettings(const std::filesystem::path& file, std::string* error) {
+namespace {
+
+constexpr size_t kMaxSecretFileBytes = 1024;
+constexpr size_t kMinSecretBytes = 32;
+
+// The server's own secret: read from `file`, or made there at first start.
+std::optional<std::string> OwnSecret(const std::filesystem::path& file, std::string* error) {
+    auto fail = [&](std::string why) -> std::optional<std::string> {
+        if (error) *error = std::move(why);
+        return std::nullopt;
+    };
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        unsigned char raw[32];
+        if (RAND_bytes(raw, sizeof raw) != 1) return fail("no random source for a new secret");
+        std::string why;
+        bool existed = false;
+        if (!engine::CreatePrivateFile(file, engine::Digest::ToHex({raw, sizeof raw}) + "\n", why, &existed) && !existed)
+            return fail("cannot make " + file.string() + ": " + why);
+        if (!existed) engine::Log::Info("[server] made a new publisher secret in " + file.string());
+    }
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return fail(file.string() + " is not a regular file");
+    if (st.st_mode & (S_IRWXG | S_IRWXO))
+        return fail(file.string() + " may be read by other users (make it owner-only: chmod 600)");
+    auto text = engine::ReadFileText(file, kMaxSecretFileBytes);
+    if (!text) return fail("cannot read " + file.string());
+    while (!text->empty() && (text->back() == '\n' || text->back() == '\r' || text->back() == ' ')) text->pop_back();
+    if (text->size() < kMinSecretBytes) return fail(file.string() + " holds no secret of at least 32 characters");
+    return text;
+}
+
+}  // namespace
+
+std::optional<PublisherSettings> LoadPublisherSettings(const std::filesystem::path& file,
+                                                       const std::filesystem::path& secretFile, std::string* error) {
     PublisherSettings settings;
     auto fail = [&](std::string why) -> std::optional<PublisherSettings> {
         if (error) *error = std::move(why);
         return std::nullopt;
     };
     std::error_code ec;
-    bool present = std::filesystem::is_regular_file(file, ec);
-    if (present) {
+    if (std::filesystem::is_regular_file(file, ec)) {
         auto size = std::filesystem::file_size(file, ec);
         auto text = ec || size > kMaxSettingsBytes ? std::nullopt : engine::ReadFileText(file);
         if (!text) return fail("cannot read " + file.string());
@@ -95,8 +136,11 @@ std::optional<PublisherSettings> LoadPublisherSettings(const std::filesystem::pa
         }
     }
     if (const char* env = std::getenv("PAIRTABLE_PUBLISHER_SECRET"); env && *env) settings.secret = env;
-    if (settings.secret.empty())
-        return fail(present ? file.string() + " has no \"token_secret\" text" : "cannot read " + file.string());
+    if (settings.secret.empty()) {
+        auto own = OwnSecret(secretFile, error);
+        if (!own) return std::nullopt;
+        settings.secret = std::move(*own);
+    }
     return settings;
 }
 
@@ -106,13 +150,65 @@ std::filesystem::path DefaultPublisherSettingsFile() {
     return (ec ? std::filesystem::path(".") : self.parent_path()) / "deploy" / "publisher.json";
 }
 
-HttpTextReply AnswerTokenRequest(std::string_view secret, std::string_view body, int64_t nowMs) {
+std::filesystem::path SecretFileOf(const std::filesystem::path& dbFile) {
+    std::filesystem::path file = dbFile;
+    file += ".secret";
+    return file;
+}
+
+std::string TokenRequestText(std::string_view openId, std::string_view publicKeyHex, int64_t requestMs) {
+    std::string text = "pairtable-token-request\n";
+    text.append(openId).append("\n").append(publicKeyHex).append("\n").append(std::to_string(requestMs));
+    return text;
+}
+
+std::string OpenIdOfKey(engine::ByteView publicKey) {
+    return "kt_" + engine::Digest::Sha256Hex(publicKey).substr(0, 40);
+}
+
+HttpTextReply AnswerTokenRequest(std::string_view secret, std::string_view body, int64_t nowMs, Store& store) {
     auto doc = nlohmann::json::parse(body, nullptr, false);
-    auto it = doc.is_object() ? doc.find("openId") : doc.end();
-    if (secret.empty() || it == doc.end() || !it->is_string() || !IsOpenId(it->get<std::string>()))
-        return {400, "application/json", R"({"error":"bad open id"})"};
-    nlohmann::json reply = {{"token", SignLoginToken(secret, it->get<std::string>(), nowMs)}, {"issuedAtMs", nowMs}};
+    auto text = [&](const char* key) -> std::string {
+        auto it = doc.is_object() ? doc.find(key) : doc.end();
+        return it != doc.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    const std::string openId = text("openId"), keyHex = text("publicKey"), signature = text("signature");
+    auto ms = doc.is_object() ? doc.find("requestMs") : doc.end();
+    auto key = engine::Digest::FromHex(keyHex);
+    auto sig = engine::Digest::FromHex(signature);
+    if (secret.empty() || !IsOpenId(openId) || !key || key->size() != engine::Signature::kPublicKeyBytes || !sig ||
+        ms == doc.end() || !ms->is_number_integer())
+        return {400, "application/json", R"({"error":"bad token request"})"};
+    const int64_t requestMs = ms->get<int64_t>();
+    auto refuse = [&](const std::string& why) -> HttpTextReply {
+        engine::Log::Warning("[server] token request refused: " + why + ", open id " + openId);
+        return {403, "application/json", R"({"error":"token request refused"})"};
+    };
+    const std::string normalKey = engine::Digest::ToHex(*key);
+    if (!engine::Signature::Verify(*key, engine::AsBytes(TokenRequestText(openId, keyHex, requestMs)), *sig))
+        return refuse("the signature does not match its key");
+    if (requestMs > nowMs + kTokenClockSkewMs || requestMs < nowMs - kTokenClockSkewMs)
+        return refuse("its time is off the server's clock");
+    auto bound = store.PublisherKeyOf(openId);
+    if (bound) {
+        if (bound->publicKeyHex != normalKey) return refuse("the open id belongs to another install");
+        if (requestMs <= bound->lastRequestMs) return refuse("a request seen before");
+    } else if (openId != OpenIdOfKey(*key) && !store.HasAccount("1:" + openId)) {
+        return refuse("the open id is not this key's");
+    }
+    store.SavePublisherKey(openId, {normalKey, requestMs});
+    nlohmann::json reply = {{"token", SignLoginToken(secret, openId, nowMs)}, {"issuedAtMs", nowMs}};
     return {200, "application/json", reply.dump()};
+}
+
+void AddTokenService(HttpServer& http, GameService& service, std::string secret, std::function<int64_t()> nowMs) {
+    http.AddPost(kTokenServicePath, [&service, secret = std::move(secret), nowMs = std::move(nowMs)](std::string_view body) {
+        const int64_t now = nowMs();
+        HttpTextReply reply;
+        if (!service.WithStore([&](Store& store) { reply = AnswerTokenRequest(secret, body, now, store); }))
+            reply = {503, "application/json", R"({"error":"store unavailable"})"};
+        return reply;
+    });
 }
 
 }  // namespace gameserver

@@ -4,9 +4,12 @@
 // openId holds only [A-Za-z0-9_-]. Tokens are credentials: never log them.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "engine/codec/Bytes.h"
 
 namespace gameserver {
 
@@ -36,23 +39,48 @@ std::string SignLoginToken(std::string_view secret, std::string_view openId, int
 bool IsOpenId(std::string_view openId);
 
 // The servers' publisher settings (never part of the client's package), a JSON object:
-//   "token_secret"          the signing secret (the environment variable
-//                           PAIRTABLE_PUBLISHER_SECRET, when set and not empty, overrides it)
+//   "token_secret"          the signing secret, when one is configured (the environment
+//                           variable PAIRTABLE_PUBLISHER_SECRET, when set and not empty,
+//                           overrides it; tests and benches use it)
 //   "token_lifetime_hours"  how long a token logs in (default 24)
+// With neither, the secret is the server's own, kept in `secretFile` beside its database
+// (made at first start from the system's random source, readable by its owner only).
 struct PublisherSettings {
     std::string secret;
     int64_t tokenLifetimeMs = kDefaultTokenLifetimeMs;
 };
-// None (with `error` filled) when no non-empty secret comes out of the file or the
-// environment, or the file is not such an object.
-std::optional<PublisherSettings> LoadPublisherSettings(const std::filesystem::path& file, std::string* error);
+// None (with `error` filled) when the file is not such an object, or no secret comes out of
+// the file, the environment or `secretFile` (which is refused when others may read it).
+std::optional<PublisherSettings> LoadPublisherSettings(const std::filesystem::path& file,
+                                                       const std::filesystem::path& secretFile, std::string* error);
 // The settings file beside the server programs: <folder of the running program>/deploy/publisher.json.
 std::filesystem::path DefaultPublisherSettingsFile();
+// The server's own secret beside its database: "<database file>.secret".
+std::filesystem::path SecretFileOf(const std::filesystem::path& dbFile);
 
-// The publisher's token service on the game server: POST {"openId": "..."} answers
-// {"token": "...", "issuedAtMs": n}, or 400 for a malformed open id.
+// The publisher's token service on the game server. An install proves its open id with its
+// key pair: the request
+//   POST {"openId": "...", "publicKey": "<64 hex>", "requestMs": n, "signature": "<128 hex>"}
+// is signed (Ed25519) over TokenRequestText(openId, publicKey, requestMs), and answers
+// {"token": "...", "issuedAtMs": n}; 400 for a malformed request, 403 for one its key does not
+// prove. The service keeps public keys only. An open id belongs to one key: the open id that
+// is the digest of a key (OpenIdOfKey) is that key's, and an open id made before installs had
+// keys is bound once, to the first key that asks for it while its account exists (until that
+// install's first start with a key, another process that can work out its old open id could
+// bind it first). `requestMs` must lie within the clock skew of `nowMs` and after the key's
+// last request, so a request seen once does not buy a token again.
 constexpr char kTokenServicePath[] = "/publisher/token";
 struct HttpTextReply;
-HttpTextReply AnswerTokenRequest(std::string_view secret, std::string_view body, int64_t nowMs);
+class Store;
+class GameService;
+class HttpServer;
+HttpTextReply AnswerTokenRequest(std::string_view secret, std::string_view body, int64_t nowMs, Store& store);
+// Serves the token service on `http` (before it starts) with `service`'s store and secret;
+// `nowMs` is the publisher's wall clock.
+void AddTokenService(HttpServer& http, GameService& service, std::string secret, std::function<int64_t()> nowMs);
+// What an install signs for a token.
+std::string TokenRequestText(std::string_view openId, std::string_view publicKeyHex, int64_t requestMs);
+// The open id of an install's public key: "kt_" and 40 hex digits of its SHA-256.
+std::string OpenIdOfKey(engine::ByteView publicKey);
 
 }  // namespace gameserver

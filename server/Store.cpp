@@ -37,6 +37,40 @@ void Store::RenameAccount(const std::string& from, const std::string& to) {
         .Run();
 }
 
+bool Store::HasAccount(const std::string& loginKey) {
+    Statement s = db_.Prepare("SELECT 1 FROM accounts WHERE login_key = ?1");
+    s.Bind(1, loginKey);
+    return s.Step();
+}
+
+int64_t Store::NewestTokenMs(int64_t uid) {
+    Statement s = db_.Prepare("SELECT newest_token_ms FROM accounts WHERE uid = ?1");
+    s.Bind(1, uid);
+    return s.Step() ? s.Int(0) : 0;
+}
+
+void Store::SetNewestTokenMs(int64_t uid, int64_t issuedMs) {
+    db_.Prepare("UPDATE accounts SET newest_token_ms = ?2 WHERE uid = ?1").Bind(1, uid).Bind(2, issuedMs).Run();
+}
+
+std::optional<Store::PublisherKey> Store::PublisherKeyOf(const std::string& openId) {
+    Statement s = db_.Prepare("SELECT public_key, last_request_ms FROM publisher_keys WHERE open_id = ?1");
+    s.Bind(1, openId);
+    if (!s.Step()) return std::nullopt;
+    return PublisherKey{s.Text(0), s.Int(1)};
+}
+
+void Store::SavePublisherKey(const std::string& openId, const PublisherKey& key) {
+    db_.Prepare(
+           "INSERT INTO publisher_keys (open_id, public_key, last_request_ms) VALUES (?1, ?2, ?3) "
+           "ON CONFLICT (open_id) DO UPDATE SET public_key = excluded.public_key, "
+           "last_request_ms = excluded.last_request_ms")
+        .Bind(1, openId)
+        .Bind(2, key.publicKeyHex)
+        .Bind(3, key.lastRequestMs)
+        .Run();
+}
+
 void Store::SetSession(int64_t uid, const std::string& sessionId) {
     db_.Prepare("DELETE FROM sessions WHERE uid = ?1").Bind(1, uid).Run();
     db_.Prepare("INSERT INTO sessions (session_id, uid) VALUES (?1, ?2)").Bind(1, sessionId).Bind(2, uid).Run();

@@ -97,6 +97,19 @@ public:
     std::optional<std::string> LoginKey(int64_t uid);
     // Gives the account under `from` the key `to`, unless `to` already names one.
     void RenameAccount(const std::string& from, const std::string& to);
+    // Whether an account has the login key.
+    bool HasAccount(const std::string& loginKey);
+    // The issue time of the newest token that logged the account in (0: none yet).
+    int64_t NewestTokenMs(int64_t uid);
+    void SetNewestTokenMs(int64_t uid, int64_t issuedMs);
+    // The install key an open id is bound to (hex of the public key) and the time of its
+    // newest token request.
+    struct PublisherKey {
+        std::string publicKeyHex;
+        int64_t lastRequestMs = 0;
+    };
+    std::optional<PublisherKey> PublisherKeyOf(const std::string& openId);
+    void SavePublisherKey(const std::string& openId, const PublisherKey& key);
     void SetSession(int64_t uid, const std::string& sessionId);  // replaces the player's old one
     std::optional<int64_t> SessionUid(std::string_view sessionId);
 

@@ -26,8 +26,10 @@ const char kUsage[] =
     "                       (the user-name login's accounts always may); repeatable\n"
     "  --robot-after-ms N   wait before a lone duel applicant gets a robot (default 5000)\n"
     "  --pvp-silence-ms N   a fighting duel side silent this long loses (default 15000)\n"
-    "  --publisher FILE     the publisher settings: token secret and lifetime\n"
-    "                       (default: deploy/publisher.json beside this program)\n"
+    "  --publisher FILE     the publisher settings: token lifetime, a configured token\n"
+    "                       secret (default: deploy/publisher.json beside this program;\n"
+    "                       without a secret there the server keeps its own in\n"
+    "                       <db>.secret, made at first start, owner-only)\n"
     "  --published DIR      serve the hot update from the versions published in DIR\n"
     "                       (rpktool publish): the JSON channel's command 21 and\n"
     "                       resList.do here, the packs on two CDNs at 127.0.0.2 and\n"
@@ -147,14 +149,13 @@ int main(int argc, char** argv) {
     }
     options.tables = std::move(*tables);
     std::string secretError;
-    if (auto publisher = gameserver::LoadPublisherSettings(publisherFile, &secretError)) {
-        options.tokenSecret = publisher->secret;
-        options.tokenLifetimeMs = publisher->tokenLifetimeMs;
-    } else if (!options.dev) {
-        std::fprintf(stderr, "pairtable-server: no publisher token secret (%s; or set PAIRTABLE_PUBLISHER_SECRET)\n",
-                     secretError.c_str());
+    auto publisher = gameserver::LoadPublisherSettings(publisherFile, gameserver::SecretFileOf(options.dbFile), &secretError);
+    if (!publisher) {
+        std::fprintf(stderr, "pairtable-server: no publisher token secret: %s\n", secretError.c_str());
         return 1;
     }
+    options.tokenSecret = publisher->secret;
+    options.tokenLifetimeMs = publisher->tokenLifetimeMs;
 
     // Block the stop signals before any thread starts, then wait for them here.
     sigset_t stopSignals;
@@ -170,10 +171,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     gameserver::HttpServer http(*service);
-    // The publisher's token service for the stand-in SDK: the secret stays in this process.
-    http.AddPost(gameserver::kTokenServicePath, [secret = options.tokenSecret](std::string_view body) {
-        return gameserver::AnswerTokenRequest(secret, body, engine::DateTime::UtcNow().ToUnixMilliseconds());
-    });
+    // The publisher's token service for the stand-in SDK: the secret stays in this process,
+    // the installs' public keys in the store.
+    gameserver::AddTokenService(http, *service, options.tokenSecret,
+                                [] { return engine::DateTime::UtcNow().ToUnixMilliseconds(); });
     std::unique_ptr<resserver::ResourceSite> resources;
     if (!published.empty()) {
         std::string settingsError;

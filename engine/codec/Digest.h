@@ -51,5 +51,7 @@ bool ConstantTimeEquals(std::string_view a, std::string_view b);
 std::uint32_t Crc32(ByteView bytes, std::uint32_t crc = 0);
 
 std::string ToHex(ByteView bytes);
+// The bytes of hex text (either letter case); none when it is not whole bytes of hex.
+std::optional<Bytes> FromHex(std::string_view hex);
 
 }  // namespace engine::Digest

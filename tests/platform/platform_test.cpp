@@ -11,6 +11,7 @@
 #include "engine/Object.h"
 #include "engine/Runtime.h"
 #include "engine/codec/Digest.h"
+#include "engine/codec/Json.h"
 #include "platform/Bridge.h"
 #include "platform/Device.h"
 #include "platform/Platform.h"
@@ -179,7 +180,10 @@ TEST_F(PlatformTest, PublisherLoginsTakeTheirTokenFromTheTokenService) {
     platform::Publisher::Login();
     while (!token && !failure && std::chrono::steady_clock::now() < until) Frames(1);
     EXPECT_EQ(token, "v1.kt_served.1.00");
-    EXPECT_EQ(asked, R"({"openId":"kt_served"})");
+    auto request = engine::JsonText::Parse(asked);
+    ASSERT_TRUE(request && request->is_object()) << asked;
+    EXPECT_EQ((*request)["openId"], "kt_served");
+    EXPECT_TRUE(request->contains("publicKey") && request->contains("requestMs") && request->contains("signature"));
     answers = false;
     token.reset();
     platform::Publisher::Login();

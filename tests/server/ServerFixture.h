@@ -81,6 +81,8 @@ protected:
         HttpOptions httpOptions;
         ConfigureHttp(httpOptions);
         http_ = std::make_unique<HttpServer>(*service_, httpOptions);
+        GameService* service = service_.get();
+        AddTokenService(*http_, *service_, kTestSecret, [service] { return service->Clock().NowMs() - service->Clock().OffsetMs(); });
         ASSERT_TRUE(http_->Start(0));
         client_ = std::make_unique<httplib::Client>("127.0.0.1", http_->Port());
         client_->set_keep_alive(true);

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 
 #include "ServerFixture.h"
 #include "engine/DateTime.h"
+#include "engine/FileIO.h"
 
 namespace gameserver::testing {
 namespace {
@@ -34,6 +36,7 @@ pid_t Spawn(std::vector<std::string> args, int stream, int* readEnd, const char*
         close(fds[0]);
         close(fds[1]);
         if (packageDir) setenv("PAIRTABLE_PACKAGE_DIR", packageDir, 1);
+        unsetenv("PAIRTABLE_PUBLISHER_SECRET");
         std::vector<char*> argv{const_cast<char*>(PAIRTABLE_SERVER_PROGRAM)};
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -74,19 +77,33 @@ TEST(ServerProgramTest, StartsPrintsItsPortAnswersALoginAndStopsOnSigterm) {
 
     httplib::Client client("127.0.0.1", port);
     client.set_keep_alive(true);  // held open across the stop below
-    // A user-name login (a development server) and a login with a token signed by the
-    // package's deployment secret.
+    // A user-name login (a development server) and a login with a token signed by the secret
+    // the server made beside its database, readable by its owner only: the deployment file
+    // ships none, and a token signed with the secret it once shipped logs nobody in.
     PBNS::C2SUserLogin byName;
     byName.set_username("program");
-    auto publisher = LoadPublisherSettings(std::filesystem::path(PAIRTABLE_SERVER_PROGRAM).parent_path() / "deploy" /
-                                               "publisher.json",
-                                           nullptr);
+    const std::filesystem::path deployed =
+        std::filesystem::path(PAIRTABLE_SERVER_PROGRAM).parent_path() / "deploy" / "publisher.json";
+    EXPECT_EQ(engine::ReadFileText(deployed)->find("token_secret"), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(stat(SecretFileOf(db).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    auto publisher = LoadPublisherSettings(deployed, SecretFileOf(db), nullptr);
     ASSERT_TRUE(publisher);
     const std::string* secret = &publisher->secret;
+    const int64_t now = engine::DateTime::UtcNow().ToUnixMilliseconds();
     PBNS::C2SUserLogin byToken;
     byToken.set_logintype(1);
     byToken.set_platformuserid("program");
-    byToken.set_sdkloginkey(SignLoginToken(*secret, "program", engine::DateTime::UtcNow().ToUnixMilliseconds()));
+    byToken.set_sdkloginkey(SignLoginToken(*secret, "program", now));
+    PBNS::C2SUserLogin byShippedSecret = byToken;
+    byShippedSecret.set_sdkloginkey(SignLoginToken("pairtable-local-publisher-secret", "program", now));
+    auto refused = client.Post("/food", {{"sessionId", "2"}}, Frame(PBNS::USER_LOGIN, byShippedSecret),
+                               "application/x-www-form-urlencoded");
+    ASSERT_TRUE(refused);
+    auto refusedHead = ReadHead(refused->body);
+    ASSERT_TRUE(refusedHead);
+    EXPECT_NE(refusedHead->cmd, PBNS::USER_LOGIN);
     for (const auto* login : {&byName, &byToken}) {
         auto res = client.Post("/food", {{"sessionId", "2"}}, Frame(PBNS::USER_LOGIN, *login),
                                "application/x-www-form-urlencoded");

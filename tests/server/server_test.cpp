@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "ServerFixture.h"
+#include "engine/codec/Digest.h"
+#include "engine/codec/Signature.h"
 
 namespace gameserver::testing {
 namespace {
@@ -168,17 +170,69 @@ TEST_F(ShortTokenServerTest, TokensLiveAsLongAsTheDeploymentSays) {
     EXPECT_EQ(Call(PBNS::USER_LOGIN, req, "2").cmd, kCommonResultCmd);
 }
 
-// The publisher's token service signs a token that logs in; a bad open id gets none.
-TEST_F(ServerTest, TokenServiceSignsLoginsOnlyForWellFormedOpenIds) {
-    HttpTextReply good = AnswerTokenRequest(kTestSecret, R"({"openId":"served"})", kNoonUtc8);
-    ASSERT_EQ(good.status, 200);
-    auto doc = nlohmann::json::parse(good.body);
-    PBNS::C2SUserLogin req = SignedLogin("served");
-    req.set_sdkloginkey(doc.at("token").get<std::string>());
-    EXPECT_EQ(Call(PBNS::USER_LOGIN, req, "2").cmd, PBNS::USER_LOGIN);
-    for (const char* bad : {R"({"openId":"a b"})", R"({"openId":7})", "[]", "not json", ""})
-        EXPECT_EQ(AnswerTokenRequest(kTestSecret, bad, kNoonUtc8).status, 400) << bad;
-    EXPECT_EQ(AnswerTokenRequest("", R"({"openId":"served"})", kNoonUtc8).status, 400);
+// The publisher's token service signs a token only for the install whose key owns the open
+// id: its key's own open id, or an account's older open id bound once to the first key that
+// proves it; a request is not good twice.
+TEST_F(ServerTest, TheTokenServiceSignsOnlyForTheKeyThatOwnsTheOpenId) {
+    const engine::Bytes a = *engine::Signature::NewPrivateKey(), b = *engine::Signature::NewPrivateKey();
+    const std::string idA = OpenIdOfKey(*engine::Signature::PublicKeyOf(a));
+    Login("oldplayer");  // an account from before installs had keys
+    enum Tamper { None, WrongSignature, KeyOfOther };
+    struct Case {
+        const char* what;
+        const engine::Bytes* key;
+        std::string openId;
+        int64_t requestMs;
+        Tamper tamper;
+        int status;
+    } cases[] = {
+        {"a new install's own open id", &a, idA, kNoonUtc8, None, 200},
+        {"another install's open id", &b, idA, kNoonUtc8 + 1, None, 403},
+        {"the same request again", &a, idA, kNoonUtc8, None, 403},
+        {"a later request", &a, idA, kNoonUtc8 + 5, None, 200},
+        {"a signature of other text", &a, idA, kNoonUtc8 + 6, WrongSignature, 403},
+        {"a key that did not sign it", &a, idA, kNoonUtc8 + 7, KeyOfOther, 403},
+        {"a time far off the clock", &a, idA, kNoonUtc8 + 600'000, None, 403},
+        {"an open id no key owns and no account has", &b, "stranger", kNoonUtc8, None, 403},
+        {"an existing account's older open id", &b, "oldplayer", kNoonUtc8, None, 200},
+        {"that open id from another install", &a, "oldplayer", kNoonUtc8 + 10, None, 403},
+    };
+    for (const Case& c : cases) {
+        const std::string keyHex = engine::Digest::ToHex(*engine::Signature::PublicKeyOf(*c.key));
+        std::string text = TokenRequestText(c.openId, keyHex, c.requestMs);
+        if (c.tamper == WrongSignature) text += "x";
+        auto signature = *engine::Signature::Sign(*c.key, engine::AsBytes(text));
+        nlohmann::json body = {{"openId", c.openId},
+                               {"publicKey", c.tamper == KeyOfOther ? engine::Digest::ToHex(*engine::Signature::PublicKeyOf(b)) : keyHex},
+                               {"requestMs", c.requestMs},
+                               {"signature", engine::Digest::ToHex(signature)}};
+        auto res = client_->Post(kTokenServicePath, body.dump(), "application/json");
+        ASSERT_TRUE(res) << c.what;
+        EXPECT_EQ(res->status, c.status) << c.what;
+        if (res->status != 200) continue;
+        PBNS::C2SUserLogin req = SignedLogin(c.openId);
+        req.set_sdkloginkey(nlohmann::json::parse(res->body).at("token").get<std::string>());
+        EXPECT_EQ(Call(PBNS::USER_LOGIN, req, "2").cmd, PBNS::USER_LOGIN) << c.what;
+    }
+    for (const char* bad : {R"({"openId":"a b"})", R"({"openId":"x","publicKey":"zz","requestMs":1,"signature":"00"})",
+                            "[]", "not json", ""}) {
+        auto res = client_->Post(kTokenServicePath, bad, "application/json");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 400) << bad;
+    }
+}
+
+// The newest login of an account is kept in the store: an older token stays refused after a
+// restart, while the newest one still answers its session.
+TEST_F(ServerTest, AnOlderTokenThanTheNewestLoginStaysRefusedAfterARestart) {
+    PBNS::C2SUserLogin older = SignedLogin("kept"), newer = SignedLogin("kept");
+    older.set_sdkloginkey(SignLoginToken(kTestSecret, "kept", kNoonUtc8 - 60'000));
+    newer.set_sdkloginkey(SignLoginToken(kTestSecret, "kept", kNoonUtc8 - 1000));
+    const std::string session = Expect<PBNS::S2CUserLogin>(PBNS::USER_LOGIN, newer, "2").sessionid();
+    EXPECT_EQ(Call(PBNS::USER_LOGIN, older, "2").cmd, kCommonResultCmd);
+    RestartServer();
+    EXPECT_EQ(Call(PBNS::USER_LOGIN, older, "2").cmd, kCommonResultCmd);
+    EXPECT_EQ(Expect<PBNS::S2CUserLogin>(PBNS::USER_LOGIN, newer, "2").sessionid(), session);
 }
 
 TEST_F(ServerTest, PlayerInfoAlwaysCarriesItsRecords) {
