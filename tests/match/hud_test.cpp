@@ -710,6 +710,32 @@ TEST_F(HudTest, EachCombosTextPopsToTwiceItsSizeAndBack) {
     EXPECT_FLOAT_EQ(text->localScale().x, 1);
 }
 
+TEST_F(HudTest, NightFallsFadesTheMoonInAndOutAndShowsThePanelsTimeBar) {
+    UIMatchGame* ui = Open();
+    ASSERT_NE(ui, nullptr);
+    auto seam = MatchServices::Instance().hud;
+    engine::Image* moon = ui->yueliang.get();
+    engine::Transform* panel = ui->BaoZhuPanel->transform();
+    ASSERT_TRUE(moon && panel->childCount() >= 3);
+    seam->NightFalls(true);
+    EXPECT_TRUE(Shown(moon));
+    EXPECT_TRUE(Shown(ui->BaoZhuPanel.get()));
+    EXPECT_FALSE(panel->GetChild(0)->sceneObject()->activeSelf());
+    for (int i : {1, 2}) {
+        EXPECT_FLOAT_EQ(panel->GetChild(i)->localPosition().x, -342) << i;
+        EXPECT_FLOAT_EQ(panel->GetChild(i)->localPosition().y, 0) << i;
+    }
+    Seconds(1);  // half way through the fade
+    EXPECT_GT(moon->color().a, 0.1f);
+    EXPECT_LT(moon->color().a, 0.95f);
+    Seconds(1.02f);
+    EXPECT_NEAR(moon->color().a, 1, 1e-3f);
+    seam->NightFalls(false);
+    EXPECT_FALSE(Shown(ui->BaoZhuPanel.get()));
+    Seconds(2.02f);
+    EXPECT_NEAR(moon->color().a, 0, 1e-3f);
+}
+
 TEST_F(HudTest, TimeInTheBackgroundIsCappedAtThirtySecondsAndIgnoredWhilePaused) {
     UIMatchGame* ui = Open();
     ASSERT_NE(ui, nullptr);
