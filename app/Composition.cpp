@@ -27,11 +27,13 @@
 #include "pvp/TopicSystem.h"
 #include "screens/ScreenLinks.h"
 #include "screens/ScreenOpeners.h"
+#include "sdk/AdScreens.h"
 #include "sdk/GameClub.h"
 #include "sdk/GameRecorderManager.h"
 #include "sdk/OVSDKManager.h"
 #include "screens/UIMatchMain.h"
 #include "sdk/SDKLinks.h"
+#include "ui/NoticeScreens.h"
 #include "ui/UIManager.h"
 #ifdef PAIRTABLE_DEVTOOLS
 #include "devtools/UIMatchGM.h"
@@ -154,6 +156,12 @@ void ConnectSdkScreens() {
     l.recorderShare = [](ScreenLinks::Done done) { GameRecorderManager::Instance().Share(std::move(done)); };
 }
 
+// The match's and the notice screens' hooks into the screens above them: the reward
+// window's stamina-for-video screen (opened at once with its argument).
+void ConnectMatchScreens() {
+    UIReward::openAdvTv = [](int n) { UIManager::Instance()->OpenUI<UIAdvTv>({n}); };
+}
+
 #ifdef PAIRTABLE_DEVTOOLS
 // The GM panel's reach into the PVP HUD and the frost overlay.
 Wipe* FrostOverlay() {
@@ -226,6 +234,7 @@ void ConnectLinks() {
     };
     ConnectCompetition();
     ConnectSdkScreens();
+    ConnectMatchScreens();
 #ifdef PAIRTABLE_DEVTOOLS
     ConnectDevtools();
 #endif
@@ -248,6 +257,7 @@ std::vector<std::string> UnconnectedLinks() {
     GMLinks::Get().UnconnectedLinks(out);
 #endif
     ScreenLinks::Get().UnconnectedLinks(out);
+    UIReward::UnconnectedLinks(out);
     for (const char* screen : kScreensAskedFor)
         if (!HasScreen(screen)) out.push_back(std::string("MatchServices.openUI(") + screen + ")");
     return out;

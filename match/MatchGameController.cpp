@@ -1048,7 +1048,7 @@ void MatchGameController::WinOutcome() {
             break;
         case GameType::PVPMode:
             Log::Error("玩家胜利，弹出成功界面");
-            if (s.pvpRobotType != 0) PvpResult(true);
+            if (s.pvpRobotType != 0) PvpResult(1);
             else outcome_ = 0;  // a human duel's result comes from the duel service
             break;
         case GameType::ShoesMode:
@@ -1116,14 +1116,14 @@ void MatchGameController::TimeOut() {
         if (robotLeft < playerLeft) {
             Log::Error("机器人胜利，弹出失败界面");
             isStop = true;
-            PvpResult(false);
+            PvpResult(0);
         } else if (playerLeft < robotLeft) {
             Log::Error("玩家胜利，弹出成功界面");
-            PvpResult(true);
+            PvpResult(1);
         } else {
             Log::Error("平局");
             isStop = true;
-            PvpResult(false);
+            PvpResult(2);  // the failure screen in its draw layout; reported to the duel as a loss
         }
         return;
     }
@@ -1137,13 +1137,14 @@ void MatchGameController::TimeOut() {
     FailureOutcome();
 }
 
-void MatchGameController::PvpResult(bool won) {
+void MatchGameController::PvpResult(int outcome) {
     auto& s = Services();
+    const bool won = outcome == 1;
     VSRobotgameOver = true;
     outcome_ = won ? 1 : 2;
     CancelExtraPairs();
     stopRefresh = true;
-    s.pvpOpenResult(won ? 1 : 0);
+    s.pvpOpenResult(outcome);
     if (!s.pvpIsGmRobot) s.sendFightExit(won ? 1 : 2, levelScore, allTime - currentTime);
 }
 

@@ -187,6 +187,8 @@ public:
     bool NightFallsning = false;
     float remainningNightFallsTime = 0;
     void NightFallsEnd();
+    // Every material of `sharedMaterials` back to white.
+    void NightFallsPropInvalid();
     std::vector<engine::RoutineHandle> pendingExtraPairs;
     engine::Routine DelayGeneration(float time, int index, engine::Vector3 offset);
     void CancelExtraPairs();
@@ -380,8 +382,11 @@ private:
     void WinOutcome();
     void FailureOutcome();
     void TimeOut();
-    // A robot duel's result screen ("UIMatchPVPVictory" or "UIMatchPVPFailure") and the fight exit.
-    void PvpResult(bool won);
+    // A robot duel's result screen for `outcome` (1 win, 0 loss, 2 draw: "UIMatchPVPVictory" or
+    // "UIMatchPVPFailure", the draw in its draw layout) and the fight exit (1 a win, 2 otherwise).
+    void PvpResult(int outcome);
+    // The scene light's colour moves to `colour` in 2 s.
+    void LightTo(engine::Color colour);
     void NoHelpCount();
     void SaveModeCounter(int& counter, const char* key);
     void EndOfStageChecks();

@@ -279,6 +279,7 @@ void UIMatchResurrectionTip::SetMiddleTips(const std::string& info, bool isPvp, 
     if (Description) Description->SetText(info);
     if (isPvp) {
         if (normalImage) normalImage->sceneObject()->SetActive(false);
+        MatchServices::Instance().pvpShowChargedPropIcons(pvpPropIcon1.get(), pvpPropIcon2.get());
         if (PVPImageRoot) PVPImageRoot->SetActive(true);
         if (!giveUp.empty() && giveUpText) giveUpText->SetText(giveUp);
         if (!goon.empty() && tyText) tyText->SetText(goon);

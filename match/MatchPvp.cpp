@@ -13,8 +13,10 @@
 #include "engine/Transform.h"
 #include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
+#include "engine/tween/ComponentTweens.h"
 #include "engine/tween/TransformTweens.h"
 #include "match/BezierTool.h"
+#include "match/DragObject.h"
 #include "match/MatchGameController.h"
 #include "match/MatchServices.h"
 #include "match/PropType.h"
@@ -263,7 +265,7 @@ void MatchGameController::RobotAddScore() {
         Log::Error("机器人胜利，弹出失败界面");
         stopRefresh = true;
         HoldMatch("duel-result");
-        PvpResult(false);
+        PvpResult(0);
     }
 }
 
@@ -525,20 +527,29 @@ void MatchGameController::NightFallsEffectuate() {
     if (!InterferenceLands()) return;
     NightFallsning = true;
     remainningNightFallsTime = static_cast<float>(ReadTuning().nightTime);
-    if (auto* l = light.get()) l->SetColor(engine::Color{82 / 255.0f, 82 / 255.0f, 82 / 255.0f, 1});
-    Hud().ShowWidget("yueliang", true);
-    Hud().ShowWidget("BaoZhuPanel", true);
+    Hud().NightFalls(true);
+    LightTo(engine::Color{82 / 255.0f, 82 / 255.0f, 82 / 255.0f, 1});
     for (auto& m : sharedMaterials)
         if (m) m->SetColor("_Color", engine::Color{49 / 255.0f, 49 / 255.0f, 49 / 255.0f, 49 / 255.0f});
 }
 
 void MatchGameController::NightFallsEnd() {
     NightFallsning = false;
-    Hud().ShowWidget("yueliang", false);
-    Hud().ShowWidget("BaoZhuPanel", false);
-    if (auto* l = light.get()) l->SetColor(engine::Color{1, 244 / 255.0f, 214 / 255.0f, 1});
+    Hud().NightFalls(false);
+    LightTo(engine::Color{1, 244 / 255.0f, 214 / 255.0f, 1});
+    NightFallsPropInvalid();
+}
+
+void MatchGameController::NightFallsPropInvalid() {
     for (auto& m : sharedMaterials)
         if (m) m->SetColor("_Color", engine::Color{1, 1, 1, 1});
+}
+
+void MatchGameController::LightTo(engine::Color colour) {
+    engine::Light* l = light.get();
+    if (!l) return;
+    engine::tween::Tweens::Kill(l);  // a second night restarts the light's move
+    engine::tween::LightColor(l, colour, 2);
 }
 
 void MatchGameController::AnUnexpectedGladnessEffectuate() {
@@ -585,6 +596,9 @@ engine::Routine MatchGameController::DelayGeneration(float time, int index, engi
                                      objectsParent.get());
     if (!made) co_return;
     if (auto* select = made->GetComponent<SelectObject>()) select->isAdd = true;
+    // It falls through the other extra objects still falling and turns solid where it lands.
+    if (auto* drag = made->GetComponent<DragObject>(); drag && drag->Collider()) drag->Collider()->SetIsTrigger(true);
+    else if (auto* c = made->GetComponent<engine::Collider>()) c->SetIsTrigger(true);
     activeObjectsList.emplace_back(made);
 }
 

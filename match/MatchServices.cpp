@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "match/MatchGameController.h"
 #include "match/MatchPopups.h"
+#include "match/UIMatchGame.h"
 #include "player/SaveGameController.h"
 #include "sdk/OVSDKManager.h"
 #include "sdk/SDKManager.h"
@@ -98,9 +99,12 @@ void MatchServices::UnconnectedLinks(std::vector<std::string>& out) const {
                               playSoundEffectLoop, stopSoundEffectLoop, pvpEliminationNumIn10s,
                               pvpSendUpdateAndAction, pvpCaughtPropNotice, pvpSetOpponentScore, pvpOpponentPace,
                               pvpRefreshProgress, pvpOpponentOffline, pvpIncomingProp, pvpLastUpTimes, pvpOpenResult,
+                              pvpShowChargedPropIcons,
                               showRewardVideo, tapRewardVideo,
                               setRewardVideo, leaveMatch, requestTopicCampMain, saveGameNow, setSetting, shareMessage,
                               showDialog, hideDialog);
+    // The HUD's hook the duel fills, beside the match's own links.
+    links::CollectUnconnected(out, UIMatchGame::hideOpponentExpression);
 }
 
 void MatchHud::OpenGift(int kind) {

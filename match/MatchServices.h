@@ -19,6 +19,9 @@
 #include "match/PhoneShake.h"
 
 class MatchGameController;
+namespace engine {
+class Image;
+}
 
 // The fields of the player record that the match reads and writes. In the client they are
 // kept in step with the player's own record (`syncRecord`); alone, they are a plain record.
@@ -79,6 +82,12 @@ public:
     virtual void BaoZhuTimeRemaining(float fraction) { baoZhuBar = fraction; }
     virtual void BaoZhuImageBGXiaoShi() { baoZhuBar = -1; }
     float baoZhuBar = 0;
+    // Night falls on the HUD: on, the moon fades in over 2 s and the countdown panel shows
+    // its time bar; off, the moon fades out over 2 s and the panel goes.
+    virtual void NightFalls(bool on) {
+        widgets["yueliang"] = on;
+        widgets["BaoZhuPanel"] = on;
+    }
     // A prop tip: its marker, the button it points at (1 freeze, 2 jump, 3 auto fly-in,
     // 4 glow; the finger stays 10 s) and the HUD routine that shows it.
     virtual void ShowPropTip(const std::string& marker, int button, const std::string& routine) {
@@ -268,6 +277,10 @@ public:
     // The PVP result screens filled for the match's outcome (1 win, 0 loss, 2 draw, 3 lost by
     // time-out): opened and given both sides' cards and the prop-use summary.
     std::function<void(int outcome)> pvpOpenResult = links::Missing<void(int)>("MatchServices.pvpOpenResult");
+    // The icons of the player's two charged duel props (the HUD's left and right charging
+    // slots) shown in the two given images; an image is left alone when its slot has none.
+    std::function<void(engine::Image* left, engine::Image* right)> pvpShowChargedPropIcons =
+        links::Missing<void(engine::Image*, engine::Image*)>("MatchServices.pvpShowChargedPropIcons");
 
     // Popups. A rewarded video (SDKManager.ShowADVideo, revive type; wired by default) with
     // its analytics tap (the video's type and explanation set on the analytics fields, then

@@ -5,6 +5,7 @@
 #include "engine/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
+#include "ui/UIScreenAdaptive.h"
 
 ENGINE_REGISTER_COMPONENT(MainCameraViewport);
 ENGINE_REGISTER_COMPONENT(BlackSideControl);
@@ -62,7 +63,7 @@ void CameraAdaptive::VisitFields(engine::FieldVisitor& v) {
 }
 
 void CameraAdaptive::Start() {
-    if (!isNotch) return;
+    if (!UIScreenAdaptive::isNotch) return;
     for (auto* c : {mainCamera.get(), processCamera.get()})
         if (c) c->SetRect({0, 0.05f, 1, 0.9f});
 }

@@ -30,10 +30,10 @@ public:
     void VisitFields(engine::FieldVisitor& v) override;
 };
 
+// With a notch (UIScreenAdaptive::isNotch, from the device's answer at boot) both cameras
+// leave 5 % of the screen free at the top and the bottom.
 class CameraAdaptive : public engine::Behaviour {
 public:
-    // Whether the screen adaptation reports a notch (set by the UI layer's adaptation).
-    static inline bool isNotch = false;
     engine::Ref<engine::Camera> mainCamera, processCamera;
     void Start() override;
     void VisitFields(engine::FieldVisitor& v) override;

@@ -11,6 +11,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/Runtime.h"
 #include "engine/Template.h"
 #include "engine/Transform.h"
 #include "engine/Time.h"
@@ -39,6 +40,15 @@
 using engine::Log;
 using engine::Vector3;
 namespace tw = engine::tween;
+
+namespace {
+// A reset puts the duel's hook back to its unconnected default.
+const bool kHudHooksReset = (engine::Runtime::AddResetHook([] {
+                                 UIMatchGame::hideOpponentExpression =
+                                     links::Missing<void()>("UIMatchGame.hideOpponentExpression");
+                             }),
+                             true);
+}  // namespace
 
 namespace {
 
@@ -72,12 +82,12 @@ const char* ModeName(GameType t) {
 // The float's shortest general text (300, 12.5).
 std::string General(float v) { return engine::Format("{0}", v); }
 
-// Uniform scale pop: to 2 in 0.2 s, back to 1 in 0.2 s.
-void Pop(engine::Transform* t) {
+// Uniform scale pop: to 2 in `half` seconds, back to 1 in as many.
+void Pop(engine::Transform* t, float half = 0.2f) {
     if (!t) return;
     auto seq = tw::Tweens::NewSequence();
-    seq->Append(tw::Scale(t, 2.0f, 0.2f));
-    seq->Append(tw::Scale(t, 1.0f, 0.2f));
+    seq->Append(tw::Scale(t, 2.0f, half));
+    seq->Append(tw::Scale(t, 1.0f, half));
 }
 
 // The controller's HUD seam answered by the open screen; once the screen is gone it keeps
@@ -98,7 +108,11 @@ public:
     }
     void SetComboText(const std::string& text) override {
         MatchHud::SetComboText(text);
-        if (auto ui = Ui(); ui && ui->lianJiText) ui->lianJiText->SetText(text);
+        auto ui = Ui();
+        if (!ui || !ui->lianJiText) return;
+        ui->lianJiText->SetText(text);
+        // Each combo's "xN" pops; the cleared text does not.
+        if (!text.empty()) Pop(ui->lianJiText->transform(), 0.1f);
     }
     void SetJinDuTiao(float fraction) override {
         MatchHud::SetJinDuTiao(fraction);
@@ -210,6 +224,10 @@ public:
     void ShowWidget(const std::string& name, bool shown) override {
         MatchHud::ShowWidget(name, shown);
         if (engine::SceneObject* go = Widget(name)) go->SetActive(shown);
+    }
+    void NightFalls(bool on) override {
+        MatchHud::NightFalls(on);
+        if (auto ui = Ui()) ui->NightFalls(on);
     }
     void ZhuXiaoShiXiao() override {
         MatchHud::ZhuXiaoShiXiao();
@@ -477,9 +495,17 @@ void UIMatchGame::RefreshUpUIByUnlimitedTime() {
     if (!g) return;
     if (auto config = CSVGame_config::GetGame_config(1))
         g->UnlimitTimeTarget_ExcelScore = static_cast<int>(config->UnlimitedTimeScore());
-    const float fromServer = unlimitedTargetScore ? unlimitedTargetScore() : 0.0f;
-    g->UnlimitTimeTargetScore = fromServer > 0 ? fromServer : static_cast<float>(g->UnlimitTimeTarget_ExcelScore);
-    if (unlimitTarget) unlimitTarget->SetText("目标\r\n" + General(g->UnlimitTimeTargetScore));
+    // The player's target from the server (the table's score when it has none); the
+    // controller and the label take it when the answer arrives.
+    PlayerSystem::Instance().GetUnLimitTargetScore(
+        [weak = Weak(), gameRef = game](bool positive) {
+            MatchGameController* at = gameRef.get();
+            if (!at) return;
+            at->UnlimitTimeTargetScore = positive ? PlayeData::Instance().UnlimitedTimeTargetScore
+                                                  : static_cast<float>(at->UnlimitTimeTarget_ExcelScore);
+            auto ui = weak.lock();
+            if (ui && ui->unlimitTarget) ui->unlimitTarget->SetText("目标\r\n" + General(at->UnlimitTimeTargetScore));
+        });
     Show(ParentOf(unlimitedScore.get()), true);
     if (unlimitedScore) unlimitedScore->SetText(General(g->unlimitedTimeTotalScore));
     Show(frozenPropBtn.get(), false);
@@ -697,7 +723,7 @@ engine::Routine TipTextRoutine(UIMatchGame::ImageRef tip, Vector3 home, std::str
     co_await engine::WaitForSeconds{1.5f};
     if (time != 0) co_await engine::WaitForSeconds{time};
     if (tip) tip->sceneObject()->SetActive(false);
-    if (UIMatchGame::hideOpponentExpression) UIMatchGame::hideOpponentExpression();
+    UIMatchGame::hideOpponentExpression();
 }
 
 // Moves a widget so that it lies wholly inside the screen's safe area (a bubble over a
@@ -956,6 +982,7 @@ void UIMatchGame::SetRemoveBaoZhuNum(int n) {
 }
 
 void UIMatchGame::BaoZhuImageBGXiaoShi() {
+    if (game) game->YanHuaShow();  // the fireworks of the mode's end
     Show(BaoZhuTimeRemaining.get(), false);
     Show(ChildOf(BaoZhuTimeRemaining ? BaoZhuTimeRemaining->transform()->parent() : nullptr, 1), false);
     if (BaoZhuImageBG) {
@@ -967,6 +994,32 @@ void UIMatchGame::BaoZhuImageBGXiaoShi() {
         Show(BaoZhuPanel.get(), false);
     }
     PopCounter();
+}
+
+void UIMatchGame::NightFalls(bool on) {
+    if (engine::Image* moon = yueliang.get()) {
+        engine::SceneObject* go = moon->sceneObject();
+        if (!go->activeSelf()) {
+            // A hidden moon comes in from transparent.
+            engine::Color c = moon->color();
+            c.a = 0;
+            moon->SetColor(c);
+            go->SetActive(true);
+        }
+        tw::Tweens::Kill(static_cast<engine::Graphic*>(moon));  // a second night restarts the fade
+        tw::Fade(moon, on ? 1.0f : 0.0f, 2);
+    }
+    engine::SceneObject* panel = BaoZhuPanel.get();
+    if (!panel) return;
+    panel->SetActive(on);
+    if (!on) return;
+    engine::Transform* t = panel->transform();
+    if (engine::SceneObject* first = ChildOf(t, 0)) first->SetActive(false);
+    for (int i : {1, 2})
+        if (engine::SceneObject* child = ChildOf(t, i)) {
+            const engine::Vector3 at = child->transform()->localPosition();
+            child->transform()->SetLocalPosition({-342, 0, at.z});
+        }
 }
 
 void UIMatchGame::BaoZhuImageBGMove() {

@@ -93,14 +93,13 @@ public:
     engine::Vector3 goldMoveUp{0, 100, 0};
     // The shake prop's readings and tuning while this HUD is open.
     PhoneShake shake;
-    // The player's unlimited-time target from the server (above 0 when it has one); the
-    // tuning table's score stands in otherwise.
-    static inline std::function<float()> unlimitedTargetScore = [] { return 0.0f; };
     // The prop buttons' operations on the controller, by prop (1 freeze, 2 jump, 3 auto
     // fly-in, 4 glow, 5 henshin); the props fill it.
     static inline std::function<void(MatchGameController&, int prop)> propClick;
-    // Hides the expression bubble of the duel opponent's info panel (the PVP header sets it).
-    static inline std::function<void()> hideOpponentExpression;
+    // Hides the expression bubble of the duel opponent's info panel; the duel's links connect
+    // it (a runtime reset puts the unconnected default back).
+    static inline std::function<void()> hideOpponentExpression =
+        links::Missing<void()>("UIMatchGame.hideOpponentExpression");
 
     // ---- lifecycle ---------------------------------------------------------------------------
     void DoStart() override;
@@ -162,6 +161,8 @@ public:
     void ShowTextBubble(const std::string& txt);
     void SetRemoveBaoZhuNum(int removeBaoZhuNum);
     void BaoZhuImageBGXiaoShi();
+    // Night falls: the moon fades in or out over 2 s; the countdown panel shows its time bar.
+    void NightFalls(bool on);
     void BaoZhuImageBGMove();
     // A combo tip rising from the door, with its value when there is one.
     void ShowComboTip(const std::string& value);

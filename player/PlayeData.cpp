@@ -154,6 +154,10 @@ void PlayeData::ResetDayServer() {
 }
 
 void PlayeData::AfterPlayerInfoInReset(double day) {
+    // The new day's player info is in: the menu's buttons, and the bottom bar's pictures at
+    // its next refresh.
+    if (UIMatchMain* menu = UIMatchMain::Instance(); menu && !menu->IsClose()) menu->RefreshButton();
+    BtnSelected::isDone = false;
     keys.Clear();
     keys.Set("LastRefreshDay", Decimal(day));
     keys.Set("TodayPlayCountHellMode", "0");
@@ -220,8 +224,6 @@ void PlayeData::FinishReset(double day) {
     ShopGiftDailyBuyTimes.clear();
     engine::Log::Error("刷新完毕");
     // The screens that show the day's state.
-    BtnSelected::isDone = false;
-    if (UIMatchMain* menu = UIMatchMain::Instance(); menu && !menu->IsClose()) menu->RefreshButton();
     if (UIMatchMoreMode* more = UIMatchMoreMode::Instance(); more && !more->IsClose()) more->RefreshMoreMode(true);
     if (PlayerSystem::Instance().shopRefresh) PlayerSystem::Instance().shopRefresh();
 }

@@ -4,9 +4,11 @@
 #include "core/Links.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/ui/Graphic.h"
 #include "match/MatchServices.h"
 #include "core/GameStates.h"
 #include "match/MatchGameController.h"
+#include "match/UIMatchGame.h"
 #include "pvp/PVPSystem.h"
 #include "pvp/PVPUICtr.h"
 #include "pvp/UIMatchPVPPlay.h"
@@ -85,6 +87,19 @@ void ConnectFight() {
         return std::pair<int64_t, int64_t>{p.myPVPData.lastUpTimeMs, p.player2PVPData.lastUpTimeMs};
     };
     s.pvpOpenResult = [](int outcome) { PvpResults::Open(outcome); };
+    UIMatchGame::hideOpponentExpression = [] {
+        PVPUICtr* c = Header();
+        if (engine::SceneObject* bubble = c ? c->player2InfoObj.expressionRoot.get() : nullptr) bubble->SetActive(false);
+    };
+    s.pvpShowChargedPropIcons = [](engine::Image* left, engine::Image* right) {
+        PVPUICtr* c = Header();
+        if (!c) return;
+        auto show = [](engine::Image* into, const PVPPropDataObj& slot) {
+            if (into && slot.PropIcon && slot.PropIcon->sprite()) into->SetSprite(slot.PropIcon->sprite());
+        };
+        show(left, c->pvpLChargingData);
+        show(right, c->pvpRChargingData);
+    };
     KStore::GameStateLinks::Get().markPvpHudInit = [] {
         if (PVPUICtr* c = Header()) c->isInit = true;
     };

@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/Reflection.h"
+#include "engine/Runtime.h"
 #include "engine/Template.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
@@ -482,9 +483,18 @@ void UIReward::Again() {
         tempEnergy -= static_cast<float>(energyDeduction);
         return;
     }
-    if (openAdvTv) openAdvTv(1);
+    openAdvTv(1);
     Close();
 }
+
+void UIReward::UnconnectedLinks(std::vector<std::string>& out) { links::CollectUnconnected(out, openAdvTv); }
+
+namespace {
+const bool kRewardHooksReset = (engine::Runtime::AddResetHook([] {
+                                    UIReward::openAdvTv = links::Missing<void(int)>("UIReward.openAdvTv");
+                                }),
+                                true);
+}  // namespace
 
 // ---- overlay toasts --------------------------------------------------------------------
 

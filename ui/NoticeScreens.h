@@ -3,10 +3,12 @@
 // network-waiting screen, the overlay toasts, the black fade, and the small notice, reward
 // and loading screens.
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/Links.h"
 #include "core/Singleton.h"
 #include "engine/Math.h"
 #include "engine/tween/Tween.h"
@@ -178,8 +180,11 @@ public:
     UIReward();
     void DoStart() override;
     void OnEventListen() override;
-    // Opens the stamina-for-video screen (set by the screens layer).
-    static inline std::function<void(int)> openAdvTv;
+    // Opens the stamina-for-video screen with its argument; the client connects it (a
+    // runtime reset puts the unconnected default back).
+    static inline std::function<void(int)> openAdvTv = links::Missing<void(int)>("UIReward.openAdvTv");
+    // Appends the names of this screen's hooks still at their unconnected default.
+    static void UnconnectedLinks(std::vector<std::string>& out);
 
     std::string rewardInfoPrefix = "获得奖励：";
     int energyDeduction = 1;

@@ -19,6 +19,7 @@
 #include "match/Wipe.h"
 #include "player/GameSystem.h"
 #include "player/PlayeData.h"
+#include "player/PlayerSystem.h"
 #include "tables/CSVTables.h"
 #include "tests/e2e/BootFixture.h"
 #include "ui/UIManager.h"
@@ -183,6 +184,11 @@ TEST_F(GMOnTheMenuTest, AddCoinRaisesTheCoinsAtOnceThenShowsTheServersFigure) {
 }
 
 TEST_F(GMOnTheMenuTest, TheUnlimitedTimeEntryStartsAMatchWithoutAStartRequestAndReportsNoResult) {
+    // The player's own target, kept on the server.
+    bool saved = false;
+    PlayerSystem::Instance().SendMessage_PlayerDataSave("unlimitTime_targetScore", "320", false, nullptr,
+                                                         [&saved] { saved = true; }, false);
+    ASSERT_TRUE(FramesUntil([&saved] { return saved; }));
     UIMatchGM* panel = nullptr;
     devtools::OpenGMPanel();
     ASSERT_TRUE(FramesUntil([&] { return (panel = UIMatchGM::Instance()) && panel->ButtonOf("enterUnlimitedTimeBtn"); }, 20));
@@ -196,6 +202,10 @@ TEST_F(GMOnTheMenuTest, TheUnlimitedTimeEntryStartsAMatchWithoutAStartRequestAnd
     EXPECT_EQ(MatchGameController::gameType, GameType::UnlimitedTime);
     EXPECT_EQ(AppManager::curGameType, GameType::UnlimitedTime);
     EXPECT_EQ(game->currentTime, CSVGame_config::GetGame_config(1)->game_time());
+    // The target is the server's once its answer is in.
+    ASSERT_TRUE(FramesUntil([&] { return game->UnlimitTimeTargetScore == 320; }))
+        << "target " << game->UnlimitTimeTargetScore;
+    EXPECT_EQ(UIMatchGame::Instance()->unlimitTarget->text(), "目标\r\n320");
     EXPECT_FALSE(UIManager::Instance()->IsHasUI(EUIType::UIMatchMain));
     EXPECT_FALSE(Logged("协议对:挑战开始")) << "no game-start request";
     EXPECT_FALSE(GameSystem::Instance().battleId);

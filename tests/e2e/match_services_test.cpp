@@ -14,7 +14,9 @@
 #include "player/PlayeData.h"
 #include "player/RecordDataTools.h"
 #include "screens/UIMatchMain.h"
+#include "sdk/AdScreens.h"
 #include "server/Store.h"
+#include "ui/NoticeScreens.h"
 #include "ui/UIManager.h"
 
 namespace e2e {
@@ -61,6 +63,19 @@ TEST_F(MatchServicesTest, ABotMatchIsStartedOnTheServerAndGivingUpReportsItAndLe
     EXPECT_EQ(UIMatchPause::Instance(), nullptr);
     EXPECT_EQ(LocalSave().value("SoundIsOn", true), false) << "the pause popup's close saves the switch";
     EXPECT_FALSE(Logged("挑战结果未上报"));
+}
+
+TEST_F(MatchServicesTest, TheRewardWindowWithoutStaminaOffersItForAVideo) {
+    auto* reward = UIManager::Instance()->OpenUI<UIReward>();
+    ASSERT_NE(reward, nullptr);
+    reward->tempEnergy = 0;
+    auto* again = reward->GetWidgetBinds() ? reward->GetWidgetBinds()->Widget<engine::Button>("AgainBtn") : nullptr;
+    ASSERT_NE(again, nullptr);
+    again->onClick.Invoke();
+    UIAdvTv* tv = UIAdvTv::Instance();
+    ASSERT_NE(tv, nullptr) << "opened at once";
+    ASSERT_TRUE(tv->advInfo);
+    EXPECT_EQ(tv->advInfo->text(), "体力不足，是否观看视频获得 1 点体力");
 }
 
 TEST_F(MatchServicesTest, WithoutABattleIdTheDriverNeverEntersTheMatch) {

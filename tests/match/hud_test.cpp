@@ -20,6 +20,7 @@
 #include "match/UIMatchGame.h"
 #include "match/Wipe.h"
 #include "pvp/PVPUICtr.h"
+#include "pvp/PvpLinks.h"
 #include "tables/CSVTables.h"
 #include "ui/LanguageManager.h"
 #include "ui/UIManager.h"
@@ -358,6 +359,22 @@ TEST_F(HudTest, TipTextShowsForOneAndAHalfSecondsPlusItsTime) {
     }
 }
 
+TEST_F(HudTest, InADuelTheTipsEndAlsoHidesTheOpponentsEmote) {
+    MatchGameController::gameType = GameType::PVPMode;
+    PvpLinksInstall::Install();
+    UIMatchGame* ui = nullptr;
+    PVPUICtr* pvp = OpenPvp(ui);
+    ASSERT_NE(pvp, nullptr);
+    engine::SceneObject* emote = pvp->player2InfoObj.expressionRoot.get();
+    ASSERT_NE(emote, nullptr);
+    emote->SetActive(true);
+    game->StartRoutine(MatchServices::Instance().hud->TipTextShow("道具失效", 0, nullptr));
+    Seconds(1.46f);
+    EXPECT_TRUE(emote->activeSelf());
+    Seconds(0.08f);
+    EXPECT_FALSE(emote->activeSelf());
+}
+
 TEST_F(HudTest, EffectsOnTheSceneIndependentRunnerOutliveTheMatchSceneAndTheHud) {
     UIMatchGame* ui = Open();
     ASSERT_NE(ui, nullptr);
@@ -593,8 +610,13 @@ TEST_F(HudTest, ComboTipsTakeTheModesTemplateRiseFromTheDoorAndAreReused) {
 TEST_F(HudTest, ThePvpGiveUpButtonOpensTheConfirmationWithThePvpTexts) {
     PutFile(100054, "UI_MatchResurrectionTip");
     MatchGameController::gameType = GameType::PVPMode;
-    UIMatchGame* ui = Open();
-    ASSERT_NE(ui, nullptr);
+    PvpLinksInstall::Install();  // the duel's links, as the client connects them
+    UIMatchGame* ui = nullptr;
+    PVPUICtr* pvp = OpenPvp(ui);
+    ASSERT_NE(pvp, nullptr);
+    Frames(3);  // the slots' icons have loaded
+    ASSERT_TRUE(pvp->pvpLChargingData.PropIcon->sprite() && pvp->pvpRChargingData.PropIcon->sprite());
+    ASSERT_NE(pvp->pvpLChargingData.PropIcon->sprite(), pvp->pvpRChargingData.PropIcon->sprite());
     ui->pvpStopBtn->onClick.Invoke();
     for (int i = 0; i < 20 && !UIMatchResurrectionTip::Instance(); ++i) Frames(1);
     UIMatchResurrectionTip* tip = UIMatchResurrectionTip::Instance();
@@ -603,6 +625,9 @@ TEST_F(HudTest, ThePvpGiveUpButtonOpensTheConfirmationWithThePvpTexts) {
     EXPECT_TRUE(tip->PVPImageRoot->activeSelf());
     EXPECT_EQ(tip->giveUpText->text(), "放弃比赛");
     EXPECT_EQ(tip->tyText->text(), "继续游戏");
+    // The player's two charged props, left and right.
+    EXPECT_EQ(tip->pvpPropIcon1->sprite(), pvp->pvpLChargingData.PropIcon->sprite());
+    EXPECT_EQ(tip->pvpPropIcon2->sprite(), pvp->pvpRChargingData.PropIcon->sprite());
     EXPECT_TRUE(tip->callBack);  // the day's defeat count follows a give-up
 }
 
@@ -659,12 +684,56 @@ TEST_F(HudTest, BubbleBannerAndFirecrackerPanel) {
     EXPECT_NEAR(ui->RemoveBaoZhuNum->transform()->localScale().x, 2, 0.05f);
     seam->BaoZhuTimeRemaining(0.5f);
     EXPECT_FLOAT_EQ(ui->BaoZhuTimeRemaining->fillAmount(), 0.5f);
+    sounds.clear();
     seam->BaoZhuImageBGXiaoShi();
     EXPECT_FALSE(Shown(ui->BaoZhuTimeRemaining.get()));
     EXPECT_TRUE(Shown(ui->BaoZhuPanel.get()));
     Seconds(2.04f);
     EXPECT_FALSE(Shown(ui->BaoZhuPanel.get()));
     EXPECT_NEAR(ui->BaoZhuImageBG->transform()->localPosition().y, -200, 1e-3);
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 22), 3) << "the end's three fireworks";
+}
+
+TEST_F(HudTest, EachCombosTextPopsToTwiceItsSizeAndBack) {
+    UIMatchGame* ui = Open();
+    ASSERT_NE(ui, nullptr);
+    auto seam = MatchServices::Instance().hud;
+    engine::Transform* text = ui->lianJiText->transform();
+    seam->SetComboText("x3");
+    EXPECT_EQ(ui->lianJiText->text(), "x3");
+    Seconds(0.1f);
+    EXPECT_NEAR(text->localScale().x, 2, 0.05f);
+    Seconds(0.1f);
+    EXPECT_NEAR(text->localScale().x, 1, 0.05f);
+    seam->SetComboText("");  // a broken combo clears the text without a pop
+    Seconds(0.06f);
+    EXPECT_FLOAT_EQ(text->localScale().x, 1);
+}
+
+TEST_F(HudTest, NightFallsFadesTheMoonInAndOutAndShowsThePanelsTimeBar) {
+    UIMatchGame* ui = Open();
+    ASSERT_NE(ui, nullptr);
+    auto seam = MatchServices::Instance().hud;
+    engine::Image* moon = ui->yueliang.get();
+    engine::Transform* panel = ui->BaoZhuPanel->transform();
+    ASSERT_TRUE(moon && panel->childCount() >= 3);
+    seam->NightFalls(true);
+    EXPECT_TRUE(Shown(moon));
+    EXPECT_TRUE(Shown(ui->BaoZhuPanel.get()));
+    EXPECT_FALSE(panel->GetChild(0)->sceneObject()->activeSelf());
+    for (int i : {1, 2}) {
+        EXPECT_FLOAT_EQ(panel->GetChild(i)->localPosition().x, -342) << i;
+        EXPECT_FLOAT_EQ(panel->GetChild(i)->localPosition().y, 0) << i;
+    }
+    Seconds(1);  // half way through the fade
+    EXPECT_GT(moon->color().a, 0.1f);
+    EXPECT_LT(moon->color().a, 0.95f);
+    Seconds(1.02f);
+    EXPECT_NEAR(moon->color().a, 1, 1e-3f);
+    seam->NightFalls(false);
+    EXPECT_FALSE(Shown(ui->BaoZhuPanel.get()));
+    Seconds(2.02f);
+    EXPECT_NEAR(moon->color().a, 0, 1e-3f);
 }
 
 TEST_F(HudTest, TimeInTheBackgroundIsCappedAtThirtySecondsAndIgnoredWhilePaused) {

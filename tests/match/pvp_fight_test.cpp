@@ -232,21 +232,33 @@ TEST_F(PvpFightTest, NightFallsDarkensTheTableForItsTimeAndThenRestoresIt) {
     game->sharedMaterials = {material};
     const int night = CSVGame_config::GetGame_config(1)->prop_night_time();
     ASSERT_GT(night, 0);
+    game->light->SetColor(engine::Color{1, 244 / 255.0f, 214 / 255.0f, 1});
     game->NightFallsEffectuate();
     EXPECT_EQ(game->player2UseNum_ganrao, 1);
     auto dark = [&](bool yes) {
         EXPECT_EQ(game->NightFallsning, yes);
         EXPECT_EQ(hud->WidgetShown("yueliang"), yes);
         EXPECT_EQ(hud->WidgetShown("BaoZhuPanel"), yes);
-        EXPECT_NEAR(game->light->color().r, yes ? 82 / 255.0f : 1.0f, 1e-4f);
-        EXPECT_NEAR(game->light->color().b, yes ? 82 / 255.0f : 214 / 255.0f, 1e-4f);
         EXPECT_NEAR(material->GetColor("_Color").r, yes ? 49 / 255.0f : 1.0f, 1e-4f);
     };
+    auto lightIs = [&](float r, float b) {
+        EXPECT_NEAR(game->light->color().r, r, 1e-3f);
+        EXPECT_NEAR(game->light->color().b, b, 1e-3f);
+    };
     dark(true);
-    Seconds(static_cast<float>(night) - 0.3f);
+    Seconds(1);  // the light darkens over 2 s
+    EXPECT_LT(game->light->color().r, 0.95f);
+    EXPECT_GT(game->light->color().r, 0.4f);
+    Seconds(1.02f);
+    lightIs(82 / 255.0f, 82 / 255.0f);
+    Seconds(static_cast<float>(night) - 2.3f);
     dark(true);
+    EXPECT_NEAR(hud->baoZhuBar, 0.3f / static_cast<float>(night), 0.01f);
     Seconds(0.6f);
     dark(false);
+    EXPECT_LT(game->light->color().r, 0.95f) << "the light returns over the following 2 s";
+    Seconds(2.02f);
+    lightIs(1, 214 / 255.0f);
 }
 
 TEST_F(PvpFightTest, ExtraPairsComeWithNewModelsAndAClearedTableCancelsThoseStillToFall) {
@@ -259,9 +271,16 @@ TEST_F(PvpFightTest, ExtraPairsComeWithNewModelsAndAClearedTableCancelsThoseStil
     ASSERT_EQ(game->activeObjectsList.size(), static_cast<size_t>(4 + 2 * fallNum));
     std::set<int> first;
     for (size_t i = 0; i < 4; ++i) first.insert(At(i)->objectId);
-    for (size_t i = 4; i < game->activeObjectsList.size(); ++i) {
+    for (size_t i = 4; i < game->activeObjectsList.size(); ++i)
         EXPECT_FALSE(first.count(At(i)->objectId)) << "new models first";
-        EXPECT_TRUE(At(i)->isAdd);
+    // Each falls as a trigger and turns solid where it lands.
+    Seconds(4);
+    for (size_t i = 4; i < game->activeObjectsList.size(); ++i) {
+        EXPECT_FALSE(At(i)->isAdd) << i;
+        auto* drag = game->activeObjectsList[i]->GetComponent<DragObject>();
+        ASSERT_TRUE(drag && drag->Collider());
+        EXPECT_FALSE(drag->Collider()->isTrigger()) << i;
+        EXPECT_LT(game->activeObjectsList[i]->transform()->position().y, 3) << i;
     }
     game->AnUnexpectedGladnessEffectuate();
     game->DeletePairs();

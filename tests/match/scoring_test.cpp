@@ -128,19 +128,20 @@ namespace {
 TEST_F(MatchTest, ARobotDuelTimeOutIsDecidedByThePairsLeftOnce) {
     struct Case {
         int robotLeft, playerLeft;
-        const char* screen;
+        int opened;  // the result screens' outcome: 1 win, 0 loss, 2 the failure screen's draw layout
         int result;
     };
-    const Case cases[] = {{2, 5, "UIMatchPVPFailure", 2}, {5, 2, "UIMatchPVPVictory", 1}, {3, 3, "UIMatchPVPFailure", 2}};
+    const Case cases[] = {{2, 5, 0, 2}, {5, 2, 1, 1}, {3, 3, 2, 2}};
     auto& services = MatchServices::Instance();
     services.pvpRobotType = 1;
     services.pvpLevelExcelId = 1;
     std::vector<int> exits;
     services.sendFightExit = [&](int result, int, int) { exits.push_back(result); };
-    services.pvpOpenResult = [this](int r) { screens.push_back(r == 1 ? "UIMatchPVPVictory" : "UIMatchPVPFailure"); };
+    std::vector<int> opened;
+    services.pvpOpenResult = [&](int r) { opened.push_back(r); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.robotLeft * 10 + c.playerLeft);
-        screens.clear();
+        opened.clear();
         exits.clear();
         MatchGameController::gameType = GameType::PVPMode;
         game->SetUpMatch();
@@ -150,14 +151,14 @@ TEST_F(MatchTest, ARobotDuelTimeOutIsDecidedByThePairsLeftOnce) {
         game->currentTime = 0;
         game->robotNextSpeed = 1e6f;  // the robot clears nothing more before the verdict
         Frames(52);
-        EXPECT_EQ(screens, std::vector<std::string>{c.screen});
+        EXPECT_EQ(opened, std::vector<int>{c.opened});
         EXPECT_EQ(exits, std::vector<int>{c.result});
         EXPECT_TRUE(game->VSRobotgameOver);
         // A pair fused after the verdict opens no victory.
         game->currentTime = 5;
         game->levelScore = game->pairGenNumber;
         Frames(2);
-        EXPECT_EQ(screens.size(), 1u);
+        EXPECT_EQ(opened.size(), 1u);
     }
 }
 

@@ -10,6 +10,9 @@
 #include "match/SceneComponents.h"
 #include "match/ScreenAdaptation.h"
 #include "match/XWGame_Math.h"
+#include "platform/Device.h"
+#include "sdk/SDKManager.h"
+#include "ui/UIScreenAdaptive.h"
 #include "engine/assets/Texture.h"
 #include <set>
 
@@ -98,6 +101,27 @@ TEST(ScreenAdaptation, LetterboxColumn) {
     engine::Rect wide = LetterboxViewport(1440, 1920);
     EXPECT_FLOAT_EQ(wide.width, 0.75f);
     EXPECT_FLOAT_EQ(wide.x, 0.125f);
+}
+
+TEST_F(SceneHelpers, CameraAdaptiveInsetsBothCamerasOnANotchedDevice) {
+    for (bool notch : {true, false}) {
+        SCOPED_TRACE(notch);
+        platform::Device().hasNotch = notch;
+        SDKManager::Instance();     // the device tools the boot connects
+        UIScreenAdaptive::Init();   // the boot's question to the device
+        Frames(2);                  // its answer arrives
+        auto* root = engine::SceneObject::Create("Cameras");
+        auto* main = engine::SceneObject::Create("Main")->AddComponent<engine::Camera>();
+        auto* process = engine::SceneObject::Create("Process")->AddComponent<engine::Camera>();
+        auto* adaptive = root->AddComponent<CameraAdaptive>();
+        adaptive->mainCamera = main;
+        adaptive->processCamera = process;
+        Frames(1);
+        const engine::Rect expected = notch ? engine::Rect(0, 0.05f, 1, 0.9f) : engine::Rect(0, 0, 1, 1);
+        EXPECT_EQ(main->rect(), expected);
+        EXPECT_EQ(process->rect(), expected);
+        engine::Runtime::Reset();
+    }
 }
 
 TEST_F(MatchTest, WallsFollowTheScreenEdgesOnTheTable) {

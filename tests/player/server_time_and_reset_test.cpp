@@ -8,6 +8,7 @@
 #include "player/CommonSystem.h"
 #include "player/PlayeData.h"
 #include "player/PlayerSystem.h"
+#include "screens/BottomBar.h"
 #include "tests/player/PlayerServerFixture.h"
 
 namespace {
@@ -84,10 +85,15 @@ TEST_F(ResetRun, NeverRunsBeforeTheKeyIsReadAndStartsAtOnceWhenItIsMissing) {
     p.fruitsModePlayCount = 4;
     p.ShopGiftDailyBuyTimes["ShopDailyKey_10001"] = 2;
 
+    BtnSelected::isDone = true;
     p.ResetDayServer();
     EXPECT_TRUE(p.InRefresh);
     EXPECT_EQ(p.nextDayProvinceId, 100);
     EXPECT_EQ(p.physicalStrength, 5) << "counters wait for the batch";
+    // The bottom bar's pictures are renewed at the player-info reply, before the batch.
+    ASSERT_TRUE(PumpUntil([&] { return !BtnSelected::isDone; }));
+    EXPECT_TRUE(p.InRefresh);
+    EXPECT_EQ(p.physicalStrength, 5);
     ASSERT_TRUE(PumpUntil([&] { return !p.InRefresh; }));
     ASSERT_TRUE(Settle());
 
