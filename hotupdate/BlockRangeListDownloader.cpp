@@ -147,12 +147,17 @@ bool WriteAll(int fd, ByteView bytes) {
 // longer one (a single large file) is read piece by piece.
 constexpr std::int64_t kWholeBlockBytes = std::int64_t{8} << 20;
 
-// A cache file read whole (left uninitialised before the read: blocks are megabytes).
+// A cache file read whole (left uninitialised before the read: blocks are megabytes). A
+// block of at most the joined size is read into the worker's own buffer, kept for its next
+// block: fresh megabytes for every block cost the kernel as much as the copy does.
 struct WholeBlock {
-    std::unique_ptr<std::uint8_t[]> bytes;
+    std::unique_ptr<std::uint8_t[]> owned;
+    std::uint8_t* bytes = nullptr;
     std::size_t size = 0;
-    ByteView View() const { return ByteView(bytes.get(), size); }
+    ByteView View() const { return ByteView(bytes, size); }
 };
+
+constexpr std::size_t kKeptBlockBytes = BlockRangeListDownloader::MaxRangeSize;
 
 // The whole cache file when it is no longer than `limit`.
 std::optional<WholeBlock> ReadBlock(const fs::path& file, std::int64_t limit) {
@@ -162,9 +167,17 @@ std::optional<WholeBlock> ReadBlock(const fs::path& file, std::int64_t limit) {
     struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_size <= limit) {
         const auto want = static_cast<std::size_t>(st.st_size);
-        block.emplace().bytes = std::make_unique_for_overwrite<std::uint8_t[]>(want);
+        thread_local std::unique_ptr<std::uint8_t[]> kept;
+        block.emplace();
+        if (want <= kKeptBlockBytes) {
+            if (!kept) kept = std::make_unique_for_overwrite<std::uint8_t[]>(kKeptBlockBytes);
+            block->bytes = kept.get();
+        } else {
+            block->owned = std::make_unique_for_overwrite<std::uint8_t[]>(want);
+            block->bytes = block->owned.get();
+        }
         while (block->size < want) {
-            const ssize_t n = ::read(fd, block->bytes.get() + block->size, want - block->size);
+            const ssize_t n = ::read(fd, block->bytes + block->size, want - block->size);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;  // a shorter file leaves its last entries missing
             block->size += static_cast<std::size_t>(n);
@@ -590,9 +603,10 @@ void BlockRangeListDownloader::UpdateDownInfo() {
     for (const auto& r : m_DownloadingOperations) inFlight += r->GetDownloadedBytes();
     info.haveDownSize = info.finishedSize + inFlight;
     const auto t = static_cast<float>(now);
-    if (switched) {
+    if (switched && m_Switcher && m_Switcher->List() && m_Switcher->List()->size() > 1) {
         // A stall moves to another CDN first; the job's own no-progress check then gives
-        // the new transfers a whole interval.
+        // the transfers there a whole interval. With one CDN nothing moves and the check
+        // stands.
         sizeCheckTime = t + CHECK_SIZE_INTERVAL;
         lastCheckSize = info.haveDownSize;
     }
