@@ -426,7 +426,8 @@ TEST(UpdateMachine, ACdnThatFailsInAnyWayIsLeftForTheGoodOne) {
         const bool done = rig.Run(20);
         Stopwatch::clock = nullptr;
         engine::Application::UseFixedStep(0.02f);
-        ASSERT_TRUE(done) << (rig.dialogs.empty() ? "" : rig.dialogs.back().content);
+        EXPECT_TRUE(done) << (rig.dialogs.empty() ? "" : rig.dialogs.back().content);
+        if (!done) continue;
         EXPECT_TRUE(rig.dialogs.empty());
         EXPECT_EQ(ReadText(rig.installed / "dir/b.txt"), "new b");
         EXPECT_EQ(ReadText(rig.installed / "ui/c.bundle"), "new c");
