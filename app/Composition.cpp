@@ -11,7 +11,11 @@
 #include "core/Links.h"
 #include "core/SettingManager.h"
 #include "engine/Log.h"
+#include "engine/Application.h"
 #include "engine/Runtime.h"
+#include "hotupdate/GameUpdateHandler.h"
+#include "hotupdate/HotUpdateLinks.h"
+#include "hotupdate/KUUI.h"
 #include "match/MatchPopups.h"
 #include "match/MatchServices.h"
 #include "match/MatchStateLinks.h"
@@ -32,6 +36,7 @@
 #include "sdk/GameRecorderManager.h"
 #include "sdk/OVSDKManager.h"
 #include "screens/UIMatchMain.h"
+#include "sdk/SDKBuryingPoint.h"
 #include "sdk/SDKLinks.h"
 #include "ui/NoticeScreens.h"
 #include "ui/UIManager.h"
@@ -218,6 +223,14 @@ void ConnectDevtools() {
 }
 #endif
 
+// The hot update's front end reports its failed address request as an analytics event; the
+// sample update screen opens the system browser and quits like the front end.
+void ConnectHotUpdate() {
+    KStore::HotUpdate::GameUpdateHandler::Links::Get().gtJoinSystem = SDKBuryingPoint::Send_gt_join_system;
+    KStore::HotUpdate::KUUI::openUrl = KStore::HotUpdate::HotUpdateLinks::OpenInBrowser;
+    KStore::HotUpdate::KUUI::quit = [] { engine::Application::Quit(); };
+}
+
 }  // namespace
 
 bool HasScreen(const std::string& name) { return ScreenOpeners::Has(name); }
@@ -235,6 +248,7 @@ void ConnectLinks() {
     ConnectCompetition();
     ConnectSdkScreens();
     ConnectMatchScreens();
+    ConnectHotUpdate();
 #ifdef PAIRTABLE_DEVTOOLS
     ConnectDevtools();
 #endif
@@ -258,6 +272,8 @@ std::vector<std::string> UnconnectedLinks() {
 #endif
     ScreenLinks::Get().UnconnectedLinks(out);
     UIReward::UnconnectedLinks(out);
+    KStore::HotUpdate::GameUpdateHandler::Links::Get().UnconnectedLinks(out);
+    KStore::HotUpdate::KUUI::UnconnectedLinks(out);
     for (const char* screen : kScreensAskedFor)
         if (!HasScreen(screen)) out.push_back(std::string("MatchServices.openUI(") + screen + ")");
     return out;

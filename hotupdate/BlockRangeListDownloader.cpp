@@ -89,7 +89,7 @@ std::int64_t BlockRangeRequest::CreateDownloadHandler(bool acceptContinued) {
                                                    std::to_string(m_Range.end));
             // Appended only from a 206 whose Content-Range continues the file exactly.
             request->RequireRange(m_Range.start + have, m_Range.end);
-            request->DownloadAppendToFile(m_FilePath);
+            DownloadHandlerContinue(m_FilePath).Attach(*request);
             return have;
         }
     }
@@ -147,12 +147,17 @@ bool WriteAll(int fd, ByteView bytes) {
 // longer one (a single large file) is read piece by piece.
 constexpr std::int64_t kWholeBlockBytes = std::int64_t{8} << 20;
 
-// A cache file read whole (left uninitialised before the read: blocks are megabytes).
+// A cache file read whole (left uninitialised before the read: blocks are megabytes). A
+// block of at most the joined size is read into the worker's own buffer, kept for its next
+// block: fresh megabytes for every block cost the kernel as much as the copy does.
 struct WholeBlock {
-    std::unique_ptr<std::uint8_t[]> bytes;
+    std::unique_ptr<std::uint8_t[]> owned;
+    std::uint8_t* bytes = nullptr;
     std::size_t size = 0;
-    ByteView View() const { return ByteView(bytes.get(), size); }
+    ByteView View() const { return ByteView(bytes, size); }
 };
+
+constexpr std::size_t kKeptBlockBytes = BlockRangeListDownloader::MaxRangeSize;
 
 // The whole cache file when it is no longer than `limit`.
 std::optional<WholeBlock> ReadBlock(const fs::path& file, std::int64_t limit) {
@@ -162,9 +167,17 @@ std::optional<WholeBlock> ReadBlock(const fs::path& file, std::int64_t limit) {
     struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_size <= limit) {
         const auto want = static_cast<std::size_t>(st.st_size);
-        block.emplace().bytes = std::make_unique_for_overwrite<std::uint8_t[]>(want);
+        thread_local std::unique_ptr<std::uint8_t[]> kept;
+        block.emplace();
+        if (want <= kKeptBlockBytes) {
+            if (!kept) kept = std::make_unique_for_overwrite<std::uint8_t[]>(kKeptBlockBytes);
+            block->bytes = kept.get();
+        } else {
+            block->owned = std::make_unique_for_overwrite<std::uint8_t[]>(want);
+            block->bytes = block->owned.get();
+        }
         while (block->size < want) {
-            const ssize_t n = ::read(fd, block->bytes.get() + block->size, want - block->size);
+            const ssize_t n = ::read(fd, block->bytes + block->size, want - block->size);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;  // a shorter file leaves its last entries missing
             block->size += static_cast<std::size_t>(n);
@@ -185,13 +198,20 @@ bool BlockRangeRequest::UnzipOneFile(const Extract& extract, const RPKFileInfo& 
         KUTool::LogError("无法创建文件 " + temp.string());
         return false;
     }
-    // The hash covers the bytes as they are written.
+    // The hash covers the bytes as they are written. The pack declares no uncompressed
+    // sizes, so what an entry inflates to is counted against the block's budget (free space
+    // and the cap) as it is written.
     RPK::Hasher hasher(info.hashMethod, extract.length(info));
-    bool wrote = true;
+    bool wrote = true, overBudget = false;
     std::string error;
     bool ok = extract.bytes(
         info,
         [&](ByteView piece) {
+            if (static_cast<std::int64_t>(piece.size()) > inflateBudget) {
+                overBudget = true;
+                return wrote = false;
+            }
+            inflateBudget -= static_cast<std::int64_t>(piece.size());
             wrote = WriteAll(out, piece);
             hasher.Update(piece);
             return wrote;
@@ -202,7 +222,7 @@ bool BlockRangeRequest::UnzipOneFile(const Extract& extract, const RPKFileInfo& 
     if (!wrote) {
         if (KUInstall::Go()) fs::remove(temp, ec);
         state = State::IOError;
-        KUTool::LogError("写入失败 " + temp.string());
+        KUTool::LogError((overBudget ? "解压超出可用空间或上限 " : "写入失败 ") + temp.string());
         return false;
     }
     if (!ok) {
@@ -240,6 +260,8 @@ bool BlockRangeRequest::UnzipOneFile(const Extract& extract, const RPKFileInfo& 
 
 void BlockRangeRequest::Unzip(bool overrideFile) {
     IsDoneUnzip = false;
+    inflateBudget = std::min<std::int64_t>(BlockRangeListDownloader::MaxUnpackedBlockBytes,
+                                           std::max<std::int64_t>(platform::FreeDiskSpaceMiB(), 0) * 1048576);
     // The entries are cut from the block in memory, or read from the cache file when the
     // block is too long to hold.
     std::optional<WholeBlock> whole = ReadBlock(m_FilePath, kWholeBlockBytes);
@@ -424,6 +446,7 @@ void BlockRangeListDownloader::BeginOperation(BlockRange block) {
     }
     auto request = std::make_shared<BlockRangeRequest>(std::move(block), m_DistDirectory, m_CacheFolder);
     request->request = engine::WebRequest::Get(m_Url);
+    request->sourceUrl = m_Url;
     request->request->SetTimeout(m_Timeout);
     // A block fails when no byte came for the no-progress interval, whatever its size: the
     // job watches that on its own clock each frame (FailStalledTransfers); the transfer's
@@ -464,7 +487,9 @@ void BlockRangeListDownloader::WebRequestOperationCompleted(const std::shared_pt
     if (KUManager::netWorkState() != 0 && m_Switcher) m_Switcher->CheckDownloadSpeed(0);
     if (state == State::Downloading && m_Retries < RetryCount) {
         request->Cleanup();
-        if (web.isHttpError() && web.url() == m_Url && m_Switcher) m_Switcher->ForceSwitch();
+        // Any failure of a transfer (an error status, a reset, a stall, an ignored range, a
+        // short or long body) counts against the CDN it came from: the retry goes elsewhere.
+        if (web.url() == m_Url && m_Switcher) m_Switcher->ForceSwitch();
         ++m_Retries;
         engine::Log::Error(engine::Format("Web request {0}({1}) failed with error '{2}', responseCode={3}, retrying ({4}/{5})...",
                                           web.url(), request->Range().ToString(), web.error(), web.responseCode(),
@@ -525,6 +550,12 @@ void BlockRangeListDownloader::Request_UnzipCompleted(BlockRangeRequest& request
     static const char* kNames[] = {"Success", "Error", "MD5Error", "IOError"};
     if (m_RetryUnzip < RetryCount) {
         ++m_RetryUnzip;
+        // Bytes that failed their check count against the CDN that sent them, as a failed
+        // transfer does (a write failure here is not the CDN's).
+        if (held->state != BlockRangeRequest::State::IOError && held->sourceUrl == m_Url && m_Switcher) {
+            if (KUManager::netWorkState() != 0) m_Switcher->CheckDownloadSpeed(0);
+            m_Switcher->ForceSwitch();
+        }
         engine::Log::Error(engine::Format("Unzip({0}) failed with error '{1}', retrying ({2}/{3})...",
                                           held->Range().ToString(), kNames[static_cast<int>(held->state.load())],
                                           m_RetryUnzip, RetryCount));
@@ -541,8 +572,8 @@ void BlockRangeListDownloader::Request_UnzipCompleted(BlockRangeRequest& request
     OnComplete();
 }
 
-void BlockRangeListDownloader::FailStalledTransfers(double now) {
-    if (state != State::Downloading) return;
+bool BlockRangeListDownloader::FailStalledTransfers(double now) {
+    if (state != State::Downloading) return false;
     std::vector<std::shared_ptr<BlockRangeRequest>> stalled;
     for (const auto& r : m_DownloadingOperations) {
         const std::int64_t bytes = r->GetDownloadedBytes();
@@ -560,17 +591,25 @@ void BlockRangeListDownloader::FailStalledTransfers(double now) {
                                             r->Range().ToString(), CHECK_SIZE_INTERVAL));
         r->request->Abort();
     }
+    return !stalled.empty();
 }
 
 void BlockRangeListDownloader::UpdateDownInfo() {
     // One reading of the clock for both checks: a stalled transfer fails no later than the
     // job's own no-progress check would see it.
     const double now = stopwatch.Seconds();
-    FailStalledTransfers(now);
+    const bool switched = FailStalledTransfers(now);
     std::int64_t inFlight = 0;
     for (const auto& r : m_DownloadingOperations) inFlight += r->GetDownloadedBytes();
     info.haveDownSize = info.finishedSize + inFlight;
     const auto t = static_cast<float>(now);
+    if (switched && m_Switcher && m_Switcher->List() && m_Switcher->List()->size() > 1) {
+        // A stall moves to another CDN first; the job's own no-progress check then gives
+        // the transfers there a whole interval. With one CDN nothing moves and the check
+        // stands.
+        sizeCheckTime = t + CHECK_SIZE_INTERVAL;
+        lastCheckSize = info.haveDownSize;
+    }
     if (t > accCheckTime) {
         info.downSpeed = static_cast<float>(info.haveDownSize - oldDownSize);
         if (m_Switcher) m_Switcher->CheckDownloadSpeed(info.downSpeed);

@@ -41,6 +41,20 @@ private:
     bool running_ = false;
 };
 
+// The download handler of a resumed block: the body is appended to the partial cache file
+// from its end as it arrives (the file is made when missing); the transfer closes the file
+// when it completes, whatever its outcome, so what arrived stays for a later resume.
+class DownloadHandlerContinue {
+public:
+    explicit DownloadHandlerContinue(std::filesystem::path file) : m_Path(std::move(file)) {}
+    // Makes this handler the transfer's receiver of the body.
+    void Attach(engine::WebRequest& request) const { request.DownloadAppendToFile(m_Path); }
+    const std::filesystem::path& path() const { return m_Path; }
+
+private:
+    std::filesystem::path m_Path;
+};
+
 class BlockRangeRequest : public std::enable_shared_from_this<BlockRangeRequest> {
 public:
     enum class State { Success = 0, Error = 1, MD5Error = 2, IOError = 3 };
@@ -62,6 +76,10 @@ public:
     static std::string ProcessPlatformFolder(const std::string& filePath);
 
     std::shared_ptr<engine::WebRequest> request;
+    std::string sourceUrl;  // the address the block's bytes came from
+    // Bytes the block's entries may still inflate to: the cap or the free space, whichever
+    // is lower, when the unpacking begins.
+    std::int64_t inflateBudget = 0;
     std::int64_t m_ContinuedLength = 0;
     std::atomic<State> state{State::Success};
     std::atomic<bool> IsDoneUnzip{false};
@@ -96,6 +114,9 @@ public:
     static constexpr float CHECK_PER_TIMES = 1.0f;
     static constexpr float CHECK_SIZE_INTERVAL = 10.0f;
     static constexpr int RetryCount = 3;
+    // The most a block's entries may inflate to, far above any file the game ships; free
+    // space lowers it. Tests lower it too.
+    static inline std::int64_t MaxUnpackedBlockBytes = std::int64_t{256} << 20;
 
     enum class State {
         None = 0,
@@ -168,7 +189,8 @@ public:
 
 private:
     void DownloadNext();
-    void FailStalledTransfers(double now);
+    // True when a stalled transfer was failed.
+    bool FailStalledTransfers(double now);
     void BeginOperation(RPK::BlockRange block);
     void WebRequestOperationCompleted(const std::shared_ptr<BlockRangeRequest>& request);
     void OnCompleteDownload(const std::shared_ptr<BlockRangeRequest>& request);

@@ -5,8 +5,10 @@
 #include <set>
 
 #include "core/AppManager.h"
+#include "core/Links.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
+#include "engine/Runtime.h"
 #include "engine/codec/Json.h"
 #include "hotupdate/BlockRangeListDownloader.h"
 #include "hotupdate/KUManager.h"
@@ -16,13 +18,6 @@
 
 namespace KStore::HotUpdate {
 namespace {
-
-// A link nothing connected: one warning with its name and what it was asked.
-void Unconnected(const char* name, const std::string& what) {
-    static std::set<std::string> warned;
-    if (warned.insert(name).second)
-        engine::Log::Warning(std::string("GameUpdateHandler link '") + name + "' is not connected (asked: " + what + ")");
-}
 
 std::vector<std::string> Split(const std::string& text, char sep) {
     std::vector<std::string> out;
@@ -38,8 +33,36 @@ std::vector<std::string> Split(const std::string& text, char sep) {
 
 }  // namespace
 
+GameUpdateHandler::Links GameUpdateHandler::Links::Defaults() {
+    Links l;
+    l.requestResServerInfo = links::MissingRequest<bool, const std::string&>("GameUpdateHandler.requestResServerInfo",
+                                                                             false, std::string());
+    l.openUrl = links::Missing<void(const std::string&)>("GameUpdateHandler.openUrl");
+    l.quit = links::Missing<void()>("GameUpdateHandler.quit");
+    l.reloadData = links::Missing<void()>("GameUpdateHandler.reloadData");
+    l.loadCodePatch = links::Missing<void()>("GameUpdateHandler.loadCodePatch");
+    l.gtJoinSystem = links::Missing<void(int, const std::string&, int, const std::string&, const std::string&,
+                                         const std::string&, const std::string&, int)>("GameUpdateHandler.gtJoinSystem");
+    l.translate = links::Missing<std::string(const std::string&)>("GameUpdateHandler.translate",
+                                                                  [](const std::string& text) { return text; });
+    return l;
+}
+
+void GameUpdateHandler::Links::UnconnectedLinks(std::vector<std::string>& out) const {
+    links::CollectUnconnected(out, requestResServerInfo, openUrl, quit, reloadData, loadCodePatch, gtJoinSystem,
+                              translate);
+}
+
+GameUpdateHandler::Links& GameUpdateHandler::Links::Get() {
+    static Links links = [] {
+        engine::Runtime::AddResetHook([] { links = Defaults(); });
+        return Defaults();
+    }();
+    return links;
+}
+
 std::string GameUpdateHandler::T(const std::string& text) const {
-    return links.translate ? links.translate(text) : text;
+    return links.translate(text);
 }
 
 void GameUpdateHandler::SetProgress(float progress) {
@@ -68,8 +91,7 @@ void GameUpdateHandler::PopupDialog(const std::string& content, Action actionOnL
 }
 
 void GameUpdateHandler::Quit() {
-    if (links.quit) links.quit();
-    else Unconnected("quit", "quit the application");
+    links.quit();
 }
 
 void GameUpdateHandler::RetryDialog(const std::string& text) {
@@ -90,51 +112,33 @@ std::any GameUpdateHandler::ParseResUrlReply(bool success, const std::string& te
     info.isSucess = success;
     if (!success) return info;
     std::string error;
-    auto json = engine::JsonText::Parse(text, &error);
-    if (!json || !json->is_object() || !json->contains("outVO") || !(*json)["outVO"].is_object()) {
+    auto reply = KUGetUrlState::RequestResUrlBackInfo::Parse(text, &error);
+    if (!reply) {
         engine::Log::Error("资源服地址返回无法解析 " + error);
         info.isSucess = false;
         return info;
     }
-    const auto& vo = (*json)["outVO"];
-    auto str = [&](const char* key) {
-        return vo.contains(key) && vo[key].is_string() ? vo[key].get<std::string>() : std::string();
-    };
-    info.resUrl = Split(str("resourceClientGameAddress"), ';');
-    info.cdnUrl = Split(str("resourceCdnAddress"), ';');
+    const auto& vo = reply->outVO;
+    info.resUrl = Split(vo.resourceClientGameAddress, ';');
+    info.cdnUrl = Split(vo.resourceCdnAddress, ';');
     info.cdnUrl.erase(std::remove(info.cdnUrl.begin(), info.cdnUrl.end(), std::string()), info.cdnUrl.end());
-    info.channelUpdateUrl = str("channelUpdateUrl");
-    info.forceUpdateVersions =
-        vo.contains("forceUpdateVersions") && vo["forceUpdateVersions"].is_number_integer() ? vo["forceUpdateVersions"].get<int>() : 0;
-    info.announceText = str("announceTexts");
-    info.headerDigest = str("resourceHeaderDigest");
-    // {"<sub-package version>": "<header SHA-256>"}; entries that are not a number and a text are left out.
-    if (vo.contains("subPackageHeaderDigests") && vo["subPackageHeaderDigests"].is_object()) {
-        for (const auto& [key, value] : vo["subPackageHeaderDigests"].items()) {
-            char* end = nullptr;
-            const long v = std::strtol(key.c_str(), &end, 10);
-            if (!key.empty() && end && *end == '\0' && v >= 0 && v <= 1000000000 && value.is_string())
-                info.subPackageHeaderDigests[static_cast<int>(v)] = value.get<std::string>();
-        }
-    }
-    AppManager::SetPingShenInfo(str("reviewVersionsSwitch"));
+    info.channelUpdateUrl = vo.channelUpdateUrl;
+    info.forceUpdateVersions = vo.forceUpdateVersions;
+    info.announceText = vo.announceTexts;
+    info.headerDigest = vo.resourceHeaderDigest;
+    info.subPackageHeaderDigests = vo.subPackageHeaderDigests;
+    AppManager::SetPingShenInfo(vo.reviewVersionsSwitch);
     return info;
 }
 
 void GameUpdateHandler::Request(std::function<void(std::any)> callBack) {
-    if (!links.requestResServerInfo) {
-        Unconnected("requestResServerInfo", "command 21");
-        if (callBack) callBack(ParseResUrlReply(false, ""));
-        return;
-    }
     links.requestResServerInfo([callBack](bool success, const std::string& text) {
         if (callBack) callBack(ParseResUrlReply(success, text));
     });
 }
 
 void GameUpdateHandler::ReloadData() {
-    if (links.reloadData) links.reloadData();
-    else Unconnected("reloadData", "reload tables and bundles");
+    links.reloadData();
 }
 
 void GameUpdateHandler::AskForDown(Action callBack, const BlockRangeListDownloader* obj) {
@@ -168,8 +172,7 @@ void GameUpdateHandler::OpenClientPackage() {
         engine::Log::Error("客户端地址下载为空");
         return;
     }
-    if (links.openUrl) links.openUrl(url);
-    else Unconnected("openUrl", url);
+    links.openUrl(url);
 }
 
 void GameUpdateHandler::ForceDownload() {
@@ -228,17 +231,7 @@ void GameUpdateHandler::Setup() {
                 break;
             case O::RequestFail: {
                 RetryDialog("请求资源服地址失败!");
-                engine::OrderedJson event;
-                event["system_id"] = 9999;
-                event["system_name"] = "弹窗";
-                event["accessory_id"] = 1;
-                event["accessory_name"] = "资源服失败弹窗";
-                event["result_1"] = "“请求资源服地址失败！”弹窗次数";
-                event["result_2"] = "";
-                event["result_3"] = "";
-                event["scene"] = 40;
-                if (links.gtJoinSystem) links.gtJoinSystem(event.dump());
-                else engine::Log::Info("gt_join_system " + event.dump());
+                links.gtJoinSystem(9999, "弹窗", 1, "资源服失败弹窗", "“请求资源服地址失败！”弹窗次数", "", "", 40);
                 engine::Log::Error("协议请求失败 重试");
                 break;
             }
@@ -290,7 +283,7 @@ void GameUpdateHandler::Setup() {
                 break;
             case O::DownFinish:
                 ReloadData();
-                if (links.loadCodePatch) links.loadCodePatch();
+                links.loadCodePatch();
                 break;
             case O::Finish: SetStateInfo(T("资源更新完成")); SetProgress(1); break;
             case O::DownIOError:

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/Event.h"
 
@@ -23,18 +24,30 @@ public:
     engine::Event<std::string> onStateInfoChanged;
     engine::Event<std::string, Action, std::string, Action, std::string, std::string> onPopupDialog;
 
-    // What the front end reaches outside itself; the client's start-up connects them. One
-    // that nothing connected logs once and answers as failure.
+    // What the front end reaches outside itself; the client's start-up connects them (each
+    // new handler starts from `Links::Get()`). One that nothing connected logs once and
+    // answers as failure; translating then leaves the text as it is.
     struct Links {
         // Command 21 with an empty object; answered on the main thread as (success, text).
         std::function<void(std::function<void(bool, const std::string&)>)> requestResServerInfo;
-        std::function<void(const std::string& url)> openUrl;
+        std::function<void(const std::string& url)> openUrl;  // the system browser
         std::function<void()> quit;
-        std::function<void()> reloadData;    // tables, asset catalogue, bundle cache
+        std::function<void()> reloadData;  // tables, asset catalogue, bundle cache
         std::function<void()> loadCodePatch;
-        std::function<void(const std::string& json)> gtJoinSystem;  // the analytics event
+        // The gt_join_system analytics event: system id and name, accessory id and name, the
+        // three results and the scene.
+        std::function<void(int, const std::string&, int, const std::string&, const std::string&, const std::string&,
+                           const std::string&, int)>
+            gtJoinSystem;
         std::function<std::string(const std::string&)> translate;
-    } links;
+
+        // The links in use; a runtime reset restores the defaults.
+        static Links& Get();
+        static Links Defaults();
+        // The names of the links still at their unconnected default.
+        void UnconnectedLinks(std::vector<std::string>& out) const;
+    };
+    Links links = Links::Get();
 
     void Setup();
     void SetProgress(float progress);

@@ -83,14 +83,24 @@ void BindToStartScreen(GameUpdateHandler& h) {
         if (MessageManager* m = MessageManager::Instance())
             m->AddTwiceConfirmBox(content, std::move(left), leftText, std::move(right), rightText, title, false);
     });
-    h.links.translate = [](const std::string& text) { return LanguageHelper::GetText(text); };
-    h.links.quit = [] { engine::Application::Quit(); };
-    h.links.openUrl = [](const std::string& url) { platform::Device().webViews.push_back(url); };
-    h.links.requestResServerInfo = [](std::function<void(bool, const std::string&)> done) {
+}
+
+}  // namespace
+
+void HotUpdateLinks::OpenInBrowser(const std::string& url) { platform::Device().webViews.push_back(url); }
+
+void HotUpdateLinks::Install() {
+    // The front end's links every new handler starts from (the analytics event is the
+    // composition's).
+    GameUpdateHandler::Links& l = GameUpdateHandler::Links::Get();
+    l.translate = [](const std::string& text) { return LanguageHelper::GetText(text); };
+    l.quit = [] { engine::Application::Quit(); };
+    l.openUrl = HotUpdateLinks::OpenInBrowser;
+    l.requestResServerInfo = [](std::function<void(bool, const std::string&)> done) {
         ServerManager::Instance().Send(eServerCmdId::requestResServerInfo, ServerManager::Json::object(),
                                        std::move(done), false, std::nullopt);
     };
-    h.links.reloadData = [] {
+    l.reloadData = [] {
         CSVManager::Instance().UnLoadALlTable();
         AssetManager& assets = AssetManager::Instance();
         if (assets.EnableAssetBundle()) {
@@ -98,12 +108,7 @@ void BindToStartScreen(GameUpdateHandler& h) {
             if (AssetBundleManager* bundles = assets.assetBundleManager()) bundles->CleanupCache();
         }
     };
-    h.links.loadCodePatch = [] { CodePatchManager::Load(); };
-}
-
-}  // namespace
-
-void HotUpdateLinks::Install() {
+    l.loadCodePatch = [] { CodePatchManager::Load(); };
     AppManager::Links& links = AppManager::Links::Get();
     links.hotUpdateInit = [](int channelId) {
         handler() = std::make_unique<GameUpdateHandler>();

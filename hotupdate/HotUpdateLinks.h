@@ -10,6 +10,8 @@ namespace KStore::HotUpdate {
 struct HotUpdateLinks {
     // Connects AppManager's hot-update links and the front end's own links.
     static void Install();
+    // The system browser of the stand-in device.
+    static void OpenInBrowser(const std::string& url);
     // Headless runs: a line for every status text, whole per cent of progress and dialog.
     static inline std::function<void(const std::string& line)> report;
 };

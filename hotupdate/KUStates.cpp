@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +13,7 @@
 #include "core/GameSetting.h"
 #include "core/RoutineRunner.h"
 #include "core/ThreadManager.h"
+#include "engine/DateTime.h"
 #include "engine/FileIO.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
@@ -88,6 +90,57 @@ std::string ZipUtil::ErrorText(const std::string& message, const std::string& de
     return "(" + message + "\n" + d + ")";
 }
 
+namespace {
+
+// The archive's entries below `unZipDir`, with the progress counters.
+std::optional<std::string> UnZipArchive(std::unique_ptr<engine::ZipArchive> archive, const std::string& openError,
+                                        const std::string& unZipDir) {
+    std::error_code ec;
+    fs::create_directories(unZipDir, ec);
+    ZipUtil::allSize = 0;
+    ZipUtil::curSize = 0;
+    if (!archive) {
+        engine::Log::Error("解压失败 " + openError);
+        return ZipUtil::ErrorText("cannot open the archive", openError);
+    }
+    std::string error;
+    std::int64_t total = 0;
+    for (const auto& name : archive->EntryNames()) total += static_cast<std::int64_t>(archive->EntrySize(name).value_or(0));
+    ZipUtil::allSize = total;
+    for (const auto& raw : archive->EntryNames()) {
+        std::string name = ZipUtil::SafeEntryName(raw);
+        if (name.empty() || name.back() == '/') {
+            if (!name.empty() && engine::IsSafeEntryName(name)) {
+                std::string why;
+                engine::MakeFolderBeneath(unZipDir, name, why);
+            }
+            continue;
+        }
+        if (!engine::IsSafeEntryName(name) || !IsSafePackPath(name)) {
+            ZipUtil::allSize = ZipUtil::curSize = 0;
+            return ZipUtil::ErrorText("unsafe entry name", raw);
+        }
+        auto bytes = archive->Read(raw, &error);
+        std::string why;
+        if (!bytes) {
+            ZipUtil::allSize = ZipUtil::curSize = 0;
+            return ZipUtil::ErrorText("cannot read " + raw, error);
+        }
+        if (!engine::WriteFileBeneath(unZipDir, name, engine::ToString(*bytes), why)) {
+            ZipUtil::allSize = ZipUtil::curSize = 0;
+            return ZipUtil::ErrorText("cannot write " + name, why);
+        }
+        ZipUtil::curSize += static_cast<std::int64_t>(bytes->size());
+    }
+    ZipUtil::allSize = ZipUtil::curSize = 0;
+    return std::nullopt;
+}
+
+// The packaged archive may be large: its own limits, not the bundle reader's.
+constexpr engine::ZipLimits kPackagedArchive{std::uint64_t{1} << 30, std::uint64_t{4} << 30};
+
+}  // namespace
+
 std::optional<std::string> ZipUtil::UnZipFile(const std::string& zipFilePath, const std::string& unZipDir) {
     if (zipFilePath.empty()) {
         engine::Log::Error("压缩文件不能为空！");
@@ -98,47 +151,54 @@ std::optional<std::string> ZipUtil::UnZipFile(const std::string& zipFilePath, co
         engine::Log::Error("压缩文件不存在！");
         return "(Not find the file:" + zipFilePath + ")";
     }
-    fs::create_directories(unZipDir, ec);
-    // The packaged archive may be large: its own limits, not the bundle reader's.
-    engine::ZipLimits limits{std::uint64_t{1} << 30, std::uint64_t{4} << 30};
     std::string error;
-    auto archive = engine::ZipArchive::Open(zipFilePath, &error, limits);
-    allSize = 0;
-    curSize = 0;
-    if (!archive) {
-        engine::Log::Error("解压失败 " + error);
-        return ErrorText("cannot open the archive", error);
+    auto archive = engine::ZipArchive::Open(zipFilePath, &error, kPackagedArchive);
+    return UnZipArchive(std::move(archive), error, unZipDir);
+}
+
+std::optional<std::string> ZipUtil::UnZipFileByBytes(const engine::Bytes& bytes, const std::string& unZipDir, bool) {
+    if (bytes.empty()) return std::string("bytes为空");
+    std::string error;
+    auto archive = engine::ZipArchive::OpenBytes(bytes, &error, kPackagedArchive);
+    return UnZipArchive(std::move(archive), error, unZipDir);
+}
+
+// ---- one unpacking job ---------------------------------------------------------------
+
+KUUnOneZip::KUUnOneZip(engine::Bytes data, std::string out) : outPath(std::move(out)), bytes(std::move(data)) {
+    size = static_cast<int>(bytes.size());
+}
+
+KUUnOneZip::KUUnOneZip(std::string zip, std::string out, int length)
+    : KUUnOneZip(zip, std::move(out), fs::path(zip).filename().string(), length) {}
+
+KUUnOneZip::KUUnOneZip(std::string zip, std::string out, std::string name, int length)
+    : zipPath(std::move(zip)), outPath(std::move(out)), fileName(std::move(name)), size(length) {}
+
+void KUUnOneZip::BeginUnOneZip(const Finish& finish) {
+    const auto begin = std::chrono::steady_clock::now();
+    auto error = ZipUtil::UnZipFile(zipPath, outPath);
+    Done(std::move(error), std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(), finish);
+}
+
+void KUUnOneZip::BeginUnOneZipByBytes(const Finish& finish) {
+    const auto begin = std::chrono::steady_clock::now();
+    auto error = ZipUtil::UnZipFileByBytes(bytes, outPath, false);
+    Done(std::move(error), std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(), finish);
+}
+
+void KUUnOneZip::Done(std::optional<std::string> error, double seconds, const Finish& finish) {
+    result = error.value_or("");
+    if (KUManager::isLog) unZipTime = static_cast<float>(seconds);
+    if (result.empty()) {
+        state = State::Success;
+        KUTool::Log(engine::Format("解压成功 {0} 解压时间 {1}s 解压时的系统时间 {2}", fileName, unZipTime,
+                                   engine::DateTime::Now().ToString()));
+    } else {
+        state = State::Error;
+        KUTool::LogError(engine::Format("!!!!!!!!!!解压出错 name {0} result {1}", fileName, result));
     }
-    std::int64_t total = 0;
-    for (const auto& name : archive->EntryNames()) total += static_cast<std::int64_t>(archive->EntrySize(name).value_or(0));
-    allSize = total;
-    for (const auto& raw : archive->EntryNames()) {
-        std::string name = SafeEntryName(raw);
-        if (name.empty() || name.back() == '/') {
-            if (!name.empty() && engine::IsSafeEntryName(name)) {
-                std::string why;
-                engine::MakeFolderBeneath(unZipDir, name, why);
-            }
-            continue;
-        }
-        if (!engine::IsSafeEntryName(name) || !IsSafePackPath(name)) {
-            allSize = curSize = 0;
-            return ErrorText("unsafe entry name", raw);
-        }
-        auto bytes = archive->Read(raw, &error);
-        std::string why;
-        if (!bytes) {
-            allSize = curSize = 0;
-            return ErrorText("cannot read " + raw, error);
-        }
-        if (!engine::WriteFileBeneath(unZipDir, name, engine::ToString(*bytes), why)) {
-            allSize = curSize = 0;
-            return ErrorText("cannot write " + name, why);
-        }
-        curSize += static_cast<std::int64_t>(bytes->size());
-    }
-    allSize = curSize = 0;
-    return std::nullopt;
+    if (finish) finish(*this);
 }
 
 void KUClientResState::Enter() {
@@ -220,26 +280,60 @@ void KUClientResState::HandleRes() {
 
 void KUClientResState::RunJob(std::shared_ptr<Job> job, std::string zip, std::string out, std::string name) {
     job->phase = 1;
-    auto begin = std::chrono::steady_clock::now();
-    auto result = ZipUtil::UnZipFile(zip, out);
-    if (result) {
-        KUTool::LogError(engine::Format("!!!!!!!!!!解压出错 name {0} result {1}", name, *result));
-    } else {
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        KUTool::Log(engine::Format("解压成功 {0} 解压时间 {1}s", name, seconds));
-    }
-    if (result && job->accError < UN_ZIP_RETRY) {
-        ++job->accError;
-        ThreadManager::Instance().Run([=] { RunJob(job, zip, out, name); }, false);
-        return;
-    }
-    job->error = result.value_or("");
-    job->phase = 2;
+    KUUnOneZip oneZip(std::move(zip), std::move(out), std::move(name), 0);
+    oneZip.BeginUnOneZip([&job](KUUnOneZip& done) {
+        // A failed attempt is queued again while retries are left; the last one hands its
+        // outcome to the state (the error text before the phase).
+        if (done.state == KUUnOneZip::State::Error && job->accError < UN_ZIP_RETRY) {
+            ++job->accError;
+            ThreadManager::Instance().Run(
+                [job, zip = done.zipPath, out = done.outPath, name = done.fileName] { RunJob(job, zip, out, name); },
+                false);
+            return;
+        }
+        job->error = done.state == KUUnOneZip::State::Error ? done.result : std::string();
+        job->phase = 2;
+    });
 }
 
 // ======================================================================================
 // state 1: addresses
 // ======================================================================================
+
+std::optional<KUGetUrlState::RequestResUrlBackInfo> KUGetUrlState::RequestResUrlBackInfo::Parse(const std::string& text,
+                                                                                              std::string* error) {
+    std::string why;
+    auto json = engine::JsonText::Parse(text, &why);
+    if (!json || !json->is_object() || !json->contains("outVO") || !(*json)["outVO"].is_object()) {
+        if (error) *error = why.empty() ? "no outVO object" : why;
+        return std::nullopt;
+    }
+    RequestResUrlBackInfo out;
+    if (json->contains("code") && (*json)["code"].is_number_integer()) out.code = (*json)["code"].get<int>();
+    const auto& vo = (*json)["outVO"];
+    auto str = [&](const char* key) {
+        return vo.contains(key) && vo[key].is_string() ? vo[key].get<std::string>() : std::string();
+    };
+    out.outVO.resourceClientGameAddress = str("resourceClientGameAddress");
+    out.outVO.resourceCdnAddress = str("resourceCdnAddress");
+    out.outVO.reviewVersionsSwitch = str("reviewVersionsSwitch");
+    out.outVO.channelUpdateUrl = str("channelUpdateUrl");
+    out.outVO.forceUpdateVersions = vo.contains("forceUpdateVersions") && vo["forceUpdateVersions"].is_number_integer()
+                                        ? vo["forceUpdateVersions"].get<int>()
+                                        : 0;
+    out.outVO.announceTexts = str("announceTexts");
+    out.outVO.resourceHeaderDigest = str("resourceHeaderDigest");
+    // {"<sub-package version>": "<header SHA-256>"}; entries that are not a number and a text are left out.
+    if (vo.contains("subPackageHeaderDigests") && vo["subPackageHeaderDigests"].is_object()) {
+        for (const auto& [key, value] : vo["subPackageHeaderDigests"].items()) {
+            char* end = nullptr;
+            const long v = std::strtol(key.c_str(), &end, 10);
+            if (!key.empty() && end && *end == '\0' && v >= 0 && v <= 1000000000 && value.is_string())
+                out.outVO.subPackageHeaderDigests[static_cast<int>(v)] = value.get<std::string>();
+        }
+    }
+    return out;
+}
 
 void KUGetUrlState::Enter() {
     KUTool::Log("---------步骤2：请求资源服地址和CDN地址");

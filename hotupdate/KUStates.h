@@ -15,6 +15,7 @@
 
 #include "hotupdate/KUManager.h"
 #include "hotupdate/KUTool.h"
+#include "engine/codec/Bytes.h"
 #include "hotupdate/rpk/RPK.h"
 
 namespace KStore::HotUpdate {
@@ -67,12 +68,52 @@ struct ZipUtil {
     static inline std::atomic<std::int64_t> curSize{0};
     // Nothing on success, else the error text.
     static std::optional<std::string> UnZipFile(const std::string& zipFilePath, const std::string& unZipDir);
+    // The same for an archive held in memory; empty bytes give "bytes为空". Every file is
+    // written whole through a temporary name either way, so `isSafeSave` changes nothing.
+    static std::optional<std::string> UnZipFileByBytes(const engine::Bytes& bytes, const std::string& unZipDir,
+                                                       bool isSafeSave);
     // Entry names whose directory part begins with "/" are written below the folder as if
     // the slash were absent; every other unsafe name fails the archive.
     static std::string SafeEntryName(const std::string& name);
     // "(" + text + "\n" + detail + ")", the detail cut to its first 50 and last 16
     // characters when 101 or longer.
     static std::string ErrorText(const std::string& message, const std::string& detail);
+};
+
+// One unpacking job of the first-run state: an archive file (or its bytes) and the folder
+// it is unpacked into; it runs on whatever thread calls it.
+class KUUnOneZip {
+public:
+    enum class State { Error = 0, Success = 1 };
+    using Finish = std::function<void(KUUnOneZip&)>;
+
+    KUUnOneZip(engine::Bytes bytes, std::string outPath);
+    // The file name is taken from the path.
+    KUUnOneZip(std::string zipPath, std::string outPath, int size);
+    KUUnOneZip(std::string zipPath, std::string outPath, std::string fileName, int size);
+
+    std::string zipPath;
+    std::string outPath;
+    std::string fileName;
+    int size = 0;
+    engine::Bytes bytes;
+    std::string result;  // the error text; empty on success
+    State state = State::Error;
+    bool isNotFile = false;
+    float unZipTime = 0;  // seconds, measured only while the update log is on
+
+    const std::string& GetZipPath() const { return zipPath; }
+    const std::string& GetFileName() const { return fileName; }
+    int GetSize() const { return size; }
+    const std::string& GetError() const { return result; }
+
+    // Unpacks `zipPath` (ZipUtil::UnZipFile) / `bytes` (ZipUtil::UnZipFileByBytes) into
+    // `outPath`, logs the outcome and calls `finish` when given.
+    void BeginUnOneZip(const Finish& finish);
+    void BeginUnOneZipByBytes(const Finish& finish);
+
+private:
+    void Done(std::optional<std::string> error, double seconds, const Finish& finish);
 };
 
 // ---- state 1: addresses ----------------------------------------------------------------
@@ -92,6 +133,25 @@ public:
         std::string announceText;
         std::string headerDigest;  // the pack header's SHA-256 when the server names it
         std::map<int, std::string> subPackageHeaderDigests;  // by sub-package version
+    };
+    // The JSON reply of the game server's resource-address command (keys are the field
+    // names). The game's front end turns it into a RequestBackInfo.
+    struct RequestResUrlBackInfo {
+        struct OutVO {
+            std::string resourceClientGameAddress;  // resource-server base addresses, ";" between
+            std::string resourceCdnAddress;         // CDN base addresses, ";" between
+            std::string reviewVersionsSwitch;       // store-review client version "_" switch
+            std::string channelUpdateUrl;
+            int forceUpdateVersions = 0;
+            std::string announceTexts;
+            std::string resourceHeaderDigest;  // the pack header's SHA-256, when named
+            std::map<int, std::string> subPackageHeaderDigests;  // by sub-package version
+        };
+        int code = 0;  // not examined
+        OutVO outVO;
+        // Nothing (and the reason) for a text that is not a JSON object with an "outVO"
+        // object; a field of another type reads as empty or 0.
+        static std::optional<RequestResUrlBackInfo> Parse(const std::string& text, std::string* error = nullptr);
     };
     static inline std::function<void(OutState, std::function<void(std::any)>)> outState;
     static constexpr int TYR_COUNT = 3;

@@ -5,7 +5,9 @@
 #include "core/AppInfo.h"
 #include "core/GameSetting.h"
 #include "core/SettingManager.h"
+#include "core/Links.h"
 #include "engine/Log.h"
+#include "engine/Runtime.h"
 #include "hotupdate/BlockRangeListDownloader.h"
 #include "hotupdate/KUManager.h"
 #include "hotupdate/KUStates.h"
@@ -14,6 +16,19 @@ ENGINE_REGISTER_COMPONENT_AS(KStore::HotUpdate::KUUI, "KStore.HotUpdate.KUUI");
 ENGINE_REGISTER_COMPONENT_AS(KStore::HotUpdate::KUExampleHost, "KUExampleHost");
 
 namespace KStore::HotUpdate {
+
+std::function<void(const std::string&)> KUUI::openUrl = links::Missing<void(const std::string&)>("KUUI.openUrl");
+std::function<void()> KUUI::quit = links::Missing<void()>("KUUI.quit");
+
+namespace {
+const bool kuuiLinksReset = (engine::Runtime::AddResetHook([] {
+                                 KUUI::openUrl = links::Missing<void(const std::string&)>("KUUI.openUrl");
+                                 KUUI::quit = links::Missing<void()>("KUUI.quit");
+                             }),
+                             true);
+}  // namespace
+
+void KUUI::UnconnectedLinks(std::vector<std::string>& out) { links::CollectUnconnected(out, openUrl, quit); }
 
 void KUUI::VisitFields(engine::FieldVisitor& v) {
     v.Field("slider", slider);
@@ -82,14 +97,14 @@ void KUUI::Ask(std::function<void()> okAction, std::function<void()> cancleActio
 }
 
 void KUUI::AskForDown(std::function<void()> callBack) {
-    Ask(std::move(callBack), [] { if (quit) quit(); }, "下载", "退出游戏", "下载大于1M", true);
+    Ask(std::move(callBack), [] { quit(); }, "下载", "退出游戏", "下载大于1M", true);
 }
 
 void KUUI::ShowNewVersion(std::function<void()> action) {
     auto open = [] {
         const std::string url = KUManager::Instance().client_pakeage_url;
         // Only http(s) addresses are opened.
-        if ((url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) && openUrl) openUrl(url);
+        if ((url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) ) openUrl(url);
     };
     switch (KUManager::Instance().update_type) {
         case KUManager::eClientUpdateType::Force: Tip(open, "发现新版本", "下载", false); break;

@@ -5,6 +5,7 @@
 // address steps with fixed test addresses (settings pointing at loopback servers).
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/Object.h"
 #include "engine/Ref.h"
@@ -27,9 +28,12 @@ public:
     engine::Ref<engine::Button> ok, cancle, tipButton;
     engine::Ref<engine::Text> OkText, CancleText, AskText, TipText, TipButtonText;
     float curProgress = 0;
-    // Opens an address in the system browser, and quits; the host connects them.
-    static inline std::function<void(const std::string&)> openUrl;
-    static inline std::function<void()> quit;
+    // Opens an address in the system browser, and quits; the client connects them (until
+    // then each logs once and does nothing; a runtime reset restores that).
+    static std::function<void(const std::string&)> openUrl;
+    static std::function<void()> quit;
+    // The names of the two still at their unconnected default.
+    static void UnconnectedLinks(std::vector<std::string>& out);
 
     void Awake() override { Setup(); }
     void Setup();

@@ -45,12 +45,14 @@ std::shared_ptr<RPKHeaderLoader> RPKHeaderLoader::StartLoad() {
     startedAt = engine::Time::realtimeSinceStartupAsDouble();
     std::error_code ec;
     if (fs::exists(m_HeadFilePath, ec)) {
-        // A kept head file is checked like a fresh one on every run; one that does not parse
-        // or pass is deleted and fetched again.
-        std::string why;
-        auto bytes = engine::ReadFileBytes(m_HeadFilePath);
+        // A kept head file is checked like a fresh one on every run (its size first: it
+        // holds at most the first response or the whole header); one that does not pass or
+        // parse is deleted and fetched again.
+        std::string why = "unreadable or too large";
+        auto bytes = engine::ReadFileBytes(
+            m_HeadFilePath, static_cast<std::size_t>(RPK::RPKHeader::kMaxHeaderLength + tryHeaderLength));
         if (bytes && UseBytes(*bytes, why)) return self;
-        engine::Log::Warning("文件头缓存无效，重新下载: " + (bytes ? why : std::string("unreadable")));
+        engine::Log::Warning("文件头缓存无效，重新下载: " + why);
         if (KUInstall::Go()) fs::remove(m_HeadFilePath, ec);
     }
     SendFirst();
@@ -111,10 +113,18 @@ void RPKHeaderLoader::OnSecond(const engine::WebRequest& req) {
 }
 
 bool RPKHeaderLoader::UseBytes(const Bytes& bytes, std::string& why) {
-    auto header = RPK::RPKHeader::Read(bytes, &why);
-    if (!header) return false;
-    engine::ByteView head(bytes.data(), static_cast<std::size_t>(header->headerLength));
+    // Only the fixed fields are read before the digest has passed: a forged table is never
+    // inflated or parsed.
+    auto length = RPK::RPKHeader::ReadHeaderLength(bytes, &why);
+    if (!length) return false;
+    if (static_cast<std::size_t>(*length) > bytes.size()) {
+        why = "the header ends after the bytes fetched";
+        return false;
+    }
+    engine::ByteView head(bytes.data(), static_cast<std::size_t>(*length));
     if (m_Check && !m_Check(head, why)) return false;
+    auto header = RPK::RPKHeader::Read(head, &why);
+    if (!header) return false;
     // Only checked bytes are kept, written whole through a temporary name.
     std::error_code ec;
     if (!fs::exists(m_HeadFilePath, ec) || fs::file_size(m_HeadFilePath, ec) != bytes.size()) {

@@ -1,6 +1,7 @@
 // Verify + unpack throughput of the block unpacker on a generated pack of about 64 MiB (a few
 // thousand files of 1 KiB to 3 MiB, half compressible, half stored raw), in MiB/s of output,
-// beside (a) one plain loop of inflate and the same digest over the same entries and (b) the
+// beside (a) one plain loop of zlib inflate and the OpenSSL digest over the same entries (the
+// same loop through the project's gzip reader and digest kept beside it) and (b) the
 // system's gzip -d and md5sum on the same bytes written out as files; and three blocks at a
 // time on threads beside one worker. Also the comparison and merge of a 20,000-entry header
 // (as the resource update runs it on a worker) beside a plain map of the same pairs, the
@@ -14,7 +15,9 @@
 #include <fstream>
 #include <thread>
 
+#include <openssl/evp.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -120,7 +123,51 @@ void Unpack(benchmark::State& state, int threads) {
 void BM_BlockUnpackOneWorker(benchmark::State& state) { Unpack(state, 1); }
 void BM_BlockUnpackThreeWorkers(benchmark::State& state) { Unpack(state, 3); }
 
-// (a) The same entries: read, inflate and digest, nothing written.
+// (a) The same entries: read, inflate and digest, nothing written, with plain zlib and
+// OpenSSL and none of the project's code (one inflater reset for every member).
+void BM_PlainZlibOpenSslLoop(benchmark::State& state) {
+    auto& f = F();
+    std::ifstream in(f.pack, std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> out(64 * 1024);
+    z_stream zs{};
+    if (inflateInit2(&zs, 15 + 16) != Z_OK) std::abort();
+    EVP_MD_CTX* md5 = EVP_MD_CTX_new();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestLength = 0;
+    for (auto _ : state) {
+        for (std::int32_t i = 0; i < f.header.fileCount; ++i) {
+            const std::size_t start = static_cast<std::size_t>(f.header.headerLength + f.header.offsets[2 * i]);
+            const std::size_t end = static_cast<std::size_t>(f.header.headerLength + f.header.offsets[2 * i + 1]);
+            auto* entry = reinterpret_cast<unsigned char*>(all.data()) + start + 1;
+            const std::size_t length = end - start;
+            EVP_DigestInit_ex(md5, EVP_md5(), nullptr);
+            if (all[start] == 1) {
+                inflateReset(&zs);
+                zs.next_in = entry;
+                zs.avail_in = static_cast<uInt>(length);
+                int rc = Z_OK;
+                while (rc == Z_OK) {
+                    zs.next_out = out.data();
+                    zs.avail_out = static_cast<uInt>(out.size());
+                    rc = inflate(&zs, Z_NO_FLUSH);
+                    EVP_DigestUpdate(md5, out.data(), out.size() - zs.avail_out);
+                }
+                if (rc != Z_STREAM_END) state.SkipWithError("inflate failed");
+            } else {
+                EVP_DigestUpdate(md5, entry, length);
+            }
+            EVP_DigestFinal_ex(md5, digest, &digestLength);
+            benchmark::DoNotOptimize(digest);
+        }
+    }
+    EVP_MD_CTX_free(md5);
+    inflateEnd(&zs);
+    state.SetBytesProcessed(state.iterations() * f.outputBytes);
+}
+
+// (a') The former baseline, kept beside: the same loop through the project's own gzip
+// reader and digest.
 void BM_PlainInflateDigest(benchmark::State& state) {
     auto& f = F();
     std::ifstream in(f.pack, std::ios::binary);
@@ -347,6 +394,7 @@ BENCHMARK(BM_PlainRename2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 
 BENCHMARK(BM_BlockUnpackOneWorker)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5);
 BENCHMARK(BM_BlockUnpackThreeWorkers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5);
+BENCHMARK(BM_PlainZlibOpenSslLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5);
 BENCHMARK(BM_PlainInflateDigest)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5);
 BENCHMARK(BM_SystemGzipMd5sum)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5);
 
@@ -362,7 +410,8 @@ int main(int argc, char** argv) {
     // Times, so the ratio targets are inverted: one worker at most 1.25x the plain loop's time
     // (>= 0.8x its throughput); three workers at most 0.5x one worker's time.
     return bench::RunWithRatios(count, args.data(),
-                                {{"BM_BlockUnpackOneWorker/iterations:3/repeats:5/real_time", "BM_PlainInflateDigest/iterations:3/repeats:5/real_time", 1.25},
+                                {{"BM_BlockUnpackOneWorker/iterations:3/repeats:5/real_time", "BM_PlainZlibOpenSslLoop/iterations:3/repeats:5/real_time", 1.25},
+                                 {"BM_BlockUnpackOneWorker/iterations:3/repeats:5/real_time", "BM_PlainInflateDigest/iterations:3/repeats:5/real_time", 0},
                                  {"BM_BlockUnpackThreeWorkers/iterations:3/repeats:5/real_time", "BM_BlockUnpackOneWorker/iterations:3/repeats:5/real_time", 0.5},
                                  {"BM_BlockUnpackOneWorker/iterations:3/repeats:5/real_time", "BM_SystemGzipMd5sum/iterations:3/repeats:5/real_time", 0},
                                  {"BM_HeaderCompareMerge20k/iterations:5/real_time", "BM_PlainMapCompare20k/iterations:5/real_time", 0},

@@ -6,6 +6,7 @@
 
 #include "engine/Log.h"
 #include "engine/codec/Gzip.h"
+#include "hotupdate/rpk/Streams.h"
 
 namespace KStore::RPK {
 namespace {
@@ -14,38 +15,7 @@ void SetError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
 }
 
-// Big-endian reader over a byte view; every read checks the bytes left.
-class BEReader {
-public:
-    explicit BEReader(ByteView data) : data_(data) {}
-    std::size_t Left() const { return data_.size() - pos_; }
-    std::size_t Position() const { return pos_; }
-    template <typename T>
-    bool Read(T& out) {
-        if (Left() < sizeof(T)) return false;
-        std::uint64_t v = 0;
-        for (std::size_t i = 0; i < sizeof(T); ++i) v = (v << 8) | data_[pos_ + i];
-        pos_ += sizeof(T);
-        out = static_cast<T>(v);
-        return true;
-    }
-    bool ReadBytes(std::size_t n, ByteView& out) {
-        if (Left() < n) return false;
-        out = data_.subspan(pos_, n);
-        pos_ += n;
-        return true;
-    }
-
-private:
-    ByteView data_;
-    std::size_t pos_ = 0;
-};
-
-template <typename T>
-void PutBE(Bytes& out, T value) {
-    auto v = static_cast<std::uint64_t>(value);
-    for (int i = static_cast<int>(sizeof(T)) - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
+using BEReader = BEBinaryReader;
 
 struct Fixed {
     std::int32_t version = 0;
@@ -165,7 +135,14 @@ std::optional<Bytes> ComputeHashOfFile(HashMethod method, const std::filesystem:
     return out;
 }
 
-Bytes ComputeGitHash(ByteView bytes) { return ComputeHash(HashMethod::GitHash, bytes); }
+Bytes ComputeGitHash(ByteView bytes) {
+    // The SHA-1 of everything the blob stream yields.
+    GitHashStream stream(bytes);
+    engine::Digest::Stream sha(engine::Digest::Stream::Kind::Sha1);
+    std::uint8_t buffer[4096];
+    for (std::size_t n; (n = stream.Read(buffer, sizeof buffer)) > 0;) sha.Update(ByteView(buffer, n));
+    return sha.Final();
+}
 
 }  // namespace HashUtils
 
@@ -176,9 +153,7 @@ Hasher::Hasher(HashMethod method, std::uint64_t contentLength) {
         case HashMethod::SHA1: stream_.emplace(Kind::Sha1); break;
         case HashMethod::GitHash: {
             stream_.emplace(Kind::Sha1);
-            std::string head = "blob " + std::to_string(contentLength);
-            head.push_back('\0');
-            stream_->Update(engine::AsBytes(head));
+            stream_->Update(engine::AsBytes(GitHashStream::Header(contentLength)));
             break;
         }
         default: return;
@@ -236,8 +211,12 @@ std::optional<RPKHeader> RPKHeader::Read(ByteView data, std::string* error) {
                             std::to_string(data.size()) + " bytes");
         return std::nullopt;
     }
-    if (fixed->fileCount < 0) {
-        SetError(error, "negative file count");
+    if (fixed->headerLength > kMaxHeaderLength) {
+        SetError(error, "header length " + std::to_string(fixed->headerLength) + " is too large");
+        return std::nullopt;
+    }
+    if (fixed->fileCount < 0 || fixed->fileCount > kMaxFileCount) {
+        SetError(error, "file count " + std::to_string(fixed->fileCount) + " is out of range");
         return std::nullopt;
     }
     auto table = engine::Gzip::DecompressOne(
@@ -268,6 +247,10 @@ std::optional<RPKHeader> RPKHeader::Read(ByteView data, std::string* error) {
             return std::nullopt;
         }
         h.files.emplace_back(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (HasControlCharacter(h.files.back())) {
+            SetError(error, "path " + std::to_string(i) + " holds a control character");
+            return std::nullopt;
+        }
     }
     ByteView hashes;
     if (!r.ReadBytes(static_cast<std::size_t>(h.fileCount) * static_cast<std::size_t>(*hashLength), hashes)) {
@@ -317,20 +300,23 @@ std::optional<RPKHeader> RPKHeader::ReadFile(const std::filesystem::path& file, 
 
 Bytes RPKHeader::Write() {
     Bytes out(HEADER.begin(), HEADER.end());
-    PutBE(out, version);
-    if (version > 1) out.push_back(static_cast<std::uint8_t>(hashMethod));
+    BEBinaryWriter w(out);
+    w.Write(version);
+    if (version > 1) w.Write(static_cast<std::uint8_t>(hashMethod));
     std::size_t lengthAt = out.size();
-    PutBE(out, std::int32_t{0});
-    PutBE(out, fileCount);
+    w.Write(std::int32_t{0});
+    w.Write(fileCount);
     Bytes table;
+    BEBinaryWriter t(table);
     for (const auto& f : files) {
-        PutBE(table, static_cast<std::int32_t>(f.size()));
-        table.insert(table.end(), f.begin(), f.end());
+        t.Write(static_cast<std::int32_t>(f.size()));
+        t.Write(engine::AsBytes(f));
     }
-    table.insert(table.end(), hashes.begin(), hashes.end());
-    for (auto v : offsets) PutBE(table, v);
-    Bytes member = engine::Gzip::Compress(table);
-    out.insert(out.end(), member.begin(), member.end());
+    t.Write(ByteView(hashes));
+    for (auto v : offsets) t.Write(v);
+    FixGZipOutputStream gzip(out);
+    gzip.Write(table);
+    gzip.Flush();
     headerLength = static_cast<std::int32_t>(out.size());
     for (int i = 0; i < 4; ++i) out[lengthAt + i] = static_cast<std::uint8_t>(headerLength >> (8 * (3 - i)));
     return out;
@@ -396,9 +382,15 @@ std::string RPKDict::ToString() const {
 
 std::string BlockRange::ToString() const { return "bytes=" + std::to_string(start) + "-" + std::to_string(end); }
 
+bool HasControlCharacter(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    });
+}
+
 bool IsSafePackPath(std::string_view path) {
-    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||
-        path.find('\0') != std::string_view::npos)
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos || HasControlCharacter(path))
         return false;
     if (path.size() >= 2 && path[1] == ':') return false;  // a drive letter
     std::size_t pos = 0;

@@ -66,9 +66,12 @@ public:
     // file count); a version-1 header lacks the hash-method byte.
     static constexpr int kFixedLengthV2 = 17;
     static constexpr int kFixedLengthV1 = 16;
-    // The largest header and inflated table any reader accepts.
-    static constexpr std::int64_t kMaxHeaderLength = std::int64_t{64} << 20;
-    static constexpr std::size_t kMaxTableBytes = std::size_t{256} << 20;
+    // The largest header, inflated table and file count any reader accepts: far above the
+    // packs the game publishes (tens of files, a few KiB of header), low enough that a
+    // forged header cannot take the memory of a phone.
+    static constexpr std::int64_t kMaxHeaderLength = std::int64_t{4} << 20;
+    static constexpr std::size_t kMaxTableBytes = std::size_t{32} << 20;
+    static constexpr std::int32_t kMaxFileCount = 100000;
 
     std::int32_t version = 2;
     HashMethod hashMethod = HashMethod::MD5;
@@ -85,7 +88,8 @@ public:
     // against the bytes given: the magic, a header length that covers the fixed fields and
     // lies within the data, a file count the table can hold, each path within the table, the
     // hashes read in full, each 0 <= start <= end, exactly one gzip member inflating to a
-    // bounded table that is used up exactly. Nothing (and the reason in `error`) otherwise.
+    // bounded table that is used up exactly, the caps above, and no path holding a control
+    // character. Nothing (and the reason in `error`) otherwise.
     static std::optional<RPKHeader> Read(ByteView data, std::string* error = nullptr);
     // Reads the header at the start of a file (only its first headerLength bytes).
     static std::optional<RPKHeader> ReadFile(const std::filesystem::path& file, std::string* error = nullptr);
@@ -144,7 +148,10 @@ struct Diff {
 };
 
 // True for a pack path that may be written below an install folder: relative, "/"
-// separators only (no backslash, no drive letter), no empty, "." or ".." component.
+// separators only (no backslash, no drive letter), no empty, "." or ".." component, and no
+// control character (a line break would split the lines of the records that name files).
 bool IsSafePackPath(std::string_view path);
+// True when the text holds a control character (below 0x20, or 0x7F).
+bool HasControlCharacter(std::string_view text);
 
 }  // namespace KStore::RPK

@@ -9,6 +9,7 @@
 
 #include "engine/FileIO.h"
 #include "engine/codec/Gzip.h"
+#include "hotupdate/rpk/Streams.h"
 
 namespace KStore::RPK {
 namespace fs = std::filesystem;
@@ -45,13 +46,11 @@ bool WriteEntry(std::FILE* src, std::uint64_t size, std::FILE* out, std::uint8_t
         SetError(error, "write failed");
         return false;
     }
-    std::vector<std::uint8_t> in(kBuffer), deflated(kBuffer);
-    z_stream zs{};
+    std::vector<std::uint8_t> in(kBuffer);
     const bool gzip = type == ResourcesPacker::COMPRESS_TYPE_GZIP;
-    if (gzip && deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        SetError(error, "deflate cannot start");
-        return false;
-    }
+    // A gzip entry is one member, finished by the stream's flush.
+    FixGZipOutputStream member([out](ByteView bytes) { return WriteAll(out, bytes.data(), bytes.size()); },
+                               static_cast<int>(kBuffer));
     std::uint64_t seen = 0;
     bool ok = true;
     for (;;) {
@@ -64,31 +63,14 @@ bool WriteEntry(std::FILE* src, std::uint64_t size, std::FILE* out, std::uint8_t
         seen += n;
         hasher.Update(ByteView(in.data(), n));
         const bool last = n == 0 || std::feof(src);
-        if (!gzip) {
-            if (!WriteAll(out, in.data(), n)) {
-                ok = false;
-                SetError(error, "write failed");
-                break;
-            }
-        } else {
-            zs.next_in = in.data();
-            zs.avail_in = static_cast<uInt>(n);
-            int rc = Z_OK;
-            do {
-                zs.next_out = deflated.data();
-                zs.avail_out = static_cast<uInt>(deflated.size());
-                rc = deflate(&zs, last ? Z_FINISH : Z_NO_FLUSH);
-                if (!WriteAll(out, deflated.data(), deflated.size() - zs.avail_out)) {
-                    ok = false;
-                    SetError(error, "write failed");
-                    break;
-                }
-            } while (ok && (zs.avail_out == 0 || (last && rc != Z_STREAM_END)));
-            if (!ok) break;
+        if (!(gzip ? member.Write(ByteView(in.data(), n)) && (!last || member.Flush())
+                   : WriteAll(out, in.data(), n))) {
+            ok = false;
+            SetError(error, gzip ? "write failed (" + member.error() + ")" : std::string("write failed"));
+            break;
         }
         if (last) break;
     }
-    if (gzip) deflateEnd(&zs);
     if (ok && seen != size) {
         SetError(error, "the file changed while it was packed");
         return false;
@@ -167,6 +149,12 @@ bool ResourcesPacker::Pack(const std::vector<fs::path>& srcPaths, const std::vec
         SetError(error, "as many pack paths as files are needed");
         return false;
     }
+    // A reader refuses a pack naming a file with a control character; none is made.
+    for (const std::string& path : packedPaths)
+        if (HasControlCharacter(path)) {
+            SetError(error, "the pack path '" + path + "' holds a control character");
+            return false;
+        }
     std::error_code ec;
     if (distFile.has_parent_path()) fs::create_directories(distFile.parent_path(), ec);
     const auto count = static_cast<std::int64_t>(srcPaths.size());
@@ -331,16 +319,16 @@ bool ResourcesPacker::UnPackEntry(std::FILE* in, std::int64_t start, std::int64_
     }
     if (!EntryContent::KnownType(type, error)) return false;
     EntryContent content(type, sink, maxOutput, contentHashed);
-    std::uint64_t left = static_cast<std::uint64_t>(end - start);
-    std::vector<std::uint8_t> buf(static_cast<std::size_t>(std::min<std::uint64_t>(left, kBuffer)));
-    while (left > 0) {
-        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buf.size()));
-        std::size_t n = std::fread(buf.data(), 1, want, in);
+    // The content is the window of the next end - start bytes.
+    auto window = SubStream::Open(in, 0, end - start, error);
+    if (!window) return false;
+    std::vector<std::uint8_t> buf(static_cast<std::size_t>(std::min<std::int64_t>(window->Length(), kBuffer)));
+    while (window->Position() < window->Length()) {
+        std::size_t n = window->Read(buf.data(), buf.size());
         if (n == 0) {
             SetError(error, "the entry ends early");
             return false;
         }
-        left -= n;
         if (!content.Feed(ByteView(buf.data(), n), error)) return false;
     }
     return content.Finish(error);

@@ -62,6 +62,8 @@ public:
     std::atomic<int> cutBlocks{0};    // block answers longer than cutAt still to cut there (-1: every one)
     std::atomic<long> cutAt{1000};
     int frames = 0;
+    // Set before Begin: answers a request to the first CDN in its place (true when it did).
+    std::function<bool(const HttpRequest&, HttpReply&)> cdnAServes;
 
     UpdateRig() {
         engine::Runtime::Reset();
@@ -73,8 +75,12 @@ public:
         fs::create_directories(data);
         Configure();
         EXPECT_TRUE(res.Start([this](const HttpRequest& r) { return ResList(r); }));
-        for (LoopbackServer* cdn : {&cdnA, &cdnB})
-            EXPECT_TRUE(cdn->Start([this](const HttpRequest& r) { return Cdn(r); }));
+        EXPECT_TRUE(cdnA.Start([this](const HttpRequest& r) {
+            HttpReply out;
+            if (cdnAServes && cdnAServes(r, out)) return out;
+            return Cdn(r);
+        }));
+        EXPECT_TRUE(cdnB.Start([this](const HttpRequest& r) { return Cdn(r); }));
     }
 
     // The start-up values a launch of this package begins with.

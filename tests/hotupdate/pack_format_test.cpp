@@ -7,6 +7,7 @@
 #include "engine/codec/Gzip.h"
 #include "hotupdate/rpk/RPK.h"
 #include "hotupdate/rpk/ResourcesPacker.h"
+#include "hotupdate/rpk/Streams.h"
 #include "tests/hotupdate/HotUpdateTest.h"
 
 using namespace KStore::RPK;
@@ -180,6 +181,19 @@ TEST(PackFormat, HostileHeadersAreRefused) {
         {"a second gzip member", make(row("a", 0, 3), 1, 0, 0, engine::Gzip::Compress(B("more")))},
         {"bytes after the member", make(row("a", 0, 3), 1, 0, 0, B("junk"))},
         {"not gzip at all", [&] { Bytes b = good; for (std::size_t i = 17; i < b.size(); ++i) b[i] = 0x55; return b; }()},
+        // A line break in a name would forge a line of the records that list files.
+        {"a path with a line break", make(row("a.txt\nforged.txt:00", 0, 3), 1)},
+        {"a path with another control character", make(row("a\x1b.txt", 0, 3), 1)},
+        // A genuine table of more files than any published pack holds.
+        {"more files than the cap", [&] {
+             Bytes table;
+             for (int i = 0; i <= RPKHeader::kMaxFileCount; ++i) {
+                 Bytes r = row("a", 0, 3);
+                 table.insert(table.end(), r.begin(), r.begin() + 5);
+             }
+             table.insert(table.end(), static_cast<std::size_t>(RPKHeader::kMaxFileCount + 1) * 32, 0);
+             return make(table, RPKHeader::kMaxFileCount + 1);
+         }()},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -189,6 +203,11 @@ TEST(PackFormat, HostileHeadersAreRefused) {
     std::string error;
     EXPECT_FALSE(RPKHeader::Read(cases[0].bytes, &error));
     EXPECT_EQ(error, "Can not read file Header!");
+    // A header longer than the cap is refused from its fixed fields alone.
+    Bytes huge = good;
+    huge[9] = 0x00, huge[10] = 0x6A, huge[11] = 0xCF, huge[12] = 0xC0;  // 7,000,000
+    EXPECT_FALSE(RPKHeader::ReadHeaderLength(huge));
+    EXPECT_EQ(*RPKHeader::ReadHeaderLength(good), static_cast<std::int32_t>(good.size()));
     // Every truncation is refused, and no flipped byte gets past the checks into a crash.
     for (std::size_t n = 0; n < good.size(); ++n) EXPECT_FALSE(RPKHeader::Read(ByteView(good.data(), n))) << n;
     for (std::size_t at = 0; at < good.size(); ++at) {
@@ -289,6 +308,15 @@ TEST(PackFormat, UnpackRefusesEscapingPathsAndStopsAtABadHash) {
         EXPECT_NE(error.find("unsafe"), std::string::npos) << bad;
     }
     EXPECT_FALSE(fs::exists(tmp.path() / "evil"));
+    // The packer makes no pack naming a file with a control character, listed or found.
+    std::string why;
+    EXPECT_FALSE(ResourcesPacker::Default().Pack({tmp.path() / "one"}, {"a.txt\nforged.txt:00"}, tmp.path() / "nl.rpk",
+                                                 true, HashMethod::MD5, nullptr, &why));
+    EXPECT_NE(why.find("control character"), std::string::npos) << why;
+    WriteText(tmp.path() / "named/line\nbreak.txt", "x");
+    EXPECT_FALSE(ResourcesPacker::Default().Pack(tmp.path() / "named", tmp.path() / "nl.rpk", true, HashMethod::MD5,
+                                                 nullptr, nullptr));
+    EXPECT_FALSE(IsSafePackPath("a\nb"));
 
     fs::path pack = tmp.path() / "p.rpk";
     ASSERT_TRUE(ResourcesPacker(0).Pack({tmp.path() / "one", tmp.path() / "two"}, {"d/one", "d/two"}, pack, true,
@@ -322,4 +350,67 @@ TEST(PackFormat, DictKeepsInsertionOrderAndTheFirstOfARepeatedPath) {
     info.hash.assign(16, 1);
     dict.Add(info);
     EXPECT_EQ(dict.ToRPKHeader().files, (std::vector<std::string>{"z", "a", "m"}));
+}
+
+TEST(PackFormat, StreamHelpersKeepTheirWindowsAndRefuseWhatTheyCannotDo) {
+    // The blob stream: the header first, a read across its end goes on into the content.
+    const Bytes abc = B("abc");
+    GitHashStream git(abc);
+    EXPECT_EQ(git.Length(), 10);  // "blob 3\0abc"
+    std::uint8_t buf[16] = {};
+    EXPECT_EQ(git.Read(buf, 4), 4u);
+    EXPECT_EQ(git.Read(buf + 4, 5), 5u);
+    EXPECT_EQ(git.Read(buf + 9, 5), 1u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 10), std::string("blob 3\0abc", 10));
+    EXPECT_EQ(git.Seek(-2, GitHashStream::Origin::End), 8);
+    EXPECT_EQ(git.Read(buf, 16), 2u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 2), "bc");
+    EXPECT_FALSE(git.Write(abc));
+
+    // Big-endian values; floating point is not part of the format.
+    Bytes out;
+    BEBinaryWriter w(out);
+    w.Write(std::int16_t{-2});
+    w.Write(std::uint32_t{0x01020304});
+    w.Write(std::int64_t{5});
+    EXPECT_FALSE(w.Write(1.5f));
+    EXPECT_EQ(out, (Bytes{0xFF, 0xFE, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 5}));
+    BEBinaryReader r(out);
+    EXPECT_EQ(r.ReadInt16(), -2);
+    EXPECT_EQ(r.ReadUInt32(), 0x01020304u);
+    EXPECT_EQ(r.ReadInt64(), 5);
+    EXPECT_FALSE(r.ReadByte());
+    EXPECT_FALSE(r.ReadSingle());
+
+    // One gzip member a stream; nothing after its flush.
+    Bytes member;
+    FixGZipOutputStream gz(member);
+    ASSERT_TRUE(gz.Write(B("hello ")) && gz.Write(B("world")) && gz.Flush());
+    EXPECT_FALSE(gz.Write(B("more")));
+    EXPECT_EQ(engine::ToString(*engine::Gzip::DecompressOne(member)), "hello world");
+
+    // A window over a file that cannot seek (a pipe): the offset is read past, the window ends
+    // where its length says.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const std::string text(1500, 'x');
+    ASSERT_EQ(::write(fds[1], (text + "WINDOW" + "after").data(), text.size() + 11), static_cast<ssize_t>(text.size() + 11));
+    ::close(fds[1]);
+    std::FILE* pipe = ::fdopen(fds[0], "rb");
+    auto window = SubStream::Open(pipe, 1500, 6);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->Read(buf, sizeof buf), 6u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 6), "WINDOW");
+    EXPECT_EQ(window->Read(buf, sizeof buf), 0u);
+    EXPECT_FALSE(window->Seek(0, SEEK_SET));
+    window->Dispose();  // closes the pipe
+    EXPECT_EQ(window->Read(buf, sizeof buf), 0u);
+    EXPECT_EQ(window->error(), "the stream is disposed");
+    std::string error;
+    EXPECT_FALSE(SubStream::Open(nullptr, 0, 1, &error));
+    EXPECT_EQ(error, "the base stream is missing");
+    std::FILE* tmp = std::tmpfile();
+    EXPECT_FALSE(SubStream::Open(tmp, -1, 1, &error));
+    EXPECT_EQ(error, "the offset is negative");
+    std::fclose(tmp);
 }

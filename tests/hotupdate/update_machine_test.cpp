@@ -6,6 +6,7 @@
 #include "core/AssetBundleManager.h"
 #include "hotupdate/BlockRangeListDownloader.h"
 #include "hotupdate/KUTool.h"
+#include "engine/Format.h"
 #include "engine/Time.h"
 #include "tests/hotupdate/UpdateRig.h"
 
@@ -332,20 +333,27 @@ TEST(UpdateMachine, ABodyCutMidwayIsFetchedAgainAndItsKeptPartResumes) {
     EXPECT_EQ(ReadText(rig.installed / "dir/b.txt"), "old b");
     EXPECT_EQ(rig.RecordedRes(), 0);
     // The cut block: at least four tries of the whole range (another block's success starts
-    // the count of failures in a row again), then the part of the last one kept.
+    // the count of failures in a row again), each failure moving to the other CDN, then the
+    // part of the last one kept.
     std::string cut;
-    for (const auto& line : rig.cdnA.Log())
-        if (line.find(" bytes=") != std::string::npos && line.find(" bytes=0-") == std::string::npos) cut = line;
+    for (LoopbackServer* cdn : {&rig.cdnA, &rig.cdnB})
+        for (const auto& line : cdn->Log())
+            if (line.find(" bytes=") != std::string::npos && line.find(" bytes=0-") == std::string::npos &&
+                rig.cdnA.Count(line) + rig.cdnB.Count(line) > 1)
+                cut = line;
     ASSERT_FALSE(cut.empty());
     const std::string range = cut.substr(cut.find("bytes=") + 6);
     const long long start = std::stoll(range), end = std::stoll(range.substr(range.find('-') + 1));
-    EXPECT_GE(rig.cdnA.Count(cut), 4);
+    EXPECT_GE(rig.cdnA.Count(cut) + rig.cdnB.Count(cut), 4);
+    EXPECT_GE(rig.cdnA.Count(cut), 1);
+    EXPECT_GE(rig.cdnB.Count(cut), 1);
     rig.cutBlocks = 0;
     rig.dialogs.back().left();
     ASSERT_TRUE(rig.Run()) << (rig.dialogs.empty() ? "" : rig.dialogs.back().content);
     EXPECT_EQ(ReadText(rig.installed / "new/d.txt"), big);
     EXPECT_EQ(rig.RecordedRes(), 2);
-    EXPECT_EQ(rig.cdnA.Count("GET /2/res.rpk bytes=" + std::to_string(start + rig.cutAt) + "-" + std::to_string(end)), 1);
+    const std::string rest = "GET /2/res.rpk bytes=" + std::to_string(start + rig.cutAt) + "-" + std::to_string(end);
+    EXPECT_EQ(rig.cdnA.Count(rest) + rig.cdnB.Count(rest), 1);
 }
 
 // A CDN that keeps answering, but below the slow-speed line: after six slow samples of the
@@ -383,4 +391,166 @@ TEST(UpdateMachine, ASlowCdnIsLeftForTheOther) {
     EXPECT_GE(b, 10);
     EXPECT_EQ(a + b, 40);  // each block asked once
     EXPECT_EQ(rig.cdnA.MaxConcurrent(), 3);  // never more than three at once, with forty to fetch
+}
+
+// A CDN that fails a block in any way while the other is good: the failure counts against
+// the CDN the bytes came from, the retry goes to the other one, and the update completes.
+// A stall is driven on the job's clock as above.
+TEST(UpdateMachine, ACdnThatFailsInAnyWayIsLeftForTheGoodOne) {
+    struct Case {
+        const char* what;
+        Faults faults;
+        bool onTheJobClock;
+    } cases[] = {
+        {"corrupts", {.corrupt = true}, false},
+        {"ignores the range", {.ignoreRange = true}, false},
+        {"resets", {.resetAfter = 1000}, false},
+        {"stalls", {.stallAfter = 1000}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UpdateRig rig;
+        rig.Package(kV1);
+        rig.Publish(2, V2());
+        rig.Begin();
+        // The header comes from the first CDN (the faster ping); its blocks then fail.
+        ASSERT_TRUE(rig.RunUntilHeader());
+        rig.cdnA.SetFaults(c.faults);
+        if (c.onTheJobClock) {
+            engine::Application::UseRealTime();
+            const auto begun = std::chrono::steady_clock::now();
+            Stopwatch::clock = [begun] {
+                return 20 * std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+            };
+        }
+        const bool done = rig.Run(20);
+        Stopwatch::clock = nullptr;
+        engine::Application::UseFixedStep(0.02f);
+        EXPECT_TRUE(done) << (rig.dialogs.empty() ? "" : rig.dialogs.back().content);
+        if (!done) continue;
+        EXPECT_TRUE(rig.dialogs.empty());
+        EXPECT_EQ(ReadText(rig.installed / "dir/b.txt"), "new b");
+        EXPECT_EQ(ReadText(rig.installed / "ui/c.bundle"), "new c");
+        EXPECT_EQ(ReadText(rig.installed / "new/d.txt"), V2().at("new/d.txt"));
+        EXPECT_EQ(rig.RecordedRes(), 2);
+        EXPECT_GE(UpdateRig::BlockRequests(rig.cdnA), 1);
+        EXPECT_GE(UpdateRig::BlockRequests(rig.cdnB), 1);
+    }
+}
+
+// The pack declares no uncompressed sizes: what an entry inflates to is counted as it is
+// written, against the cap and the free space, so an entry of a few KiB that inflates to
+// 64 MiB (the ratio of a 1 MB entry inflating to 1 GiB) is never installed.
+TEST(UpdateMachine, AnEntryInflatingPastTheCapOrTheFreeSpaceIsNotInstalled) {
+    const std::string bomb(64 << 20, '\0');
+    struct Case {
+        const char* what;
+        std::int64_t cap;
+        std::int64_t freeMiB;
+    } cases[] = {
+        {"past the cap", 8 << 20, 100000},
+        {"past the free space", BlockRangeListDownloader::MaxUnpackedBlockBytes, 8},
+    };
+    const std::int64_t cap = BlockRangeListDownloader::MaxUnpackedBlockBytes;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UpdateRig rig;
+        rig.Package(kV1);
+        rig.Publish(2, {{"a.txt", "same in both"}, {"bomb.bin", bomb}});
+        platform::Network().freeSpaceMiB = [free = c.freeMiB] { return free; };
+        BlockRangeListDownloader::MaxUnpackedBlockBytes = c.cap;
+        rig.Begin();
+        const bool done = rig.Run();
+        BlockRangeListDownloader::MaxUnpackedBlockBytes = cap;
+        EXPECT_FALSE(done);
+        ASSERT_FALSE(rig.dialogs.empty());
+        EXPECT_EQ(rig.dialogs.back().content, "资源写入失败!");
+        EXPECT_FALSE(fs::exists(rig.installed / "bomb.bin"));
+        EXPECT_FALSE(fs::exists(rig.installed / "bomb.bin.tmp"));
+        EXPECT_EQ(rig.RecordedRes(), 0);
+    }
+}
+
+// A header's digest is checked before its table is read: a CDN serving a forged header of
+// 7 MB claiming 3,000,000 files is refused from its first 16 KiB (the rest is never asked
+// for), and the other CDN's header is used.
+TEST(UpdateMachine, AForgedHugeHeaderIsRefusedBeforeItIsParsed) {
+    UpdateRig rig;
+    rig.Package(kV1);
+    rig.Publish(2, V2());
+    std::string forged = "KRPK";
+    auto be32 = [&forged](std::uint32_t v) {
+        for (int i = 3; i >= 0; --i) forged.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    be32(2);
+    forged.push_back(0);  // MD5
+    be32(7000000);
+    be32(3000000);
+    forged.resize(7000000, 'x');
+    const fs::path file = rig.tmp.path() / "forged.rpk";
+    WriteText(file, forged);
+    rig.cdnAServes = [file](const HttpRequest& r, HttpReply& out) {
+        if (r.path != "/2/res.rpk") return false;
+        out = LoopbackServer::ServeFile(file, r, false);
+        return true;
+    };
+    rig.Begin();
+    ASSERT_TRUE(rig.Run()) << (rig.dialogs.empty() ? "" : rig.dialogs.back().content);
+    EXPECT_EQ(ReadText(rig.installed / "new/d.txt"), V2().at("new/d.txt"));
+    EXPECT_GE(rig.cdnA.Count("GET /2/res.rpk bytes=0-16383"), 1);
+    EXPECT_EQ(rig.cdnA.Count("GET /2/res.rpk bytes=16384-"), 0);
+}
+
+// A failed resource-address request ends in its retry dialog and sends the analytics event
+// with the front end's fixed arguments.
+TEST(UpdateMachine, AFailedAddressRequestSendsTheJoinSystemEvent) {
+    UpdateRig rig;
+    rig.Package(kV1);
+    rig.Publish(2, V2());
+    rig.Begin();
+    std::vector<std::string> sent;
+    rig.handler->links.requestResServerInfo = [](std::function<void(bool, const std::string&)> done) {
+        done(false, "");
+    };
+    rig.handler->links.gtJoinSystem = [&sent](int id, const std::string& name, int accessory,
+                                              const std::string& accessoryName, const std::string& r1,
+                                              const std::string& r2, const std::string& r3, int scene) {
+        sent.push_back(engine::Format("{0}|{1}|{2}|{3}|{4}|{5}|{6}|{7}", id, name, accessory, accessoryName, r1, r2, r3,
+                                      scene));
+    };
+    ASSERT_FALSE(rig.Run());
+    EXPECT_EQ(rig.dialogs.back().content, "请求资源服地址失败!");
+    EXPECT_EQ(sent, std::vector<std::string>{"9999|弹窗|1|资源服失败弹窗|“请求资源服地址失败！”弹窗次数|||40"});
+}
+
+// One unpacking job of the first-run state, from an archive file or its bytes.
+TEST(UpdateMachine, AnUnpackingJobTakesAPathOrBytesAndKeepsItsError) {
+    TempFolder tmp;
+    const fs::path zip = tmp.path() / "Data.zip";
+    engine::ZipWriter writer(zip);
+    writer.Add("t/a.txt", engine::ToBytes("from the archive"));
+    std::string error;
+    ASSERT_TRUE(writer.Commit(&error)) << error;
+
+    KUUnOneZip byPath(zip.string(), (tmp.path() / "byPath").string(), 0);
+    EXPECT_EQ(byPath.GetFileName(), "Data.zip");
+    int finished = 0;
+    byPath.BeginUnOneZip([&finished](KUUnOneZip&) { ++finished; });
+    EXPECT_EQ(byPath.state, KUUnOneZip::State::Success);
+    EXPECT_EQ(ReadText(tmp.path() / "byPath/t/a.txt"), "from the archive");
+
+    KUUnOneZip byBytes(*engine::ReadFileBytes(zip), (tmp.path() / "byBytes").string());
+    byBytes.BeginUnOneZipByBytes([&finished](KUUnOneZip&) { ++finished; });
+    EXPECT_EQ(byBytes.state, KUUnOneZip::State::Success);
+    EXPECT_EQ(ReadText(tmp.path() / "byBytes/t/a.txt"), "from the archive");
+
+    KUUnOneZip empty(engine::Bytes{}, (tmp.path() / "empty").string());
+    empty.BeginUnOneZipByBytes(nullptr);
+    EXPECT_EQ(empty.state, KUUnOneZip::State::Error);
+    EXPECT_EQ(empty.GetError(), "bytes为空");
+    KUUnOneZip missing((tmp.path() / "none.zip").string(), (tmp.path() / "m").string(), 0);
+    missing.BeginUnOneZip([&finished](KUUnOneZip&) { ++finished; });
+    EXPECT_EQ(missing.state, KUUnOneZip::State::Error);
+    EXPECT_EQ(missing.GetError(), "(Not find the file:" + (tmp.path() / "none.zip").string() + ")");
+    EXPECT_EQ(finished, 3);
 }
