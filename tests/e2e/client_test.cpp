@@ -13,6 +13,7 @@
 #include "core/AppManager.h"
 #include "core/AudioCtr.h"
 #include "core/GameSetting.h"
+#include "hotupdate/KUManager.h"
 #include "core/Links.h"
 #include "engine/DateTime.h"
 #include "engine/Prefs.h"
@@ -143,6 +144,7 @@ protected:
         ASSERT_TRUE(site_->Start(http_->Port()));
         SettingManager::serverURLOverride = "http://127.0.0.1:" + std::to_string(http_->Port());
         SettingManager::hotUpdateOverride = true;
+        KStore::HotUpdate::KUManager::isLog = true;  // its steps in the log
         Boot();
         ASSERT_TRUE(FramesUntil(InMain));
     }
