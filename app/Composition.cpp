@@ -9,6 +9,9 @@
 #include "core/AudioCtr.h"
 #include "core/GameStates.h"
 #include "core/Links.h"
+#include "core/MainLoading.h"
+#include "core/NativeTool.h"
+#include "core/SafeWebRequest.h"
 #include "core/SettingManager.h"
 #include "engine/Log.h"
 #include "engine/Application.h"
@@ -20,6 +23,9 @@
 #include "match/MatchServices.h"
 #include "match/MatchStateLinks.h"
 #include "match/UIMatchGame.h"
+#include "net/HttpService.h"
+#include "net/account/ServerManager.h"
+#include "player/ItemManager.h"
 #include "player/PlayeData.h"
 #include "player/PlayerSystem.h"
 #include "player/SaveGameController.h"
@@ -39,6 +45,7 @@
 #include "sdk/SDKBuryingPoint.h"
 #include "sdk/SDKLinks.h"
 #include "ui/NoticeScreens.h"
+#include "sdk/SDKManager.h"
 #include "ui/UIManager.h"
 #ifdef PAIRTABLE_DEVTOOLS
 #include "devtools/UIMatchGM.h"
@@ -236,6 +243,10 @@ void ConnectHotUpdate() {
 bool HasScreen(const std::string& name) { return ScreenOpeners::Has(name); }
 
 void ConnectLinks() {
+    // The start-up's own seams (player sign-in, save standing, the JSON channel's values and
+    // screens) and what the framework asks of the SDK.
+    AppManager::InstallSubsystemLinks();
+    SDKManager::Install();
     ScreenOpeners::Install();
     ConnectMatch();
     ConnectAudioAndSdk();
@@ -274,6 +285,14 @@ std::vector<std::string> UnconnectedLinks() {
     UIReward::UnconnectedLinks(out);
     KStore::HotUpdate::GameUpdateHandler::Links::Get().UnconnectedLinks(out);
     KStore::HotUpdate::KUUI::UnconnectedLinks(out);
+    ServerManager::Instance().UnconnectedLinks(out);
+    PlayerSystem::Instance().UnconnectedLinks(out);
+    ItemManager::Instance().UnconnectedLinks(out);
+    HttpService::Instance().UnconnectedLinks(out);
+    SaveRepository::UnconnectedLinks(out);
+    MainLoading::UnconnectedLinks(out);
+    KStore::NativeTool::UnconnectedLinks(out);
+    KStore::SafeWebRequestManager::UnconnectedLinks(out);
     for (const char* screen : kScreensAskedFor)
         if (!HasScreen(screen)) out.push_back(std::string("MatchServices.openUI(") + screen + ")");
     return out;

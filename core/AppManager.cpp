@@ -39,6 +39,7 @@
 #include "net/account/Login.h"
 #include "net/account/ServerCtrl.h"
 #include "net/account/ServerManager.h"
+#include "platform/Platform.h"
 #include "player/CommonSystem.h"
 #include "player/PlayeData.h"
 #include "player/PlayerSystem.h"
@@ -139,11 +140,13 @@ private:
     bool registered_ = false;
 };
 
+}  // namespace
+
 // Points the seams of the other subsystems at the start-up's own services: the player
 // messages' re-sign-in, the save repository's record standing and open id, the server's
-// record decoder, the JSON channel's request values and notices, and the SDK's view of the
-// game. The match fills its own links (MatchStateLinks).
-void ConnectSubsystems() {
+// record decoder, the JSON channel's request values, notices and the system browser, and
+// the SDK's view of the game. The match fills its own links (MatchStateLinks).
+void AppManager::InstallSubsystemLinks() {
     PlayerSystem& players = PlayerSystem::Instance();
     players.hooks.loginInit = [] { Login::Instance().Init(); };
     players.hooks.runLogin = [](std::function<void(const LoginData*)> cb) { ServerCtrl::Instance().RunLogin(cb); };
@@ -181,6 +184,8 @@ void ConnectSubsystems() {
         if (MessageManager* messages = MessageManager::Instance())
             messages->AddTwiceConfirmBox(content, std::move(right), rightText, nullptr, leftText, title, showClose);
     };
+    // OpenUpdateUrl has already refused anything but a web address.
+    ui.openUrl = [](const std::string& url) { platform::OpenAddress(url); };
     SDKLinks& links = SDKLinks::Get();
     links.isEnterGame = [] {
         AppManager* app = AppManager::Instance();
@@ -189,8 +194,6 @@ void ConnectSubsystems() {
     links.isLoginSucceeded = [] { return AppManager::isloginSucceeded; };
     KStore::HotUpdate::HotUpdateLinks::Install();
 }
-
-}  // namespace
 
 // ---- channel -------------------------------------------------------------------------
 
@@ -362,7 +365,7 @@ void AppManager::Awake() {
     registered() = engine::Ref<AppManager>(this);
     firstOfItsKind_ = true;
     engine::DontDestroyOnLoad(sceneObject());
-    ConnectSubsystems();
+    InstallSubsystemLinks();
     Tip("正在初始化 20%");
     SettingManager::loadBytes = [](const std::string& name) -> std::optional<std::string> {
         // Under its bundle key ("Assets/Res/setup.xml") when a bundle holds it, else the

@@ -72,6 +72,11 @@ public:
 
     // Reruns the second boot counter from step 0 (account switch, data reset).
     static void ResetLoading();
+    // Connects the seams the start-up serves: the player messages' sign-in, the save
+    // repository's record standing, the JSON channel's values and screens, the SDK's view
+    // of the game. The client's composition calls it; the start-up object's Awake repeats
+    // it for a start-up without the composition.
+    static void InstallSubsystemLinks();
 
     // "<version>_<True|False>": the store-review switch; false (logged) when a part does not
     // parse, nothing changes then; fewer than two parts change nothing either.

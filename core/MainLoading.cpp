@@ -1,6 +1,7 @@
 #include "core/MainLoading.h"
 
 #include "core/AssetLoading.h"
+#include "core/Links.h"
 #include "engine/Log.h"
 #include "engine/Reflection.h"
 #include "engine/Runtime.h"
@@ -16,11 +17,17 @@ ENGINE_REGISTER_COMPONENT(LoadingNewInfo);
 
 namespace {
 
+std::function<bool()> DefaultRewardAdvLoaded() { return links::Missing<bool()>("MainLoading.isRewardAdvLoaded"); }
+std::function<void(int)> DefaultShowADVideoSuccess() {
+    return links::Missing<void(int)>("MainLoading.showADVideoSuccess");
+}
+std::function<void()> DefaultRewardWaitExit() { return links::Missing<void()>("MainLoading.onRewardWaitExit"); }
+
 void ForgetHooksOnReset() {
     static const bool once = (engine::Runtime::AddResetHook([] {
-                                  MainLoading::isRewardAdvLoaded = nullptr;
-                                  MainLoading::showADVideoSuccess = nullptr;
-                                  MainLoading::onRewardWaitExit = nullptr;
+                                  MainLoading::isRewardAdvLoaded = DefaultRewardAdvLoaded();
+                                  MainLoading::showADVideoSuccess = DefaultShowADVideoSuccess();
+                                  MainLoading::onRewardWaitExit = DefaultRewardWaitExit();
                               }),
                               true);
     (void)once;
@@ -36,6 +43,17 @@ void ShowComponent(const engine::Ref<T>& c, bool on) {
 }
 
 }  // namespace
+
+std::function<bool()> MainLoading::isRewardAdvLoaded = DefaultRewardAdvLoaded();
+std::function<void(int)> MainLoading::showADVideoSuccess = DefaultShowADVideoSuccess();
+std::function<void()> MainLoading::onRewardWaitExit = DefaultRewardWaitExit();
+namespace {
+[[maybe_unused]] const bool forgetOnReset = (ForgetHooksOnReset(), true);
+}  // namespace
+
+void MainLoading::UnconnectedLinks(std::vector<std::string>& out) {
+    links::CollectUnconnected(out, isRewardAdvLoaded, showADVideoSuccess, onRewardWaitExit);
+}
 
 MainLoading* MainLoading::Instance() { return s_instance.get(); }
 

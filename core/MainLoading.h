@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/Math.h"
 #include "engine/Object.h"
@@ -50,13 +51,16 @@ public:
     std::set<std::string> LoadingKeys;
     bool canShowLoading = true;
 
-    // The SDK services the rewarded-video wait uses (set by the SDK layer): whether a video
-    // is ready, and showing it for a placement.
-    static inline std::function<bool()> isRewardAdvLoaded;
-    static inline std::function<void(int advType)> showADVideoSuccess;
+    // The SDK services the rewarded-video wait uses (connected by the SDK's install):
+    // whether a video is ready, and showing it for a placement. Unconnected, each logs once
+    // and no video is ready, so the wait ends at its exit button.
+    static std::function<bool()> isRewardAdvLoaded;
+    static std::function<void(int advType)> showADVideoSuccess;
     // Run when the player gives up a rewarded-video wait (the result screens re-enable
     // their reward buttons).
-    static inline std::function<void()> onRewardWaitExit;
+    static std::function<void()> onRewardWaitExit;
+    // The names of those still at their unconnected default.
+    static void UnconnectedLinks(std::vector<std::string>& out);
 
     static MainLoading* Instance();
 

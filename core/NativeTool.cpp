@@ -18,6 +18,11 @@ State& state() { return RuntimeState<State>(); }
 
 void NativeTool::SetHooks(Hooks hooks) { state().hooks = std::move(hooks); }
 
+void NativeTool::UnconnectedLinks(std::vector<std::string>& out) {
+    const Hooks& h = state().hooks;
+    links::CollectUnconnected(out, h.vibrate, h.askHasNotch, h.callToolUtils, h.askNotchScale);
+}
+
 void NativeTool::KTVibration(int ms) {
     if (state().hooks.vibrate) {
         state().hooks.vibrate(ms);

@@ -5,6 +5,7 @@
 #include "core/AssetManager.h"
 #include "core/AssetPathDefine.h"
 #include "core/RoutineRunner.h"
+#include "core/Links.h"
 #include "core/RuntimeState.h"
 #include "engine/DateTime.h"
 #include "engine/FileIO.h"
@@ -19,9 +20,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Unconnected, the dialog answers "退出" at once and the quit does nothing (each logged once).
 struct Hooks {
-    SafeWebRequestManager::Dialog dialog;
-    std::function<void()> quit;
+    SafeWebRequestManager::Dialog dialog = links::Missing<SafeWebRequestManager::DialogSig>(
+        "SafeWebRequestManager.dialog", [](const std::string&, const std::string&, const std::string&,
+                                           const std::string&, std::function<void(bool)> answer) {
+            if (answer) answer(false);
+        });
+    std::function<void()> quit = links::Missing<void()>("SafeWebRequestManager.quit");
 };
 Hooks& hooks() { return RuntimeState<Hooks>(); }
 
@@ -232,6 +238,9 @@ engine::Routine SafeAssetBundleRequest::Get(std::string url, bool useVer) {
 
 void SafeWebRequestManager::SetDialog(Dialog dialog) { hooks().dialog = std::move(dialog); }
 void SafeWebRequestManager::SetQuit(std::function<void()> quit) { hooks().quit = std::move(quit); }
+void SafeWebRequestManager::UnconnectedLinks(std::vector<std::string>& out) {
+    links::CollectUnconnected(out, hooks().dialog, hooks().quit);
+}
 
 void SafeWebRequestManager::Download(const std::string& url, FileDone complete) {
     Instance()->Add(url, false, [complete](const std::shared_ptr<SafeWebRequest>& r) {

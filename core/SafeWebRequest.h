@@ -72,13 +72,17 @@ public:
     static constexpr int DOWNLOAD_LIMIT = 10;
     using FileDone = std::function<void(SafeWebRequest*)>;
     using BundleDone = std::function<void(SafeAssetBundleRequest*)>;
-    // The failure dialog (title, text, confirm, cancel, answer(confirmed)); the SDK wrapper
-    // installs its modal. Without one a failure is answered as cancelled.
-    using Dialog = std::function<void(const std::string&, const std::string&, const std::string&, const std::string&,
-                                      std::function<void(bool)>)>;
+    // The failure dialog (title, text, confirm, cancel, answer(confirmed)); the SDK's
+    // install points it at the SDK wrapper's modal. Unconnected, a failure is answered as
+    // cancelled (logged once).
+    using DialogSig = void(const std::string&, const std::string&, const std::string&, const std::string&,
+                           std::function<void(bool)>);
+    using Dialog = std::function<DialogSig>;
     static void SetDialog(Dialog dialog);
-    // What "退出" does besides cancelling (the SDK wrapper quits the game).
+    // What "退出" does besides cancelling (the SDK's install: the SDK wrapper quits the game).
     static void SetQuit(std::function<void()> quit);
+    // The names of the two still at their unconnected default.
+    static void UnconnectedLinks(std::vector<std::string>& out);
 
     static void Download(const std::string& url, FileDone complete);
     // The bundle form (a plain file request under the same address answers it with none).

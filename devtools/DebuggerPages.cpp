@@ -490,7 +490,7 @@ void Debugger::MemoryPage() {
     GUI::Label("分配器已用堆内存：" + mb(m.heapUsed), {}, &biggerFontStyle);
     GUI::EndVertical();
     if (GUI::Button("卸载未使用的资源")) engine::Resources::UnloadUnusedAssets();
-    if (GUI::Button("使用GC垃圾回收 (归还分配器空闲内存)")) engine::RunInfo::TrimHeap();
+    if (GUI::Button("使用GC垃圾回收")) engine::RunInfo::TrimHeap();  // hands the allocator's free memory back
 }
 
 void Debugger::DrawCallPage() {

@@ -19,9 +19,9 @@ class Text;
 }  // namespace engine
 class MatchGameController;
 
-// What the panel asks of pieces that are not built yet (the PVP HUD, the frost overlay,
-// the segment reward screen). Each unconnected link logs its
-// name once and answers as failure; the client's composition connects them as they land.
+// What the panel asks of the PVP HUD, the frost overlay and the segment reward screen,
+// connected by the client's composition. Each unconnected link logs its name once and
+// answers as failure.
 struct GMLinks {
     std::function<bool()> pvpHudReady;                    // PVPUICtr.isInit
     std::function<void(float)> pvpClockStep;              // PVPUICtr.curTimeRemaining += seconds (floor 0)

@@ -147,8 +147,8 @@ void UIFarm::PlayFlyAnim() {
     engine::RectTransform* r = btnHouseRect.get();
     if (!r) return;
     r->SetAnchoredPosition({henhouseUIPos.x, henhouseUIPos.y + 70});
-    // It bobs 10 above its place over the henhouse, back and forth.
-    LocalY(r, henhouseUIPos.y + 80, 1.8f)->SetLoops(-1, tw::LoopType::Yoyo);
+    // It floats between 70 above the henhouse and local y 10, back and forth.
+    LocalY(r, 10, 1.8f)->SetLoops(-1, tw::LoopType::Yoyo);
 }
 
 void UIFarm::StopFlyAnim() {

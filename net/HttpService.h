@@ -12,9 +12,11 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <optional>
 
+#include "core/Links.h"
 #include "core/Singleton.h"
 #include "engine/net/WebRequest.h"
 #include "net/ByteArray.h"
@@ -61,9 +63,13 @@ public:
     std::string sessionId() const;
     void SetSessionId(const std::string& value);
 
-    // Seam to the platform: whether the device reports the network as reachable (default:
-    // reachable). A change is announced on the message bus as event 101.
+    // Seam to the platform, connected by the SDK's install: whether the device reports the
+    // network as reachable (unconnected: reachable, logged once). A change is announced on
+    // the message bus as event 101.
     void SetReachabilityProbe(std::function<bool()> probe) { reachabilityProbe_ = std::move(probe); }
+    void UnconnectedLinks(std::vector<std::string>& out) const {
+        links::CollectUnconnected(out, reachabilityProbe_);
+    }
 
     bool lastConnect() const { return lastConnect_; }
 
@@ -109,5 +115,6 @@ private:
     bool lastConnect_ = true;
     float netCheckTimer_ = 0;
     int64_t lastCheckedFrame_ = -1;
-    std::function<bool()> reachabilityProbe_;
+    std::function<bool()> reachabilityProbe_ =
+        links::Missing<bool()>("HttpService.reachabilityProbe", [] { return true; });
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Links.h"
 #include "core/Singleton.h"
 #include "engine/OrderedMap.h"
 #include "player/PlayerSystem.h"
@@ -23,8 +24,11 @@ public:
     std::vector<ItemServerData> itemServerDataList;
     ItemMap testRewardDic;
 
-    // The items-received popup: opens it with these entries (none while no popup exists).
-    std::function<void(const std::vector<RewardLine>&)> getItemPopup;
+    // The items-received popup: opens it with these entries (connected by the screens'
+    // install; unconnected, logged once and nothing shown).
+    std::function<void(const std::vector<RewardLine>&)> getItemPopup =
+        links::Missing<void(const std::vector<RewardLine>&)>("ItemManager.getItemPopup");
+    void UnconnectedLinks(std::vector<std::string>& out) const { links::CollectUnconnected(out, getItemPopup); }
 
     // The map is copied at the call, so a caller may reuse it at once. A failed count read
     // writes nothing, shows nothing and runs no callback (logged).

@@ -13,6 +13,7 @@
 
 #include "Player.pb.h"
 #include "User.pb.h"
+#include "core/Links.h"
 #include "core/Singleton.h"
 #include "engine/OrderedMap.h"
 
@@ -87,12 +88,17 @@ public:
     static constexpr const char* segmentUIScore_Name = "segmentUIScore";
     static constexpr const char* segmentUIMaxScore_Name = "segmentUIMaxScore";
 
-    // Seams to the account controller and the hot update, filled by the start-up sequence.
+    // Seams to the account controller and the hot update, connected by the start-up's
+    // subsystem links (AppManager::InstallSubsystemLinks). Unconnected, each logs once:
+    // the login guard stays, a sign-in answers no account, the resource version reads 0.
     struct Hooks {
-        std::function<void()> loginInit;                                          // Login.Init
-        std::function<void(std::function<void(const LoginData*)>)> runLogin;      // ServerCtrl.RunLogin
-        std::function<int64_t()> resourceVersion;                                 // KUManager.version
-        std::function<void()> exitGame;                                           // default: the SDK variant's
+        std::function<void()> loginInit = links::Missing<void()>("PlayerSystem.Hooks.loginInit");  // Login.Init
+        // ServerCtrl.RunLogin
+        std::function<void(std::function<void(const LoginData*)>)> runLogin =
+            links::MissingRequest<const LoginData*>("PlayerSystem.Hooks.runLogin", static_cast<const LoginData*>(nullptr));
+        std::function<int64_t()> resourceVersion =
+            links::Missing<int64_t()>("PlayerSystem.Hooks.resourceVersion");  // KUManager.version
+        std::function<void()> exitGame;  // a test's own quit; empty: the SDK variant's ExitGame
     };
     Hooks hooks;
     int sdkGameId = 0;      // the publisher's fixed ids of this product
@@ -192,10 +198,17 @@ public:
     void SendMessage_PlayerCdkUse(const std::string& cdkCode, Action action);
     void AnalyzeRewards(const std::string& rewards);
     void GetItem(int itemId, int itemNum);
-    // Screen seams: the settings screen's gift-code panel and reward tip, the shop refresh.
-    std::function<void()> hideCdkPanel;
-    std::function<void(const std::string&)> settingItemTip;
-    std::function<void()> shopRefresh;
+    // Screen seams: the settings screen's gift-code panel and reward tip, the shop refresh
+    // (connected by the screens' install; unconnected, logged once and nothing shown).
+    std::function<void()> hideCdkPanel = links::Missing<void()>("PlayerSystem.hideCdkPanel");
+    std::function<void(const std::string&)> settingItemTip =
+        links::Missing<void(const std::string&)>("PlayerSystem.settingItemTip");
+    std::function<void()> shopRefresh = links::Missing<void()>("PlayerSystem.shopRefresh");
+    // The names of the hooks still at their unconnected default.
+    void UnconnectedLinks(std::vector<std::string>& out) const {
+        links::CollectUnconnected(out, hooks.loginInit, hooks.runLogin, hooks.resourceVersion, hideCdkPanel,
+                                  settingItemTip, shopRefresh);
+    }
 
     int advSkinNum = 0;
     StringMap pvpPropNewKeys, pvpSpecialNewKeys, itemNewKeys, segmentRewardNewKeys;

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "core/EventDefine.h"
+#include "core/Links.h"
 #include "core/EventManager.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
@@ -257,6 +258,29 @@ bool SaveRepository::LoadData(const std::string& _path) {
     saveDataHelper = record;
     saveDataHelper->LoadData();
     return true;
+}
+
+namespace {
+std::function<void()> DefaultMarkRecordDirty() {
+    return links::Missing<void()>("SaveRepository.markRecordDirty", [] {
+        engine::Prefs::SetString(SaveRepository::dirtyRecord, SaveRepository::dirtyRecordDefaultValue);
+    });
+}
+std::function<void()> DefaultSaveOpenIdPrefs() { return links::Missing<void()>("SaveRepository.saveOpenIdPrefs"); }
+}  // namespace
+
+std::function<void()> SaveRepository::markRecordDirty = DefaultMarkRecordDirty();
+std::function<void()> SaveRepository::saveOpenIdPrefs = DefaultSaveOpenIdPrefs();
+namespace {
+[[maybe_unused]] const bool restoreSeamsOnReset = (engine::Runtime::AddResetHook([] {
+                                                       SaveRepository::markRecordDirty = DefaultMarkRecordDirty();
+                                                       SaveRepository::saveOpenIdPrefs = DefaultSaveOpenIdPrefs();
+                                                   }),
+                                                   true);
+}  // namespace
+
+void SaveRepository::UnconnectedLinks(std::vector<std::string>& out) {
+    links::CollectUnconnected(out, markRecordDirty, saveOpenIdPrefs);
 }
 
 void SaveRepository::InitData() {

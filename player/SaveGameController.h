@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Singleton.h"
 #include "player/SaveDataGame.h"
@@ -32,9 +33,12 @@ public:
     static constexpr int64_t kThrottleTicks = 9'999'999;
 
     // Seams to the account controller (ServerCtrl.SetLocalRecordState(dirty),
-    // LoginCtrl.SaveOpenIdPrefs), filled by the start-up sequence.
-    static inline std::function<void()> markRecordDirty;
-    static inline std::function<void()> saveOpenIdPrefs;
+    // LoginCtrl.SaveOpenIdPrefs), connected by the start-up's subsystem links. Unconnected,
+    // each logs once; the record standing is then written as "-1" directly.
+    static std::function<void()> markRecordDirty;
+    static std::function<void()> saveOpenIdPrefs;
+    // The names of those still at their unconnected default.
+    static void UnconnectedLinks(std::vector<std::string>& out);
 
     SaveRepository(std::string repName, std::shared_ptr<SaveDataGame> record);
 

@@ -1,5 +1,7 @@
 #include "sdk/DOVODAZIZuvurod.h"
 
+#include "sdk/KeltoPentaroChina.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -11,6 +13,7 @@
 #include "engine/Runtime.h"
 #include "platform/Redact.h"
 #include "sdk/ADVCallBackEvent.h"
+#include "sdk/KeltoPentaroChina.h"
 #include "sdk/SDKLinks.h"
 #include "sdk/SDKManager.h"
 #include "sdk/SDKUi.h"
@@ -245,13 +248,18 @@ void DOVODAZIZuvurod::SDKKeltoSDKShowADV_CallBack(const SDKMsg::Object& json) {
         }
         restoreMusic();
     } else if (status == "4") {
-        // Playback failed: no reward, the music as on close, the result screen usable again.
-        engine::Log::Error("激励视频播放失败 errorCode:" + SDKMsg::Text(json, "errorCode") +
-                           " errorMsg:" + SDKMsg::Text(json, "errorMsg"));
+        // Playback failed: no reward. A show error during playback (-2013) is followed by
+        // the ad's close "2", which tells the player and releases the music and the result
+        // screen; the refusals that come without a close (empty, already showing, timed
+        // out) do that here.
+        const std::string errorCode = SDKMsg::Text(json, "errorCode");
+        engine::Log::Error("激励视频播放失败 errorCode:" + errorCode + " errorMsg:" + SDKMsg::Text(json, "errorMsg"));
         ADVCallBackEvent::clearVideoCallBack();
-        restoreMusic();
-        SDKUi::AddTips("视频播放失败！");
-        links.resetResultButtons();
+        if (errorCode != std::to_string(KeltoPentaroChina::PENTARO_SHOW_REWARD_AD_ERROR)) {
+            restoreMusic();
+            SDKUi::AddTips("视频播放失败！");
+            links.resetResultButtons();
+        }
     } else if (status == "6") {
         engine::Log::Info("激励视频奖励验证");
     }

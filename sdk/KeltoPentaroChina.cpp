@@ -600,7 +600,7 @@ void KeltoLoginCallback::OnSuccess(const KeltoUserEntity& user) {
 
 void KeltoLoginCallback::OnError(int errorCode, const std::string& errorMsg, int mode) {
     KeltoPentaroChina::ShowLog("登录失败 错误码：" + std::to_string(errorCode) + " 错误信息：" + errorMsg +
-                               "mode = " + LoginModeName(mode) + "\n");
+                               "mode = " + std::to_string(mode) + "\n");
     SDKMsg::Object m_LoginData;
     m_LoginData["type"] = "1001";
     m_LoginData["status"] = "-1";

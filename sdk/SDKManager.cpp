@@ -7,6 +7,7 @@
 #include "core/MainLoading.h"
 #include "core/Utf16.h"
 #include "core/NativeTool.h"
+#include "core/SafeWebRequest.h"
 #include "net/HttpService.h"
 #include "engine/DateTime.h"
 #include "engine/assets/Texture.h"
@@ -26,11 +27,13 @@
 
 namespace {
 std::int64_t NowTicks() { return engine::DateTime::Now().Ticks(); }
+}  // namespace
 
 // What the framework asks of the SDK: the overlay's rewarded-video wait, the phone's
-// device tool (vibration, the notch queries, the tool class by method name) and the
-// network reachability.
-void ConnectFramework() {
+// device tool (vibration, the notch queries, the tool class by method name), the network
+// reachability, and the download failure's dialog and quit (the SDK wrapper's modal and
+// ExitGame).
+void SDKManager::Install() {
     MainLoading::isRewardAdvLoaded = [] { return OVSDKManager::Instance().IsRewardAdvLoaded(); };
     MainLoading::showADVideoSuccess = [](int advType) {
         SDKManager::Instance().ShowADVideoSuccess(static_cast<QmrAnalytics::eAdvType>(advType));
@@ -44,8 +47,13 @@ void ConnectFramework() {
     });
     // The reachability the transport watches (event 101): the device's network state.
     HttpService::Instance().SetReachabilityProbe([] { return KTToolPlatform::Instance().KTGetNetworkState() != 0; });
+    KStore::SafeWebRequestManager::SetDialog([](const std::string& title, const std::string& text,
+                                                const std::string& confirm, const std::string& cancel,
+                                                std::function<void(bool)> answer) {
+        SDKManager::Instance().CurrentVeskSDK().ShowModal(title, text, confirm, cancel, std::move(answer));
+    });
+    KStore::SafeWebRequestManager::SetQuit([] { SDKManager::Instance().CurrentVeskSDK().ExitGame(); });
 }
-}  // namespace
 
 SDKManager& SDKManager::Instance() {
     static SDKManager* instance = nullptr;
@@ -57,7 +65,7 @@ SDKManager& SDKManager::Instance() {
     (void)hooked;
     if (!instance) {
         instance = new SDKManager();
-        ConnectFramework();
+        Install();
     }
     return *instance;
 }

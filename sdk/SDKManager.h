@@ -21,6 +21,10 @@ class Texture2D;
 class SDKManager {
 public:
     static SDKManager& Instance();
+    // Connects what the framework asks of the SDK (the rewarded-video wait, the device
+    // tool, the reachability, the download failure's dialog and quit). The client's
+    // composition calls it; the first Instance() repeats it for the SDK's own tests.
+    static void Install();
 
     std::string deviceID;
     std::int64_t adVideoLoadTime = 0;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Links.h"
 #include "core/SettingManager.h"
 #include "core/Singleton.h"
 
@@ -53,25 +54,36 @@ public:
 
     static constexpr const char* api = "/food";
 
-    // Values of other subsystems the builders fill in; set by the start-up sequence.
+    // Values of other subsystems the builders fill in; the start-up connects them
+    // (AppManager's subsystem links). Unconnected, each logs once and answers 0 or empty.
     struct Context {
-        std::function<int()> uid;                // the player record's uid
-        std::function<std::string()> openId;     // the player record's open id
-        std::function<int()> channelId;          // distribution channel
-        std::function<int()> clientVersion;      // client version number
-        std::function<int()> languageId;         // current language
-        std::function<std::string()> deviceId;   // device id of the SDK
+        std::function<int()> uid = links::Missing<int()>("ServerManager.Context.uid");  // the player record's uid
+        std::function<std::string()> openId =
+            links::Missing<std::string()>("ServerManager.Context.openId");  // the player record's open id
+        std::function<int()> channelId = links::Missing<int()>("ServerManager.Context.channelId");  // distribution channel
+        std::function<int()> clientVersion =
+            links::Missing<int()>("ServerManager.Context.clientVersion");  // client version number
+        std::function<int()> languageId = links::Missing<int()>("ServerManager.Context.languageId");  // current language
+        std::function<std::string()> deviceId =
+            links::Missing<std::string()>("ServerManager.Context.deviceId");  // device id of the SDK
     };
-    // The screens the version check talks to.
+    // The screens the version check talks to. Unconnected, a toast and a confirm show
+    // nothing, a text stays untranslated and a server code reads as its number (each
+    // logged once).
     struct Ui {
-        std::function<void(const std::string&)> toast;
-        std::function<std::string(int)> serverCodeText;  // text of a server code
-        std::function<std::string(const std::string&)> translate;
+        std::function<void(const std::string&)> toast = links::Missing<void(const std::string&)>("ServerManager.Ui.toast");
+        // text of a server code
+        std::function<std::string(int)> serverCodeText = links::Missing<std::string(int)>(
+            "ServerManager.Ui.serverCodeText", [](int code) { return std::to_string(code); });
+        std::function<std::string(const std::string&)> translate = links::Missing<std::string(const std::string&)>(
+            "ServerManager.Ui.translate", [](const std::string& text) { return text; });
         // content, right (confirm) action, right text, left text, title, close button shown
-        std::function<void(const std::string&, std::function<void()>, const std::string&, const std::string&,
-                           const std::string&, bool)>
-            twiceConfirm;
-        std::function<void(const std::string&)> openUrl;
+        using TwiceConfirm = void(const std::string&, std::function<void()>, const std::string&, const std::string&,
+                                  const std::string&, bool);
+        std::function<TwiceConfirm> twiceConfirm = links::Missing<TwiceConfirm>("ServerManager.Ui.twiceConfirm");
+        // Opens a web address in the system browser.
+        std::function<void(const std::string&)> openUrl =
+            links::Missing<void(const std::string&)>("ServerManager.Ui.openUrl");
     };
     // What carries a request: the command, its JSON object, the reply callback (to be called
     // once, on the main thread), the waiting-screen flag and its tip. Empty: no transport.
@@ -156,6 +168,12 @@ public:
     }
     // Hands a web address to the system browser; anything else is refused with a log.
     void OpenUpdateUrl(const std::string& url) const;
+    // The names of the context values and screens still at their unconnected default.
+    void UnconnectedLinks(std::vector<std::string>& out) const {
+        links::CollectUnconnected(out, context.uid, context.openId, context.channelId, context.clientVersion,
+                                  context.languageId, context.deviceId, ui.toast, ui.serverCodeText, ui.translate,
+                                  ui.twiceConfirm, ui.openUrl);
+    }
 
 private:
     friend class KStore::Singleton<ServerManager>;

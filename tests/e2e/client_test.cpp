@@ -1,15 +1,19 @@
 // The client as a player runs it, through its own composition: which links are still
-// waiting for their feature, the end of a timed match that runs out of time, the pause
-// popup, and the music switch across a rewarded video.
+// unconnected after the menu, a match, a duel and a start with the hot update on, the end
+// of a timed match that runs out of time, the pause popup, the update offer's browser and
+// the music switch across a rewarded video.
 #include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
 
 #include "BootFixture.h"
+#include "PvpDuelFixture.h"
 #include "app/Composition.h"
 #include "app/MatchDriver.h"
 #include "core/AppManager.h"
 #include "core/AudioCtr.h"
+#include "core/GameSetting.h"
+#include "hotupdate/KUManager.h"
 #include "core/Links.h"
 #include "engine/DateTime.h"
 #include "engine/Prefs.h"
@@ -23,6 +27,8 @@
 #include "match/MatchPopups.h"
 #include "match/MatchServices.h"
 #include "match/UIMatchGame.h"
+#include "net/account/ServerManager.h"
+#include "platform/Device.h"
 #include "player/GameSystem.h"
 #include "player/PlayeData.h"
 #include "player/RecordDataTools.h"
@@ -30,11 +36,31 @@
 #include "screens/ScreenLinks.h"
 #include "screens/UIMatchMain.h"
 #include "screens/UIMatchResults.h"
+#include "pvp/UIMatchPVPPlay.h"
+#include "pvp/UIMatchPVPResults.h"
+#include "ui/NoticeScreens.h"
 #include "sdk/DOVODAZIZuvurod.h"
 #include "server/Store.h"
+#include "server/res/ResourceSite.h"
 
 namespace e2e {
 namespace {
+
+// The links the game leaves unconnected on purpose, each with why. Everything else the
+// client reaches is connected by its composition; a link added without its connection
+// shows up here as unexpected.
+const std::map<std::string, std::string>& LeftUnconnected() {
+    static const std::map<std::string, std::string> waiting = {};
+    return waiting;
+}
+
+void ExpectOnlyTheLinksLeftUnconnected(const char* after) {
+    std::vector<std::string> expected;
+    for (const auto& [link, why] : LeftUnconnected()) expected.push_back(link);
+    std::vector<std::string> left = app::UnconnectedLinks();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, expected) << "after " << after;
+}
 
 class ClientTest : public BootedTest {
 protected:
@@ -85,15 +111,70 @@ TEST_F(ClientTest, OnlyTheLinksOfFeaturesStillToComeAreLeftUnconnected) {
         service_->WithStore([&](gameserver::Store& store) { value = store.KvGet(battle->uid, "isSpecialNewPlayer"); });
         return value == "1";
     })) << "the new-player mark is saved on the server";
-    // Each link left, with the feature that will connect it. Add a line for a link whose feature
-    // is still to come; remove it when the feature lands (and connect the link in
-    // app/Composition.cpp).
-    const std::map<std::string, std::string> waiting = {};
-    std::vector<std::string> expected;
-    for (const auto& [link, feature] : waiting) expected.push_back(link);
-    std::vector<std::string> left = app::UnconnectedLinks();
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, expected);
+    ExpectOnlyTheLinksLeftUnconnected("the menu and a match");
+}
+
+using ClientDuelTest = PvpDuelFixture;
+
+TEST_F(ClientDuelTest, ARobotDuelToItsResultLeavesOnlyTheLinksLeftUnconnected) {
+    MatchGameController* game = EnterRobotDuel();
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPFailure::Instance() && !UIMatchPVPFailure::Instance()->IsClose(); }))
+        << "the robot wins a duel the player does not play";
+    UIMatchPVPFailure::Instance()->ReturnBtn->onClick.Invoke();
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPPlay::Instance() && !UIMatchPVPPlay::Instance()->IsClose(); }));
+    ExpectOnlyTheLinksLeftUnconnected("a robot duel");
+}
+
+// The client started with the hot update on, against the resource site beside the game
+// server (nothing published: the installed resources are the newest).
+class ClientUpdateTest : public BootTest {
+protected:
+    void SetUp() override {
+        BootTest::SetUp();
+        if (HasFatalFailure()) return;
+        http_->Stop();
+        http_ = std::make_unique<gameserver::HttpServer>(*service_);
+        resserver::ResourceSite::Options options;
+        options.published = root_ / "published";
+        std::filesystem::create_directories(options.published);
+        site_ = std::make_unique<resserver::ResourceSite>(options);
+        site_->AddRoutes(*http_);
+        ASSERT_TRUE(http_->Start(0));
+        ASSERT_TRUE(site_->Start(http_->Port()));
+        SettingManager::serverURLOverride = "http://127.0.0.1:" + std::to_string(http_->Port());
+        SettingManager::hotUpdateOverride = true;
+        KStore::HotUpdate::KUManager::isLog = true;  // its steps in the log
+        Boot();
+        ASSERT_TRUE(FramesUntil(InMain));
+    }
+    void TearDown() override {
+        if (site_) site_->Stop();
+        BootTest::TearDown();
+        site_.reset();
+    }
+    std::unique_ptr<resserver::ResourceSite> site_;
+};
+
+TEST_F(ClientUpdateTest, TheUpdateMachineLeavesOnlyTheLinksLeftUnconnectedAndTheOfferOpensTheBrowser) {
+    EXPECT_TRUE(KStore::GameSetting::hotUpdateMode);
+    EXPECT_TRUE(Logged("请求资源列表返回")) << "the update machine asked the resource server";
+    ExpectOnlyTheLinksLeftUnconnected("a start with the hot update");
+
+    // The version check finds a newer client; its offer's "是" opens the address in the
+    // system browser. The game server names no newer client, so this one reply is scripted.
+    ServerManager& sm = ServerManager::Instance();
+    ServerManager::Sender carry = sm.sender;
+    sm.sender = [carry](eServerCmdId cmd, const ServerManager::Json& data, ServerManager::ActionResult done,
+                        bool waiting, const std::optional<std::string>& tip) {
+        if (cmd != eServerCmdId::requestChannelInfo) return carry(cmd, data, std::move(done), waiting, tip);
+        done(true, R"({"code":0,"outVO":{"clientVersion":999999999,"updateUrl":"https://example.invalid/new-client"}})");
+    };
+    sm.CheckUpdateVersion();
+    ASSERT_TRUE(FramesUntil([] { return UITwiceConfirm::Instance() && !UITwiceConfirm::Instance()->IsClose(); }));
+    UITwiceConfirm::Instance()->ClickRightButton();
+    ASSERT_TRUE(FramesUntil([] { return !platform::Device().openedAddresses.empty(); }, 5));
+    EXPECT_EQ(platform::Device().openedAddresses, std::vector<std::string>{"https://example.invalid/new-client"});
 }
 
 TEST_F(ClientTest, AnUnconnectedLinkSaysSoOnceAndAnswersAsFailure) {

@@ -80,7 +80,8 @@ TEST_F(VideoTest, ViewsThatEndWithoutAVerifiedRewardPayNothing) {
         {platform::PublisherAdPlay::Skip, "广告奖励获取失败!"},
         {platform::PublisherAdPlay::CloseWithoutVerify, "广告奖励获取失败!"},
         {platform::PublisherAdPlay::VerifyRefused, "广告奖励获取失败!"},
-        {platform::PublisherAdPlay::PlaybackError, "视频播放失败！"},
+        // The show error is followed by the ad's close, which alone answers the player.
+        {platform::PublisherAdPlay::PlaybackError, "广告奖励获取失败!"},
     };
     for (auto& c : cases) {
         engine::Runtime::Reset();
@@ -90,9 +91,8 @@ TEST_F(VideoTest, ViewsThatEndWithoutAVerifiedRewardPayNothing) {
         SDKManager::Instance().ShowADVideo(eAdvType::ResurrectionAdv, Reward(), false);
         Seconds(3);
         EXPECT_EQ(RewardedCount(), 0) << c.tip;
-        ASSERT_FALSE(SDKUi::Seen().tips.empty()) << c.tip;
-        EXPECT_EQ(SDKUi::Seen().tips.front(), c.tip);
-        EXPECT_GE(resultButtonResets, 1) << c.tip;
+        EXPECT_EQ(SDKUi::Seen().tips, std::vector<std::string>{c.tip}) << static_cast<int>(c.play);
+        EXPECT_EQ(resultButtonResets, 1) << c.tip;
         EXPECT_TRUE(music) << c.tip;
         EXPECT_FALSE(DOVODAZIZuvurod::Instance().isLastMusic) << c.tip;
     }
@@ -108,8 +108,9 @@ TEST_F(VideoTest, EveryCloseEndsTheMusicPauseAndRestartsOnlyMusicThatWasOn) {
         {false, R"({"type":"5402","status":"2","isRewardVerify":"True"})", 0},
         {true, R"({"type":"5402","status":"2","isRewardVerify":"False"})", 1},
         {false, R"({"type":"5402","status":"2","isRewardVerify":"False"})", 0},
-        {true, R"({"type":"5402","status":"4","errorCode":"-2013","errorMsg":"unknow reason"})", 1},
-        {false, R"({"type":"5402","status":"4","errorCode":"-2013","errorMsg":"unknow reason"})", 0},
+        // A refusal that comes without a close ends the pause itself.
+        {true, R"({"type":"5402","status":"4","errorCode":"-2011","errorMsg":"ad is empty"})", 1},
+        {false, R"({"type":"5402","status":"4","errorCode":"-2011","errorMsg":"ad is empty"})", 0},
     };
     for (auto& c : cases) {
         engine::Runtime::Reset();
@@ -126,17 +127,41 @@ TEST_F(VideoTest, EveryCloseEndsTheMusicPauseAndRestartsOnlyMusicThatWasOn) {
     }
 }
 
-TEST_F(VideoTest, APlaybackErrorDropsTheRewardForGood) {
-    DOVODAZIZuvurod::Instance().SetRewardAdReady(true);
-    SDKManager::Instance().ShowADVideo(eAdvType::FailGetMultipleCoin, Reward(), false);
-    Deliver(R"({"type":"5402","status":"4","errorCode":"-2013","errorMsg":"unknow reason"})");
-    EXPECT_EQ(SDKUi::Seen().tips, std::vector<std::string>{"视频播放失败！"});
-    EXPECT_EQ(resultButtonResets, 1);
-    Deliver(R"({"type":"5402","status":"2","isRewardVerify":"True"})");
-    ADVCallBackEvent::videoActionInvoke();
-    Frames(1);
-    ADVCallBackEvent::DoUpdate();
-    EXPECT_EQ(RewardedCount(), 0);
+TEST_F(VideoTest, AFailedShowDropsTheRewardAndTellsThePlayerOnce) {
+    // A show error during playback (-2013) is followed by the ad's close; the refusals
+    // (empty, already showing, timed out) come alone.
+    struct Case {
+        const char* code;
+        bool closeFollows;
+        const char* tip;
+    } cases[] = {
+        {"-2011", false, "视频播放失败！"},
+        {"-2012", false, "视频播放失败！"},
+        {"-2013", true, "广告奖励获取失败!"},
+        {"-2014", false, "视频播放失败！"},
+    };
+    for (const Case& c : cases) {
+        engine::Runtime::Reset();
+        SetUp();
+        DOVODAZIZuvurod::Instance().SetRewardAdReady(true);
+        SDKManager::Instance().ShowADVideo(eAdvType::FailGetMultipleCoin, Reward(), false);
+        Deliver(std::string(R"({"type":"5402","status":"4","errorCode":")") + c.code + R"(","errorMsg":"x"})");
+        if (c.closeFollows) {
+            EXPECT_TRUE(SDKUi::Seen().tips.empty()) << c.code << ": the close is still to come";
+            EXPECT_EQ(resultButtonResets, 0) << c.code;
+            Deliver(R"({"type":"5402","status":"2","isRewardVerify":"False","isComplete":"False","isError":"True"})");
+        }
+        EXPECT_EQ(SDKUi::Seen().tips, std::vector<std::string>{c.tip}) << c.code;
+        EXPECT_EQ(resultButtonResets, 1) << c.code;
+        EXPECT_TRUE(music) << c.code;
+        EXPECT_FALSE(DOVODAZIZuvurod::Instance().isLastMusic) << c.code;
+        // A late verified close pays nothing for the failed show.
+        Deliver(R"({"type":"5402","status":"2","isRewardVerify":"True"})");
+        ADVCallBackEvent::videoActionInvoke();
+        Frames(1);
+        ADVCallBackEvent::DoUpdate();
+        EXPECT_EQ(RewardedCount(), 0) << c.code;
+    }
 }
 
 TEST_F(VideoTest, TwoTapsWithinTheDebounceShowOnceAndKeepTheSecondReward) {
