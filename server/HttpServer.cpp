@@ -19,7 +19,6 @@
 #include <deque>
 #include <limits>
 #include <list>
-#include <sstream>
 #include <unordered_map>
 
 #include "engine/Log.h"
@@ -430,7 +429,7 @@ private:
 
     static constexpr size_t kSendFailed = std::numeric_limits<size_t>::max();
 
-    // What the I/O thread would write for the answer.
+    // What the I/O thread would write for the answer, as the library writes it.
     static std::string Serialized(std::string body, bool keepAlive) {
         http::response<http::string_body> response;
         response.version(11);
@@ -439,9 +438,21 @@ private:
         response.body() = std::move(body);
         response.keep_alive(keepAlive);
         response.prepare_payload();
-        std::ostringstream text;
-        text << response;
-        return std::move(text).str();
+        std::string out;
+        out.reserve(response.body().size() + 128);
+        http::response_serializer<http::string_body> serializer(response);
+        beast::error_code ec;
+        while (!serializer.is_done() && !ec) {
+            size_t taken = 0;
+            serializer.next(ec, [&](beast::error_code&, const auto& buffers) {
+                for (auto b : beast::buffers_range_ref(buffers)) {
+                    out.append(static_cast<const char*>(b.data()), b.size());
+                    taken += b.size();
+                }
+            });
+            serializer.consume(taken);
+        }
+        return out;
     }
 
     // Writes what the socket takes at once; kSendFailed when the connection broke.
@@ -463,14 +474,24 @@ private:
     }
 
     // Waits a moment for the next request on the connection while the worker is not
-    // needed elsewhere; true with its body and session when a whole plain game post came.
-    // What arrives stays in `buffer_` for the I/O thread otherwise.
+    // needed elsewhere; true with its body and session when a whole plain game post came
+    // (a client may send its header and its body apart). What arrives stays in `buffer_`
+    // for the I/O thread otherwise.
     bool NextWholeRequest(int fd, const std::string& key, std::string& body, std::string& session) {
         FairQueue& queue = *server_.workers;
         const auto until = std::chrono::steady_clock::now() + milliseconds(kLingerMs);
+        bool fresh = buffer_.size() > 0;  // bytes of the next request came with the last
         for (;;) {
             if (server_.stopping || !queue.Quiet(key)) return false;
-            if (buffer_.size() > 0) break;  // bytes of the next request came with the last
+            if (fresh) {
+                fresh = false;
+                switch (TakeWholeRequest(key, body, session)) {
+                    case Take::Taken: return true;
+                    case Take::Refused: return false;
+                    case Take::Incomplete: break;
+                }
+                if (buffer_.size() >= kMaxHeaderBytes + kMaxBodyBytes) return false;
+            }
             const auto left = std::chrono::duration_cast<milliseconds>(until - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
             pollfd fds[2] = {{fd, POLLIN, 0}, {queue.WakeFd(), POLLIN, 0}};
@@ -484,24 +505,19 @@ private:
                 continue;
             }
             if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            const ssize_t n = ::recv(fd, buffer_.prepare(kIdleReadBytes).data(), kIdleReadBytes, MSG_DONTWAIT);
+            const size_t room = buffer_.size() == 0 ? kIdleReadBytes : 64 * 1024;
+            const ssize_t n = ::recv(fd, buffer_.prepare(room).data(), room, MSG_DONTWAIT);
             if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
             if (n <= 0) return false;  // the I/O thread's own read sees the end or the error
             buffer_.commit(static_cast<size_t>(n));
+            fresh = true;
         }
-        // Read on while more is there at once, up to the largest request taken.
-        for (;;) {
-            if (buffer_.size() >= kMaxHeaderBytes + kMaxBodyBytes) break;
-            const ssize_t n = ::recv(fd, buffer_.prepare(64 * 1024).data(), 64 * 1024, MSG_DONTWAIT);
-            if (n <= 0) break;
-            buffer_.commit(static_cast<size_t>(n));
-        }
-        return TakeWholeRequest(key, body, session);
     }
 
     // Parses the buffered bytes; only a whole POST of the game's path with one plain length
     // within bounds, from the same player, is taken (and its bytes consumed).
-    bool TakeWholeRequest(const std::string& key, std::string& body, std::string& session) {
+    enum class Take { Taken, Incomplete, Refused };
+    Take TakeWholeRequest(const std::string& key, std::string& body, std::string& session) {
         http::request_parser<http::string_body> parser;
         parser.header_limit(static_cast<std::uint32_t>(kMaxHeaderBytes));
         parser.body_limit(kMaxBodyBytes);
@@ -512,26 +528,27 @@ private:
         while (!parser.is_done()) {
             const size_t n = parser.put(net::buffer(static_cast<const char*>(data.data()) + used, data.size() - used), ec);
             used += n;
-            if (ec || n == 0) return false;
+            if (ec == http::error::need_more || (!ec && n == 0)) return Take::Incomplete;
+            if (ec) return Take::Refused;
         }
         const auto& req = parser.get();
-        if (req.method() != http::verb::post || req.target() != "/food" || !server_.routes.game) return false;
+        if (req.method() != http::verb::post || req.target() != "/food" || !server_.routes.game) return Take::Refused;
         auto lengths = req.equal_range(http::field::content_length);
         if (lengths.first == lengths.second || std::next(lengths.first) != lengths.second ||
             lengths.first->value().find(',') != beast::string_view::npos || parser.chunked())
-            return false;
+            return Take::Refused;
         const auto sessionField = req["sessionId"];
         std::string nextSession(sessionField.data(), sessionField.size());
         const std::string nextKey = !nextSession.empty() && nextSession != "2"
                                         ? "s:" + nextSession
                                         : "c:" + std::to_string(reinterpret_cast<uintptr_t>(this));
-        if (nextKey != key) return false;
+        if (nextKey != key) return Take::Refused;
         keepAlive_ = req.keep_alive();
         buffer_.consume(used);
         auto message = parser.release();
         body = std::move(message.body());
         session = std::move(nextSession);
-        return true;
+        return Take::Taken;
     }
 
     // Gives the connection back to its I/O thread: `rest` of the answer written there,
