@@ -215,20 +215,24 @@ inline float Fraction(float clock, float duration) {
     return t < 0 ? 0 : t > 1 ? 1 : t;
 }
 
+// Each value keeps its own ends, duration and setter, as a plain tween of one value does.
 struct Mover {  // yoyo, OutCubic
     V3 from, to;
+    float duration;
     std::function<void(V3)> set;
     float clock = 0;
     bool back = false;
 };
 struct Fader {  // restart, Linear, unscaled clock
-    float from = 1, to = 0;
+    float from, to;
+    float duration;
     std::function<void(float)> set;
     float clock = 0;
 };
-struct Pair {  // a move and a fade from the start, 0.5 s each, then 0.1 s of pause; restart
+struct Pair {  // a move and a fade from the start, each eased, then a pause; restart
     V3 from, to;
-    float alphaFrom = 1, alphaTo = 0;
+    float alphaFrom, alphaTo;
+    float duration, period;
     std::function<void(V3)> setP;
     std::function<void(float)> setA;
     float clock = 0;
@@ -248,9 +252,9 @@ struct Scene {
             auto setP = [p](V3 v) { *p = v; };
             auto setA = [a](float v) { *a = v; };
             switch (i % 4) {
-                case 1: faders.push_back({*a, 0.0f, setA}); break;
-                case 3: pairs.push_back({*p, {2, 0, 0}, *a, 0.0f, setP, setA}); break;
-                default: movers.push_back({*p, {1, 2, 3}, setP});
+                case 1: faders.push_back({*a, 0.0f, 1.0f, setA}); break;
+                case 3: pairs.push_back({*p, {2, 0, 0}, *a, 0.0f, 0.5f, 0.6f, setP, setA}); break;
+                default: movers.push_back({*p, {1, 2, 3}, 1.0f, setP});
             }
         }
     }
@@ -258,20 +262,20 @@ struct Scene {
     void Update(float dt, float unscaledDt) {
         for (Mover& m : movers) {
             m.clock += dt;
-            if (m.clock >= 1) m.clock -= 1, m.back = !m.back;
-            m.set(Lerp(m.from, m.to, OutCubic(Fraction(m.back ? 1 - m.clock : m.clock, 1))));
+            if (m.clock >= m.duration) m.clock -= m.duration, m.back = !m.back;
+            const float at = m.back ? m.duration - m.clock : m.clock;
+            m.set(Lerp(m.from, m.to, OutCubic(Fraction(at, m.duration))));
         }
         for (Fader& f : faders) {
             f.clock += unscaledDt;
-            if (f.clock >= 1) f.clock -= 1;
-            f.set(Lerp(f.from, f.to, Linear(Fraction(f.clock, 1))));
+            if (f.clock >= f.duration) f.clock -= f.duration;
+            f.set(Lerp(f.from, f.to, Linear(Fraction(f.clock, f.duration))));
         }
         for (Pair& s : pairs) {
             s.clock += dt;
-            if (s.clock >= 0.6f) s.clock -= 0.6f;
-            const float t = OutQuad(Fraction(s.clock, 0.5f));
-            s.setP(Lerp(s.from, s.to, t));
-            s.setA(Lerp(s.alphaFrom, s.alphaTo, t));
+            if (s.clock >= s.period) s.clock -= s.period;
+            s.setP(Lerp(s.from, s.to, OutQuad(Fraction(s.clock, s.duration))));
+            s.setA(Lerp(s.alphaFrom, s.alphaTo, OutQuad(Fraction(s.clock, s.duration))));
         }
     }
 };
