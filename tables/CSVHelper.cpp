@@ -123,24 +123,38 @@ bool IsRelativeInside(std::string_view path) {
 
 // The package folder held open, so that each table file is opened beneath it by the
 // kernel (no link or climb out of it resolves) with one call. Opened again when the
-// package folder changes or a file cannot be found below the folder held (it may have
-// been replaced); closed by the runtime reset. The server reads the tables on threads of
+// package folder changes, or when the folder at its path is another than the one held (it
+// was replaced); closed by the runtime reset. The server reads the tables on threads of
 // its own beside a client in the same process: the folder is shared under a lock.
 struct PackageFolder {
     std::mutex mutex;
     std::string path;
     int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
 
     void Close() {
         if (fd >= 0) ::close(fd);
         fd = -1;
         path.clear();
     }
-    bool Open(const std::string& dir) {
+    // The folder at `dir`, held open; false when there is none.
+    bool Hold(const std::string& dir) {
+        struct stat st{};
+        if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+        if (fd >= 0 && path == dir && st.st_dev == device && st.st_ino == inode) return true;
         Close();
         fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) path = dir;
-        return fd >= 0;
+        if (fd < 0) return false;
+        struct stat held{};
+        if (::fstat(fd, &held) != 0) {
+            Close();
+            return false;
+        }
+        path = dir;
+        device = held.st_dev;
+        inode = held.st_ino;
+        return true;
     }
 };
 
@@ -173,12 +187,9 @@ FastRead ReadBeneath(const std::string& dir, const std::string& relative, size_t
     int fd = -1, error = 0;
     {
         std::lock_guard lock(folder.mutex);
-        for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
-            if ((folder.fd < 0 || folder.path != dir || attempt > 0) && !folder.Open(dir)) return FastRead::Missing;
-            fd = OpenBeneath(folder.fd, relative);
-            error = fd < 0 ? errno : 0;
-            if (fd < 0 && error != ENOENT && error != ENOTDIR) break;
-        }
+        if (!folder.Hold(dir)) return FastRead::Missing;
+        fd = OpenBeneath(folder.fd, relative);
+        error = fd < 0 ? errno : 0;
     }
     if (fd < 0) {
         if (error == ENOSYS || error == EPERM) return FastRead::Unsupported;
