@@ -64,10 +64,11 @@ public:
     // Readable when work came while no worker was waiting for it, or the queue closed: a
     // job that lingers on its connection polls it and goes back to the queue.
     int WakeFd() const { return wakeFd_; }
-    // Whether a job may stay on: nobody waits for a worker and `key` has nothing queued.
+    // Whether a job may stay on: every player waiting has an idle worker to take it, and
+    // `key` has nothing queued.
     bool Quiet(const std::string& key) {
         std::lock_guard lock(mutex_);
-        if (closed_ || !ready_.empty()) return false;
+        if (closed_ || ready_.size() > static_cast<size_t>(idle_)) return false;
         auto it = queues_.find(key);
         return it == queues_.end() || it->second.empty();
     }
