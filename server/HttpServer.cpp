@@ -1,7 +1,10 @@
 #include "server/HttpServer.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,10 +53,25 @@ class FairQueue {
 public:
     using Job = std::function<void(bool run)>;
 
-    explicit FairQueue(int workers) {
+    explicit FairQueue(int workers) : wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
         for (int i = 0; i < std::max(1, workers); ++i) threads_.emplace_back([this] { Work(); });
     }
-    ~FairQueue() { Close(); }
+    ~FairQueue() {
+        Close();
+        if (wakeFd_ >= 0) ::close(wakeFd_);
+    }
+
+    // Readable when work came while no worker was waiting for it, or the queue closed: a
+    // job that lingers on its connection polls it and goes back to the queue.
+    int WakeFd() const { return wakeFd_; }
+    // Whether a job may stay on: every player waiting has an idle worker to take it, and
+    // `key` has nothing queued.
+    bool Quiet(const std::string& key) {
+        std::lock_guard lock(mutex_);
+        if (closed_ || ready_.size() > static_cast<size_t>(idle_)) return false;
+        auto it = queues_.find(key);
+        return it == queues_.end() || it->second.empty();
+    }
 
     void Push(std::string key, Job job) {
         bool queued = false, wake = false;
@@ -69,6 +87,8 @@ public:
                     wake = true;
                 }
             }
+            // No worker waits: one that lingers on its connection gives way.
+            if (wake && idle_ == 0) Signal();
         }
         // Woken after the lock is let go, so the worker does not wake only to wait for it.
         if (wake) wake_.notify_one();
@@ -87,6 +107,7 @@ public:
             for (auto& [key, jobs] : queues_) jobs.clear();
             ready_.clear();
             wake_.notify_all();
+            Signal();
         }
         for (auto& job : refused) job(false);
         for (auto& t : threads_) t.join();
@@ -97,7 +118,9 @@ private:
     void Work() {
         std::unique_lock lock(mutex_);
         for (;;) {
+            ++idle_;
             wake_.wait(lock, [this] { return closed_ || !ready_.empty(); });
+            --idle_;
             if (closed_) return;
             std::string key = std::move(ready_.front());
             ready_.pop_front();
@@ -123,6 +146,14 @@ private:
     std::unordered_map<std::string, std::deque<Job>> queues_;  // a key is here while it has work
     std::deque<std::string> ready_;                           // keys with work, none running
     std::vector<std::thread> threads_;
+    int idle_ = 0;  // workers waiting for work
+    int wakeFd_;
+
+    void Signal() {
+        const uint64_t one = 1;
+        // A full counter (never reached) already wakes every poll: nothing to do on failure.
+        if (wakeFd_ >= 0 && ::write(wakeFd_, &one, sizeof one) < 0) return;
+    }
 };
 
 std::string_view ContentType(const std::filesystem::path& file) {
@@ -347,8 +378,8 @@ private:
         std::string key = !post_ && !session.empty() && session != "2"
                               ? "s:" + session
                               : "c:" + std::to_string(reinterpret_cast<uintptr_t>(this));
-        server_.workers->Push(std::move(key), [self = shared_from_this(), body = std::move(req.body()),
-                                               session = std::move(session)](bool run) {
+        server_.workers->Push(key, [self = shared_from_this(), body = std::move(req.body()), session = std::move(session),
+                                    key](bool run) mutable {
             if (self->post_) {
                 HttpTextReply reply = run ? (*self->post_)(body) : HttpTextReply{503, "text/plain", "stopping"};
                 net::post(self->stream_.get_executor(), [self, reply = std::move(reply)]() mutable {
@@ -357,17 +388,187 @@ private:
                 });
                 return;
             }
-            std::string reply;
-            if (run) {
-                reply = self->server_.routes.game(body, session);
-            } else {
+            if (!run) {
                 auto head = ReadHead(body);
-                reply = Refusal(head ? head->cmd : 0, kStopping);
+                std::string reply = Refusal(head ? head->cmd : 0, kStopping);
+                net::post(self->stream_.get_executor(), [self, reply = std::move(reply)]() mutable {
+                    self->busy_ = false;
+                    self->AnswerBody(std::move(reply), self->keepAlive_);
+                });
+                return;
             }
-            net::post(self->stream_.get_executor(), [self, reply = std::move(reply)]() mutable {
-                self->busy_ = false;
-                self->AnswerBody(std::move(reply), self->keepAlive_);
+            self->ServeOnWorker(std::move(body), std::move(session), key);
+        });
+    }
+
+    // ---- the game's requests on the worker ----
+    //
+    // The worker that runs a game request writes its answer itself, and while nobody else
+    // waits for a worker and the player has nothing else queued, it stays on the connection
+    // for a moment: a next request that arrives whole meanwhile is read and answered here
+    // too, so a client sending one request after another is served without a hand-over
+    // between threads. Anything else (a request that arrives in pieces or is not a plain
+    // game post, an answer the socket cannot take at once, the stop) goes back to the I/O
+    // thread, which carries on exactly as for any request it reads itself. While the worker
+    // holds the connection the I/O thread leaves it alone (`busy_`).
+
+    static constexpr int kLingerMs = 20;
+
+    void ServeOnWorker(std::string body, std::string session, const std::string& key) {
+        const int fd = stream_.socket().native_handle();
+        for (;;) {
+            std::string reply = server_.routes.game(body, session);
+            const bool keep = keepAlive_ && !server_.stopping;
+            std::string out = Serialized(std::move(reply), keep);
+            size_t sent = SendNow(fd, out);
+            if (sent == kSendFailed) return BackToIo({}, false);
+            if (sent < out.size()) return BackToIo(out.substr(sent), keep);
+            if (!keep) return BackToIo({}, false);
+            if (!NextWholeRequest(fd, key, body, session)) return BackToIo({}, true);
+        }
+    }
+
+    static constexpr size_t kSendFailed = std::numeric_limits<size_t>::max();
+
+    // What the I/O thread would write for the answer, as the library writes it.
+    static std::string Serialized(std::string body, bool keepAlive) {
+        http::response<http::string_body> response;
+        response.version(11);
+        response.result(http::status::ok);
+        response.set(http::field::content_type, "application/octet-stream");
+        response.body() = std::move(body);
+        response.keep_alive(keepAlive);
+        response.prepare_payload();
+        std::string out;
+        out.reserve(response.body().size() + 128);
+        http::response_serializer<http::string_body> serializer(response);
+        beast::error_code ec;
+        while (!serializer.is_done() && !ec) {
+            size_t taken = 0;
+            serializer.next(ec, [&](beast::error_code&, const auto& buffers) {
+                for (auto b : beast::buffers_range_ref(buffers)) {
+                    out.append(static_cast<const char*>(b.data()), b.size());
+                    taken += b.size();
+                }
             });
+            serializer.consume(taken);
+        }
+        return out;
+    }
+
+    // Writes what the socket takes at once; kSendFailed when the connection broke.
+    static size_t SendNow(int fd, std::string_view data) {
+        size_t sent = 0;
+        while (sent < data.size()) {
+            const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n > 0) {
+                sent += static_cast<size_t>(n);
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                return sent;
+            } else {
+                return kSendFailed;
+            }
+        }
+        return sent;
+    }
+
+    // Waits a moment for the next request on the connection while the worker is not
+    // needed elsewhere; true with its body and session when a whole plain game post came
+    // (a client may send its header and its body apart). What arrives stays in `buffer_`
+    // for the I/O thread otherwise.
+    bool NextWholeRequest(int fd, const std::string& key, std::string& body, std::string& session) {
+        FairQueue& queue = *server_.workers;
+        const auto until = std::chrono::steady_clock::now() + milliseconds(kLingerMs);
+        bool fresh = buffer_.size() > 0;  // bytes of the next request came with the last
+        for (;;) {
+            if (server_.stopping || !queue.Quiet(key)) return false;
+            if (fresh) {
+                fresh = false;
+                switch (TakeWholeRequest(key, body, session)) {
+                    case Take::Taken: return true;
+                    case Take::Refused: return false;
+                    case Take::Incomplete: break;
+                }
+                if (buffer_.size() >= kMaxHeaderBytes + kMaxBodyBytes) return false;
+            }
+            const auto left = std::chrono::duration_cast<milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd fds[2] = {{fd, POLLIN, 0}, {queue.WakeFd(), POLLIN, 0}};
+            const int ready = ::poll(fds, queue.WakeFd() >= 0 ? 2 : 1, static_cast<int>(left.count()));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) return false;
+            if (fds[1].revents & POLLIN) {
+                uint64_t count = 0;
+                // Someone else may have taken the signal: then stay on.
+                if (::read(queue.WakeFd(), &count, sizeof count) == sizeof count) return false;
+                continue;
+            }
+            if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            const size_t room = buffer_.size() == 0 ? kIdleReadBytes : 64 * 1024;
+            const ssize_t n = ::recv(fd, buffer_.prepare(room).data(), room, MSG_DONTWAIT);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+            if (n <= 0) return false;  // the I/O thread's own read sees the end or the error
+            buffer_.commit(static_cast<size_t>(n));
+            fresh = true;
+        }
+    }
+
+    // Parses the buffered bytes; only a whole POST of the game's path with one plain length
+    // within bounds, from the same player, is taken (and its bytes consumed).
+    enum class Take { Taken, Incomplete, Refused };
+    Take TakeWholeRequest(const std::string& key, std::string& body, std::string& session) {
+        http::request_parser<http::string_body> parser;
+        parser.header_limit(static_cast<std::uint32_t>(kMaxHeaderBytes));
+        parser.body_limit(kMaxBodyBytes);
+        parser.eager(true);
+        beast::error_code ec;
+        const auto data = buffer_.data();
+        size_t used = 0;
+        while (!parser.is_done()) {
+            const size_t n = parser.put(net::buffer(static_cast<const char*>(data.data()) + used, data.size() - used), ec);
+            used += n;
+            if (ec == http::error::need_more || (!ec && n == 0)) return Take::Incomplete;
+            if (ec) return Take::Refused;
+        }
+        const auto& req = parser.get();
+        if (req.method() != http::verb::post || req.target() != "/food" || !server_.routes.game) return Take::Refused;
+        auto lengths = req.equal_range(http::field::content_length);
+        if (lengths.first == lengths.second || std::next(lengths.first) != lengths.second ||
+            lengths.first->value().find(',') != beast::string_view::npos || parser.chunked())
+            return Take::Refused;
+        const auto sessionField = req["sessionId"];
+        std::string nextSession(sessionField.data(), sessionField.size());
+        const std::string nextKey = !nextSession.empty() && nextSession != "2"
+                                        ? "s:" + nextSession
+                                        : "c:" + std::to_string(reinterpret_cast<uintptr_t>(this));
+        if (nextKey != key) return Take::Refused;
+        keepAlive_ = req.keep_alive();
+        buffer_.consume(used);
+        auto message = parser.release();
+        body = std::move(message.body());
+        session = std::move(nextSession);
+        return Take::Taken;
+    }
+
+    // Gives the connection back to its I/O thread: `rest` of the answer written there,
+    // then the next request waited for, or the connection closed.
+    void BackToIo(std::string rest, bool keepAlive) {
+        net::post(stream_.get_executor(), [self = shared_from_this(), rest = std::move(rest), keepAlive]() mutable {
+            self->busy_ = false;
+            const bool keep = self->KeepAlive(keepAlive);
+            if (rest.empty()) {
+                if (!keep) return self->Close();
+                return self->WaitForRequest();
+            }
+            self->pending_ = std::move(rest);
+            self->stream_.expires_after(milliseconds(self->server_.options.writeTimeoutMs));
+            net::async_write(self->stream_, net::buffer(self->pending_),
+                             [self, keep](beast::error_code ec, size_t) {
+                                 if (ec || !keep) return self->Close();
+                                 self->WaitForRequest();
+                             });
         });
     }
 
@@ -554,6 +755,7 @@ private:
     uint64_t fileOffset_ = 0;
     uint64_t fileLeft_ = 0;
     std::string fileHead_;
+    std::string pending_;  // the rest of an answer a worker began
     std::vector<char> chunk_;
     uint64_t fileLength_ = 0;  // of the body being sent
     uint64_t fileSent_ = 0;

@@ -10,7 +10,11 @@
 //     without a session has a queue of its own per connection) and hold no worker while they
 //     wait: a worker takes the next player that has work, runs one request of it and goes
 //     on to the next player, so one player's requests run in order and one player's flood
-//     holds at most one worker.
+//     holds at most one worker. The worker writes the answer itself; while no other
+//     player waits for a worker and the player has nothing else queued, it stays on the
+//     connection for a moment and answers a next request that arrives whole there, so a
+//     client sending requests one after another is served without a hand-over between
+//     threads (anything else goes back to the I/O thread).
 //   - POST to a path of `posts`: a small text answer (the publisher's token service); queued
 //     like a request without a session.
 //   - GET of a path of `gets`: a small text answer computed on an I/O thread (the resource

@@ -111,14 +111,9 @@ void CSVBytesData::InitView(std::span<const uint8_t> data, std::shared_ptr<const
     cursorIndex.reset();
 }
 
-const uint8_t* CSVBytesData::Take(size_t n) {
-    if (cursor < 0 || static_cast<size_t>(cursor) > fieldData.size() || fieldData.size() - cursor < n) {
-        throw std::out_of_range(tableName + ": read of " + std::to_string(n) + " bytes at " + std::to_string(cursor) +
-                                " past the row's " + std::to_string(fieldData.size()) + " bytes");
-    }
-    const uint8_t* p = fieldData.data() + cursor;
-    cursor += static_cast<int32_t>(n);
-    return p;
+void CSVBytesData::ThrowPastEnd(size_t n) const {
+    throw std::out_of_range(tableName + ": read of " + std::to_string(n) + " bytes at " + std::to_string(cursor) +
+                            " past the row's " + std::to_string(fieldData.size()) + " bytes");
 }
 
 AttrType CSVBytesData::ReadAttrType() { return static_cast<AttrType>(*Take(1)); }

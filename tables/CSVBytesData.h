@@ -88,7 +88,15 @@ public:
     void SetCursorIndex();
 
 private:
-    const uint8_t* Take(size_t n);
+    // The next n bytes of the row; past its end throws std::out_of_range.
+    const uint8_t* Take(size_t n) {
+        if (cursor < 0 || static_cast<size_t>(cursor) > fieldData.size() || fieldData.size() - cursor < n) [[unlikely]]
+            ThrowPastEnd(n);
+        const uint8_t* p = fieldData.data() + cursor;
+        cursor += static_cast<int32_t>(n);
+        return p;
+    }
+    [[noreturn, gnu::cold, gnu::noinline]] void ThrowPastEnd(size_t n) const;
     void MoveTo(int i);
     template <typename T, typename F>
     std::vector<T> ReadList(int i, F read);

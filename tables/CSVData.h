@@ -2,6 +2,7 @@
 // Base of every table class. A table class is at once the table holder (one static
 // instance with the loaded table and the cache of decoded rows) and the row type (every
 // decoded row is another instance carrying the row's columns).
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -216,11 +217,13 @@ private:
 #define CSV_READ_INT(n) column = #n; m_##n = row.ReadIntValue();
 #define CSV_READ_FLOAT(n) column = #n; m_##n = row.ReadToSingle();
 #define CSV_READ_STRING(n) column = #n; m_##n = row.ReadString();
-#define CSV_READ_LIST(n)                                                 \
-    column = #n;                                                         \
-    n.clear();                                                           \
-    for (int32_t k = 0, count = row.ReadListLength(); k < count; ++k) { \
-        n.push_back(row.ReadIntValue());                                 \
+#define CSV_READ_LIST(n)                                                               \
+    column = #n;                                                                       \
+    n.clear();                                                                         \
+    if (int32_t count = row.ReadListLength(); count > 0) {                             \
+        /* each cell takes a byte at least: a damaged count reserves no more */        \
+        n.reserve(std::min<size_t>(static_cast<size_t>(count), row.fieldData.size())); \
+        for (int32_t k = 0; k < count; ++k) n.push_back(row.ReadIntValue());           \
     }
 #define CSV_READ_TRANSLATE(n) column = "pri_" #n; pri_##n = row.ReadString();
 #define CSV_READ(kind, n) CSV_READ_##kind(n)

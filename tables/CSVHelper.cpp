@@ -1,6 +1,15 @@
 #include "tables/CSVHelper.h"
 
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
 #include <stdexcept>
+#include <string_view>
 
 #include "engine/FileIO.h"
 #include "engine/Log.h"
@@ -94,14 +103,157 @@ uint64_t CSVHelper::GetKey(std::initializer_list<int32_t> ids) {
     }
 }
 
+namespace {
+
+// A relative path with no part that climbs: what IsContainedPath accepts, without building
+// a path object for every table read.
+bool IsRelativeInside(std::string_view path) {
+    if (path.empty()) return true;
+    if (path.front() == '/' || path.front() == '\\' || (path.size() >= 2 && path[1] == ':')) return false;
+    if (path.find('\0') != std::string_view::npos) return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = path.size();
+        if (path.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// The package folder held open, so that each table file is opened beneath it by the
+// kernel (no link or climb out of it resolves) with one call. Opened again when the
+// package folder changes, or when the folder at its path is another than the one held (it
+// was replaced); closed by the runtime reset. The server reads the tables on threads of
+// its own beside a client in the same process: the folder is shared under a lock.
+struct PackageFolder {
+    std::mutex mutex;
+    std::string path;
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    void Close() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        path.clear();
+    }
+    // The folder at `dir`, held open; false when there is none.
+    bool Hold(const std::string& dir) {
+        struct stat st{};
+        if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+        if (fd >= 0 && path == dir && st.st_dev == device && st.st_ino == inode) return true;
+        Close();
+        fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat held{};
+        if (::fstat(fd, &held) != 0) {
+            Close();
+            return false;
+        }
+        path = dir;
+        device = held.st_dev;
+        inode = held.st_ino;
+        return true;
+    }
+};
+
+PackageFolder& packageFolder() {
+    static PackageFolder folder;
+    return folder;
+}
+
+const bool kFolderResetRegistered = (engine::Runtime::AddResetHook([] {
+                                         std::lock_guard lock(packageFolder().mutex);
+                                         packageFolder().Close();
+                                     }),
+                                     true);
+
+// Opens `relative` beneath the folder: -1 with errno set on failure (ENOSYS or EPERM where
+// the kernel has no beneath-resolution).
+int OpenBeneath(int dirFd, const std::string& relative) {
+    open_how how{};
+    how.flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    return static_cast<int>(::syscall(SYS_openat2, dirFd, relative.c_str(), &how, sizeof how));
+}
+
+enum class FastRead { Done, Missing, Refused, Unsupported };
+
+// Reads a table file beneath the package folder: a regular file of at most `most` bytes,
+// into a buffer of its size, in one read where the file allows.
+FastRead ReadBeneath(const std::string& dir, const std::string& relative, size_t most, CSVHelper::Bytes& out) {
+    PackageFolder& folder = packageFolder();
+    int fd = -1, error = 0;
+    {
+        std::lock_guard lock(folder.mutex);
+        if (!folder.Hold(dir)) return FastRead::Missing;
+        fd = OpenBeneath(folder.fd, relative);
+        error = fd < 0 ? errno : 0;
+    }
+    if (fd < 0) {
+        if (error == ENOSYS || error == EPERM) return FastRead::Unsupported;
+        if (error == EXDEV || error == ELOOP) {
+            engine::Log::Error((std::filesystem::path(dir) / relative).string() +
+                               ": refused: " + (error == EXDEV ? "leads out of its folder through a link"
+                                                               : "is a link where none may be followed"));
+            return FastRead::Refused;
+        }
+        return FastRead::Missing;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) return FastRead::Missing;
+    if (!S_ISREG(st.st_mode)) {
+        if (!S_ISDIR(st.st_mode))
+            engine::Log::Error((std::filesystem::path(dir) / relative).string() + ": refused: not a regular file");
+        return FastRead::Refused;
+    }
+    const auto size = static_cast<uint64_t>(st.st_size);
+    if (size > most) {
+        engine::Log::Error("table file refused, larger than " + std::to_string(most) + " bytes: " + relative);
+        return FastRead::Refused;
+    }
+    // The size the file had when opened: bytes it gains meanwhile are not read, so no read
+    // goes past the bound.
+    out.resize(static_cast<size_t>(size));
+    size_t got = 0;
+    while (got < out.size()) {
+        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            return FastRead::Missing;
+        }
+        if (n == 0) break;  // shrank meanwhile
+        got += static_cast<size_t>(n);
+    }
+    out.resize(got);
+    return FastRead::Done;
+}
+
+}  // namespace
+
 std::optional<CSVHelper::Bytes> CSVHelper::ReadPackageFile(const std::string& path) {
+    (void)kFolderResetRegistered;
     if (path.empty()) return std::nullopt;
-    if (!engine::IsContainedPath(path)) {
+    if (!IsRelativeInside(path)) {
         engine::Log::Error("table file refused, not a path inside the package: " + path);
         return std::nullopt;
     }
-    // Read through the engine's checked reads (no link out of the package is followed),
-    // and never more than a table file can sensibly hold.
+    {
+        Bytes bytes;
+        switch (ReadBeneath(engine::Paths::PackageDir().string(), path, kMaxTableFileBytes, bytes)) {
+            case FastRead::Done: return bytes;
+            case FastRead::Missing:
+            case FastRead::Refused: return std::nullopt;
+            case FastRead::Unsupported: break;
+        }
+    }
+    // Without the kernel's beneath-resolution: through the engine's checked reads (no link
+    // out of the package is followed), and never more than a table file can hold.
     Bytes bytes;
     bool tooLarge = false;
     bool read = engine::ReadFileInChunks(engine::Paths::PackageDir() / path, [&](engine::ByteView piece) {

@@ -1,17 +1,26 @@
 // The game server over loopback HTTP: PLAYER_DATA_GET and PLAYER_DATA_SAVE of 20 keys with
-// one and with eight clients, each beside two baselines on the same HTTP layer, driven by the
-// same client threads in interleaved rounds of the same run:
-//   "hand":  a handler that does the same SQLite work written out by hand (the session row
-//            and the same 20 rows read, or written in one transaction; WAL, synchronous
-//            NORMAL, a connection and its prepared statements per worker, one writer at a
-//            time), with the same request decoding and reply encoding;
-//   "fixed": a handler that answers a fixed body of the reply's size (the HTTP ceiling).
+// one and with eight clients, each beside baselines driven by the same client threads in
+// interleaved rounds of the same run:
+//   "plain": a minimal server written here on the same HTTP library (a thread per
+//            connection, each reading a request, doing the same SQLite work and writing the
+//            answer), sharing none of the project's code: its own package framing, its own
+//            SQLite work (the session row and the same 20 rows read, or written in one
+//            transaction; WAL, synchronous NORMAL, a connection and its prepared statements
+//            per worker, one writer at a time), the same request decoding and reply encoding;
+//   "hand":  the same SQLite handler behind the project's HTTP layer (the older baseline);
+//   "fixed": the project's HTTP layer answering a fixed body of the reply's size (its ceiling).
 // Each figure is the median of the per-round ratios, printed with their range and the load
-// average; GET with eight clients is held to at least 0.8x the hand-written server (exit
-// status 1 when missed). Then 10,000 idle connections held by a server in a child process:
-// the memory they cost and how fast a new client is answered beside them.
+// average; every game/plain figure is held to at least 0.8x (exit status 1 when missed).
+// Then 10,000 idle connections held by a server in a child process: the memory they cost
+// and how fast a new client is answered beside them.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+
+#include <utility>  // before Asio, whose coroutine header uses std::exchange without it
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -41,6 +50,7 @@
 #include <vector>
 
 #include "CmdCode.pb.h"
+#include "Common.pb.h"
 #include "Player.pb.h"
 #include "User.pb.h"
 #include "server/GameService.h"
@@ -51,6 +61,9 @@ namespace {
 
 using namespace gameserver;
 namespace fs = std::filesystem;
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
 
 constexpr int kKeys = 20;
 constexpr int kClients = 8;
@@ -65,6 +78,44 @@ fs::path BenchDir() {
 }
 
 std::string Key(int k) { return "BenchKey" + std::to_string(k); }
+
+// ---- the package framing, written out for the baselines ------------------------------
+//
+// A 12-byte head of three little-endian int32 values (command, package id, reply package
+// id), then one serialised message.
+namespace wire {
+
+constexpr size_t kHead = 12;
+
+std::optional<int32_t> Cmd(std::string_view package) {
+    if (package.size() < kHead) return std::nullopt;
+    const auto* b = reinterpret_cast<const unsigned char*>(package.data());
+    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                                static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+}
+
+std::string_view Body(std::string_view package) {
+    return package.size() < kHead ? std::string_view() : package.substr(kHead);
+}
+
+std::string Frame(int32_t cmd, const google::protobuf::MessageLite& message) {
+    std::string out(kHead, '\0');
+    const auto c = static_cast<uint32_t>(cmd);
+    for (int i = 0; i < 4; ++i) out[static_cast<size_t>(i)] = static_cast<char>((c >> (8 * i)) & 0xFF);
+    message.AppendToString(&out);
+    return out;
+}
+
+// A refusal as the game frames one: command 501 with the command refused and a text.
+std::string Refusal(int32_t cmd, const std::string& text) {
+    PBNS::S2CCommonMsgPush push;
+    push.set_upcmdcode(cmd);
+    push.set_result(1);
+    push.set_resultinfo(text);
+    return Frame(501, push);
+}
+
+}  // namespace wire
 
 // ---- the hand-written baseline -------------------------------------------------------
 
@@ -129,9 +180,9 @@ public:
     }
 
     std::string Handle(std::string_view package, std::string_view sessionId) {
-        auto head = ReadHead(package);
-        if (!head) return Refusal(0, "bad");
-        std::string_view body = Body(package);
+        auto cmd = wire::Cmd(package);
+        if (!cmd) return wire::Refusal(0, "bad");
+        std::string_view body = wire::Body(package);
         Conn& c = ThreadConn();
         auto uidOf = [&]() -> int64_t {
             sqlite3_bind_text(c.session, 1, sessionId.data(), static_cast<int>(sessionId.size()), SQLITE_STATIC);
@@ -139,7 +190,7 @@ public:
             sqlite3_reset(c.session);
             return uid;
         };
-        if (head->cmd == PBNS::PLAYER_DATA_GET) {
+        if (*cmd == PBNS::PLAYER_DATA_GET) {
             PBNS::C2SPlayerDataGet req;
             req.ParseFromArray(body.data(), static_cast<int>(body.size()));
             PBNS::S2CPlayerDataGet reply;
@@ -155,7 +206,7 @@ public:
                 sqlite3_reset(c.get);
             }
             sqlite3_exec(c.db, "COMMIT", nullptr, nullptr, nullptr);
-            return Frame(head->cmd, reply);
+            return wire::Frame(*cmd, reply);
         }
         PBNS::C2SPlayerDataSave req;
         req.ParseFromArray(body.data(), static_cast<int>(body.size()));
@@ -172,12 +223,108 @@ public:
         }
         ok = ok && sqlite3_exec(c.db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
         if (!ok) sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return ok ? Frame(head->cmd, PBNS::S2CPlayerDataSave()) : Refusal(head->cmd, "busy");
+        return ok ? wire::Frame(*cmd, PBNS::S2CPlayerDataSave()) : wire::Refusal(*cmd, "busy");
     }
 
 private:
     fs::path file_;
     std::mutex writeMutex_;
+};
+
+// ---- the minimal server ----------------------------------------------------------------
+//
+// The plain form of an HTTP server on the same library: one thread per connection, which
+// reads a request, has the handler answer it and writes the answer, until the client goes.
+class PlainServer {
+public:
+    using Handler = std::function<std::string(std::string_view body, std::string_view session)>;
+
+    explicit PlainServer(Handler handler) : handler_(std::move(handler)) {}
+    ~PlainServer() { Stop(); }
+
+    bool Start() {
+        boost::system::error_code ec;
+        tcp::endpoint endpoint(net::ip::make_address_v4("127.0.0.1"), 0);
+        acceptor_.open(endpoint.protocol(), ec);
+        if (!ec) acceptor_.bind(endpoint, ec);
+        if (!ec) acceptor_.listen(net::socket_base::max_listen_connections, ec);
+        if (ec) return false;
+        port_ = acceptor_.local_endpoint().port();
+        acceptThread_ = std::thread([this] { AcceptLoop(); });
+        return true;
+    }
+    int Port() const { return port_; }
+
+    void Stop() {
+        if (!acceptThread_.joinable()) return;
+        stopping_ = true;
+        boost::system::error_code ignored;
+        // Wakes the accept with a connection of its own, then shuts every connection.
+        tcp::socket poke(io_);
+        poke.connect(tcp::endpoint(net::ip::make_address_v4("127.0.0.1"), static_cast<unsigned short>(port_)),
+                     ignored);
+        acceptThread_.join();
+        acceptor_.close(ignored);
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard lock(mutex_);
+            for (auto* socket : sockets_) socket->shutdown(tcp::socket::shutdown_both, ignored);
+            threads = std::move(threads_);
+        }
+        for (auto& t : threads) t.join();
+    }
+
+private:
+    using tcp = net::ip::tcp;
+
+    void AcceptLoop() {
+        for (;;) {
+            boost::system::error_code ec;
+            tcp::socket socket(io_);
+            acceptor_.accept(socket, ec);
+            if (stopping_) return;
+            if (ec) continue;
+            socket.set_option(tcp::no_delay(true), ec);
+            std::lock_guard lock(mutex_);
+            threads_.emplace_back([this, s = std::move(socket)]() mutable { Serve(std::move(s)); });
+        }
+    }
+
+    void Serve(tcp::socket socket) {
+        {
+            std::lock_guard lock(mutex_);
+            sockets_.push_back(&socket);
+        }
+        beast::flat_buffer buffer;
+        for (;;) {
+            http::request<http::string_body> req;
+            boost::system::error_code ec;
+            http::read(socket, buffer, req, ec);
+            if (ec) break;
+            http::response<http::string_body> res{http::status::ok, req.version()};
+            res.set(http::field::content_type, "application/octet-stream");
+            res.keep_alive(req.keep_alive());
+            const auto session = req["sessionId"];
+            res.body() = handler_(req.body(), std::string_view(session.data(), session.size()));
+            res.prepare_payload();
+            http::write(socket, res, ec);
+            if (ec || !res.keep_alive()) break;
+        }
+        std::lock_guard lock(mutex_);
+        sockets_.erase(std::remove(sockets_.begin(), sockets_.end(), &socket), sockets_.end());
+        boost::system::error_code ignored;
+        socket.shutdown(tcp::socket::shutdown_both, ignored);
+    }
+
+    Handler handler_;
+    net::io_context io_;
+    tcp::acceptor acceptor_{io_};
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread acceptThread_;
+    std::mutex mutex_;
+    std::vector<std::thread> threads_;
+    std::vector<tcp::socket*> sockets_;
 };
 
 // ---- the servers ---------------------------------------------------------------------
@@ -187,6 +334,7 @@ struct Servers {
     std::unique_ptr<HttpServer> game;
     std::unique_ptr<HandStore> hand;
     std::unique_ptr<HttpServer> handHttp;
+    std::unique_ptr<PlainServer> plain;
     std::unique_ptr<HttpServer> fixedGet;
     std::unique_ptr<HttpServer> fixedSave;
     std::vector<std::string> sessions;  // one player per client thread
@@ -232,6 +380,9 @@ struct Servers {
         game = std::make_unique<HttpServer>(*service);
         handHttp = std::make_unique<HttpServer>(
             [this](std::string_view body, std::string_view session) { return hand->Handle(body, session); });
+        plain = std::make_unique<PlainServer>(
+            [this](std::string_view body, std::string_view session) { return hand->Handle(body, session); });
+        if (!plain->Start()) std::abort();
         fixedGet = std::make_unique<HttpServer>([getReply](std::string_view, std::string_view) { return getReply; });
         fixedSave = std::make_unique<HttpServer>([saveReply](std::string_view, std::string_view) { return saveReply; });
         for (auto* s : {game.get(), handHttp.get(), fixedGet.get(), fixedSave.get()})
@@ -253,8 +404,8 @@ Servers& Shared() {
 // one moment to the next on a shared machine, falls on each server and its baselines alike;
 // each ratio is taken between the servers' totals of the same round.
 
-enum Target { kGame, kHand, kFixed, kTargets };
-constexpr const char* kTargetNames[kTargets] = {"game", "hand", "fixed"};
+enum Target { kGame, kPlain, kHand, kFixed, kTargets };
+constexpr const char* kTargetNames[kTargets] = {"game", "plain", "hand", "fixed"};
 
 // What one server answered in a stretch of time.
 struct Sample {
@@ -283,10 +434,10 @@ public:
 
     // `clients` threads sending to `target` for `ms` milliseconds; none when a request failed.
     std::optional<Sample> Measure(Target target, bool isSave, int clients, int ms) {
-        HttpServer& server = ServerOf(target, isSave);
-        auto& pool = clients_[&server];
+        const int port = PortOf(target, isSave);
+        auto& pool = clients_[port];
         while (pool.size() < static_cast<size_t>(clients)) {
-            auto client = std::make_unique<httplib::Client>("127.0.0.1", server.Port());
+            auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
             client->set_keep_alive(true);
             client->set_tcp_nodelay(true);
             pool.push_back(std::move(client));
@@ -308,8 +459,8 @@ public:
                 uint64_t n = 0;
                 while (!failed.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < deadline) {
                     auto res = client.Post("/food", headers, request, "application/x-www-form-urlencoded");
-                    auto head = res && res->status == 200 ? ReadHead(res->body) : std::nullopt;
-                    if (!head || head->cmd != want) failed = true;
+                    auto cmd = res && res->status == 200 ? wire::Cmd(res->body) : std::nullopt;
+                    if (!cmd || *cmd != want) failed = true;
                     ++n;
                 }
                 done[static_cast<size_t>(t)] = n;
@@ -330,16 +481,17 @@ public:
     }
 
 private:
-    HttpServer& ServerOf(Target target, bool isSave) {
+    int PortOf(Target target, bool isSave) {
         switch (target) {
-            case kGame: return *servers_.game;
-            case kHand: return *servers_.handHttp;
-            default: return isSave ? *servers_.fixedSave : *servers_.fixedGet;
+            case kGame: return servers_.game->Port();
+            case kPlain: return servers_.plain->Port();
+            case kHand: return servers_.handHttp->Port();
+            default: return (isSave ? servers_.fixedSave : servers_.fixedGet)->Port();
         }
     }
 
     Servers& servers_;
-    std::map<const HttpServer*, std::vector<std::unique_ptr<httplib::Client>>> clients_;
+    std::map<int, std::vector<std::unique_ptr<httplib::Client>>> clients_;
 };
 
 double Median(std::vector<double> v) {
@@ -370,15 +522,14 @@ struct Scenario {
     const char* op;
     bool isSave;
     int clients;
-    double target;  // the least game/hand ratio wanted; 0: none
+    double target;  // the least game/plain ratio wanted; 0: none
 };
-// The figure held to a target: GET with eight clients, at least 0.8 of the hand-written
-// server's requests a second.
+// Every figure is held to at least 0.8 of the minimal server's requests a second.
 constexpr Scenario kScenarios[] = {
-    {"Get", false, 1, 0},
+    {"Get", false, 1, 0.8},
     {"Get", false, kClients, 0.8},
-    {"Save", true, 1, 0},
-    {"Save", true, kClients, 0},
+    {"Save", true, 1, 0.8},
+    {"Save", true, kClients, 0.8},
 };
 
 struct RoundOptions {
@@ -393,12 +544,12 @@ bool RunRounds(Driver& driver, const RoundOptions& options) {
     std::printf("Interleaved rounds: %d per figure, each giving every server %d slices of %d ms in turn.\n"
                 "Load average before: %s\n\n",
                 options.rounds, options.slices, options.sliceMs, LoadAverage().c_str());
-    std::printf("%-4s %-9s %8s %8s %8s  %-24s %-24s %-24s\n", "", "", "game/s", "hand/s", "fixed/s",
-                "game/hand, median [range]", "game/fixed", "CPU a request, game/hand");
+    std::printf("%-4s %-9s %8s %8s %8s %8s  %-24s %-24s %-24s %-24s\n", "", "", "game/s", "plain/s", "hand/s",
+                "fixed/s", "game/plain, median [range]", "game/hand", "game/fixed", "CPU a request, game/plain");
     bool ok = true;
     for (const Scenario& sc : kScenarios) {
         for (int t = 0; t < kTargets; ++t) driver.Measure(static_cast<Target>(t), sc.isSave, sc.clients, 50);  // warm-up
-        std::vector<double> rates[kTargets], overHand, overFixed, cpuOverHand;
+        std::vector<double> rates[kTargets], overPlain, overHand, overFixed, cpuOverPlain;
         bool failed = false;
         for (int r = 0; r < options.rounds && !failed; ++r) {
             Sample round[kTargets];
@@ -412,9 +563,10 @@ bool RunRounds(Driver& driver, const RoundOptions& options) {
             }
             if (failed) break;
             for (int t = 0; t < kTargets; ++t) rates[t].push_back(round[t].Rate());
+            overPlain.push_back(round[kGame].Rate() / round[kPlain].Rate());
             overHand.push_back(round[kGame].Rate() / round[kHand].Rate());
             overFixed.push_back(round[kGame].Rate() / round[kFixed].Rate());
-            cpuOverHand.push_back(round[kGame].CpuPerRequest() / round[kHand].CpuPerRequest());
+            cpuOverPlain.push_back(round[kGame].CpuPerRequest() / round[kPlain].CpuPerRequest());
         }
         char clients[16];
         std::snprintf(clients, sizeof clients, "%d client%s", sc.clients, sc.clients == 1 ? "" : "s");
@@ -423,11 +575,12 @@ bool RunRounds(Driver& driver, const RoundOptions& options) {
             ok = false;
             continue;
         }
-        const bool met = sc.target <= 0 || Median(overHand) >= sc.target;
+        const bool met = sc.target <= 0 || Median(overPlain) >= sc.target;
         ok = ok && met;
-        std::printf("%-4s %-9s %8.0f %8.0f %8.0f  %-24s %-24s %-24s", sc.op, clients, Median(rates[kGame]),
-                    Median(rates[kHand]), Median(rates[kFixed]), MedianAndRange(overHand).c_str(),
-                    MedianAndRange(overFixed).c_str(), MedianAndRange(cpuOverHand).c_str());
+        std::printf("%-4s %-9s %8.0f %8.0f %8.0f %8.0f  %-24s %-24s %-24s %-24s", sc.op, clients,
+                    Median(rates[kGame]), Median(rates[kPlain]), Median(rates[kHand]), Median(rates[kFixed]),
+                    MedianAndRange(overPlain).c_str(), MedianAndRange(overHand).c_str(),
+                    MedianAndRange(overFixed).c_str(), MedianAndRange(cpuOverPlain).c_str());
         if (sc.target > 0) std::printf(" target >= %.2fx%s", sc.target, met ? "" : "  missed");
         std::printf("\n");
     }
@@ -529,7 +682,7 @@ BENCHMARK(BM_IdleConnections)->Arg(10'000)->Iterations(1)->UseRealTime()->Unit(b
 // Besides Google Benchmark's own flags (which select among the idle-connection runs):
 //   --rounds=N, --slices=K, --slice-ms=M   the interleaved rounds (default 15 rounds, each
 //       of 5 slices of 40 ms per server; 0 rounds: none)
-//   --drive=game|hand|fixed [--op=get|save] [--clients=N] [--seconds=S]
+//   --drive=game|plain|hand|fixed [--op=get|save] [--clients=N] [--seconds=S]
 //       only that one load (default GET, 8 clients, 10 s) and its rate, nothing else: for a
 //       profiler or tracer attached to this process.
 
@@ -562,6 +715,7 @@ int main(int argc, char** argv) {
         else if (arg == "--op=get" || arg == "--op=save") driveSave = arg == "--op=save";
         else if (arg == "--drive=game") drive = kGame;
         else if (arg == "--drive=hand") drive = kHand;
+        else if (arg == "--drive=plain") drive = kPlain;
         else if (arg == "--drive=fixed") drive = kFixed;
         else {
             std::fprintf(stderr, "server_bench: unknown argument %s\n", argv[i]);

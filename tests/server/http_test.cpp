@@ -1,6 +1,7 @@
 // The HTTP layer: thousands of idle connections beside a client that is answered at once,
 // time limits on a connection's every phase, the connection cap, requests whose length can
-// be read two ways, players served beside each other, and an orderly stop.
+// be read two ways, requests in a row on one connection, players served beside each other,
+// and an orderly stop.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sqlite3.h>
@@ -151,6 +152,76 @@ TEST_F(HttpTest, AmbiguousContentLengthIsRefused) {
         EXPECT_TRUE(got.starts_with("HTTP/1.1 400")) << lengths << ": " << got;
     }
     EXPECT_EQ(Call(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), Login("after")).cmd, PBNS::PLAYER_INFO);
+}
+
+// One answer read off a raw connection: its status line and headers, and its body by its
+// Content-Length; empty when none came whole.
+struct RawAnswer {
+    std::string head, body;
+};
+RawAnswer ReadAnswer(int fd, std::string& pending) {
+    char buf[4096];
+    for (;;) {
+        const size_t end = pending.find("\r\n\r\n");
+        if (end != std::string::npos) {
+            RawAnswer a{pending.substr(0, end + 4), {}};
+            size_t length = 0;
+            if (size_t at = a.head.find("Content-Length: "); at != std::string::npos)
+                length = std::stoul(a.head.substr(at + 16));
+            while (pending.size() < end + 4 + length) {
+                const ssize_t n = recv(fd, buf, sizeof buf, 0);
+                if (n <= 0) return {};
+                pending.append(buf, static_cast<size_t>(n));
+            }
+            a.body = pending.substr(end + 4, length);
+            pending.erase(0, end + 4 + length);
+            return a;
+        }
+        const ssize_t n = recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) return {};
+        pending.append(buf, static_cast<size_t>(n));
+    }
+}
+
+// Requests one after another on one kept-alive connection, in the shapes a client may send
+// them (whole, header and body apart, two in one write, then requests the game does not
+// take): each is answered as it would be on a connection of its own, in order.
+TEST_F(HttpTest, RequestsInARowOnOneConnectionAreEachAnswered) {
+    const std::string session = Login("row");
+    const std::string body = Frame(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo());
+    const std::string head = "POST /food HTTP/1.1\r\nHost: x\r\nsessionId: " + session +
+                             "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    int fd = Connect(http_->Port());
+    ASSERT_GE(fd, 0);
+    std::string pending;
+    auto expectGame = [&](const char* what) {
+        RawAnswer a = ReadAnswer(fd, pending);
+        EXPECT_TRUE(a.head.starts_with("HTTP/1.1 200")) << what << ": " << a.head;
+        auto got = ReadHead(a.body);
+        EXPECT_TRUE(got && got->cmd == PBNS::PLAYER_INFO) << what;
+    };
+    for (int i = 0; i < 3; ++i) {
+        Send(fd, head + body);
+        expectGame("whole");
+        Send(fd, head);
+        Send(fd, body);
+        expectGame("header and body apart");
+        Send(fd, head + body + head + body);
+        expectGame("first of two");
+        expectGame("second of two");
+    }
+    Send(fd, "GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_TRUE(ReadAnswer(fd, pending).head.starts_with("HTTP/1.1 404"));
+    close(fd);
+
+    fd = Connect(http_->Port());
+    ASSERT_GE(fd, 0);
+    pending.clear();
+    Send(fd, head + body);
+    expectGame("before the refusal");
+    Send(fd, "POST /food HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nhello");
+    EXPECT_TRUE(ReadAnswer(fd, pending).head.starts_with("HTTP/1.1 400"));
+    close(fd);
 }
 
 class HttpParallelTest : public ServerFixture {

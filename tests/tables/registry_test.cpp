@@ -281,4 +281,30 @@ TEST_F(PackageReads, OnlyFilesInsideThePackageWithinTheLimitAreRead) {
     EXPECT_TRUE(log.Has("out表 文件读取失败 Data/Table/out.bytes"));
 }
 
+// The reader keeps no old folder: a package folder replaced at its path, or another one
+// set, is the one read next.
+TEST_F(PackageReads, AReplacedOrChangedPackageFolderIsReadAnew) {
+    auto tableFile = [](const fs::path& package, const std::string& tsv) {
+        fs::create_directories(package / CSVHelper::PATH_NAME);
+        Write(package / CSVHelper::PATH_NAME / "t.bytes", tablepack::Encode(tablepack::ParseTsv(tsv, "t.tsv")));
+    };
+    const auto first = CSVHelper::ReadPackageFile("Data/Table/t.bytes");
+    ASSERT_TRUE(first);
+
+    fs::rename(base_ / "package", base_ / "old-package");
+    tableFile(base_ / "package", "id:int:key\tname:string\n1\tanother name\n2\tb\n");
+    const auto replaced = CSVHelper::ReadPackageFile("Data/Table/t.bytes");
+    ASSERT_TRUE(replaced);
+    EXPECT_NE(*replaced, *first);
+
+    tableFile(base_ / "elsewhere", "id:int:key\tname:string\n7\tc\n");
+    engine::Paths::SetPackageDir(base_ / "elsewhere");
+    const auto elsewhere = CSVHelper::ReadPackageFile("Data/Table/t.bytes");
+    ASSERT_TRUE(elsewhere);
+    EXPECT_NE(*elsewhere, *replaced);
+
+    fs::remove_all(base_ / "elsewhere");
+    EXPECT_FALSE(CSVHelper::ReadPackageFile("Data/Table/t.bytes"));
+}
+
 }  // namespace
