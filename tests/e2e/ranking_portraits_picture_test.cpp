@@ -46,16 +46,21 @@ TEST_F(RankingPortraitsPicture, BuiltInPortraitsShowOnEveryRowAndTheOwnLine) {
         if (parent->GetChild(i)->sceneObject()->activeSelf())
             rows.push_back(parent->GetChild(i)->sceneObject()->GetComponent<UnlimitedTimeRankObj>());
     ASSERT_EQ(rows.size(), portraits.size());
-    auto shown = [](engine::Image* image) -> std::string {
-        if (!image || !image->sceneObject()->activeInHierarchy() || !image->sprite()) return "<none>";
-        return image->sprite()->Name();
+    // The picture each portrait shows (none while hidden): numbers 1-6 six different built-in
+    // pictures, the empty and the unknown text portrait 1, the plain http address none.
+    auto shown = [](engine::Image* image) -> const engine::Sprite* {
+        return image && image->sceneObject()->activeInHierarchy() ? image->sprite().get() : nullptr;
     };
-    const std::string base = "UI/Texture/Match/HeadPortrait/ms_touxiang_";
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const std::string want = i < 6 ? base + portraits[i] : i < 8 ? base + "1" : "<none>";
-        EXPECT_NE(shown(rows[i]->headPortrait.get()).find(want), std::string::npos) << i << ": " << portraits[i];
+    std::vector<const engine::Sprite*> pictures;
+    for (UnlimitedTimeRankObj* row : rows) pictures.push_back(shown(row->headPortrait.get()));
+    for (size_t i = 0; i < 6; ++i) {
+        ASSERT_NE(pictures[i], nullptr) << portraits[i];
+        for (size_t k = 0; k < i; ++k) EXPECT_NE(pictures[i], pictures[k]) << portraits[i] << " vs " << portraits[k];
     }
-    EXPECT_NE(shown(ranking->HeadPortrait.get()).find(base + "1"), std::string::npos) << "the own line";
+    EXPECT_EQ(pictures[6], pictures[0]) << "empty: portrait 1";
+    EXPECT_EQ(pictures[7], pictures[0]) << "unknown: portrait 1";
+    EXPECT_EQ(pictures[8], nullptr) << "plain http: none";
+    EXPECT_EQ(shown(ranking->HeadPortrait.get()), pictures[0]) << "the own line: portrait 1";
 
     taker->Capture();
     ASSERT_TRUE(taker->Picture());

@@ -197,11 +197,7 @@ TEST_F(RoadPopupsTest, ARefusedHellGoldEditReleasesTheStartAndSaysWhy) {
             p.gold = config->hell_mode_consume() + 5;
             const int editsBefore = edits;
             const std::string why = answer.empty() ? PlayerNet::kNetworkFailText : answer;
-            auto said = [&] {
-                const std::vector<std::string> tips = Tips();
-                return std::count(tips.begin(), tips.end(), why);
-            };
-            const auto saidBefore = said();
+            MessageManager::Instance()->AddTips("-");
             bool held = false;
             if (fromFailure) {
                 UIMatchFailure* f = UIManager::Instance()->OpenUI<UIMatchFailure>();
@@ -216,7 +212,8 @@ TEST_F(RoadPopupsTest, ARefusedHellGoldEditReleasesTheStartAndSaysWhy) {
             }
             EXPECT_EQ(edits, editsBefore + 1);
             EXPECT_FALSE(held) << "the guard is released";
-            EXPECT_EQ(said(), saidBefore + 1) << "says why";
+            ASSERT_FALSE(Tips().empty());
+            EXPECT_EQ(Tips().back(), why) << "says why";
             EXPECT_NE(KStore::StateManager::Instance().GetStateType(), KStore::StateDefine::GAME_STATE);
             Frames(1);
         }
