@@ -305,6 +305,8 @@ void PVPUICtr::pvpInit(int prop1Id, int prop2Id, int prop3Id, int prop4Id) {
     if (engine::Transform* t = transform()->Find("PVPUpUIRoot")) t->sceneObject()->SetActive(true);
     RefreshData();
     // The two charging props are taken for the duel: only an owned one (a gift tile's is not).
+    // Both go in one grant: two grants at once would share the item manager's reads.
+    std::vector<PVPPropDataObj*> take;
     takenItems.clear();
     for (PVPPropDataObj* slot : {&pvpLChargingData, &pvpRChargingData}) {
         bool owned = true;
@@ -312,9 +314,17 @@ void PVPUICtr::pvpInit(int prop1Id, int prop2Id, int prop3Id, int prop4Id) {
             for (const auto& tile : entry->pvpPropList)
                 if (tile && tile->curPropID == slot->propId) owned = tile->propCount > 0 && !tile->isZengsong;
         if (owned && slot->itemID > 0) {
-            slot->DeductUseCount();
+            take.push_back(slot);
             takenItems.push_back(slot->itemID);
         }
+    }
+    if (take.size() == 1) {
+        take[0]->DeductUseCount();
+    } else if (!take.empty()) {
+        ItemManager& items = ItemManager::Instance();
+        items.testRewardDic.Clear();
+        for (const PVPPropDataObj* slot : take) items.testRewardDic.Set(slot->itemID, -1);
+        items.ShowRewardAndGet(items.testRewardDic, false, nullptr, nullptr);
     }
     // The curve anchors' places, where every handle starts from.
     if (engine::Transform* a = transform()->Find("vfxRoot/leftBeizerPoint")) pvpLeftChargingBtn_startPos = a->position();
