@@ -131,6 +131,7 @@ void ConnectCompetition() {
     };
     ScreenLinks& l = ScreenLinks::Get();
     l.rankList = [](ScreenLinks::Done done) { RankSystem::Instance().SendMessage_RankList(done); };
+    l.stopRankFills = [] { RankSystem::StopTableFills(); };
     l.rankInfo = [](int first, int last, ScreenLinks::Done done) {
         RankSystem::Instance().SendMessage_RankInfo(first, last, [done] {
             if (done) done(true);

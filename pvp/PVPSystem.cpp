@@ -218,8 +218,8 @@ int PVPSystem::ScoreOnWin(const PvpMatchCounters* c, float mySpeed, float p2Spee
     if (c) base = c->p1max / 2 + 10 + 2 * (c->assist + c->interf) + 5 * (c->resisted + c->intercepted);
     const float gap = std::fabs(mySpeed - p2Speed);
     const int speedTerm = std::isfinite(gap) ? static_cast<int>(std::ceil(std::min(gap, 1e6f))) : 0;
-    // A win never lowers the score.
-    return std::max(0, base - speedTerm);
+    // Unbounded: a win over a far slower (or faster) opponent can cost trophies.
+    return base - speedTerm;
 }
 
 void PVPSystem::TakeGiveUpLoss() const {
@@ -234,8 +234,8 @@ int PVPSystem::ScoreOnLost(const PvpMatchCounters* c, float mySpeed, float p2Spe
                c->p2max - c->p2assist - c->p2interf - 10;
     const float diff = p2Speed - mySpeed;
     const int speedTerm = std::isfinite(diff) ? static_cast<int>(std::ceil(std::clamp(diff, -1e6f, 1e6f))) : 0;
-    // A loss never raises it.
-    return std::min(0, base + speedTerm);
+    // Unbounded: a loss after a much better game can still gain trophies.
+    return base + speedTerm;
 }
 
 int PVPSystem::SetScoreOnWin() const {

@@ -9,10 +9,13 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Reflection.h"
+#include "engine/Template.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/tween/TransformTweens.h"
 #include "engine/tween/UiTweens.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/RectTransform.h"
@@ -34,6 +37,7 @@
 using engine::Color;
 using engine::Log;
 using engine::Vector3;
+namespace tw = engine::tween;
 
 ENGINE_REGISTER_COMPONENT(PVPUICtr);
 
@@ -67,7 +71,8 @@ void PVPPropDataObj::PropInit(int id) {
     if (chargingOneVFx) chargingOneVFx->SetActive(false);
     PlayChagingTotalVfx(false);
     if (auto row = CSVProp::GetProp(id)) {
-        itemID = row->itemID();
+        curServerName = GetServerName(id);
+        itemID = GetItemId(id);
         classifyType = row->classifyType();
         effectiveTime = row->effectiveTime();
         if (engine::Image* icon = PropIcon.get())
@@ -75,6 +80,45 @@ void PVPPropDataObj::PropInit(int id) {
     } else {
         Log::Info(engine::Format("获取双人PK模式道具id错误：propID：{0},请检查Prop表格是否存在此id数据", id));
     }
+}
+
+std::string PVPPropDataObj::GetServerName(int _pvpPropType) {
+    switch (_pvpPropType) {
+        case 1001: return "IceboundProp";
+        case 1002: return "MetamorphosisProp";
+        case 1003: return "NightFallsProp";
+        case 1004: return "FallProp";
+        case 1005: return "BoosterInvalidProp";
+        case 1006: return "HenshinProp";
+        case 1007: return "JumpProp";
+        case 1008: return "AutoFlyInProp";
+        case 1009: return "GlowProp";
+        case 1010: return "ImmuneInterferenceProp";
+        case 1011: return "HoodwinkTheTruthProp";
+        default: return "asd";
+    }
+}
+
+int PVPPropDataObj::GetItemId(int _pvpPropType) {
+    switch (_pvpPropType) {
+        case 1001: return 80002;
+        case 1002: return 80003;
+        case 1003: return 80004;
+        case 1004: return 80005;
+        case 1006: return 80006;
+        case 1007: return 80007;
+        case 1008: return 80008;
+        case 1009: return 80009;
+        case 1011: return 80011;
+        default: return 0;  // 1005, 1010 and unknown types: no item
+    }
+}
+
+void PVPPropDataObj::DeductUseCount() {
+    ItemManager& items = ItemManager::Instance();
+    items.testRewardDic.Clear();
+    items.testRewardDic.Set(itemID, -1);
+    items.ShowRewardAndGet(items.testRewardDic, false, nullptr, nullptr);
 }
 
 void PVPPropDataObj::PlayChargingOneVfx(int num) {
@@ -261,23 +305,30 @@ void PVPUICtr::pvpInit(int prop1Id, int prop2Id, int prop3Id, int prop4Id) {
     if (engine::Transform* t = transform()->Find("PVPUpUIRoot")) t->sceneObject()->SetActive(true);
     RefreshData();
     // The two charging props are taken for the duel: only an owned one (a gift tile's is not).
-    ItemManager::ItemMap take;
+    // Both go in one grant: two grants at once would share the item manager's reads.
+    std::vector<PVPPropDataObj*> take;
     takenItems.clear();
-    for (const PVPPropDataObj* slot : {&pvpLChargingData, &pvpRChargingData}) {
+    for (PVPPropDataObj* slot : {&pvpLChargingData, &pvpRChargingData}) {
         bool owned = true;
         if (UIMatchPVPPlay* entry = UIMatchPVPPlay::Instance())
             for (const auto& tile : entry->pvpPropList)
                 if (tile && tile->curPropID == slot->propId) owned = tile->propCount > 0 && !tile->isZengsong;
         if (owned && slot->itemID > 0) {
-            take.Set(slot->itemID, -1);
+            take.push_back(slot);
             takenItems.push_back(slot->itemID);
         }
     }
-    if (!take.Empty()) {
+    if (take.size() == 1) {
+        take[0]->DeductUseCount();
+    } else if (!take.empty()) {
         ItemManager& items = ItemManager::Instance();
         items.testRewardDic.Clear();
-        items.ShowRewardAndGet(take, false, nullptr, nullptr);
+        for (const PVPPropDataObj* slot : take) items.testRewardDic.Set(slot->itemID, -1);
+        items.ShowRewardAndGet(items.testRewardDic, false, nullptr, nullptr);
     }
+    // The curve anchors' places, where every handle starts from.
+    if (engine::Transform* a = transform()->Find("vfxRoot/leftBeizerPoint")) pvpLeftChargingBtn_startPos = a->position();
+    if (engine::Transform* a = transform()->Find("vfxRoot/RightBeizerPoint")) pvpRightChargingBtn_startPos = a->position();
 }
 
 void PVPUICtr::RefreshData() {
@@ -402,19 +453,128 @@ void PVPUICtr::PVPUpLianji(int lianjiNum) {
 void PVPUICtr::SetPlayerChargingValue(int ways, float value) {
     const bool lFull = IsFull(pvpLChargingData), rFull = IsFull(pvpRChargingData);
     if (ways == 1) {
-        StartRoutine(Flight(!lFull || rFull, value));
+        if (!lFull || rFull) LeftChargingDoing(value);
+        else RightChargingDoing(value);
     } else if (ways == 2) {
-        StartRoutine(Flight(rFull && !lFull, value));
+        if (!rFull || lFull) RightChargingDoing(value);
+        else LeftChargingDoing(value);
     } else {
-        StartRoutine(Flight(true, value * 0.5f));
-        StartRoutine(Flight(false, value * 0.5f));
+        HalfChargingDoing(value);
     }
 }
 
-// The charge effect's flight from the door to a gauge; its charge lands on arrival.
-engine::Routine PVPUICtr::Flight(bool left, float value) {
-    co_await engine::WaitForSeconds{chargingVFXMoveTime};
-    AddCharging(left ? pvpLChargingData : pvpRChargingData, value);
+void PVPUICtr::LeftChargingDoing(float value) {
+    engine::Ref<PVPUICtr> self = this;
+    const Vector3 to = ChargingButtonPosition(true);
+    VFXMove(to, rangeCharingMiddlePos(true, true), chargingVFXMoveTime, true, [self, value] {
+        if (PVPUICtr* c = self.get()) c->AddCharging(c->pvpLChargingData, value);
+    });
+    VFXMove(to, rangeCharingMiddlePos(true, false), chargingVFXMoveTime, true, nullptr);
+}
+
+void PVPUICtr::RightChargingDoing(float value) {
+    engine::Ref<PVPUICtr> self = this;
+    const Vector3 to = ChargingButtonPosition(false);
+    VFXMove(to, rangeCharingMiddlePos(false, true), chargingVFXMoveTime, false, [self, value] {
+        if (PVPUICtr* c = self.get()) c->AddCharging(c->pvpRChargingData, value);
+    });
+    VFXMove(to, rangeCharingMiddlePos(false, false), chargingVFXMoveTime, false, nullptr);
+}
+
+void PVPUICtr::HalfChargingDoing(float value) {
+    engine::Ref<PVPUICtr> self = this;
+    const float half = value * 0.5f;
+    VFXMove(ChargingButtonPosition(true), rangeCharingMiddlePos(true, true), chargingVFXMoveTime, true, [self, half] {
+        if (PVPUICtr* c = self.get()) c->AddCharging(c->pvpLChargingData, half);
+    });
+    VFXMove(ChargingButtonPosition(false), rangeCharingMiddlePos(false, true), chargingVFXMoveTime, false, [self, half] {
+        if (PVPUICtr* c = self.get()) c->AddCharging(c->pvpRChargingData, half);
+    });
+}
+
+Vector3 PVPUICtr::ChargingButtonPosition(bool left) const {
+    const PVPPropDataObj& slot = left ? pvpLChargingData : pvpRChargingData;
+    return slot.propBtn ? slot.propBtn->transform()->position() : Vector3{};
+}
+
+Vector3 PVPUICtr::rangeCharingMiddlePos(bool isLeft, bool isAdd) {
+    engine::Transform* anchor = transform()->Find(isLeft ? "vfxRoot/leftBeizerPoint" : "vfxRoot/RightBeizerPoint");
+    if (!anchor) return ChargingButtonPosition(isLeft);
+    anchor->SetPosition(isLeft ? pvpLeftChargingBtn_startPos : pvpRightChargingBtn_startPos);
+    Vector3 local = anchor->localPosition();
+    if (isAdd) {
+        local.y += engine::Random::Range(0.0f, addOffect);
+    } else {
+        const Vector3 offset = isLeft ? _newMiddlePos : _newMiddlePos2;
+        local.x += offset.x;
+        local.y += offset.y;
+    }
+    anchor->SetLocalPosition(local);
+    return anchor->position();
+}
+
+Vector3 PVPUICtr::GetStartPos() {
+    if (TargetStartPos == Vector3{}) {
+        MatchGameController* g = MatchGameController::Instance();
+        UIMatchGame* hud = UIMatchGame::Instance();
+        if (g && g->doorPos && hud) TargetStartPos = hud->WorldPointToUILocalPoint(g->doorPos->position());
+    }
+    return TargetStartPos;
+}
+
+void PVPUICtr::VFXMove(Vector3 to, Vector3 _middle, float _time, bool isLeft, std::function<void()> _callBack) {
+    engine::Transform* root = transform()->Find("vfxRoot");
+    engine::Transform* look = transform()->Find("vfxRoot/chargingTuiweiVfx");
+    // The door's point is in the front canvas's own space; the effect goes there in the world.
+    UIRoot* uiRoot = UIManager::Instance() ? UIManager::Instance()->Root() : nullptr;
+    engine::Canvas* top = uiRoot ? uiRoot->canvas_main_front.get() : nullptr;
+    const Vector3 doorLocal = GetStartPos();
+    PvpChargingVfxObj* entry = nullptr;
+    for (auto& e : chargingVFXList)
+        if (e.Obj && e.isDisplay) {
+            entry = &e;
+            break;
+        }
+    if (!entry && root && look) {
+        if (engine::SceneObject* made = engine::Instantiate(look->sceneObject(), root)) {
+            made->SetName("chargingTuiweiVfx");
+            made->transform()->SetLocalScale(Vector3::one());
+            chargingVFXList.push_back({engine::Ref<engine::SceneObject>(made), true, Vector3{}, "chargingTuiweiVfx"});
+            entry = &chargingVFXList.back();
+        }
+    }
+    if (!entry) {
+        // Nothing to fly: the charge lands after the flight's time all the same.
+        StartRoutine(After(_time, std::move(_callBack)));
+        return;
+    }
+    engine::SceneObject* vfx = entry->Obj.get();
+    engine::Transform* t = vfx->transform();
+    tw::Tweens::Kill(t);
+    if (top) t->SetPosition(top->transform()->TransformPoint(doorLocal));
+    entry->startPos = t->localPosition();
+    vfx->SetActive(true);
+    entry->isDisplay = false;
+    const Vector3 begin = t->position();
+    std::vector<Vector3> points = CalculateBezierPoints(begin, _middle, to);
+    (isLeft ? leftBeizerPpintList : RightBeizerPpintList) = points;
+    // The curve lies in the plane of the canvas.
+    for (Vector3& p : points) p.z = begin.z;
+    engine::Ref<engine::SceneObject> ref(vfx);
+    engine::Ref<PVPUICtr> self = this;
+    const Vector3 home = entry->startPos;
+    StartRoutine(After(_time + 1, [self, ref] {
+        if (PVPUICtr* c = self.get())
+            for (auto& e : c->chargingVFXList)
+                if (e.Obj == ref) e.isDisplay = true;
+    }));
+    tw::Path(t, std::move(points), _time)->SetEase(tw::Ease::InOutQuint)->OnComplete([ref, home, _callBack] {
+        if (engine::SceneObject* o = ref.get()) {
+            o->SetActive(false);
+            o->transform()->SetLocalPosition(home);
+        }
+        if (_callBack) _callBack();
+    });
 }
 
 void PVPUICtr::AddCharging(PVPPropDataObj& slot, float value) {

@@ -59,10 +59,33 @@ private:
     void SetNames(int regionId, const std::string& name);
 };
 
+// One pooled effect object of the PVP HUD, owned by the pool that made it. Which value of
+// `isDisplay` means free depends on the pool: the charge flights take true as free, the
+// other pools true as in use.
+struct PvpChargingVfxObj {
+    engine::Ref<engine::SceneObject> Obj;
+    bool isDisplay = true;
+    engine::Vector3 startPos;  // the local position a charge-flight effect returns to
+    std::string vfxName;       // the key of the named pool
+};
+
+// A named pool of effect objects: an entry is free while its `isDisplay` is false.
+class VfxCreate {
+public:
+    std::vector<PvpChargingVfxObj> curVfxList;
+    // The first free entry named `vfxName`, or one made from `look` under `root` at `scale`
+    // (named so, in use from the start); placed at `worldPos`, scaled and shown. None when
+    // no entry can be made.
+    engine::SceneObject* GetVFX(engine::Transform* root, const std::string& vfxName, engine::Transform* look,
+                                engine::Vector3 worldPos, float scale);
+    void Free(const engine::Ref<engine::SceneObject>& obj);
+};
+
 // One prop slot of the PVP HUD.
 struct PVPPropDataObj {
     int propId = 0;
     int itemID = -1;
+    std::string curServerName;
     int classifyType = 0;
     float effectiveTime = 0;
     float curChargingNum = 0;
@@ -83,6 +106,11 @@ struct PVPPropDataObj {
     // Every image under the slot with its own colour, for greying and un-greying.
     std::vector<std::pair<engine::Ref<engine::Image>, engine::Color>> images;
     void PropInit(int id);
+    // Takes one of the slot's item from the player: a grant of -1 with no popup.
+    void DeductUseCount();
+    // The server's name and the item id of a prop type ("asd" and 0 for an unknown type).
+    static std::string GetServerName(int _pvpPropType);
+    static int GetItemId(int _pvpPropType);
     // Shows the one-charge effect of charging level `num`: children 0..num shown, the rest of
     // the first three hidden; shown children with particles play them.
     void PlayChargingOneVfx(int num);
@@ -110,6 +138,15 @@ public:
     int chargingWays = 0;
     float chargingLevel1 = 26.66f, chargingLevel2 = 53.33f;
     float chargingVFXMoveTime = 1.5f;
+    // The charge flights: their pool (an entry is free while `isDisplay`), the door's point
+    // in the HUD's canvas (zero until computed), the curve anchors' world positions taken at
+    // set-up, the last curve flown on each side, and the handle offsets.
+    std::vector<PvpChargingVfxObj> chargingVFXList;
+    engine::Vector3 TargetStartPos;
+    engine::Vector3 pvpLeftChargingBtn_startPos, pvpRightChargingBtn_startPos;
+    std::vector<engine::Vector3> leftBeizerPpintList, RightBeizerPpintList;
+    float addOffect = 20;
+    engine::Vector3 _newMiddlePos{-100, -495, 0}, _newMiddlePos2{50, -300, 0};
     // A gauge's fill moves to its new charge over this time; the running move of each side.
     float tweenerMoveTime = 1;
     std::shared_ptr<engine::tween::Tween> leftChargingBtnTweener, rightChargingBtnTweener;
@@ -136,12 +173,11 @@ public:
     std::map<int, std::shared_ptr<engine::Sprite>> piaoziDic, expressionDic;
     float startY = -83, upY = -30;
     int lastExpression = 0;
-    // The icons of incoming interference props and of the player's used props, with
-    // whether each is in flight.
-    std::vector<std::pair<engine::Ref<engine::SceneObject>, bool>> incomingIcons, propFlyVFXList;
-
-    // The rising combo numbers made from the combo text (an entry is free while false).
-    std::vector<std::pair<engine::Ref<engine::SceneObject>, bool>> SpecialVfxList;
+    // The icons of incoming interference props (a named pool) and of the player's used props,
+    // and the rising combo numbers made from the combo text (`isDisplay` true: in use).
+    VfxCreate curVfxCreate;
+    std::vector<PvpChargingVfxObj> propFlyVFXList;
+    std::vector<PvpChargingVfxObj> SpecialVfxList;
 
     static const engine::Color kPace[7];
     static const engine::Color _color_Uplianji;
@@ -186,6 +222,19 @@ public:
     void OnPvpProp1Click();
     void OnPvpProp2Click();
     void SetPlayerChargingValue(int charingWays, float value);
+    // A side's charge flights: the charge through the lifted handle and the decoration
+    // through the shifted one; with no side chosen half to each side.
+    void LeftChargingDoing(float value);
+    void RightChargingDoing(float value);
+    void HalfChargingDoing(float value);
+    // The handle of a side's curve: its anchor put back where set-up found it, then lifted by
+    // up to `addOffect` (isAdd) or shifted by the side's offset; the anchor's world position.
+    engine::Vector3 rangeCharingMiddlePos(bool isLeft, bool isAdd);
+    // One flight of a charge effect from the door to `to` through `_middle` in `_time`
+    // (InOutQuint); `_callBack` runs on arrival, the entry is free again `_time` + 1 s after.
+    void VFXMove(engine::Vector3 to, engine::Vector3 _middle, float _time, bool isLeft, std::function<void()> _callBack);
+    // The door's point in the HUD's canvas, computed once.
+    engine::Vector3 GetStartPos();
     void AddPVPLeftCharging(float value) { AddCharging(pvpLChargingData, value); }
     void AddPVPRightCharging(float value) { AddCharging(pvpRChargingData, value); }
     void CheckChargingWays();
@@ -222,7 +271,7 @@ private:
     void MoveFill(PVPPropDataObj& slot);
     void DrawBars();
     void FlyPropIcon(engine::SceneObject* vfx, PVPPropDataObj& target, const char* portraitPath, bool bump);
-    engine::Routine Flight(bool left, float value);
+    engine::Vector3 ChargingButtonPosition(bool left) const;
     engine::Routine After(float seconds, std::function<void()> action);
     engine::Routine RegularTimer(PVPPropDataObj* slot);
     engine::Routine Pulse(PVPPropDataObj* slot);

@@ -162,7 +162,9 @@ void PVPSystem::AnalisiPlayer2UseProp() {
         switch (slot) {
             case 0: {
                 const std::string& name = player2SelectProp1Name;
-                if (name.empty()) break;
+                // With the match HUD closed only the counter moves: no sound, nothing on the table.
+                UIMatchGame* hud = UIMatchGame::Instance();
+                if (name.empty() || !hud || hud->IsClose()) break;
                 int icon = 1001;
                 void (MatchGameController::*effect)() = &MatchGameController::IceboundPropEffectuate;
                 if (name == "HoodwinkTheTruthProp") icon = 1011, effect = &MatchGameController::HoodwinkTheTruthPropEffectuate;

@@ -54,27 +54,55 @@ engine::Routine AfterSeconds(float seconds, std::function<void()> action) {
 
 // The first free icon of a pool, marked in use; a new one from the template under `layer`
 // when none is free (in use from the start). None without a template.
-engine::SceneObject* TakeIcon(std::vector<std::pair<engine::Ref<engine::SceneObject>, bool>>& pool,
-                              engine::Transform* layer, engine::Transform* look, const char* name) {
-    for (auto& [entry, inUse] : pool)
-        if (entry && !inUse) {
-            inUse = true;
-            return entry.get();
+// The first free entry of an in-use pool (`isDisplay` true: in use), or one made from `look`
+// under `layer`, named `name`; marked in use.
+engine::SceneObject* TakeIcon(std::vector<PvpChargingVfxObj>& pool, engine::Transform* layer, engine::Transform* look,
+                              const char* name) {
+    for (auto& e : pool)
+        if (e.Obj && !e.isDisplay) {
+            e.isDisplay = true;
+            return e.Obj.get();
         }
     engine::SceneObject* made = layer && look ? engine::Instantiate(look->sceneObject(), layer) : nullptr;
     if (!made) return nullptr;
     made->SetName(name);
     made->transform()->SetLocalScale(Vector3::one());
-    pool.emplace_back(engine::Ref<engine::SceneObject>(made), true);
+    pool.push_back({engine::Ref<engine::SceneObject>(made), true, Vector3{}, name});
     return made;
 }
 
-void FreeIcon(std::vector<std::pair<engine::Ref<engine::SceneObject>, bool>>& pool, const engine::Ref<engine::SceneObject>& icon) {
-    for (auto& [entry, inUse] : pool)
-        if (entry == icon) inUse = false;
+void FreeIcon(std::vector<PvpChargingVfxObj>& pool, const engine::Ref<engine::SceneObject>& icon) {
+    for (auto& e : pool)
+        if (e.Obj == icon) e.isDisplay = false;
 }
 
 }  // namespace
+
+engine::SceneObject* VfxCreate::GetVFX(engine::Transform* root, const std::string& vfxName, engine::Transform* look,
+                                       Vector3 worldPos, float scale) {
+    engine::SceneObject* got = nullptr;
+    for (auto& e : curVfxList)
+        if (e.Obj && e.vfxName == vfxName && !e.isDisplay) {
+            e.isDisplay = true;
+            got = e.Obj.get();
+            break;
+        }
+    if (!got) {
+        got = root && look ? engine::Instantiate(look->sceneObject(), root) : nullptr;
+        if (!got) return nullptr;
+        got->SetName(vfxName);
+        curVfxList.push_back({engine::Ref<engine::SceneObject>(got), true, Vector3{}, vfxName});
+    }
+    got->transform()->SetLocalScale(Vector3{scale, scale, scale});
+    got->transform()->SetPosition(worldPos);
+    got->SetActive(true);
+    return got;
+}
+
+void VfxCreate::Free(const engine::Ref<engine::SceneObject>& obj) {
+    for (auto& e : curVfxList)
+        if (e.Obj == obj) e.isDisplay = false;
+}
 
 void PVPInexactEnunciation::Awake() {
     engine::Transform* t = transform();
@@ -251,16 +279,14 @@ void PVPUICtr::CreatePlayer2GanRaoVfx(int propID, std::function<void()> action) 
     engine::Transform* layer = Child(transform(), "vfxRoot");
     engine::Transform* look = Child(transform(), "vfxRoot/pvpPlayer2_vfxImage");
     engine::Transform* portrait = Child(transform(), "PVPUpUIRoot/player2InfoObj/playerIcon");
-    engine::SceneObject* icon = TakeIcon(incomingIcons, layer, look, "pvpPlayer2_vfxImage");
+    engine::SceneObject* icon = curVfxCreate.GetVFX(layer, "pvpPlayer2_vfxImage", look,
+                                                     portrait ? portrait->position() : Vector3{}, 1);
     if (!icon) {
         // No icon to fly: the effect lands after the flight's time all the same.
         StartRoutine(AfterSeconds(1.5f, std::move(action)));
         return;
     }
     engine::Transform* t = icon->transform();
-    t->SetLocalScale(Vector3::one());
-    if (portrait) t->SetPosition(portrait->position());
-    icon->SetActive(true);
     auto* image = icon->GetComponent<engine::Image>();
     if (image) {
         image->SetColor(engine::Color::white());
@@ -280,7 +306,7 @@ void PVPUICtr::CreatePlayer2GanRaoVfx(int propID, std::function<void()> action) 
         }
         if (engine::Image* i = picture.get()) tw::Fade(i, 0, 0.25f);
         tw::Scale(o->transform(), 6, 0.5f)->OnComplete([self, ref, action] {
-            if (PVPUICtr* c = self.get()) FreeIcon(c->incomingIcons, ref);
+            if (PVPUICtr* c = self.get()) c->curVfxCreate.Free(ref);
             if (engine::SceneObject* done = ref.get()) done->SetActive(false);
             if (action) action();
         });

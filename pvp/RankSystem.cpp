@@ -79,6 +79,12 @@ void RankSystem::SendMessage_RankInfo(int start, int end, Action action) {
     });
 }
 
+void RankSystem::StopTableFills() {
+    for (const engine::RoutineHandle& h : tableCoroutine) KStore::RoutineRunner::Stop(h);
+    tableCoroutine.clear();
+    corStates.clear();
+}
+
 engine::Routine RankSystem::DealS2CRankInfo(std::shared_ptr<const PBNS::S2CRankInfo> ddd,
                                             std::shared_ptr<CorState> state) {
     TablePanelCtr::FillTables(*ddd);

@@ -32,6 +32,8 @@ public:
     // One window of provinces `start`..`end` (ranks, 1 = first), used only while the main
     // menu is open.
     void SendMessage_RankInfo(int start, int end, Action action);
+    // Stops every table fill still listed and forgets them and their states.
+    static void StopTableFills();
     static engine::Routine DealS2CRankInfo(std::shared_ptr<const PBNS::S2CRankInfo> ddd,
                                            std::shared_ptr<CorState> state);
 };

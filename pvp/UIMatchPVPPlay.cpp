@@ -23,6 +23,7 @@
 #include "pvp/PvpScreenKit.h"
 #include "pvp/UIMatchGetPVPProp.h"
 #include "pvp/UIMatchPVPMarry.h"
+#include "screens/ScreenOpeners.h"
 #include "tables/CSVTables.h"
 #include "ui/AyncSpriteLoader.h"
 #include "ui/LanguageManager.h"
@@ -517,8 +518,47 @@ void UIMatchPVPPlay::CloseBtnClick() {
         Close();
         return;
     }
-    // The more-modes screen comes with another issue: without it the screen just closes.
-    Close();
+    std::weak_ptr<UIBase> weak = shared_from_this();
+    ScreenOpeners::Open("UIMatchMoreMode", [weak](UIBase* opened) {
+        auto s = weak.lock();
+        if (opened && s && !s->IsClose()) s->Close();
+    });
+}
+
+namespace {
+// The reply of a friend-room request: the expected message, or a notice toasted, or the
+// network failure toasted when none came.
+template <class T>
+const T* RoomReply(const PlayerNet::Reply& reply) {
+    if (const T* r = PlayerNet::As<T>(reply)) return r;
+    if (const auto* push = PlayerNet::Push(reply)) PlayerNet::Toast(push->resultinfo());
+    else PlayerNet::Toast(PlayerNet::kNetworkFailText);
+    return nullptr;
+}
+}  // namespace
+
+void UIMatchPVPPlay::CreatePVPRoom(const std::string& showData, std::function<void()> successCallBack) {
+    PBNS::C2STeamCreateOrJoin req;
+    req.set_roomowneruid(0);
+    req.set_showdata(showData);
+    PlayerNet::ShowLoading();
+    PlayerNet::Post(req, [successCallBack](PlayerNet::Reply reply) {
+        PlayerNet::HideLoading();
+        if (!RoomReply<PBNS::S2CTeamCreateOrJoin>(reply)) return;
+        Session().currentPvpStatus = PBNS::TEAM_WAIT;
+        if (successCallBack) successCallBack();
+    });
+}
+
+void UIMatchPVPPlay::backPVPRoom(std::function<void()> backSuccessCallBack) {
+    PlayerNet::Post(PBNS::C2STeamCancel(), [backSuccessCallBack](PlayerNet::Reply reply) {
+        if (!RoomReply<PBNS::S2CTeamCancel>(reply)) return;
+        if (backSuccessCallBack) backSuccessCallBack();
+    });
+}
+
+void UIMatchPVPPlay::displayTips(int tipsNum) {
+    PlayerNet::Toast(tipsNum == 1 ? "无该房间号，可能房间已解散" : tipsNum == 2 ? "房间已满人" : "");
 }
 
 void UIMatchPVPPlay::UpTipsBtnClick() {

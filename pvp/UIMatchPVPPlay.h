@@ -109,7 +109,16 @@ public:
     void CreateRoomBtnClick();
     void PlayReadyBtnClick();
     void OnRoomInputEnd(const std::string& text);
+    // Closes; over the main menu with the more-modes screen not open, the more-modes screen
+    // comes first and this screen closes once it is open.
     void CloseBtnClick();
+    // Friend-room requests a template may bind: create (owner 0, `showData`, with the loading
+    // overlay; its reply puts the session in TeamWait) and cancel. Each calls its callback on
+    // its reply; a server notice is toasted, no reply toasts the network failure.
+    void CreatePVPRoom(const std::string& showData, std::function<void()> successCallBack);
+    void backPVPRoom(std::function<void()> backSuccessCallBack);
+    // 1: no such room, 2: the room is full, otherwise an empty toast.
+    static void displayTips(int tipsNum);
     void UpTipsBtnClick();
     void TipsBackBtnClick();
 #ifndef NDEBUG

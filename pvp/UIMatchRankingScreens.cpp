@@ -57,7 +57,9 @@ std::string ShownName(const std::string& name) {
     return out;
 }
 
-bool FetchablePortrait(const std::string& url) { return url.rfind("https://", 0) == 0; }
+bool FetchablePortrait(const std::string& url) {
+    return !AvatarLoader::IsWebAddress(url) || url.rfind("https://", 0) == 0;
+}
 
 }  // namespace RankingText
 

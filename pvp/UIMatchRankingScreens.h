@@ -62,6 +62,8 @@ private:
 namespace RankingText {
 // A name of another player as shown: capped and with its rich-text markup kept from acting.
 std::string ShownName(const std::string& name);
-// Only https addresses are fetched for portraits of other players; none otherwise.
+// Whether a portrait text gets a picture: every text that is not a web address names a
+// built-in portrait (empty or unknown: portrait 1); of web addresses only https ones are
+// fetched, a plain http one shows none.
 bool FetchablePortrait(const std::string& url);
 }  // namespace RankingText

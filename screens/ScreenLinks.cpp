@@ -9,6 +9,7 @@ ScreenLinks ScreenLinks::Defaults() {
         if (done) done(false);
     });
     l.rankList = links::MissingRequest<bool>("ScreenLinks.rankList", false);
+    l.stopRankFills = links::Missing<void()>("ScreenLinks.stopRankFills");
     l.topicMain = links::MissingRequest<bool>("ScreenLinks.topicMain", false);
     l.topicCampMain = links::Missing<void(int, int, Done)>("ScreenLinks.topicCampMain", [](int, int, Done done) {
         if (done) done(false);
@@ -25,7 +26,7 @@ ScreenLinks ScreenLinks::Defaults() {
 }
 
 void ScreenLinks::UnconnectedLinks(std::vector<std::string>& out) const {
-    links::CollectUnconnected(out, rankInfo, rankList, topicMain, topicCampMain, unlimitedRankInfo, userInfo,
+    links::CollectUnconnected(out, rankInfo, rankList, stopRankFills, topicMain, topicCampMain, unlimitedRankInfo, userInfo,
                               recorderShare);
 }
 

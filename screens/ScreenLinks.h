@@ -23,6 +23,9 @@ struct ScreenLinks {
     std::function<void(int first, int last, Done)> rankInfo;
     // RankSystem.SendMessage_RankList: the whole province list (updates PlayeData.provinceRank).
     std::function<void(Done)> rankList;
+    // RankSystem.StopTableFills: stops every leaderboard table fill and forgets their records
+    // (the main menu closes).
+    std::function<void()> stopRankFills;
     // TopicSystem.SendMessage_TopicMain and SendMessage_TopicCampMain(first, last).
     std::function<void(Done)> topicMain;
     std::function<void(int first, int last, Done)> topicCampMain;

@@ -4,6 +4,7 @@
 
 #include "core/AppManager.h"
 #include "engine/Format.h"
+#include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Transform.h"
 #include "engine/ui/Graphic.h"
@@ -11,6 +12,7 @@
 #include "match/MatchGameController.h"
 #include "player/GameSystem.h"
 #include "player/PlayeData.h"
+#include "player/PlayerNet.h"
 #include "player/PlayerSystem.h"
 #include "screens/MatchSetUps.h"
 #include "screens/ScreenUtil.h"
@@ -46,9 +48,10 @@ void Enter() {
     AppManager::curGameType = GameType::HellMode;
     MatchSetUps::EnterGame(GameType::HellMode, [] { MatchSetUps::SetUpHell(); });
 }
-// The start request with play type 5; `withBattle` runs only with a battle id. A reply
-// without one releases the guard; with one the match is under way and the guard stays.
-void Start(bool& inFlight, std::function<bool()> alive, std::function<void()> withBattle) {
+// The start request with play type 5; `withBattle` runs only with a battle id, and gets the
+// guard's release for a later step that fails. A reply without one releases the guard; with
+// one the match is under way and the guard stays.
+void Start(bool& inFlight, std::function<bool()> alive, std::function<void(std::function<void()>)> withBattle) {
     if (inFlight) return;
     inFlight = true;
     bool* guard = &inFlight;
@@ -58,7 +61,9 @@ void Start(bool& inFlight, std::function<bool()> alive, std::function<void()> wi
             *guard = false;
             return;
         }
-        withBattle();
+        withBattle([guard, alive] {
+            if (alive && alive()) *guard = false;
+        });
     });
 }
 }  // namespace
@@ -67,7 +72,7 @@ void Play(bool& inFlight, std::function<void()> refresh, std::function<bool()> a
     AppManager::curGameType = GameType::HellMode;
     PlayeData& p = PlayeData::Instance();
     if (p.physicalStrength >= 1) {
-        Start(inFlight, alive, [] {
+        Start(inFlight, alive, [](const std::function<void()>&) {
             PlayeData& q = PlayeData::Instance();
             --q.physicalStrength;
             PlayerSystem::Instance().Save("PhysicalStrength", std::to_string(q.physicalStrength));
@@ -86,16 +91,28 @@ void Play(bool& inFlight, std::function<void()> refresh, std::function<bool()> a
             PlayerSystem::Instance().Save("AdvGetPhysicalStrengthNum", std::to_string(q.AdvGetPhysicalStrengthNum));
         }, false);
     } else if (p.gold >= Price()) {
-        // The guard stays held through the gold edit that the battle id starts.
-        Start(inFlight, alive, [price = Price()] {
-            PlayerSystem::Instance().SendMessage_PlayerEdit(7, engine::Format("{0}_2", -price), 0, [] { Enter(); });
+        // The guard stays held through the gold edit that the battle id starts; a refused edit
+        // releases it and says why.
+        Start(inFlight, alive, [price = Price()](const std::function<void()>& release) {
+            PlayerSystem::Instance().SendMessage_PlayerEdit(7, engine::Format("{0}_2", -price), 0, [] { Enter(); },
+                                                            [release](const std::string& message) {
+                                                                SayGoldEditRefused(message);
+                                                                release();
+                                                            });
         });
     } else {
         ScreenUtil::Toast("金币不足");
     }
 }
 
-void FreePlay(bool& inFlight, std::function<bool()> alive) { Start(inFlight, alive, Enter); }
+void FreePlay(bool& inFlight, std::function<bool()> alive) {
+    Start(inFlight, alive, [](const std::function<void()>&) { Enter(); });
+}
+
+void SayGoldEditRefused(const std::string& message) {
+    engine::Log::Warning("地狱模式扣除金币失败: " + (message.empty() ? std::string("无应答") : message));
+    ScreenUtil::Toast(message.empty() ? std::string(PlayerNet::kNetworkFailText) : message);
+}
 
 }  // namespace HellEntry
 

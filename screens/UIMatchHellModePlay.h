@@ -4,6 +4,7 @@
 // even once the popup offers only the free start. Each start keeps one request in flight,
 // and the stamina or gold is spent only once the server has given the battle.
 #include <functional>
+#include <string>
 
 #include "engine/Ref.h"
 #include "ui/UIBase.h"
@@ -24,6 +25,8 @@ int VideoLimit();
 void Play(bool& inFlight, std::function<void()> refresh, std::function<bool()> alive);
 // The free start after a hell clear.
 void FreePlay(bool& inFlight, std::function<bool()> alive);
+// A hell gold edit the server refused (its message) or that got no reply (empty): says why.
+void SayGoldEditRefused(const std::string& message);
 }  // namespace HellEntry
 
 class UIMatchHellModePlay : public SingletonUI<UIMatchHellModePlay> {

@@ -210,6 +210,8 @@ void UIMatchMain::ShuaXinRank() {
     RefreshRankTexts();
 }
 
+void UIMatchMain::DoClose() { ScreenLinks::Get().stopRankFills(); }
+
 void UIMatchMain::DoUpdate(int) {
     // The daily reset comes at 00:00 of UTC+8 on the server's clock, wherever the phone is.
     const int into = ServerClock::SecondsIntoUtc8Day();

@@ -80,6 +80,8 @@ public:
     void DoStart() override;
     void OnEventListen() override;
     void DoUpdate(int) override;
+    // Closing stops the leaderboard's table fills and forgets their records.
+    void DoClose() override;
 
 private:
     void StartPortrait(const std::string& source);

@@ -743,13 +743,20 @@ void UIMatchFailure::HellModeChallengeAgainBtnClick() {
                 if (ui) ui->retryInFlight_ = false;
                 return;
             }
-            PlayerSystem::Instance().SendMessage_PlayerEdit(7, engine::Format("{0}_2", -price), 0, [self] {
-                UIMatchFailure* f = self.get();
-                if (!f) return;
-                f->retryInFlight_ = false;
-                CountHellPlay();
-                f->RestartInPlace(nullptr, false);
-            });
+            PlayerSystem::Instance().SendMessage_PlayerEdit(
+                7, engine::Format("{0}_2", -price), 0,
+                [self] {
+                    UIMatchFailure* f = self.get();
+                    if (!f) return;
+                    f->retryInFlight_ = false;
+                    CountHellPlay();
+                    f->RestartInPlace(nullptr, false);
+                },
+                // Refused, or no reply: no retry, the button is free again and the toast says why.
+                [self](const std::string& message) {
+                    HellEntry::SayGoldEditRefused(message);
+                    if (UIMatchFailure* f = self.get()) f->retryInFlight_ = false;
+                });
         });
     } else {
         ScreenUtil::Toast("金币不足");

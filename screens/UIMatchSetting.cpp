@@ -200,18 +200,30 @@ void UIMatchModifyRegion::OnEventListen() {
 }
 
 void UIMatchModifyRegion::ConfirmBtnClick() {
+    // One edit at a time: a second press waits for the server's answer to the first.
+    if (confirming) return;
+    confirming = true;
     Sound(3);
     engine::Log::Info("确定更换地区");
     const int region = static_cast<int>(currentRegion);
     ScreenUtil::Alive<UIMatchModifyRegion> self(this);
-    PlayerSystem::Instance().SendMessage_PlayerEdit(4, "", region, [self, region] {
-        PlayeData& p = PlayeData::Instance();
-        p.canChangeProvince = false;
-        p.nextDayProvinceId = region;
-        if (UIMatchSetting* s = UIMatchSetting::Instance(); s && !s->IsClose()) s->RefreshRegionInformation();
-        ScreenUtil::Toast(ScreenUtil::Text(40054));
-        if (self) self->Close();
-    });
+    PlayerSystem::Instance().SendMessage_PlayerEdit(
+        4, "", region,
+        [self, region] {
+            PlayeData& p = PlayeData::Instance();
+            p.canChangeProvince = false;
+            p.nextDayProvinceId = region;
+            if (UIMatchSetting* s = UIMatchSetting::Instance(); s && !s->IsClose()) s->RefreshRegionInformation();
+            ScreenUtil::Toast(ScreenUtil::Text(40054));
+            if (self) {
+                self->confirming = false;
+                self->Close();
+            }
+        },
+        // Refused, or no reply: nothing committed, the button takes a press again.
+        [self](const std::string&) {
+            if (self) self->confirming = false;
+        });
 }
 
 void RegionalItem::VisitFields(engine::FieldVisitor& v) {

@@ -53,9 +53,11 @@ public:
     engine::Ref<engine::Button> CloseBtn, ConfirmBtn;
     engine::Ref<engine::SceneObject> Panel;
     RegionType currentRegion = RegionType::Unknown;
+    // A region edit is on its way: further presses are ignored until its answer.
+    bool confirming = false;
 
-    // The change is committed once the server has taken the region edit; a refused edit
-    // leaves the region changeable and the popup open.
+    // The change is committed once the server has taken the region edit; a refused edit, or
+    // one that gets no reply, leaves the region changeable, the popup open and the button free.
     void ConfirmBtnClick();
 
     void DoStart() override;

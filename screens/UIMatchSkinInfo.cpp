@@ -1,8 +1,17 @@
 #include "screens/UIMatchSkinInfo.h"
 
+#include <functional>
+#include <set>
+#include <string>
+
 #include "core/AppManager.h"
 #include "core/AssetManager.h"
 #include "core/MainLoading.h"
+#include "core/RoutineRunner.h"
+#include "engine/Routine.h"
+#include "engine/Runtime.h"
+#include "player/PlayerNet.h"
+#include "Skin.pb.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
@@ -297,25 +306,87 @@ void UIMatchSkinInfo::Share() {
     }, 0);
 }
 
+namespace {
+
+// A skin paid for whose report the server has not answered yet: a further buy of it waits.
+std::set<int>& SkinsBeingReported() {
+    static std::set<int> ids;
+    static const bool once = (engine::Runtime::AddResetHook([] { ids.clear(); }), true);
+    (void)once;
+    return ids;
+}
+
+engine::Routine AfterPause(std::function<void()> then) {
+    co_await engine::WaitForSecondsRealtime{UIMatchSkinInfo::kReportAgainSeconds};
+    then();
+}
+
+// Reports a skin bought with gold (way 4) until the server answers: a report that gets no
+// reply is sent again after a pause; the answer is either the skin taken or a refusal.
+void ReportBoughtSkin(int id, bool first, std::function<void()> taken,
+                      std::function<void(const std::string&)> refused, std::function<void()> unanswered) {
+    PBNS::C2SSkinNew req;
+    req.mutable_skininfo()->set_id(id);
+    req.mutable_skininfo()->set_getway(4);
+    if (first) PlayerNet::ShowLoading();
+    PlayerNet::Post(req, [id, first, taken, refused, unanswered](PlayerNet::Reply reply) {
+        if (first) PlayerNet::HideLoading();
+        if (PlayerNet::As<PBNS::S2CSkinNew>(reply)) {
+            taken();
+            return;
+        }
+        if (const auto* push = PlayerNet::Push(reply)) {
+            refused(push->resultinfo());
+            return;
+        }
+        engine::Log::Warning("皮肤购买上报无应答，稍后重发: " + std::to_string(id));
+        if (unanswered) unanswered();
+        KStore::RoutineRunner::Run(AfterPause([id, taken, refused] { ReportBoughtSkin(id, false, taken, refused, nullptr); }));
+    });
+}
+
+// Gives back the gold of a purchase the server refused, until the server answers.
+void RefundGold(int price) {
+    PlayerSystem::Instance().SendMessage_PlayerEdit(7, engine::Format("{0}_1", price), 0, nullptr,
+                                                    [price](const std::string& message) {
+                                                        if (!message.empty()) {
+                                                            engine::Log::Error("皮肤退款被拒绝: " + message);
+                                                            return;
+                                                        }
+                                                        KStore::RoutineRunner::Run(AfterPause([price] { RefundGold(price); }));
+                                                    });
+}
+
+}  // namespace
+
 // The gold is spent first; the skin is reported and owned only once the server has taken
-// the gold, so a refused spend leaves no unpaid skin behind.
+// the gold, so a refused spend leaves no unpaid skin behind. A report without a reply is
+// sent again until answered (the button is free meanwhile, the skin's buy waits); a refused
+// report gives the gold back.
 void UIMatchSkinInfo::Buy() {
     if (buying) return;
+    if (SkinsBeingReported().count(skinId)) {
+        engine::Log::Info("皮肤购买上报中: " + std::to_string(skinId));
+        return;
+    }
     if (PlayeData::Instance().gold <= thisSkinPrice) {
         ScreenUtil::Toast("金币不足");
         return;
     }
     buying = true;
     const int id = skinId;
+    const int price = thisSkinPrice;
     ScreenUtil::Alive<UIMatchSkinInfo> self(this);
     auto release = [self](const std::string& message) {
         if (!message.empty()) ScreenUtil::Toast(message);
         if (self) self->buying = false;
     };
     PlayerSystem::Instance().SendMessage_PlayerEdit(
-        7, engine::Format("{0}_2", -thisSkinPrice), 0,
-        [self, id] {
-            SkinSystem::Instance().SendMessage_SkinNew(id, 4, [self, id] {
+        7, engine::Format("{0}_2", -price), 0,
+        [self, id, price] {
+            SkinsBeingReported().insert(id);
+            auto taken = [self, id] {
+                SkinsBeingReported().erase(id);
                 SkinSystem::Instance().GetSkin(id);
                 if (UIMatchSkinInfo* info = self.get(); info && info->skinId == id) {
                     info->buying = false;
@@ -325,7 +396,17 @@ void UIMatchSkinInfo::Buy() {
                     RefreshCollection();
                     SaveGameController::Instance().SaveGame(true);
                 }
-            });
+            };
+            auto refused = [self, id, price](const std::string& message) {
+                SkinsBeingReported().erase(id);
+                if (!message.empty()) ScreenUtil::Toast(message);
+                RefundGold(price);
+                if (self) self->buying = false;
+            };
+            auto unanswered = [self] {
+                if (self) self->buying = false;
+            };
+            ReportBoughtSkin(id, true, taken, refused, unanswered);
         },
         release);
 }

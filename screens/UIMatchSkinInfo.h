@@ -27,6 +27,8 @@ public:
     int thisSkinPrice = 0;
     // A gold buy is on its way (spend, then the skin's report).
     bool buying = false;
+    // The pause before a skin report or a refund that got no reply is sent again.
+    static constexpr float kReportAgainSeconds = 2.0f;
 
     engine::Ref<engine::Button> CloseBtn, SkinBtn, MenuBtn;
     engine::Ref<engine::Text> SkinName, SkinInfo, SkinBtnText, AdvText, SkinPrice, GetTips, txt_goto;

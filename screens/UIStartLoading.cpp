@@ -11,7 +11,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "net/account/Login.h"
 #include "net/account/ServerCtrl.h"
+#include "player/PlayerSystem.h"
 #include "ui/UIWidgetBinds.h"
 
 UIStartLoading::UIStartLoading() {
@@ -141,6 +143,13 @@ void UIStartLoading::AgeBtnClick() {
     if (ageTips) ageTips->SetActive(true);
 }
 
+PBNS::C2SUserLogin UIStartLoading::LoginRequest(const LoginData& data) {
+    if (data.loginType >= 0 && data.loginType <= 3) return BuildUserLogin(data);
+    PBNS::C2SUserLogin msg;
+    msg.set_logintype(data.loginType);
+    return msg;
+}
+
 void UIStartLoading::LoginBtnClick() {
     if (LoginBtn) LoginBtn->sceneObject()->SetActive(false);
     ServerCtrl::Instance().RunLogin([](const LoginData* data) {
@@ -152,7 +161,7 @@ void UIStartLoading::LoginBtnClick() {
             fail();
             return;
         }
-        ServerCtrl::SendUserLogin(*data, [fail](bool ok) {
+        PlayerSystem::Instance().SendMessage_UserLogin(LoginRequest(*data), [fail](bool ok) {
             if (ok) ServerCtrl::SendPlayerLogin();
             else fail();
         });

@@ -5,9 +5,12 @@
 // loading overlay stays away.
 #include <string>
 
+#include "User.pb.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "ui/UIBase.h"
+
+class LoginData;
 
 namespace engine {
 class Button;
@@ -49,6 +52,9 @@ public:
     void CloseUI() { Close(); }
     // The login button: the account login run from this screen.
     void LoginBtnClick();
+    // The account-login request the button sends: by login type 0 to 3 as the boot login
+    // builds it; any other type carries the type alone.
+    static PBNS::C2SUserLogin LoginRequest(const LoginData& data);
     void AgeBtnClick();
 
     void DoStart() override;

@@ -6,6 +6,8 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "pvp/RankSystem.h"
+#include "ui/UIManager.h"
 #include "screens/UIMatchMain.h"
 
 namespace e2e {
@@ -54,6 +56,21 @@ TEST_F(MenuDishesTest, ATappedDishShowsItsSkinNameAboveItUntilTheNextTouch) {
     // A touch anywhere else hides it.
     Tap({20, 20});
     EXPECT_FALSE(menu->skinInfo->sceneObject()->activeSelf());
+}
+
+// The leaderboard's table fills are listed while the menu is open; closing it stops them and
+// forgets them with their records, so none writes into a scene the menu has left.
+TEST_F(MenuDishesTest, ClosingTheMenuStopsAndForgetsTheTableFills) {
+    Boot();
+    ASSERT_TRUE(FramesUntil(InMain));
+    ASSERT_TRUE(FramesUntil([] { return !RankSystem::tableCoroutine.empty(); }));
+    EXPECT_EQ(RankSystem::corStates.size(), RankSystem::tableCoroutine.size());
+    UIManager::Instance()->CloseUI(EUIType::UIMatchMain);
+    Frames(1);
+    EXPECT_FALSE(UIManager::Instance()->IsHasUI(EUIType::UIMatchMain));
+    EXPECT_TRUE(RankSystem::tableCoroutine.empty());
+    EXPECT_TRUE(RankSystem::corStates.empty());
+    EXPECT_FALSE(Logged("[links] ScreenLinks.stopRankFills"));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/MatchDriver.h"
+#include "engine/audio/AudioBackend.h"
+#include "match/UIMatchGame.h"
 #include "sdk/GameRecorderManager.h"
 #include "tests/e2e/PvpDuelFixture.h"
 
@@ -269,3 +271,33 @@ INSTANTIATE_TEST_SUITE_P(Modes, PvpInviteDuringMatch,
                          [](const testing::TestParamInfo<ModeCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+// The opponent's interference replayed: with the match HUD open it plays its sound and flies
+// its icon; with the HUD closed (the duel's result already up) only the counter moves:
+// nothing reaches the table and no sound plays.
+TEST_F(PvpDuelPaths, AnInterferenceReplayedWithTheHudClosedOnlyMovesItsCounter) {
+    MatchGameController* game = EnterRobotDuel();
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(FramesUntil([] { return UIMatchGame::Instance() && !UIMatchGame::Instance()->IsClose(); }));
+    engine::NullAudioBackend* audio = engine::Audio::Recorder();
+    ASSERT_NE(audio, nullptr);
+    PVPSystem& s = PVPSystem::Instance();
+    s.player2SelectProp1Name = "NightFallsProp";
+
+    const size_t soundsBefore = audio->Started().size();
+    s.player2UsePropData = "NightFallsProp;";
+    s.AnalisiPlayer2UseProp();
+    EXPECT_EQ(s.player2UseProp1Num, 1);
+    EXPECT_GT(audio->Started().size(), soundsBefore) << "sound 26 with the HUD open";
+
+    UIManager::Instance()->CloseUI(EUIType::UIMatchGame);
+    ASSERT_TRUE(!UIMatchGame::Instance() || UIMatchGame::Instance()->IsClose());
+    const int afterOpenReplay = game->player2UseNum_ganrao;
+    const size_t soundsClosed = audio->Started().size();
+    s.player2UsePropData = "NightFallsProp;NightFallsProp;";
+    s.AnalisiPlayer2UseProp();
+    EXPECT_EQ(s.player2UseProp1Num, 2) << "the counter moves";
+    EXPECT_EQ(audio->Started().size(), soundsClosed) << "no sound";
+    EXPECT_EQ(game->player2UseNum_ganrao, afterOpenReplay) << "nothing applied to the table";
+    EXPECT_FALSE(game->NightFallsning);
+}

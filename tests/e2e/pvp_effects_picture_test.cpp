@@ -12,6 +12,7 @@
 #include "engine/Time.h"
 #include "engine/assets/Texture.h"
 #include "engine/gfx/Play.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "match/Wipe.h"
 
@@ -129,6 +130,50 @@ TEST_F(PvpEffectsPicture, TheOpponentsEffectsShowTogetherOverTheTable) {
     EXPECT_FALSE(Overlap(Rect(bubble), Rect(Find(hud, "PvpRemaingTime"))));
     for (const char* badge : {"player1IconProp", "player2IconProp"})
         EXPECT_FALSE(Overlap(Rect(Find(hud, badge)), Rect(Find(hud, "pvpStopBtn")))) << badge;
+}
+
+// A pair's charge flying from the door to the chosen gauge: two effects on their curves (the
+// charge and its decoration), drawn mid-flight; the gauge fills when the charge lands and
+// the effects are free again a second after.
+TEST_F(PvpEffectsPicture, TheChargeFliesFromTheDoorToItsGauge) {
+    auto taker = engine::gfx::PictureTaker::Create();
+    if (!taker) GTEST_SKIP() << "no offscreen OpenGL context here";
+    MatchGameController* game = EnterRobotDuel();
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(FramesUntil([] { return PVPUICtr::Instance() && PVPUICtr::Instance()->isInit; }));
+    game->robotAllModelCount = 1'000'000;  // the robot plays on
+    PVPUICtr* ctr = PVPUICtr::Instance();
+    Seconds(1);
+    ctr->SetPlayerChargingValue(1, 20);  // the left gauge chosen
+    Seconds(0.7f);
+    ASSERT_EQ(ctr->chargingVFXList.size(), 2u) << "the charge and its decoration";
+    // Places in the front canvas's units, where the door's point is kept.
+    engine::Transform* canvas = UIManager::Instance()->Root()->canvas_main_front->transform();
+    auto local = [canvas](engine::Transform* t) { return canvas->InverseTransformPoint(t->position()); };
+    const engine::Vector3 button = local(ctr->pvpLChargingData.propBtn->transform());
+    const engine::Vector3 door = ctr->TargetStartPos;
+    EXPECT_FALSE(door == engine::Vector3{}) << "the door's point is known";
+    for (const PvpChargingVfxObj& e : ctr->chargingVFXList) {
+        ASSERT_TRUE(e.Obj && e.Obj->activeInHierarchy());
+        EXPECT_FALSE(e.isDisplay) << "in flight";
+        const engine::Vector3 at = local(e.Obj->transform());
+        EXPECT_GT(engine::Vector3::Distance(at, door), 20) << "left the door";
+        EXPECT_GT(engine::Vector3::Distance(at, button), 20) << "not yet at the gauge";
+    }
+    EXPECT_FALSE(ctr->leftBeizerPpintList.empty());
+    EXPECT_EQ(ctr->pvpLChargingData.curChargingNum, 0) << "still in flight";
+    taker->Capture();
+    ASSERT_TRUE(taker->Picture());
+    if (const char* out = std::getenv("PAIRTABLE_PICTURE_OUT")) taker->Write(out);
+
+    Seconds(0.9f);
+    EXPECT_FLOAT_EQ(ctr->pvpLChargingData.curChargingNum, 20) << "landed";
+    for (const PvpChargingVfxObj& e : ctr->chargingVFXList) {
+        EXPECT_FALSE(e.Obj->activeSelf()) << "hidden on arrival";
+        EXPECT_FALSE(e.isDisplay) << "held for a second more";
+    }
+    Seconds(1.1f);
+    for (const PvpChargingVfxObj& e : ctr->chargingVFXList) EXPECT_TRUE(e.isDisplay) << "free again";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // duels, and the opponent card's entrance on the matchmaking screen.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@
 #include "pvp/UIMatchGetPVPProp.h"
 #include "pvp/UIMatchPVPMarry.h"
 #include "pvp/UIMatchPVPPlay.h"
+#include "player/PlayerNet.h"
+#include "screens/UIMatchMain.h"
+#include "screens/UIMatchMoreMode.h"
+#include "ui/MessageManager.h"
 #include "tables/CSVTables.h"
 #include "tests/e2e/BootFixture.h"
 #include "ui/LanguageManager.h"
@@ -320,6 +325,69 @@ TEST_F(PvpEntry, TheOpponentCardEntersWithItsScalesAndSlides) {
     EXPECT_FLOAT_EQ(left->localPosition().y, 50.0f);
     EXPECT_TRUE(near(vsx.turns, {0.8f}) && std::abs(vsx.last - 1) < 1e-4f) << text(vsx);
     EXPECT_TRUE(near(vsy.turns, {1.1f}) && std::abs(vsy.last - 1) < 1e-4f) << text(vsy);
+}
+
+// The close button: over the main menu with the more-modes screen not open, the more-modes
+// screen comes first and the entry screen closes once it is open; otherwise it just closes.
+TEST_F(PvpEntry, TheCloseButtonLeadsToTheMoreModesScreenOnlyFromTheMenu) {
+    UIManager* ui = UIManager::Instance();
+    struct Case {
+        bool menu, more, moreAfter;
+    };
+    for (const Case& c : {Case{true, false, true}, Case{true, true, true}, Case{false, false, false}}) {
+        SCOPED_TRACE(std::to_string(c.menu) + std::to_string(c.more));
+        if (c.more) ui->OpenUIAsync<UIMatchMoreMode>();
+        else ui->CloseUI(EUIType::UIMatchMoreMode);
+        if (c.menu) ui->OpenUIAsync<UIMatchMain>();
+        else ui->CloseUI(EUIType::UIMatchMain);
+        ASSERT_TRUE(FramesUntil([&] {
+            return ui->IsHasUI(EUIType::UIMatchMoreMode) == c.more && ui->IsHasUI(EUIType::UIMatchMain) == c.menu;
+        }));
+        UIMatchPVPPlay* entry = OpenEntry();
+        ASSERT_NE(entry, nullptr);
+        entry->CloseBtnClick();
+        ASSERT_TRUE(FramesUntil([&] { return !ui->IsHasUI(EUIType::UIMatchPVPPlay); }));
+        EXPECT_EQ(ui->IsHasUI(EUIType::UIMatchMoreMode), c.moreAfter);
+    }
+}
+
+// The friend-room helpers against the server: create puts the session in TeamWait and calls
+// back, cancel calls back; without a reply neither calls back and the network failure is
+// toasted. The room tips by number.
+TEST_F(PvpEntry, TheRoomHelpersCallBackOnTheirRepliesAndTheTipsByNumber) {
+    UIMatchPVPPlay* entry = OpenEntry();
+    ASSERT_NE(entry, nullptr);
+    bool created = false, left = false;
+    entry->CreatePVPRoom("NightFallsProp;GlowProp;0", [&created] { created = true; });
+    ASSERT_TRUE(FramesUntil([&created] { return created; }));
+    EXPECT_EQ(PVPSystem::Instance().currentPvpStatus, PBNS::TEAM_WAIT);
+    entry->backPVPRoom([&left] { left = true; });
+    ASSERT_TRUE(FramesUntil([&left] { return left; }));
+
+    auto tips = [] {
+        std::vector<std::string> out;
+        for (const auto& t : MessageManager::Instance()->TipsQueue()) out.push_back(t.content);
+        return out;
+    };
+    PlayerNet::postOverride = [](const PlayerNet::Message&, std::function<void(PlayerNet::Reply)> done) { done(nullptr); };
+    created = left = false;
+    entry->CreatePVPRoom("NightFallsProp;GlowProp;0", [&created] { created = true; });
+    ASSERT_FALSE(tips().empty());
+    EXPECT_EQ(tips().back(), PlayerNet::kNetworkFailText);
+    MessageManager::Instance()->AddTips("-");
+    entry->backPVPRoom([&left] { left = true; });
+    PlayerNet::postOverride = nullptr;
+    EXPECT_FALSE(created || left);
+    ASSERT_FALSE(tips().empty());
+    EXPECT_EQ(tips().back(), PlayerNet::kNetworkFailText);
+
+    for (auto [n, text] : std::vector<std::pair<int, std::string>>{
+             {1, "无该房间号，可能房间已解散"}, {2, "房间已满人"}, {0, ""}, {3, ""}}) {
+        MessageManager::Instance()->AddTips("-");
+        UIMatchPVPPlay::displayTips(n);
+        ASSERT_FALSE(tips().empty());
+        EXPECT_EQ(tips().back(), text) << n;
+    }
 }
 
 }  // namespace

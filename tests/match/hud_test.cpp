@@ -849,13 +849,13 @@ TEST_F(HudTest, PropsPassingBetweenThePlayersShowAsStackedLinesEmotesAndIncoming
     int landed = 0;
     pvp->CreatePlayer2GanRaoVfx(1001, [&landed] { ++landed; });
     pvp->CreatePlayer2GanRaoVfx(1003, [&landed] { ++landed; });
-    EXPECT_EQ(pvp->incomingIcons.size(), 2u);
+    EXPECT_EQ(pvp->curVfxCreate.curVfxList.size(), 2u);
     Seconds(1.4f);
     EXPECT_EQ(landed, 0);
     Seconds(0.2f);
     EXPECT_EQ(landed, 2);
     pvp->CreatePlayer2GanRaoVfx(1004, [&landed] { ++landed; });
-    EXPECT_EQ(pvp->incomingIcons.size(), 2u);
+    EXPECT_EQ(pvp->curVfxCreate.curVfxList.size(), 2u);
     Seconds(1.6f);
     EXPECT_EQ(landed, 3);
 }
@@ -934,7 +934,7 @@ TEST_F(HudTest, AUsedPropsIconFliesFromItsSlotToAPortrait) {
     pvp->AddPVPLeftCharging(pvp->pvpPropCharginglimit);
     pvp->OnPvpLeftChargingBtnClick();
     ASSERT_EQ(pvp->propFlyVFXList.size(), 1u);
-    engine::SceneObject* icon = pvp->propFlyVFXList[0].first.get();
+    engine::SceneObject* icon = pvp->propFlyVFXList[0].Obj.get();
     EXPECT_TRUE(icon->activeSelf());
     EXPECT_EQ(icon->GetComponent<engine::Image>()->sprite(), pvp->pvpLChargingData.PropIcon->sprite());
     Seconds(1.02f);
@@ -945,11 +945,11 @@ TEST_F(HudTest, AUsedPropsIconFliesFromItsSlotToAPortrait) {
     EXPECT_GT(theirs->parent()->localScale().x, 1.01f) << "the card bumps";
     Seconds(0.3f);
     EXPECT_NEAR(theirs->parent()->localScale().x, 1, 1e-3f);
-    EXPECT_TRUE(pvp->propFlyVFXList[0].second) << "still held for a second";
+    EXPECT_TRUE(pvp->propFlyVFXList[0].isDisplay) << "still held for a second";
     // The right regular slot's assist prop flies to the player's own portrait, on the icon
     // freed by then.
     Seconds(1);
-    EXPECT_FALSE(pvp->propFlyVFXList[0].second);
+    EXPECT_FALSE(pvp->propFlyVFXList[0].isDisplay);
     pvp->OnPvpProp2Click();
     ASSERT_EQ(pvp->propFlyVFXList.size(), 1u);
     Seconds(1.02f);

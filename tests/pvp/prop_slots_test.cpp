@@ -54,6 +54,47 @@ protected:
     PVPUICtr* pvp = nullptr;
 };
 
+TEST_F(PropSlots, EachSlotKnowsItsServerNameAndItemAndUnknownTypesHaveNone) {
+    struct Case {
+        const PVPPropDataObj* slot;
+        const char* name;
+        int item;
+    };
+    for (const Case& c : {Case{&pvp->pvpLChargingData, "NightFallsProp", 80004},
+                          Case{&pvp->pvpLRegularData, "BoosterInvalidProp", 0},
+                          Case{&pvp->pvpRRegularData, "ImmuneInterferenceProp", 0},
+                          Case{&pvp->pvpRChargingData, "GlowProp", 80009}}) {
+        EXPECT_EQ(c.slot->curServerName, c.name);
+        EXPECT_EQ(c.slot->itemID, c.item) << c.name;
+    }
+    EXPECT_EQ(PVPPropDataObj::GetServerName(1011), "HoodwinkTheTruthProp");
+    EXPECT_EQ(PVPPropDataObj::GetItemId(1011), 80011);
+    for (int unknown : {1000, 1012, -1}) {
+        EXPECT_EQ(PVPPropDataObj::GetServerName(unknown), "asd") << unknown;
+        EXPECT_EQ(PVPPropDataObj::GetItemId(unknown), 0) << unknown;
+    }
+}
+
+// With no side chosen a pair's charge flies half to each gauge, one effect each and no
+// decoration; with a side chosen the charge and its decoration fly to that side. An effect
+// that has landed is taken again only a second after.
+TEST_F(PropSlots, ChargeFlightsTakeTheirEffectsFromThePool) {
+    pvp->SetPlayerChargingValue(0, 10);
+    ASSERT_EQ(pvp->chargingVFXList.size(), 2u);
+    EXPECT_FALSE(pvp->leftBeizerPpintList.empty());
+    EXPECT_FALSE(pvp->RightBeizerPpintList.empty());
+    Seconds(1.6f);
+    EXPECT_FLOAT_EQ(pvp->pvpLChargingData.curChargingNum, 5);
+    EXPECT_FLOAT_EQ(pvp->pvpRChargingData.curChargingNum, 5);
+    pvp->SetPlayerChargingValue(2, 10);
+    EXPECT_EQ(pvp->chargingVFXList.size(), 4u) << "the landed ones are still held";
+    Seconds(2.6f);
+    EXPECT_FLOAT_EQ(pvp->pvpRChargingData.curChargingNum, 15);
+    EXPECT_FLOAT_EQ(pvp->pvpLChargingData.curChargingNum, 5) << "the decoration adds nothing";
+    pvp->SetPlayerChargingValue(1, 10);
+    EXPECT_EQ(pvp->chargingVFXList.size(), 4u) << "free entries are taken again";
+}
+
 TEST_F(PropSlots, AGaugeShowsItsLevelAsItFillsPulsesWhenFullAndATapSpendsIt) {
     PVPPropDataObj& gauge = pvp->pvpLChargingData;
     ASSERT_TRUE(gauge.chargingOneVFx && gauge.chargingFullVfx && gauge.chargingProgress);

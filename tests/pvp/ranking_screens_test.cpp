@@ -3,11 +3,15 @@
 // names and portraits handled as hostile text.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "engine/Transform.h"
+#include "engine/assets/Texture.h"
+#include "player/AvatarManager.h"
 #include "engine/ui/Graphic.h"
 #include "player/PlayeData.h"
 #include "pvp/RankSystem.h"
@@ -23,7 +27,30 @@ protected:
     void SetUp() override {
         RuntimeTest::SetUp();
         ScreenOpeners::Install();
+        // Pictures named by what was asked for, on the spot.
+        AvatarManager::webLoader = [this](const std::string& url, std::function<void(AvatarManager::SpritePtr)> done) {
+            fetched.push_back(url);
+            done(Picture(url));
+        };
+        AvatarManager::builtinLoader = [](const std::string& path, std::function<void(AvatarManager::SpritePtr)> done) {
+            done(Picture(path));
+        };
     }
+    void TearDown() override {
+        AvatarManager::webLoader = nullptr;
+        AvatarManager::builtinLoader = nullptr;
+        RuntimeTest::TearDown();
+    }
+    static AvatarManager::SpritePtr Picture(const std::string& name) {
+        auto t = std::make_shared<engine::Texture2D>(4, 4, name);
+        return engine::Sprite::Create(t, {0, 0, 4, 4}, {0, 0}, 100, name);
+    }
+    // The picture a portrait image shows, "<hidden>" when it is hidden.
+    static std::string Shown(engine::Image* image) {
+        if (!image || !image->sceneObject()->activeSelf()) return "<hidden>";
+        return image->sprite() ? image->sprite()->Name() : "<none>";
+    }
+    std::vector<std::string> fetched;
     static std::string TextAt(engine::Transform* t) {
         auto* text = t ? t->sceneObject()->GetComponent<engine::Text>() : nullptr;
         return text ? text->text() : "<none>";
@@ -65,6 +92,13 @@ TEST_F(RankingScreensTest, TheProvinceListFillsItsRowsAndTheOwnLine) {
               std::make_tuple("11", "贵州", "90"));
 }
 
+// Portrait texts of the rows, in turn, and the picture each row shows: built-in numbers,
+// empty and unknown texts as portrait 1, https fetched, plain http shows none.
+constexpr const char* kPortraits[] = {"http://example.invalid/a.png", "https://pics.example/a.png", "3", "", "abc"};
+constexpr const char* kShown[] = {"<hidden>", "https://pics.example/a.png", "UI/Texture/Match/HeadPortrait/ms_touxiang_3",
+                                  "UI/Texture/Match/HeadPortrait/ms_touxiang_1",
+                                  "UI/Texture/Match/HeadPortrait/ms_touxiang_1"};
+
 TEST_F(RankingScreensTest, TheOwnUnlimitedTimeEntryAndTheRowsFiveAFrame) {
     UnlimitedTimeRankSystem& r = UnlimitedTimeRankSystem::Instance();
     PBNS::S2CGeneraldutyRankInfo reply;
@@ -73,7 +107,7 @@ TEST_F(RankingScreensTest, TheOwnUnlimitedTimeEntryAndTheRowsFiveAFrame) {
         e->set_rankindex(i + 1);
         e->set_score(2000 - i * 10);
         e->mutable_playerinfo()->set_showname(i == 0 ? "<color=#ff0000>大厨</color>" : "p" + std::to_string(i));
-        e->mutable_playerinfo()->set_showiconurl("http://example.invalid/a.png");
+        e->mutable_playerinfo()->set_showiconurl(kPortraits[i % 5]);
     }
     auto* me = reply.mutable_myrankinfo();
     me->set_rankindex(7);
@@ -94,14 +128,18 @@ TEST_F(RankingScreensTest, TheOwnUnlimitedTimeEntryAndTheRowsFiveAFrame) {
     EXPECT_EQ(shown, (std::vector<int>{5, 10, 12, 12}));
 
     engine::Transform* parent = s->UnlimitedTimeRankObjTemplate->transform()->parent();
-    UnlimitedTimeRankObj* first = nullptr;
-    for (int i = 0; i < parent->childCount() && !first; ++i)
+    std::vector<UnlimitedTimeRankObj*> rows;
+    for (int i = 0; i < parent->childCount(); ++i)
         if (parent->GetChild(i)->sceneObject()->activeSelf())
-            first = parent->GetChild(i)->sceneObject()->GetComponent<UnlimitedTimeRankObj>();
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->score->text(), "200.0");
-    EXPECT_EQ(first->player_Name->text().find('<'), std::string::npos) << "a name's markup never acts";
-    EXPECT_FALSE(first->headPortrait->sceneObject()->activeSelf()) << "a portrait is fetched over https only";
+            rows.push_back(parent->GetChild(i)->sceneObject()->GetComponent<UnlimitedTimeRankObj>());
+    ASSERT_EQ(rows.size(), 12u);
+    ASSERT_NE(rows[0], nullptr);
+    EXPECT_EQ(rows[0]->score->text(), "200.0");
+    EXPECT_EQ(rows[0]->player_Name->text().find('<'), std::string::npos) << "a name's markup never acts";
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(Shown(rows[i]->headPortrait.get()), kShown[i % 5]) << i;
+    // The player's own line, with no portrait text: the built-in portrait 1.
+    EXPECT_EQ(Shown(s->HeadPortrait.get()), "UI/Texture/Match/HeadPortrait/ms_touxiang_1");
+    EXPECT_EQ(fetched, std::vector<std::string>{"https://pics.example/a.png"}) << "fetched once, over https only";
 
     for (auto [rank, score, rankText, scoreText] : std::vector<std::tuple<int, float, std::string, std::string>>{
              {3, 0.0f, "--", "未通关"}, {1001, 50.0f, "未上榜", "50.0"}, {0, 12.5f, "未上榜", "12.5"}, {1000, 1.0f, "1000", "1.0"}}) {

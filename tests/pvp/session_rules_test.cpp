@@ -28,25 +28,35 @@ PvpMatchCounters WorkedExample() {
     return c;
 }
 
-TEST(Trophies, WorkedExampleFixedBasesAndTheSignOfEachChange) {
-    const PvpMatchCounters c = WorkedExample();
-    EXPECT_EQ(PVPSystem::ScoreOnWin(&c, 3.2f, 4.9f), 31);
-    EXPECT_EQ(PVPSystem::ScoreOnLost(&c, 3.2f, 4.9f), -4);
-    // Without a match: the fixed bases.
-    EXPECT_EQ(PVPSystem::ScoreOnWin(nullptr, 2.0f, 2.0f), 10);
-    EXPECT_EQ(PVPSystem::ScoreOnLost(nullptr, 2.0f, 2.0f), -10);
-    // Odd best combo: 9 / 2 = 4.
+TEST(Trophies, WinAndLossChangesFollowTheirFormulasUnbounded) {
+    PvpMatchCounters same;  // both sides alike: same combo, uses, interceptions, resistances
+    same.p1max = same.p2max = 6, same.assist = same.p2assist = 2, same.interf = same.p2interf = 1;
+    same.resisted = same.p2resisted = 1, same.intercepted = same.intercepted2 = 1;
     PvpMatchCounters odd;
     odd.p1max = 9;
-    EXPECT_EQ(PVPSystem::ScoreOnWin(&odd, 1, 1), 14);
-    // A win never lowers the score (speed 0 against a robot at 18: 10 - 18 would be -8) and
-    // a loss never raises it (the player did much better than the opponent).
-    EXPECT_EQ(PVPSystem::ScoreOnWin(nullptr, 0.0f, 18.0f), 0);
-    PvpMatchCounters better;
+    PvpMatchCounters base12;  // win base 12: 4 / 2 + 10
+    base12.p1max = 4;
+    PvpMatchCounters better;  // loss base 20 + 5 - 10 = 15
     better.p1max = 20, better.assist = 5;
-    EXPECT_EQ(PVPSystem::ScoreOnLost(&better, 1.0f, 9.0f), 0);
-    // A faster opponent lowers a loss: the signed difference.
-    EXPECT_EQ(PVPSystem::ScoreOnLost(nullptr, 5.0f, 2.5f), -12);
+    struct Case {
+        const char* what;
+        const PvpMatchCounters* c;
+        float mySpeed, p2Speed;
+        int win, loss;
+    };
+    const PvpMatchCounters worked = WorkedExample();
+    for (const Case& k : std::vector<Case>{
+             {"worked example", &worked, 3.2f, 4.9f, 31, -4},
+             {"no match, equal speeds", nullptr, 2.0f, 2.0f, 10, -10},
+             {"both sides alike", &same, 3.0f, 3.0f, 3 + 10 + 6 + 10, -10},
+             {"odd best combo", &odd, 1, 1, 14, -1},
+             {"far slower opponent: a negative win", &base12, 1.0f, 14.2f, -2, 4 - 10 + 14},
+             {"much better game: a positive loss", &better, 1.0f, 9.0f, 30 - 8, 15 + 8},
+             {"faster opponent lowers a loss", nullptr, 5.0f, 2.5f, 10 - 3, -12},
+         }) {
+        EXPECT_EQ(PVPSystem::ScoreOnWin(k.c, k.mySpeed, k.p2Speed), k.win) << k.what;
+        EXPECT_EQ(PVPSystem::ScoreOnLost(k.c, k.mySpeed, k.p2Speed), k.loss) << k.what;
+    }
 }
 
 TEST(Trophies, StoredScoresStayWithinTheirRange) {

@@ -4,19 +4,28 @@
 
 #include "engine/ui/Layout.h"
 
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/GameStates.h"
+#include "core/StateManager.h"
 #include "engine/Random.h"
 #include "engine/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "Common.pb.h"
+#include "Game.pb.h"
+#include "Player.pb.h"
+#include "match/MatchGameController.h"
 #include "player/PlayeData.h"
+#include "player/PlayerNet.h"
 #include "player/SkinSystem.h"
 #include "screens/BottomBar.h"
 #include "screens/ScreenOpeners.h"
@@ -25,6 +34,7 @@
 #include "screens/UIMatchMoreMode.h"
 #include "screens/UIMatchPlay.h"
 #include "screens/UIMatchPopups.h"
+#include "screens/UIMatchResults.h"
 #include "screens/UIMatchSkinGift.h"
 #include "tables/CSVTables.h"
 #include "tests/support/RuntimeTest.h"
@@ -147,6 +157,68 @@ TEST_F(RoadPopupsTest, TheHellEntryWithoutStaminaVideoOrGoldToasts) {
     EXPECT_EQ(Tips(), std::vector<std::string>{"金币不足"});
     EXPECT_FALSE(inFlight);
     EXPECT_EQ(p.gold, config->hell_mode_consume() - 1);
+}
+
+// A hell start paid with gold whose gold edit is refused or gets no reply: from the hell
+// popup and from the failure screen's retry, the guard is released, the toast says why and
+// no match starts.
+TEST_F(RoadPopupsTest, ARefusedHellGoldEditReleasesTheStartAndSaysWhy) {
+    PlayeData& p = PlayeData::Instance();
+    auto config = CSVGame_config::GetGame_config(1);
+    ASSERT_TRUE(config);
+    std::string editAnswer;
+    int edits = 0;
+    PlayerNet::postOverride = [&](const PlayerNet::Message& m, std::function<void(PlayerNet::Reply)> done) {
+        if (dynamic_cast<const PBNS::C2SGameStart*>(&m)) {
+            auto ok = std::make_shared<PBNS::S2CGameStart>();
+            ok->set_battleid("b-1");
+            return done(ok);
+        }
+        if (dynamic_cast<const PBNS::C2SPlayerEdit*>(&m)) {
+            ++edits;
+            if (editAnswer.empty()) return done(nullptr);
+            auto push = std::make_shared<PBNS::S2CCommonMsgPush>();
+            push->set_resultinfo(editAnswer);
+            return done(push);
+        }
+        done(nullptr);
+    };
+    struct Restore {
+        ~Restore() { PlayerNet::postOverride = nullptr; }
+    } restore;
+    MatchGameController::gameType = GameType::HellMode;
+    for (const std::string answer : {"金币不足", ""}) {
+        for (const bool fromFailure : {false, true}) {
+            SCOPED_TRACE(answer + (fromFailure ? " retry" : " popup"));
+            editAnswer = answer;
+            p.physicalStrength = 0;
+            p.AdvGetPhysicalStrengthNum = config->advGetPhysicalStrengthNum();
+            p.AllPassCountHellMode = 0;
+            p.gold = config->hell_mode_consume() + 5;
+            const int editsBefore = edits;
+            const std::string why = answer.empty() ? PlayerNet::kNetworkFailText : answer;
+            MessageManager::Instance()->AddTips("-");
+            bool held = false;
+            if (fromFailure) {
+                UIMatchFailure* f = UIManager::Instance()->OpenUI<UIMatchFailure>();
+                ASSERT_NE(f, nullptr);
+                f->HellModeChallengeAgainBtnClick();
+                held = f->RetryInFlight();
+                f->Close();
+            } else {
+                bool inFlight = false;
+                HellEntry::Play(inFlight, nullptr, [] { return true; });
+                held = inFlight;
+            }
+            EXPECT_EQ(edits, editsBefore + 1);
+            EXPECT_FALSE(held) << "the guard is released";
+            ASSERT_FALSE(Tips().empty());
+            EXPECT_EQ(Tips().back(), why) << "says why";
+            EXPECT_NE(KStore::StateManager::Instance().GetStateType(), KStore::StateDefine::GAME_STATE);
+            Frames(1);
+        }
+    }
+    MatchGameController::gameType = GameType::None;
 }
 
 TEST_F(RoadPopupsTest, TheMoreModesCardsInListOrderAndTheirWeekdayLocks) {

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Player.pb.h"
 #include "core/Utils.h"
 #include "engine/Paths.h"
 #include "engine/Prefs.h"
@@ -15,6 +18,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "player/PlayeData.h"
+#include "player/PlayerNet.h"
 #include "player/SaveGameController.h"
 #include "screens/ScreenOpeners.h"
 #include "screens/ScreenUtil.h"
@@ -121,6 +125,36 @@ TEST_F(SettingScreensTest, ARegionChangeNotAllowedToastsAndAnEmptyCodeSendsNothi
     EXPECT_TRUE(s->GetItemTipPanel->activeSelf());
     Frames(12);
     EXPECT_FALSE(s->GetItemTipPanel->activeSelf());
+}
+
+// The region confirm holds its button from the press to the server's answer: a second press
+// sends nothing, and an edit that gets no reply releases it without committing anything.
+TEST_F(SettingScreensTest, TheRegionConfirmWaitsForItsAnswerAndNoReplyReleasesIt) {
+    std::vector<std::function<void(PlayerNet::Reply)>> edits;
+    PlayerNet::postOverride = [&edits](const PlayerNet::Message& m, std::function<void(PlayerNet::Reply)> done) {
+        if (dynamic_cast<const PBNS::C2SPlayerEdit*>(&m)) edits.push_back(std::move(done));
+    };
+    struct Restore {
+        ~Restore() { PlayerNet::postOverride = nullptr; }
+    } restore;
+    PlayeData& p = PlayeData::Instance();
+    p.canChangeProvince = true;
+    p.nextDayProvinceId = 100;
+    UIMatchModifyRegion* m = UIManager::Instance()->OpenUI<UIMatchModifyRegion>();
+    ASSERT_NE(m, nullptr);
+    m->currentRegion = RegionType::Hebei;
+    m->ConfirmBtnClick();
+    m->ConfirmBtnClick();
+    ASSERT_EQ(edits.size(), 1u) << "one edit until it is answered";
+    edits[0](nullptr);  // no reply
+    EXPECT_TRUE(p.canChangeProvince);
+    EXPECT_EQ(p.nextDayProvinceId, 100);
+    EXPECT_FALSE(m->IsClose());
+    m->ConfirmBtnClick();
+    ASSERT_EQ(edits.size(), 2u) << "released: the next press sends again";
+    edits[1](std::make_shared<PBNS::S2CPlayerEdit>());
+    EXPECT_FALSE(p.canChangeProvince);
+    EXPECT_EQ(p.nextDayProvinceId, static_cast<int>(RegionType::Hebei));
 }
 
 // ---- against the server --------------------------------------------------------------

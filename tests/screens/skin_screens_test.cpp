@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -17,6 +19,7 @@
 #include "engine/ui/Selectable.h"
 #include "platform/Device.h"
 #include "player/PlayeData.h"
+#include "net/NetworkManager.h"
 #include "player/PlayerNet.h"
 #include "player/PlayerSystem.h"
 #include "player/SkinSystem.h"
@@ -415,6 +418,83 @@ TEST_F(SkinScreensTest, GoldBuysASkinOnlyAboveItsPriceAndOnlyOnceTheServerTookTh
     server = ServerSkins();
     EXPECT_NE(std::find(server.begin(), server.end(), 20008), server.end());
     EXPECT_EQ(ui->GoldNum->text(), "1");
+}
+
+// The skin's report after the gold was taken, answered as `script` says in turn ("none": no
+// reply, "refuse": the server's refusal, anything else or past its end: through to the
+// server); every other request goes through.
+class SkinReportTest : public SkinScreensTest {
+protected:
+    void Script(std::vector<std::string> script) {
+        script_ = std::move(script);
+        PlayerNet::postOverride = [this](const PlayerNet::Message& m, std::function<void(PlayerNet::Reply)> done) {
+            if (dynamic_cast<const PBNS::C2SSkinNew*>(&m)) {
+                const std::string what = reports < static_cast<int>(script_.size()) ? script_[reports] : "";
+                ++reports;
+                if (what == "none") return done(nullptr);
+                if (what == "refuse") {
+                    auto push = std::make_shared<PBNS::S2CCommonMsgPush>();
+                    push->set_resultinfo("皮肤无效");
+                    return done(push);
+                }
+            }
+            NetworkManager::Instance().HttpPost(PlayerNet::ServerUrl(), &m, std::move(done), 10);
+        };
+    }
+    void TearDown() override {
+        PlayerNet::postOverride = nullptr;
+        SkinScreensTest::TearDown();
+    }
+    UIMatchSkinInfo* OpenGoldSkin() {
+        OverrideSkins({{"20008", {{"skinToggle", "0"}}}});  // 500 gold
+        UIMatchSkin* ui = UIManager::Instance()->OpenUI<UIMatchSkin>();
+        return ui ? Tap(Card(ui, 20008)) : nullptr;
+    }
+    bool ServerOwns(int id) {
+        const std::vector<int> server = ServerSkins();
+        return std::find(server.begin(), server.end(), id) != server.end();
+    }
+    int reports = 0;
+
+private:
+    std::vector<std::string> script_;
+};
+
+// No reply frees the button and the report goes again until answered; a tap meanwhile pays
+// nothing twice.
+TEST_F(SkinReportTest, AnUnansweredReportIsSentAgainUntilAnswered) {
+    Login("unanswered");
+    SetGold(700);
+    Script({"none", "none"});
+    UIMatchSkinInfo* info = OpenGoldSkin();
+    ASSERT_NE(info, nullptr);
+    info->SkinBtn->onClick.Invoke();
+    ASSERT_TRUE(PumpUntil([&] { return reports == 1 && !info->buying; })) << "no reply frees the button";
+    info->SkinBtn->onClick.Invoke();
+    ASSERT_TRUE(PumpUntil([&] { return reports == 3 && UIMatchGetSkin::Instance() != nullptr; }));
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(Data(20008).unlock);
+    EXPECT_EQ(PlayeData::Instance().gold, 200) << "paid once";
+    EXPECT_TRUE(ServerOwns(20008));
+}
+
+// A refused report gives the gold back and frees the button; the skin stays unowned.
+TEST_F(SkinReportTest, ARefusedReportGivesTheGoldBack) {
+    Login("refused");
+    SetGold(700);
+    Script({"refuse"});
+    UIMatchSkinInfo* info = OpenGoldSkin();
+    ASSERT_NE(info, nullptr);
+    info->SkinBtn->onClick.Invoke();
+    ASSERT_TRUE(PumpUntil([&] { return reports == 1 && !info->buying; }));
+    ASSERT_TRUE(Settle());
+    bool fetched = false;
+    PlayerSystem::Instance().SendMessage_PlayerInfo([&] { fetched = true; }, false);
+    ASSERT_TRUE(PumpUntil([&] { return fetched; }));
+    EXPECT_EQ(PlayeData::Instance().gold, 700) << "the refused purchase's gold is back";
+    EXPECT_FALSE(Data(20008).unlock);
+    EXPECT_FALSE(ServerOwns(20008));
+    EXPECT_EQ(info->skinState, State::Nohave);
 }
 
 TEST_F(SkinScreensTest, ChallengeAndSegmentSkinsLeaveTheCollection) {

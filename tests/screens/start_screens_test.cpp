@@ -9,6 +9,7 @@
 #include "engine/ui/Selectable.h"
 #include "screens/UILogin.h"
 #include "screens/UIStartLoading.h"
+#include "sdk/LoginData.h"
 #include "tests/support/RuntimeTest.h"
 #include "ui/MessageManager.h"
 #include "ui/UIManager.h"
@@ -65,6 +66,38 @@ TEST_F(StartScreensTest, TheDebugLoginPanelOnlyChecksItsFields) {
     EXPECT_EQ(tips().size(), 2u);
     EXPECT_EQ(warnings, (std::vector<std::string>{"点击登录"}));
     engine::Log::RemoveSink(sink);
+}
+
+// The login button's request by login type: each listed type fills its own fields; a type
+// the button does not know carries the type and nothing else.
+TEST(StartLoginRequest, EachLoginTypeFillsOnlyItsFields) {
+    LoginData d(1, "tok", "uid-7", "name", 12, 34);
+    d.openID = "open";
+    struct Case {
+        int type;
+        std::string user, password, sdkKey, platformUser, miniOpenid, miniToken;
+        int gameId;
+    };
+    for (const Case& c : std::vector<Case>{
+             {0, "open", "tok", "", "", "", "", 0},
+             {1, "", "", "tok", "uid-7", "", "", 12},
+             {2, "", "", "", "", "open", "tok", 0},
+             {3, "", "", "", "", "open", "tok", 0},
+             {4, "", "", "", "", "", "", 0},
+             {-1, "", "", "", "", "", "", 0},
+         }) {
+        d.loginType = c.type;
+        const PBNS::C2SUserLogin m = UIStartLoading::LoginRequest(d);
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(m.logintype(), c.type);
+        EXPECT_EQ(m.username(), c.user);
+        EXPECT_EQ(m.password(), c.password);
+        EXPECT_EQ(m.sdkloginkey(), c.sdkKey);
+        EXPECT_EQ(m.platformuserid(), c.platformUser);
+        EXPECT_EQ(m.minigame_openid(), c.miniOpenid);
+        EXPECT_EQ(m.minigame_token(), c.miniToken);
+        EXPECT_EQ(m.sdkgameid(), c.gameId);
+    }
 }
 
 }  // namespace
