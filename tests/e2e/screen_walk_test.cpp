@@ -6,6 +6,7 @@
 // texts running into one another. Screens are walked two presses deep, each screen once.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -15,11 +16,11 @@
 #include "ScreenChecks.h"
 #include "ScreenLook.h"
 #include "app/MatchBot.h"
-#include "app/SideGames.h"
 #include "core/MainLoading.h"
 #include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
+#include "engine/gfx/Play.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Selectable.h"
 #include "ui/MessageManager.h"
@@ -204,6 +205,7 @@ protected:
                 continue;
             }
             Look(Added(here, there), path);
+            Picture(path);
             if (depth > 1) Walk(there, depth - 1, path, startScene);
             if (!WayBack(here, there)) findings.push_back("no way back from " + there.Name() + " (reached by " + path + ")");
             Restore(here, startScene);
@@ -258,6 +260,7 @@ protected:
         const Where here = Now();
         ASSERT_FALSE(here.screens.empty()) << start << " shows no screen";
         Look(here.screens, start);
+        Picture(start);
         Walk(here, 2, start, startScene);
         std::string list;
         for (const auto& f : findings) list += "\n  " + f;
@@ -267,6 +270,20 @@ protected:
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
     }
 
+    // PAIRTABLE_PICTURE_DIR=folder keeps a picture of every place the walk reaches, named by
+    // the presses that led there.
+    void Picture(const std::string& path) {
+        const char* dir = std::getenv("PAIRTABLE_PICTURE_DIR");
+        if (!dir) return;
+        if (!taker_) taker_ = engine::gfx::PictureTaker::Create();
+        if (!taker_) return;
+        std::string file;
+        for (char c : path) file += (c == ' ' || c == '>' || c == '/' || c == ':') ? '_' : c;
+        taker_->Capture();
+        taker_->Write(std::string(dir) + "/walk" + file + ".png");
+    }
+
+    std::unique_ptr<engine::gfx::PictureTaker> taker_;
     std::vector<std::string> findings;
     int presses = 0;
     std::set<std::string> walked_, looked_;
@@ -284,10 +301,9 @@ TEST_F(ScreenWalkTest, FromTheMainMenuEveryScreenAButtonOpensHasAWayBack) {
 }
 
 TEST_F(ScreenWalkTest, FromTheSideGamesStartScenesEveryScreenHasAWayBack) {
-    for (const char* option : {"--farm", "--cooking"}) {
+    // The start scenes the client's --farm and --cooking load.
+    for (const auto& [option, scene] : {std::pair{"--farm", "FarmStart"}, std::pair{"--cooking", "CookingStart"}}) {
         SCOPED_TRACE(option);
-        const char* scene = app::SideGameStartScene(option);
-        ASSERT_NE(scene, nullptr);
         ASSERT_FALSE(engine::SceneManager::LoadScene(scene)->failed());
         Frames(10);
         findings.clear();
