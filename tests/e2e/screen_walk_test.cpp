@@ -3,10 +3,12 @@
 // every button a person can press (shown, interactable, nothing covering its centre) is
 // pressed with the mouse; a press that brings up another screen must find a way back by that
 // screen's own buttons, and what it brought up may show no icon as a plain square and no
-// texts running into one another. Screens are walked two presses deep, each screen once.
+// texts running into one another. Screens are walked two presses deep (the farm one), each
+// place once.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -31,7 +33,7 @@ namespace e2e {
 namespace {
 
 // What the player has in front of them: the screens shown (by class name, with the
-// publisher's page and the start-up dialog), and the scene.
+// publisher's page and the start-up dialog; toasts left out), and the scene.
 struct Where {
     std::vector<std::string> screens;
     std::string scene;
@@ -46,10 +48,8 @@ struct Where {
 // Buttons that leave for a match or a duel, whose way back is the match's own result
 // screen (the match tests play it), and the cooking screen's button that quits the
 // application: not pressed.
-const std::set<std::string> kNotPressed = {
-    "UIMatchPlay/StartBtn",       "UIMatchPVPPlay/Playbtn",       "UIMatchHellModePlay/PlayBtn",
-    "UIMatchHellModePlay/FreePlayBtn", "UIMatchTodayTopicMain/ChallengeBtn",
-};
+const std::set<std::string> kNotPressed = {"UIMatchPlay/PlayBtn", "UIMatchPVPPlay/Playbtn", "UIMatchHellModePlay/PlayBtn",
+                                           "UIMatchHellModePlay/FreePlayBtn"};
 
 class ScreenWalkTest : public BootTest {
 protected:
@@ -58,7 +58,9 @@ protected:
         w.scene = engine::SceneManager::GetActiveScene().name();
         if (UIManager* ui = UIManager::Instance())
             for (const auto& s : ui->UIList())
-                if (s && !s->IsClose() && s->Root() && s->Root()->activeInHierarchy()) w.screens.push_back(s->ClassName());
+                // A toast passes by itself: it is no place to find a way back from.
+                if (s && !s->IsClose() && s->Root() && s->Root()->activeInHierarchy() && s->ClassName() != "UITips")
+                    w.screens.push_back(s->ClassName());
         if (engine::SceneObject::Find("PublisherPage")) w.screens.push_back("PublisherPage");
         if (MainLoading* m = MainLoading::Instance(); m && m->DialogBox && m->DialogBox->activeInHierarchy())
             w.screens.push_back("DialogBox");
@@ -66,7 +68,7 @@ protected:
         return w;
     }
 
-    // Frames until what is shown has stood still for half a second of game time with
+    // Frames until what is shown has stood still for a second and a half of game time with
     // nothing loading or moving between states.
     void Settle() {
         Where last = Now();
@@ -83,7 +85,7 @@ protected:
                     still = 0;
                     last = w;
                 }
-                return still >= 25;
+                return still >= 75;
             },
             20);
     }
@@ -142,24 +144,16 @@ protected:
         return added;
     }
 
-    // Brings `to` back without the player's hands, after a path that went elsewhere: the
-    // start scene reloaded where it changed, the screens it did not show closed.
-    void Restore(const Where& to, const char* startScene) {
-        Where now = Now();
-        if (now.scene != to.scene) {
-            engine::SceneManager::LoadScene(startScene ? startScene : to.scene);
-            Settle();
-        }
-        UIManager* ui = UIManager::Instance();
-        for (int round = 0; round < 4 && ui && !(Now() == to); ++round) {
-            for (const auto& s : std::vector<std::shared_ptr<UIBase>>(ui->UIList()))
-                if (s && !s->IsClose() && !std::binary_search(to.screens.begin(), to.screens.end(), s->ClassName()))
-                    ui->CloseUI(s->Type());
-            if (engine::SceneObject* page = engine::SceneObject::Find("PublisherPage")) engine::Destroy(page);
-            if (MainLoading* m = MainLoading::Instance(); m && m->DialogBox && m->DialogBox->activeInHierarchy() &&
-                                                          !std::binary_search(to.screens.begin(), to.screens.end(), "DialogBox"))
-                m->HideDialogBox();
-            Settle();
+    // Brings back the place the presses of `path` lead to from the start, without a
+    // player's hands: the start set up again (`reset_`), then the same presses.
+    void Restore(const Where& to, const std::vector<std::string>& path) {
+        if (Now() == to) return;
+        reset_();
+        Settle();
+        for (const std::string& name : path) {
+            engine::Button* button = Find(name);
+            auto at = button ? app::UncoveredPointOf(button) : std::nullopt;
+            if (at) Press(*at);
         }
     }
 
@@ -179,13 +173,14 @@ protected:
     // Presses every pressable button of `here`, and after each one that brings up something
     // else, finds the way back among the buttons of what came up (walking it further while
     // `depth` allows).
-    void Walk(const Where& here, int depth, const std::string& via, const char* startScene) {
+    void Walk(const Where& here, int depth, const std::string& via, std::vector<std::string> path) {
         if (!walked_.insert(here.Name()).second) return;
+        trail_.push_back(here);
         std::vector<std::string> names;
         for (auto& [b, at] : Pressable()) names.push_back(NameOf(*b));
         for (const std::string& name : names) {
             if (kNotPressed.count(name) || Quits(name)) continue;
-            if (!(Now() == here)) Restore(here, startScene);
+            Restore(here, path);
             engine::Button* button = Find(name);
             if (!button) continue;  // the screen lays itself out anew (a list refilled)
             auto at = app::UncoveredPointOf(button);
@@ -194,49 +189,64 @@ protected:
             Press(*at);
             const Where there = Now();
             if (there == here) continue;
-            const std::string path = via + " > " + name;
+            const std::string route = via + " > " + name;
+            std::vector<std::string> next = path;
+            next.push_back(name);
             if (engine::Application::isQuitting()) {
-                findings.push_back("the client quit at " + path);
+                findings.push_back("the client quit at " + route);
+                trail_.pop_back();
                 return;
             }
             if (KStore::StateManager::HasInstance() && KStore::StateManager::Instance().GetStateType() == KStore::StateDefine::GAME_STATE) {
-                findings.push_back("a match started at " + path + " (not a button this walk presses)");
-                Restore(here, startScene);
+                findings.push_back("a match started at " + route + " (not a button this walk presses)");
                 continue;
             }
-            Look(Added(here, there), path);
-            Picture(path);
-            if (depth > 1) Walk(there, depth - 1, path, startScene);
-            if (!WayBack(here, there)) findings.push_back("no way back from " + there.Name() + " (reached by " + path + ")");
-            Restore(here, startScene);
+            // Back to a place the walk came through (the exit screen brings the cooking
+            // screen back): a way back, nothing new.
+            if (std::any_of(trail_.begin(), trail_.end() - 1, [&](const Where& w) { return SameScreens(w, there); })) continue;
+            Look(Added(here, there), route);
+            Picture(route);
+            if (depth > 1) Walk(there, depth - 1, route, next);
+            if (!WayBack(here, there, next)) findings.push_back("no way back from " + there.Name() + " (reached by " + route + ")");
         }
+        trail_.pop_back();
     }
 
     // Presses the buttons of what `there` brought up, the likeliest first, until `here` is
     // back.
-    bool WayBack(const Where& here, const Where& there) {
+    bool WayBack(const Where& here, const Where& there, const std::vector<std::string>& path) {
+        Restore(there, path);
         const std::vector<std::string> added = Added(here, there);
-        // What came up first (the likeliest of its buttons first), then the rest: a tab of the
-        // bottom bar is a way back too.
-        auto candidates = Pressable();
-        std::stable_sort(candidates.begin(), candidates.end(), [&](const auto& a, const auto& b) {
-            const bool oa = std::count(added.begin(), added.end(), OwnerOf(*a.first)) > 0;
-            const bool ob = std::count(added.begin(), added.end(), OwnerOf(*b.first)) > 0;
-            if (oa != ob) return oa;
-            return BackLikeness(*a.first) > BackLikeness(*b.first);
-        });
-        std::vector<std::string> names;
-        for (auto& [b, at] : candidates) names.push_back(NameOf(*b));
-        for (const std::string& name : names) {
-            if (kNotPressed.count(name) || Quits(name)) continue;
-            if (!(Now() == there)) Restore(there, nullptr);
-            if (!(Now() == there)) return false;
-            engine::Button* button = Find(name);
-            auto at = button ? app::UncoveredPointOf(button) : std::nullopt;
-            if (!at) continue;
+        std::set<std::string> tried;
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            if (!SameScreens(Now(), there)) Restore(there, path);
+            if (!SameScreens(Now(), there)) return false;
+            // What came up first (the likeliest of its buttons first), then the rest: a tab
+            // of the bottom bar is a way back too. Asked anew after each press, as a press
+            // inside the screen (a panel closed) may uncover its way back.
+            auto candidates = Pressable();
+            std::erase_if(candidates, [&](const auto& c) {
+                const std::string name = NameOf(*c.first);
+                return tried.count(name) || kNotPressed.count(name) || Quits(name);
+            });
+            if (candidates.empty()) return false;
+            std::stable_sort(candidates.begin(), candidates.end(), [&](const auto& a, const auto& b) {
+                const bool oa = std::count(added.begin(), added.end(), OwnerOf(*a.first)) > 0;
+                const bool ob = std::count(added.begin(), added.end(), OwnerOf(*b.first)) > 0;
+                if (oa != ob) return oa;
+                return BackLikeness(*a.first) > BackLikeness(*b.first);
+            });
+            const std::string name = NameOf(*candidates.front().first);
+            tried.insert(name);
             ++presses;
-            Press(*at);
-            if (SameScreens(Now(), here)) return true;
+            Press(candidates.front().second);
+            if (std::getenv("WALK_DEBUG")) std::printf("  back? %s -> %s\n", name.c_str(), Now().Name().c_str());
+            // Back to where it came from, or to a place before that (a tab of the bottom bar
+            // takes the player home from a screen another screen opened).
+            const Where now = Now();
+            if (SameScreens(now, here) ||
+                std::any_of(trail_.begin(), trail_.end(), [&](const Where& w) { return SameScreens(w, now); }))
+                return true;
         }
         return false;
     }
@@ -254,14 +264,14 @@ protected:
     }
 
     // Walks from what the start shows and expects no finding.
-    void WalkFrom(const std::string& start, const char* startScene) {
+    void WalkFrom(const std::string& start) {
         const auto began = std::chrono::steady_clock::now();
         Settle();
         const Where here = Now();
         ASSERT_FALSE(here.screens.empty()) << start << " shows no screen";
         Look(here.screens, start);
         Picture(start);
-        Walk(here, 2, start, startScene);
+        Walk(here, depth_, start, {});
         std::string list;
         for (const auto& f : findings) list += "\n  " + f;
         EXPECT_TRUE(findings.empty()) << findings.size() << " findings walking from " << start << ":" << list;
@@ -287,6 +297,9 @@ protected:
     std::vector<std::string> findings;
     int presses = 0;
     std::set<std::string> walked_, looked_;
+    std::vector<Where> trail_;
+    std::function<void()> reset_;  // sets the start up again
+    int depth_ = 2;                // presses deep  // the places the walk came through to the one it walks
 };
 
 TEST_F(ScreenWalkTest, FromTheMainMenuEveryScreenAButtonOpensHasAWayBack) {
@@ -297,27 +310,53 @@ TEST_F(ScreenWalkTest, FromTheMainMenuEveryScreenAButtonOpensHasAWayBack) {
         MessageManager* m = MessageManager::Instance();
         return !m || (!m->IsShowTip() && m->TipsQueue().empty());
     }, 10);
-    WalkFrom("main menu", nullptr);
+    // The menu again: every screen it did not show closed, the publisher's page and the
+    // start-up dialog taken away.
+    const Where menu = Now();
+    reset_ = [this, menu] {
+        UIManager* ui = UIManager::Instance();
+        for (int round = 0; round < 4 && ui && !(Now() == menu); ++round) {
+            for (const auto& s : std::vector<std::shared_ptr<UIBase>>(ui->UIList()))
+                if (s && !s->IsClose() && !std::binary_search(menu.screens.begin(), menu.screens.end(), s->ClassName()))
+                    ui->CloseUI(s->Type());
+            if (engine::SceneObject* page = engine::SceneObject::Find("PublisherPage")) engine::Destroy(page);
+            if (MainLoading* m = MainLoading::Instance(); m && m->DialogBox && m->DialogBox->activeInHierarchy()) m->HideDialogBox();
+            Settle();
+            // A tab screen closes the main menu: the home tab opens it again.
+            if (!(Now() == menu))
+                if (engine::Button* home = Find("MainLoading/BtnAdd"))
+                    if (auto at = app::UncoveredPointOf(home)) Press(*at);
+        }
+    };
+    WalkFrom("main menu");
 }
 
-TEST_F(ScreenWalkTest, FromTheSideGamesStartScenesEveryScreenHasAWayBack) {
-    // The start scenes the client's --farm and --cooking load.
-    for (const auto& [option, scene] : {std::pair{"--farm", "FarmStart"}, std::pair{"--cooking", "CookingStart"}}) {
-        SCOPED_TRACE(option);
-        ASSERT_FALSE(engine::SceneManager::LoadScene(scene)->failed());
-        Frames(10);
-        findings.clear();
-        presses = 0;
-        walked_.clear();
-        const std::string start = engine::SceneManager::GetActiveScene().name();
-        WalkFrom(option, start.c_str());
-        UIManager* ui = UIManager::Instance();
-        if (ui)
-            for (const auto& s : std::vector<std::shared_ptr<UIBase>>(ui->UIList()))
-                if (s && !s->IsClose()) ui->CloseUI(s->Type());
-        Frames(5);
+// The start scenes the client's --farm and --cooking load.
+class SideGameWalkTest : public ScreenWalkTest, public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(SideGameWalkTest, FromTheStartSceneEveryScreenHasAWayBack) {
+    {
+        const auto [option, scene] = GetParam();
+        // The side game again from its start scene, every screen closed first.
+        reset_ = [this, scene = std::string(scene)] {
+            if (UIManager* ui = UIManager::Instance())
+                for (const auto& s : std::vector<std::shared_ptr<UIBase>>(ui->UIList()))
+                    if (s && !s->IsClose()) ui->CloseUI(s->Type());
+            Frames(2);
+            engine::SceneManager::LoadScene(scene);
+            Frames(10);
+        };
+        reset_();
+        // The farm's menu bar stays pressable beside its popups: a second press there is
+        // one of the first presses again, so the farm is walked one press deep.
+        if (std::string(option) == "--farm") depth_ = 1;
+        WalkFrom(option);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(SideGames, SideGameWalkTest,
+                         ::testing::Values(std::pair{"--farm", "FarmStart"}, std::pair{"--cooking", "CookingStart"}),
+                         [](const auto& info) { return std::string(info.param.first + 2); });
 
 }  // namespace
 }  // namespace e2e
