@@ -1,15 +1,15 @@
 // The screens a player reaches by pressing buttons, walked from the main menu and from the
 // start scenes of the two side games (--farm, --cooking) through the client's composition:
 // every button a person can press (shown, interactable, nothing covering its centre) is
-// pressed with the mouse; a press that brings up another screen must find a way back by that
-// screen's own buttons, and what it brought up may show no icon as a plain square and no
-// texts running into one another. Screens are walked two presses deep (the farm one), each
+// pressed with the mouse; a press that brings up another screen must find a way back by the
+// buttons then shown (that screen's first, the bottom bar's too), and what it brought up may
+// show no icon as a plain square and no texts running into one another. Screens are walked two presses deep (the farm one), each
 // place once.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -46,8 +46,7 @@ struct Where {
 };
 
 // Buttons that leave for a match or a duel, whose way back is the match's own result
-// screen (the match tests play it), and the cooking screen's button that quits the
-// application: not pressed.
+// screen (the match tests play it): not pressed (nor those that quit, see Quits).
 const std::set<std::string> kNotPressed = {"UIMatchPlay/PlayBtn", "UIMatchPVPPlay/Playbtn", "UIMatchHellModePlay/PlayBtn",
                                            "UIMatchHellModePlay/FreePlayBtn"};
 
@@ -255,6 +254,7 @@ protected:
     // back over the dish's scene).
     static bool SameScreens(const Where& a, const Where& b) { return a.screens == b.screens; }
 
+    // The cooking screen's test button and the start-up screen's exit end the application.
     static bool Quits(const std::string& name) { return name == "UIMain/AppTest" || name.ends_with("/ExitBtn"); }
 
     static engine::Button* Find(const std::string& name) {
