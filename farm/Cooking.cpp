@@ -21,6 +21,7 @@
 ENGINE_REGISTER_COMPONENT(DeliciousFoodManager);
 ENGINE_REGISTER_COMPONENT(FoodStartManager);
 ENGINE_REGISTER_COMPONENT(LuoshifenOpener);
+ENGINE_REGISTER_COMPONENT(DishScreenStandIn);
 
 // ---- the cooking root ------------------------------------------------------------------
 
@@ -42,6 +43,18 @@ void DeliciousFoodManager::Update() {
 }
 
 void LuoshifenOpener::Start() { UIManager::Instance()->OpenUIAsync<UIluoshifen>(); }
+
+void DishScreenStandIn::Update() {
+    UIMain* main = UIMain::Instance();
+    const bool hidden = main && main->Root() && !main->Root()->activeSelf();
+    if (!hidden) {
+        opened_ = false;
+        return;
+    }
+    if (opened_ || UIluoshifen::Instance()) return;
+    opened_ = true;
+    UIManager::Instance()->OpenUIAsync<UIluoshifen>();
+}
 
 // ---- the cooking main screen -----------------------------------------------------------
 

@@ -34,10 +34,22 @@ public:
     void Update() override {}
 };
 
-// The noodle dish scene's stand-in: it opens the exit screen as the real scene does.
+// The dish scenes' stand-in (noodles, steak, roast duck): it opens the exit screen as the
+// real scenes do.
 class LuoshifenOpener : public engine::Behaviour {
 public:
     void Start() override;
+};
+
+// The stand-in for the dish screens that the cooking screen's dish buttons lead to (it
+// hides itself for them): while the cooking screen is hidden, the exit screen is open, so
+// the player has a way back to it.
+class DishScreenStandIn : public engine::Behaviour {
+public:
+    void Update() override;
+
+private:
+    bool opened_ = false;
 };
 
 class UIMain : public SimpleScreen<UIMain> {

@@ -61,7 +61,7 @@ void UIMenu::DoStart() {
     imgTimeOnly = b->Widget<engine::RectTransform>("Img_TimeOnly");
     _imgMoney = b->Widget<engine::Image>("Img_Money");
     _txtMoneyNum = b->Widget<engine::Text>("Txt_MoneyNum");
-    if (_txtMoneyNum) _txtMoneyNum->SetText("467");
+    FlushMoneyText();  // the money the player has now, on every opening
     if (auto* r = bottomBtn.get()) {
         r->SetAnchoredPosition({r->anchoredPosition().x, -75});
         LocalY(r, 76, 0.5f);

@@ -1080,6 +1080,7 @@ void MatchGameController::FailureOutcome() {
             s.requestRankList([ms](bool) {
                 auto& services = MatchServices::Instance();
                 ++services.record.TodayPlayCountCommon;
+                services.syncRecord();  // the failure screen reads the count from the player's record
                 services.OpenResult("UIMatchFailure");
                 services.sendGamePass(false, ms, 0);
             });
@@ -1090,6 +1091,7 @@ void MatchGameController::FailureOutcome() {
         case GameType::HellMode: case GameType::FruitsMode: case GameType::ShoesMode:
         case GameType::LipstickMode: case GameType::WFoodMode:
             outcome_ = 2;
+            s.syncRecord();
             s.OpenResult("UIMatchFailure");
             s.sendGamePass(false, ms, 0);
             break;

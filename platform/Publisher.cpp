@@ -7,10 +7,16 @@
 #include "engine/Dispatcher.h"
 #include "engine/FileIO.h"
 #include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Transform.h"
 #include "engine/Paths.h"
 #include "engine/codec/Digest.h"
 #include "engine/codec/Json.h"
 #include "engine/net/WebRequest.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "platform/Device.h"
 #include "platform/Identity.h"
 #include "platform/Platform.h"
@@ -301,8 +307,82 @@ void Publisher::PlayerFinishesRealName(bool ok, bool isAdult) {
 
 // ---- pages, device info, app log -----------------------------------------------------
 
-void Publisher::OpenUserProtocol() { record().pagesOpened.push_back("userProtocol"); }
-void Publisher::OpenPrivacyProtocol() { record().pagesOpened.push_back("privacyProtocol"); }
+namespace {
+
+// The stand-in's own page in place of the publisher's web page: a sheet over the game (an
+// overlay canvas above every screen and the loading overlay) with the page's title, its
+// text and a close button. A new page replaces the one shown.
+constexpr const char* kPageObject = "PublisherPage";
+
+void ShowPage(const std::string& title, const std::string& body) {
+    using namespace engine;
+    if (SceneObject* old = SceneObject::Find(kPageObject)) DestroyImmediate(old);
+    SceneObject* root = SceneObject::Create(kPageObject);
+    DontDestroyOnLoad(root);
+    EnsureRectTransform(root);
+    auto* canvas = root->AddComponent<Canvas>();
+    canvas->SetSortingOrder(32000);
+    auto* scaler = root->AddComponent<CanvasScaler>();
+    scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = {720, 1280};
+    root->AddComponent<GraphicRaycaster>();
+    auto stretch = [](SceneObject* o, Vector2 min, Vector2 max) {
+        RectTransform* rt = EnsureRectTransform(o);
+        rt->SetAnchorMin(min);
+        rt->SetAnchorMax(max);
+        rt->SetOffsetMin({0, 0});
+        rt->SetOffsetMax({0, 0});
+        return rt;
+    };
+    auto* sheet = SceneObject::Create("Sheet", root->transform());
+    stretch(sheet, {0, 0}, {1, 1});
+    sheet->AddComponent<Image>()->SetColor(Color(0.97f, 0.96f, 0.93f, 1));  // takes every touch below it
+    auto text = [&](const char* name, const std::string& words, Vector2 min, Vector2 max, int size, TextAnchor anchor) {
+        auto* o = SceneObject::Create(name, sheet->transform());
+        stretch(o, min, max);
+        auto* t = o->AddComponent<Text>();
+        t->SetText(words);
+        t->SetFontSize(size);
+        t->SetAlignment(anchor);
+        t->SetColor(Color(0.15f, 0.12f, 0.1f, 1));
+        t->SetRaycastTarget(false);
+        return t;
+    };
+    text("Title", title, {0.05f, 0.86f}, {0.95f, 0.95f}, 40, TextAnchor::MiddleCenter);
+    text("Body", body, {0.08f, 0.2f}, {0.92f, 0.84f}, 26, TextAnchor::UpperLeft);
+    auto* close = SceneObject::Create("CloseBtn", sheet->transform());
+    RectTransform* crt = stretch(close, {0.3f, 0.06f}, {0.7f, 0.14f});
+    (void)crt;
+    auto* face = close->AddComponent<Image>();
+    face->SetColor(Color(0.85f, 0.45f, 0.2f, 1));
+    auto* button = close->AddComponent<Button>();
+    button->SetTargetGraphic(face);
+    Ref<SceneObject> page(root);
+    button->onClick.Add([page] {
+        if (SceneObject* o = page.get()) Destroy(o);
+    });
+    auto* label = SceneObject::Create("Label", close->transform());
+    stretch(label, {0, 0}, {1, 1});
+    auto* l = label->AddComponent<Text>();
+    l->SetText("关闭");
+    l->SetFontSize(32);
+    l->SetAlignment(TextAnchor::MiddleCenter);
+    l->SetColor(Color::white());
+    l->SetRaycastTarget(false);
+}
+
+}  // namespace
+
+void Publisher::OpenUserProtocol() {
+    record().pagesOpened.push_back("userProtocol");
+    ShowPage("用户协议", "欢迎使用本游戏。\n\n开始游戏即表示您同意遵守本协议的各项条款：请文明游戏，"
+                         "妥善保管您的账号，不得利用游戏从事违法活动。");
+}
+void Publisher::OpenPrivacyProtocol() {
+    record().pagesOpened.push_back("privacyProtocol");
+    ShowPage("隐私政策", "我们重视您的隐私。\n\n游戏仅为提供服务所必需而使用您的设备信息与游戏数据，"
+                         "不会向第三方出售您的个人信息。");
+}
 void Publisher::OpenIdentifyProtocol() { record().pagesOpened.push_back("identifyProtocol"); }
 void Publisher::OpenUserFeedback() { record().pagesOpened.push_back("feedback"); }
 void Publisher::BlockPersonalizedAds(bool block) { record().personalizedAdsBlocked = block; }

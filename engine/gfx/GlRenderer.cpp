@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <map>
 #include <tuple>
 #include <string>
@@ -22,6 +23,7 @@
 #include "engine/RunInfo.h"
 #include "engine/gfx/GuiGeometry.h"
 #include "engine/gfx/UiGeometry.h"
+#include "engine/ui/CanvasOrder.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -131,8 +133,13 @@ void main() {
 constexpr const char* kUiFragment = R"(in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
+uniform int uGrey;
 out vec4 fragColor;
-void main() { fragColor = texture(uTex, vUv) * vColor; }
+void main() {
+    vec4 c = texture(uTex, vUv) * vColor;
+    if (uGrey != 0) c.rgb = vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114)));  // a grey material's look
+    fragColor = c;
+}
 )";
 
 constexpr float kAmbient = 0.35f;
@@ -308,7 +315,7 @@ constexpr int kInstanceFloats = 16 + 9 + 4;
 
 struct GlRenderer::Impl {
     GLuint meshProgram = 0, uiProgram = 0;
-    GLint uMvp = -1, uNormalMatrix = -1, uViewProjection = -1, uUiTex = -1;
+    GLint uMvp = -1, uNormalMatrix = -1, uViewProjection = -1, uUiTex = -1, uUiGrey = -1;
     MaterialUniforms meshUniforms;
     // The instanced mesh program, textured and not.
     struct Instanced {
@@ -357,6 +364,7 @@ struct GlRenderer::Impl {
         }
         uViewProjection = loc(uiProgram, "uViewProjection");
         uUiTex = loc(uiProgram, "uTex");
+        uUiGrey = loc(uiProgram, "uGrey");
         glGenBuffers(1, &instanceVbo);
 
         const unsigned char px[4] = {255, 255, 255, 255};
@@ -991,6 +999,7 @@ struct GlRenderer::Impl {
         Use(uiProgram);
         glUniformMatrix4fv(uViewProjection, 1, GL_FALSE, viewProjection.m);
         glUniform1i(uUiTex, 0);
+        glUniform1i(uUiGrey, 0);
         glBindVertexArray(uiVao);
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
@@ -1017,6 +1026,7 @@ struct GlRenderer::Impl {
                 GLenum op = d.op == UiDraw::Op::Increment ? GL_INCR : d.op == UiDraw::Op::Decrement ? GL_DECR : GL_KEEP;
                 glStencilOp(GL_KEEP, GL_KEEP, op);
             }
+            glUniform1i(uUiGrey, d.grey ? 1 : 0);
             GLboolean write = d.colorWrite ? GL_TRUE : GL_FALSE;
             glColorMask(write, write, write, write);
             glDrawElements(GL_TRIANGLES, d.indexCount, GL_UNSIGNED_INT,
@@ -1047,6 +1057,7 @@ struct GlRenderer::Impl {
         Use(uiProgram);
         glUniformMatrix4fv(uViewProjection, 1, GL_FALSE, ortho.m);
         glUniform1i(uUiTex, 0);
+        glUniform1i(uUiGrey, 0);
         Bind(atlasTexture);
         glEnable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
@@ -1091,7 +1102,10 @@ struct GlRenderer::Impl {
         return m ? m->renderQueue() : 2000;
     }
 
-    void DrawView(const CameraView& view, const std::vector<CanvasDrawList>& lists, int width, int height) {
+    // `overlays`: the overlay canvases sort among this camera's canvases (it is the
+    // screen camera, engine/ui/CanvasOrder.h).
+    void DrawView(const CameraView& view, const std::vector<CanvasDrawList>& lists, int width, int height,
+                  bool overlays) {
         Camera& cam = *view.camera;
         Rect px = cam.pixelRect();
         int x0 = static_cast<int>(std::lround(px.xMin())), y0 = static_cast<int>(std::lround(px.yMin()));
@@ -1149,6 +1163,11 @@ struct GlRenderer::Impl {
                                  : (root.transform()->position() - eye).magnitude();
             later.push_back({nullptr, i, 3000, lists[i].layerValue, lists[i].order, distance});
         }
+        if (overlays)
+            for (std::size_t i = 0; i < lists.size(); ++i)
+                if (DrawsAsOverlay(*lists[i].root))  // over the camera's canvases of an equal sorting
+                    later.push_back({nullptr, i, 3000, lists[i].layerValue, lists[i].order,
+                                     -std::numeric_limits<float>::infinity()});
         std::stable_sort(later.begin(), later.end(), [](const Item& a, const Item& b) {
             if (a.queue != b.queue) return a.queue < b.queue;
             if (a.layerValue != b.layerValue) return a.layerValue < b.layerValue;
@@ -1172,6 +1191,14 @@ struct GlRenderer::Impl {
                 DrawInstances(mesh, it.renderer->sharedMaterial().get(), 0, static_cast<GLsizei>(run), vp, true);
             } else if (it.renderer) {
                 DrawRenderer(it.renderer, vp, eye, true);
+            } else if (DrawsAsOverlay(*lists[it.list].root)) {
+                glViewport(0, 0, width, height);
+                glDisable(GL_SCISSOR_TEST);
+                glDisable(GL_DEPTH_TEST);
+                DrawUi(lists[it.list], it.list, ScreenOrtho(width, height));
+                glViewport(x0, y0, x1 - x0, y1 - y0);
+                glEnable(GL_SCISSOR_TEST);
+                glEnable(GL_DEPTH_TEST);
             } else {
                 DrawUi(lists[it.list], it.list, vp);
             }
@@ -1243,19 +1270,22 @@ struct GlRenderer::Impl {
         auto lists = ui.Build();
         UploadAtlas();
         UploadUi(lists);
-        for (const CameraView& view : frame.views)
-            if (view.camera) DrawView(view, lists, width, height);
-
-        // Overlay canvases (and camera canvases without a camera) over every camera.
+        // Overlay canvases (and camera canvases without a camera) sort among the screen
+        // camera's canvases; without one they stand over every camera.
+        Camera* screenCamera = ScreenCamera();
+        bool overlaysDrawn = false;
+        for (const CameraView& view : frame.views) {
+            if (!view.camera) continue;
+            const bool overlays = !overlaysDrawn && view.camera == screenCamera;
+            DrawView(view, lists, width, height, overlays);
+            overlaysDrawn = overlaysDrawn || overlays;
+        }
         glViewport(0, 0, width, height);
         glDisable(GL_DEPTH_TEST);
         Matrix4x4 ortho = ScreenOrtho(width, height);
-        for (std::size_t i = 0; i < lists.size(); ++i) {
-            const Canvas& root = *lists[i].root;
-            bool overlay = root.renderMode() == RenderMode::ScreenSpaceOverlay ||
-                           (root.renderMode() == RenderMode::ScreenSpaceCamera && !root.worldCamera());
-            if (overlay) DrawUi(lists[i], i, ortho);
-        }
+        if (!overlaysDrawn)
+            for (std::size_t i = 0; i < lists.size(); ++i)
+                if (DrawsAsOverlay(*lists[i].root)) DrawUi(lists[i], i, ortho);
         DrawGui(width, height, ortho);
         glBindVertexArray(0);
         glUseProgram(0);

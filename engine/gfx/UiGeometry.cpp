@@ -7,6 +7,7 @@
 #include "engine/assets/FontFace.h"
 #include "engine/assets/Texture.h"
 #include "engine/gfx/GlyphAtlas.h"
+#include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/EnabledRegistry.h"
 #include "engine/ui/Graphic.h"
@@ -245,13 +246,17 @@ private:
         auto* mask = EnabledRegistry<Mask>::Find(o);
         bool masking = mask && mask->MaskEnabled() && graphic && rt;
         Shape shape;
-        if (graphic && rt) Make(*graphic, *rt, alpha, shape);
+        bool grey = false;
+        if (graphic && rt) {
+            Make(*graphic, *rt, alpha, shape);
+            grey = Look(*graphic, shape);
+        }
         auto* maskable = dynamic_cast<MaskableGraphic*>(graphic);
         bool clipped = !maskable || maskable->maskable();
         if (masking) {
             // Raise the level where the mask's graphic covers (drawing it when shown).
             Append(list, shape, world, {shape.texture, 0, 0, UiDraw::Stencil::Equal, stencil, UiDraw::Op::Increment,
-                                        mask->showMaskGraphic});
+                                        mask->showMaskGraphic, grey});
             for (auto& child : o->children()) Visit(child.get(), root, list, alpha, stencil + 1, world);
             Append(list, shape, world,
                    {shape.texture, 0, 0, UiDraw::Stencil::Equal, stencil + 1, UiDraw::Op::Decrement, false});
@@ -259,7 +264,7 @@ private:
         }
         if (graphic && rt) {
             UiDraw state{shape.texture, 0, 0, clipped && stencil > 0 ? UiDraw::Stencil::Equal : UiDraw::Stencil::Always,
-                         clipped ? stencil : 0, UiDraw::Op::Keep, true};
+                         clipped ? stencil : 0, UiDraw::Op::Keep, true, grey};
             if (auto* outline = o->GetComponent<Outline>(); outline && outline->enabled()) {
                 Vector2 d = outline->effectDistance;
                 const Vector2 offsets[4] = {{d.x, d.y}, {d.x, -d.y}, {-d.x, d.y}, {-d.x, -d.y}};
@@ -295,6 +300,7 @@ private:
             UiDraw& last = l.draws.back();
             if (last.texture == state.texture && last.test == state.test && last.ref == state.ref &&
                 last.op == UiDraw::Op::Keep && state.op == UiDraw::Op::Keep && last.colorWrite == state.colorWrite &&
+                last.grey == state.grey &&
                 last.firstIndex + last.indexCount == state.firstIndex) {
                 last.indexCount += state.indexCount;
                 return;
@@ -306,6 +312,19 @@ private:
     Rect WhiteUv() const {
         Vector2 w = atlas_.whiteUv();
         return {w.x, w.y, 0, 0};
+    }
+
+    // The graphic's material on its shape: its colour tints the vertices; true when the
+    // material draws grey.
+    static bool Look(const Graphic& g, Shape& s) {
+        auto m = g.material();
+        if (!m) return false;
+        if (m->HasProperty("_Color")) {
+            Color tint = m->color();
+            for (auto& v : s.v) v.c = {v.c.r * tint.r, v.c.g * tint.g, v.c.b * tint.b, v.c.a * tint.a};
+        }
+        const std::string& shader = m->shaderName();
+        return shader == "UI/Gray" || shader == "UI/Grey";
     }
 
     void Make(const Graphic& g, const RectTransform& rt, float alpha, Shape& s) {

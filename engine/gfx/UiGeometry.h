@@ -6,7 +6,8 @@
 // become stencil steps: the mask's graphic raises the stencil level (drawn or not, as it
 // shows its graphic), what lies below it draws where the level matches, and the same
 // graphic lowers the level again after its children. Canvases that override sorting
-// start lists of their own.
+// start lists of their own. A graphic draws its material's look: the material's colour
+// tints it, and a grey shader ("UI/Gray") draws it in grey.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -38,6 +39,7 @@ struct UiDraw {
     int ref = 0;
     Op op = Op::Keep;
     bool colorWrite = true;
+    bool grey = false;  // drawn in its luminance (a grey material)
 };
 
 struct CanvasDrawList {

@@ -1,4 +1,5 @@
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -210,5 +211,22 @@ ENGINE_REGISTER_COMPONENT(Canvas);
 ENGINE_REGISTER_COMPONENT(CanvasScaler);
 ENGINE_REGISTER_COMPONENT(CanvasGroup);
 ENGINE_REGISTER_COMPONENT(GraphicRaycaster);
+
+bool DrawsAsOverlay(const Canvas& root) {
+    return root.renderMode() == RenderMode::ScreenSpaceOverlay ||
+           (root.renderMode() == RenderMode::ScreenSpaceCamera && !root.worldCamera());
+}
+
+Camera* ScreenCamera() {
+    Camera* best = nullptr;
+    for (Canvas* c : Canvas::allCanvases()) {
+        if (c->renderMode() != RenderMode::ScreenSpaceCamera || !c->isRootCanvas() || !c->sceneObject()->activeInHierarchy())
+            continue;
+        Camera* cam = c->worldCamera();
+        if (!cam || !cam->isActiveAndEnabled()) continue;
+        if (!best || cam->depth() > best->depth()) best = cam;
+    }
+    return best;
+}
 
 }  // namespace engine

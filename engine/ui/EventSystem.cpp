@@ -11,6 +11,7 @@
 #include "engine/Transform.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasOrder.h"
 #include "engine/ui/EnabledRegistry.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -28,8 +29,9 @@ std::vector<EventSystem*>& systems() {
 
 struct Hit {
     RaycastResult result;
-    float cameraDepth;  // overlay canvases draw after every camera
+    float cameraDepth;  // overlay canvases: the screen camera's, else after every camera
     int layerValue;
+    bool overlay;  // over the screen camera's canvases at an equal sorting
 };
 
 // Projects world points to the screen for one canvas: through the camera, or (overlay)
@@ -88,6 +90,7 @@ struct Walk {
     Projector projector;
     Canvas* root;
     bool ignoreReversed;
+    float overlayDepth;
     std::vector<Hit>& hits;
     int& depth;  // drawing order over all canvases walked
 
@@ -157,7 +160,8 @@ struct Walk {
         h.result.sortingOrder = ctx.sorting->sortingOrder();
         h.result.screenPosition = point;
         h.result.distance = camera ? Vector3::Dot(h.result.worldPosition - camera->transform()->position(), facing) : 0;
-        h.cameraDepth = camera ? camera->depth() : std::numeric_limits<float>::infinity();
+        h.overlay = DrawsAsOverlay(*root);
+        h.cameraDepth = h.overlay ? overlayDepth : camera ? camera->depth() : std::numeric_limits<float>::infinity();
         h.layerValue = SortingLayer::GetLayerValueFromID(h.result.sortingLayer);
         hits.push_back(std::move(h));
     }
@@ -170,11 +174,15 @@ struct Walk {
 std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) {
     std::vector<Hit> hits;
     int depth = 0;
+    // Overlay canvases are ordered among the screen camera's canvases by their sorting,
+    // as they are drawn.
+    const Camera* screenCamera = ScreenCamera();
+    const float overlayDepth = screenCamera ? screenCamera->depth() : std::numeric_limits<float>::infinity();
     for (Canvas* c : Canvas::allCanvases()) {
         if (!c->isRootCanvas() || !c->sceneObject()->activeInHierarchy()) continue;
         c->UpdateRootLayout();
         auto* gr = c->GetComponent<GraphicRaycaster>();
-        Walk w{screenPoint, Projector(c->eventCamera()), c, !gr || gr->ignoreReversedGraphics, hits, depth};
+        Walk w{screenPoint, Projector(c->eventCamera()), c, !gr || gr->ignoreReversedGraphics, overlayDepth, hits, depth};
         Transform* parent = c->transform()->parent();
         w.Visit(c->sceneObject(), {c, gr && gr->enabled(), true, false},
                 parent ? parent->localToWorldMatrix() : Matrix4x4::identity());
@@ -183,6 +191,7 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) {
         if (a.cameraDepth != b.cameraDepth) return a.cameraDepth > b.cameraDepth;
         if (a.layerValue != b.layerValue) return a.layerValue > b.layerValue;
         if (a.result.sortingOrder != b.result.sortingOrder) return a.result.sortingOrder > b.result.sortingOrder;
+        if (a.overlay != b.overlay) return a.overlay;
         return a.result.depth > b.result.depth;  // drawn later, on top
     });
     std::vector<RaycastResult> out;

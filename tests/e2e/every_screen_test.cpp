@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Contrast.h"
+#include "ScreenChecks.h"
 #include "ScreenLook.h"
 #include "app/MatchDriver.h"
 #include "engine/assets/Texture.h"
@@ -73,24 +74,12 @@ const std::map<std::string, std::function<void(UIBase&)>> kFill = {
     {"UIMatchGift", [](UIBase& s) { dynamic_cast<UIMatchGift&>(s).Refresh(1); }},
 };
 
-// A widget and where the player sees it.
-struct Seen {
-    engine::Component* widget = nullptr;
-    Rect rect;
-};
+using checks::Seen;
 
 class EveryScreenTest : public ScreenLookTest {
 protected:
     // The texts a screen shows (with something to read) and its interactive widgets.
-    static std::vector<Seen> Texts(UIBase& screen) {
-        std::vector<Seen> seen;
-        for (engine::Text* t : screen.Root()->GetComponentsInChildren<engine::Text>()) {
-            if (!t->enabled() || t->color().a <= 0.05f) continue;
-            if (t->text().find_first_not_of(" \t\r\n") == std::string::npos) continue;
-            if (auto r = Shown(*t)) seen.push_back({t, *r});
-        }
-        return seen;
-    }
+    static std::vector<Seen> Texts(UIBase& screen) { return checks::Texts(screen.Root()); }
     static std::vector<Seen> Widgets(UIBase& screen) {
         std::vector<Seen> seen = Texts(screen);
         for (engine::Selectable* s : screen.Root()->GetComponentsInChildren<engine::Selectable>()) {
@@ -100,12 +89,7 @@ protected:
         return seen;
     }
 
-    static std::string PathOf(engine::Component& c, UIBase& screen) {
-        std::string path;
-        for (engine::Transform* t = c.transform(); t && t->sceneObject() != screen.Root(); t = t->parent())
-            path = "/" + t->sceneObject()->name() + path;
-        return path;
-    }
+    static std::string PathOf(engine::Component& c, UIBase& screen) { return checks::PathOf(c, screen.Root()); }
 
     // What lies outside the safe area or the screen, one line each.
     static std::vector<std::string> OutsideSafeArea(UIBase& screen) {
@@ -125,56 +109,12 @@ protected:
         return out;
     }
 
-    // The images without a picture that `pick` takes (by the image and where it shows), which
-    // nothing drawn after them that `covers` lies on, with where they show; in drawing order.
     template <typename Pick, typename Covers>
     static std::vector<std::pair<engine::Image*, Rect>> UncoveredBareImages(UIBase& screen, Pick pick, Covers covers) {
-        const std::vector<engine::Graphic*> drawn = screen.Root()->GetComponentsInChildren<engine::Graphic>();
-        std::vector<std::pair<engine::Image*, Rect>> found;
-        for (auto it = drawn.begin(); it != drawn.end(); ++it) {
-            auto* image = dynamic_cast<engine::Image*>(*it);
-            if (!image || !image->enabled() || image->sprite()) continue;
-            const auto r = Shown(*image);
-            if (!r || !pick(*image, *r)) continue;
-            const bool covered = std::any_of(it + 1, drawn.end(), [&](engine::Graphic* g) {
-                if (!g->enabled() || !covers(*g)) return false;
-                const auto o = Shown(*g);
-                return o && Overlap(*o, *r);
-            });
-            if (!covered) found.emplace_back(image, *r);
-        }
-        return found;
+        return checks::UncoveredBareImages(screen.Root(), pick, covers);
     }
-
-    // The small square pictures a screen draws as a plain coloured square: an image without a
-    // picture, no button's face, with nothing drawn on it (an icon slot given only a colour).
-    static std::vector<std::string> PlainSquares(UIBase& screen) {
-        std::vector<std::string> plain;
-        const auto pick = [](engine::Image& image, const Rect& r) {
-            return image.color().a * image.canvasRendererAlpha() >= 0.9f && !image.sceneObject()->GetComponent<engine::Selectable>() &&
-                   r.width >= 24 && r.width <= 140 && r.height >= r.width * 0.8f && r.height <= r.width * 1.25f;
-        };
-        for (const auto& [image, r] : UncoveredBareImages(screen, pick, [](engine::Graphic&) { return true; }))
-            plain.push_back(screen.ClassName() + PathOf(*image, screen));
-        return plain;
-    }
-
-    // The texts of a screen that run into one another, by the boxes their lines take, one
-    // line a pair.
-    static std::vector<std::string> CrossingTexts(UIBase& screen) {
-        std::vector<std::pair<Seen, Rect>> inks;
-        for (const Seen& s : Texts(screen)) inks.emplace_back(s, InkBox(*static_cast<engine::Text*>(s.widget), s.rect));
-        std::vector<std::string> crossing;
-        for (size_t i = 0; i < inks.size(); ++i)
-            for (size_t j = i + 1; j < inks.size(); ++j) {
-                if (!Overlap(inks[i].second, inks[j].second)) continue;
-                crossing.push_back(screen.ClassName() + PathOf(*inks[i].first.widget, screen) + " \"" +
-                                   static_cast<engine::Text*>(inks[i].first.widget)->text() + "\" and " +
-                                   PathOf(*inks[j].first.widget, screen) + " \"" +
-                                   static_cast<engine::Text*>(inks[j].first.widget)->text() + "\"");
-            }
-        return crossing;
-    }
+    static std::vector<std::string> PlainSquares(UIBase& screen) { return checks::PlainSquares(screen.Root(), screen.ClassName()); }
+    static std::vector<std::string> CrossingTexts(UIBase& screen) { return checks::CrossingTexts(screen.Root(), screen.ClassName()); }
 
     // The white boxes a screen shows with nothing in them: an image without a picture, drawn
     // white, that nothing drawn after it lies on (a picture slot left unfilled; a blank text
@@ -256,19 +196,7 @@ protected:
         return faint;
     }
 
-    // The part of the text's screen rect its lines take (its preferred size, placed by its
-    // alignment).
-    static Rect InkBox(const engine::Text& text, const Rect& onScreen) {
-        const Rect local = engine::RectTransform::Of(text.transform())->rect();
-        const float scale = local.width > 0 ? onScreen.width / local.width : 1;
-        const float w = std::min(onScreen.width, text.preferredWidth() * scale);
-        const float h = std::min(onScreen.height, text.preferredHeight() * scale);
-        const int anchor = static_cast<int>(text.alignment());
-        const int column = anchor % 3, row = anchor / 3;
-        const float x = column == 0 ? onScreen.xMin() : column == 1 ? onScreen.center().x - w / 2 : onScreen.xMax() - w;
-        const float y = row == 0 ? onScreen.yMax() - h : row == 1 ? onScreen.center().y - h / 2 : onScreen.yMin();
-        return {x, y, w, h};
-    }
+    static Rect InkBox(const engine::Text& text, const Rect& onScreen) { return checks::InkBox(text, onScreen); }
 
     // The contrast of the text's own pixels (those it changes) against the same pixels
     // without it: the ratio most of its ink reaches (its ninth decile, so anti-aliased edges

@@ -1,11 +1,14 @@
 // The PVP entry screen's prop tiles as the player sees them once the screen has read its
 // counts: every tile whole, apart from the others of its column, between its column's caption
-// and the play buttons, and its picture drawn as a shape rather than a filled square.
+// and the play buttons, and its picture drawn as a shape rather than a filled square; the
+// rules overlay on a panel of its own.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "ScreenLook.h"
 #include "engine/assets/Texture.h"
+#include "engine/gfx/Play.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Selectable.h"
 #include "pvp/UIMatchPVPPlay.h"
@@ -74,6 +77,39 @@ TEST_F(PvpEntryLayoutTest, EachTilePictureIsAShapeOfItsOwn) {
         middles.push_back(drawn);
     }
     EXPECT_EQ(middles.size(), 11u);
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The rules overlay ("?") reads on a panel of its own: every line of the rules lies on the
+// panel behind them, not on the dimmed screen. PAIRTABLE_PICTURE_DIR=folder keeps its picture.
+TEST_F(PvpEntryLayoutTest, TheRulesOverlayShowsItsLinesOnAPanel) {
+    UIMatchPVPPlay* entry = OpenEntry();
+    ASSERT_TRUE(entry && entry->UpTipsBtn && entry->tipsMaskBG && entry->explainContent);
+    entry->UpTipsBtn->onClick.Invoke();
+    Frames(5);
+    ASSERT_TRUE(entry->tipsMaskBG->activeInHierarchy());
+    engine::Transform* panel = entry->tipsMaskBG->transform()->Find("explainPanel");
+    ASSERT_NE(panel, nullptr) << "the rules have no panel behind them";
+    auto* face = panel->GetComponent<engine::Image>();
+    ASSERT_TRUE(face && face->enabled() && face->color().a > 0.9f);
+    const Rect onPanel = OnScreen(*engine::RectTransform::Of(panel));
+    int lines = 0;
+    for (engine::Text* t : entry->explainContent->GetComponentsInChildren<engine::Text>()) {
+        if (t->text().empty()) continue;
+        ++lines;
+        EXPECT_TRUE(Inside(RectOf(*t), onPanel)) << "\"" << t->text() << "\" lies off the panel";
+    }
+    EXPECT_GT(lines, 0);
+    if (const char* dir = std::getenv("PAIRTABLE_PICTURE_DIR"))
+        if (auto taker = engine::gfx::PictureTaker::Create()) {
+            taker->Capture();
+            taker->Write(std::string(dir) + "/UIMatchPVPPlay-rules.png");
+        }
 }
 
 }  // namespace

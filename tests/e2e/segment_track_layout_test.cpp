@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ScreenLook.h"
+#include "engine/Input.h"
 #include "pvp/UIMatchPVPSegmentReward.h"
 
 namespace e2e {
@@ -24,6 +25,46 @@ TEST_F(SegmentTrackLayoutTest, NoRewardRowIsDrawnOverAnother) {
         rows.emplace_back(ref->class_scoreID, r);
     }
     EXPECT_GE(rows.size(), 10u);
+}
+
+// Every row of the track can be brought into its view by a drag up the list, the last one
+// (the highest score) included, and a drag back brings the first one back.
+TEST_F(SegmentTrackLayoutTest, EveryRowIsReachableByDraggingTheList) {
+    auto* track = static_cast<UIMatchPVPSegmentReward*>(Open("UIMatchPVPSegmentReward"));
+    ASSERT_NE(track, nullptr);
+    ASSERT_TRUE(track->middle);
+    engine::RectTransform* view = engine::RectTransform::Of(track->middle->transform());
+    ASSERT_NE(view, nullptr);
+    const engine::Rect shown = OnScreen(*view);
+    const PVPSegmentRewardObj* first = nullptr;
+    const PVPSegmentRewardObj* last = nullptr;
+    for (const auto& ref : track->pvpSegmentRewardObjList) {
+        if (!ref || !ref->Root || !ref->sceneObject()->activeInHierarchy()) continue;
+        if (!first || ref->class_scoreID < first->class_scoreID) first = ref.get();
+        if (!last || ref->class_scoreID > last->class_scoreID) last = ref.get();
+    }
+    ASSERT_TRUE(first && last && last->class_scoreID >= 5000) << "the track holds the tiers up to the top one";
+    auto inView = [&](const PVPSegmentRewardObj* row) {
+        return Inside(OnScreen(*engine::RectTransform::Of(row->Root->transform())), shown);
+    };
+    // Drags of half the view each, with the mouse, as a player pulls the list.
+    auto drag = [&](float dy) {
+        const engine::Vector2 from{shown.center().x, shown.center().y - dy / 2};
+        engine::Input::QueueMousePosition(from);
+        Frames(1);
+        engine::Input::QueueMouseButton(0, true);
+        Frames(1);
+        for (int i = 1; i <= 10; ++i) {
+            engine::Input::QueueMousePosition({from.x, from.y + dy * static_cast<float>(i) / 10});
+            Frames(1);
+        }
+        engine::Input::QueueMouseButton(0, false);
+        Frames(3);
+    };
+    for (int i = 0; i < 40 && !inView(last); ++i) drag(shown.height / 2);
+    EXPECT_TRUE(inView(last)) << "the row of " << last->class_scoreID << " points cannot be dragged into view";
+    for (int i = 0; i < 40 && !inView(first); ++i) drag(-shown.height / 2);
+    EXPECT_TRUE(inView(first)) << "the row of " << first->class_scoreID << " points cannot be dragged back into view";
 }
 
 }  // namespace

@@ -47,11 +47,14 @@ TEST_F(FarmTest, StartUpBuildsTheFieldAndEveryLoadOfMainOpensTheTwoScreens) {
     Frames(3);
     EXPECT_FALSE(Cell(0, 0).sceneObject()->activeSelf());
     EXPECT_EQ(UIMenu::Instance(), nullptr);
+    gm->playerManager->playerData().AddMoney(10);  // earned away from the farm (a mini-game)
     engine::SceneManager::LoadScene("Main");
     Frames(3);
     EXPECT_TRUE(Cell(0, 0).sceneObject()->activeSelf());
-    EXPECT_NE(UIMenu::Instance(), nullptr);
+    ASSERT_NE(UIMenu::Instance(), nullptr);
     EXPECT_NE(UIFarm::Instance(), nullptr);
+    ASSERT_TRUE(UIMenu::Instance()->_txtMoneyNum);
+    EXPECT_EQ(UIMenu::Instance()->_txtMoneyNum->text(), "477") << "the bar shows the money the player has";
 }
 
 TEST_F(FarmTest, ASeedDraggedFromTheBackpackGrowsOnTheWallClockAndIsHarvestedForMoney) {

@@ -173,15 +173,33 @@ TEST_F(FarmTest, TheCookingScreensButtonsAndItsExitScreen) {
     main->TestRealNameBtn->onClick.Invoke();
     EXPECT_TRUE(Logged("点击实名认证测试按钮"));
 
-    // A dish button hides the screen; the exit screen shows the same one again.
-    main->UIRoastDuck->onClick.Invoke();
-    EXPECT_FALSE(main->Root()->activeSelf());
-    UIManager::Instance()->OpenUIAsync<UIluoshifen>();
-    Frames(2);
-    ASSERT_NE(UIluoshifen::Instance(), nullptr);
-    UIluoshifen::Instance()->Btn_Exit->onClick.Invoke();
-    EXPECT_EQ(UIMain::Instance(), main);
-    EXPECT_TRUE(main->Root()->activeSelf());
+    // A dish button hides the screen; the dish screens' exit comes up by itself and shows
+    // the same one again.
+    for (auto* dish : {&main->UICreateDishBtn, &main->UIRoastDuck, &main->UISkewer}) {
+        ASSERT_TRUE(*dish);
+        (*dish)->onClick.Invoke();
+        EXPECT_FALSE(main->Root()->activeSelf());
+        Frames(3);
+        ASSERT_NE(UIluoshifen::Instance(), nullptr) << (*dish)->name() << " leaves no way back";
+        UIluoshifen::Instance()->Btn_Exit->onClick.Invoke();
+        Frames(2);
+        EXPECT_EQ(UIMain::Instance(), main);
+        EXPECT_TRUE(main->Root()->activeSelf());
+        EXPECT_EQ(UIluoshifen::Instance(), nullptr) << "the exit screen stays closed while the cooking screen shows";
+    }
+
+    // The steak and roast-duck shop scenes open the exit screen as the noodle scene does.
+    for (auto scene : {&UIMain::niupaiBtn, &UIMain::kaoyaBtn}) {
+        ASSERT_TRUE(main->*scene);
+        const std::string name = (main->*scene)->name();
+        (main->*scene)->onClick.Invoke();  // closes this cooking screen
+        Frames(4);
+        ASSERT_NE(UIluoshifen::Instance(), nullptr) << name;
+        UIluoshifen::Instance()->Btn_Exit->onClick.Invoke();
+        Frames(2);
+        main = UIMain::Instance();
+        ASSERT_NE(main, nullptr);
+    }
 
     // The noodle button closes it and loads the noodle scene, whose exit opens a new one.
     main->luoshifenBtn->onClick.Invoke();

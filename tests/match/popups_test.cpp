@@ -179,6 +179,15 @@ TEST_F(PopupsTest, ReviveAddsWholeSecondsAfterAVideoAndDeclineFails) {
     std::function<void(bool)> rankReply;
     MatchServices::Instance().requestRankList = [&](std::function<void(bool)> cb) { rankReply = cb; };
     screens.clear();
+    // The failure screen reads the play count from the player's record: it is synced there
+    // before the screen opens.
+    int syncedPlays = -1, playsWhenOpened = -1;
+    MatchServices::Instance().syncRecord = [&] { syncedPlays = MatchServices::Instance().record.TodayPlayCountCommon; };
+    MatchServices::Instance().openUI = [&](const std::string& screen) {
+        screens.push_back(screen);
+        playsWhenOpened = syncedPlays;
+        return true;
+    };
     Open<UIMatchResurrection>()->CancelBtn->onClick.Invoke();
     EXPECT_TRUE(game->isGameFailure);
     EXPECT_TRUE(screens.empty());
@@ -186,6 +195,7 @@ TEST_F(PopupsTest, ReviveAddsWholeSecondsAfterAVideoAndDeclineFails) {
     rankReply(false);
     EXPECT_EQ(screens, std::vector<std::string>{"UIMatchFailure"});
     EXPECT_EQ(MatchServices::Instance().record.TodayPlayCountCommon, 1);
+    EXPECT_EQ(playsWhenOpened, 1) << "the failure screen opened before the new play count reached the player's record";
     ASSERT_EQ(passes.size(), 1u);
     EXPECT_FALSE(passes[0].isWin);
 }

@@ -17,6 +17,9 @@
 #include "platform/Platform.h"
 #include "platform/Publisher.h"
 #include "platform/Redact.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
 #include "tests/support/RuntimeTest.h"
 
 namespace {
@@ -209,6 +212,42 @@ TEST_F(PlatformTest, RedactionHidesTokensMobilesAndKeys) {
         {R"({"token":""})", R"({"token":""})"},
     };
     for (auto& c : cases) EXPECT_EQ(platform::RedactJsonText(c.in), c.out) << c.in;
+}
+
+}  // namespace
+
+namespace {
+
+// The agreement and privacy pages are the stand-in's own page over the game: it shows the
+// page's title and text, takes the touches below it, and its close button takes it away.
+TEST_F(PlatformTest, TheAgreementAndPrivacyPagesShowUntilClosed) {
+    using namespace engine;
+    struct Case {
+        void (*open)();
+        const char* title;
+    };
+    for (const Case& c : {Case{&platform::Publisher::OpenUserProtocol, "用户协议"},
+                          Case{&platform::Publisher::OpenPrivacyProtocol, "隐私政策"}}) {
+        c.open();
+        Frames(1);
+        SceneObject* page = SceneObject::Find("PublisherPage");
+        ASSERT_NE(page, nullptr) << c.title;
+        Canvas* canvas = page->GetComponent<Canvas>();
+        ASSERT_NE(canvas, nullptr);
+        EXPECT_GE(canvas->sortingOrder(), 30000) << "over the screens and the loading overlay";
+        std::vector<std::string> texts;
+        for (Text* t : page->GetComponentsInChildren<Text>()) texts.push_back(t->text());
+        ASSERT_GE(texts.size(), 3u);
+        EXPECT_EQ(texts[0], c.title);
+        EXPECT_GT(texts[1].size(), 20u) << "the page has its text";
+        Button* close = nullptr;
+        for (Button* b : page->GetComponentsInChildren<Button>()) close = b;
+        ASSERT_NE(close, nullptr);
+        close->onClick.Invoke();
+        Frames(1);
+        EXPECT_EQ(SceneObject::Find("PublisherPage"), nullptr) << c.title;
+    }
+    EXPECT_EQ(platform::PublisherHistory().pagesOpened, (std::vector<std::string>{"userProtocol", "privacyProtocol"}));
 }
 
 }  // namespace

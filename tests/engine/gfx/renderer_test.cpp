@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "engine/assets/FontFace.h"
 #include "engine/gfx/Play.h"
+#include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
 #include "tests/engine/gfx/GlFixture.h"
 
@@ -163,6 +164,49 @@ TEST_F(RendererTest, LaterCanvasWinsOverTheEarlierAndBothOverThe3DView) {
     EXPECT_TRUE(Near(Pixel(kCx, kCy), Color::blue()));
     EXPECT_TRUE(Near(Pixel(kCx - 25, kCy), Color::red()));
     EXPECT_TRUE(Near(Pixel(kCx + 30, kCy), Color::green()));
+}
+
+// A screen canvas of a camera and an overlay canvas over the same spot: the higher sorting
+// order is drawn on top whichever mode it has; at an equal order the overlay is.
+TEST_F(RendererTest, OverlayAndCameraCanvasesDrawInTheirSortingOrder) {
+    Camera* cam = MakeCamera();
+    Canvas* screen = MakeCanvas(4100);
+    screen->SetRenderMode(RenderMode::ScreenSpaceCamera);
+    screen->SetWorldCamera(cam);
+    screen->SetPlaneDistance(4);
+    Make<Image>(screen, {0, 0}, {40, 40}, Color::red());
+    Canvas* bar = MakeCanvas();
+    Make<Image>(bar, {0, 0}, {20, 20}, Color::blue());
+    const struct {
+        int barOrder;
+        Color centre;
+    } cases[] = {{0, Color::red()}, {9100, Color::blue()}, {4100, Color::blue()}, {4099, Color::red()}};
+    for (const auto& c : cases) {
+        bar->SetSortingOrder(c.barOrder);
+        Render();
+        EXPECT_TRUE(Near(Pixel(kCx, kCy), c.centre)) << "overlay at " << c.barOrder;
+        EXPECT_TRUE(Near(Pixel(kCx + 15, kCy), Color::red())) << "the screen canvas around it";
+    }
+}
+
+// A UI graphic draws its material's look: the material's colour tints it and a grey
+// material draws it in grey (a locked skin).
+TEST_F(RendererTest, UiGraphicsDrawTheirMaterialsLook) {
+    Canvas* canvas = MakeCanvas();
+    auto tinted = std::make_shared<Material>("UI/Default", "Tint");
+    tinted->SetColor(Color(0.5f, 1, 1, 1));
+    auto grey = std::make_shared<Material>("UI/Gray", "UI_Gray");
+    grey->SetColor(Color(0.5f, 0.5f, 0.5f, 1));
+    Make<Image>(canvas, {-40, 0}, {30, 30}, Color(1, 0.5f, 0, 1));  // the default material
+    auto* tint = Make<Image>(canvas, {0, 0}, {30, 30}, Color(1, 0.5f, 0, 1));
+    auto* locked = Make<Image>(canvas, {40, 0}, {30, 30}, Color(1, 0.5f, 0, 1));
+    tint->SetMaterial(tinted);
+    locked->SetMaterial(grey);
+    Render();
+    EXPECT_TRUE(Near(Pixel(kCx - 40, kCy), Color(1, 0.5f, 0, 1)));
+    EXPECT_TRUE(Near(Pixel(kCx, kCy), Color(0.5f, 0.5f, 0, 1)));
+    const float l = (0.299f * 1 + 0.587f * 0.5f) * 0.5f;
+    EXPECT_TRUE(Near(Pixel(kCx + 40, kCy), Color(l, l, l, 1), 4.0f / 255));
 }
 
 TEST_F(RendererTest, CameraCanvasStandsAtItsPlaneDistanceAmongTheObjects) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/render/Camera.h"
 #include "engine/ui/Selectable.h"
 #include "tests/engine/ui/UiFixture.h"
 
@@ -72,6 +73,37 @@ TEST_F(EventSystemTest, ButtonUnderTheHigherSortedCanvasWinsTheRaycast) {
     low->SetEnabled(false);
     high->SetEnabled(false);
     EXPECT_EQ(EventSystem::RaycastAll(Screen({0, 0})).size(), 1u);
+}
+
+// A bar on an overlay canvas and a popup on a camera's screen canvas over the same spot:
+// the higher sorting order takes the hit whichever mode it has, as it is drawn on top; at
+// an equal order the overlay does.
+TEST_F(EventSystemTest, OverlayAndCameraCanvasesTakeHitsInTheirSortingOrder) {
+    auto* cam = SceneObject::Create("UiCamera")->AddComponent<Camera>();
+    cam->SetDepth(10);
+    SceneObject::Create("SceneCamera")->AddComponent<Camera>()->SetDepth(20);  // draws no canvas
+    Canvas* screen = MakeCanvas("Screen", 4100);
+    screen->SetRenderMode(RenderMode::ScreenSpaceCamera);
+    screen->SetWorldCamera(cam);
+    screen->UpdateRootLayout();
+    Canvas* bar = MakeCanvas("Bar");
+    int popupClicks = 0, tabClicks = 0;
+    MakeWidget<Button>("Popup", screen)->onClick.Add([&] { ++popupClicks; });
+    MakeWidget<Button>("Tab", bar)->onClick.Add([&] { ++tabClicks; });
+    const struct {
+        int barOrder;
+        const char* top;
+    } cases[] = {{0, "Popup"}, {9100, "Tab"}, {4100, "Tab"}, {4099, "Popup"}};
+    for (const auto& c : cases) {
+        bar->SetSortingOrder(c.barOrder);
+        auto hits = EventSystem::RaycastAll(Screen({0, 0}));
+        ASSERT_EQ(hits.size(), 2u);
+        EXPECT_EQ(hits[0].gameObject.get()->name(), c.top) << "bar at " << c.barOrder;
+        const int popupBefore = popupClicks, tabBefore = tabClicks;
+        Click(Screen({0, 0}));
+        EXPECT_EQ(popupClicks - popupBefore, std::string(c.top) == "Popup" ? 1 : 0);
+        EXPECT_EQ(tabClicks - tabBefore, std::string(c.top) == "Tab" ? 1 : 0);
+    }
 }
 
 TEST_F(EventSystemTest, CanvasGroupWithoutRaycastBlockingLetsClicksThrough) {

@@ -1,0 +1,112 @@
+#pragma once
+// What a player would find wrong on a screen, looked at by its tree of widgets: icons drawn
+// as plain coloured squares, and texts that run into one another. The every-screen test
+// and the screen walk share them.
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ScreenLook.h"
+#include "engine/Object.h"
+#include "engine/Transform.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+
+namespace e2e::checks {
+
+using engine::Rect;
+
+// A widget and where the player sees it.
+struct Seen {
+    engine::Component* widget = nullptr;
+    Rect rect;
+};
+
+// The texts under `root` that show something to read, where they show.
+inline std::vector<Seen> Texts(engine::SceneObject* root) {
+    std::vector<Seen> seen;
+    for (engine::Text* t : root->GetComponentsInChildren<engine::Text>()) {
+        if (!t->enabled() || t->color().a <= 0.05f) continue;
+        if (t->text().find_first_not_of(" \t\r\n") == std::string::npos) continue;
+        if (auto r = ScreenLookTest::Shown(*t)) seen.push_back({t, *r});
+    }
+    return seen;
+}
+
+// The path of a widget below `root` ("/A/B/C").
+inline std::string PathOf(const engine::Component& c, const engine::SceneObject* root) {
+    std::string path;
+    for (engine::Transform* t = c.transform(); t && t->sceneObject() != root; t = t->parent())
+        path = "/" + t->sceneObject()->name() + path;
+    return path;
+}
+
+// The images without a picture that `pick` takes (by the image and where it shows), which
+// nothing drawn after them that `covers` lies on, with where they show; in drawing order.
+template <typename Pick, typename Covers>
+std::vector<std::pair<engine::Image*, Rect>> UncoveredBareImages(engine::SceneObject* root, Pick pick, Covers covers) {
+    const std::vector<engine::Graphic*> drawn = root->GetComponentsInChildren<engine::Graphic>();
+    std::vector<std::pair<engine::Image*, Rect>> found;
+    for (auto it = drawn.begin(); it != drawn.end(); ++it) {
+        auto* image = dynamic_cast<engine::Image*>(*it);
+        if (!image || !image->enabled() || image->sprite()) continue;
+        const auto r = ScreenLookTest::Shown(*image);
+        if (!r || !pick(*image, *r)) continue;
+        const bool covered = std::any_of(it + 1, drawn.end(), [&](engine::Graphic* g) {
+            if (!g->enabled() || !covers(*g)) return false;
+            const auto o = ScreenLookTest::Shown(*g);
+            return o && ScreenLookTest::Overlap(*o, *r);
+        });
+        if (!covered) found.emplace_back(image, *r);
+    }
+    return found;
+}
+
+// The small square pictures drawn as a plain coloured square: an image without a picture,
+// no button's face, with nothing drawn on it (an icon slot given only a colour); one line
+// each, `label` and the image's path.
+inline std::vector<std::string> PlainSquares(engine::SceneObject* root, const std::string& label) {
+    std::vector<std::string> plain;
+    const auto pick = [](engine::Image& image, const Rect& r) {
+        return image.color().a * image.canvasRendererAlpha() >= 0.9f && !image.sceneObject()->GetComponent<engine::Selectable>() &&
+               r.width >= 24 && r.width <= 140 && r.height >= r.width * 0.8f && r.height <= r.width * 1.25f;
+    };
+    for (const auto& [image, r] : UncoveredBareImages(root, pick, [](engine::Graphic&) { return true; }))
+        plain.push_back(label + PathOf(*image, root));
+    return plain;
+}
+
+// The part of the text's screen rect its lines take (its preferred size, placed by its
+// alignment).
+inline Rect InkBox(const engine::Text& text, const Rect& onScreen) {
+    const Rect local = engine::RectTransform::Of(text.transform())->rect();
+    const float scale = local.width > 0 ? onScreen.width / local.width : 1;
+    const float w = std::min(onScreen.width, text.preferredWidth() * scale);
+    const float h = std::min(onScreen.height, text.preferredHeight() * scale);
+    const int anchor = static_cast<int>(text.alignment());
+    const int column = anchor % 3, row = anchor / 3;
+    const float x = column == 0 ? onScreen.xMin() : column == 1 ? onScreen.center().x - w / 2 : onScreen.xMax() - w;
+    const float y = row == 0 ? onScreen.yMax() - h : row == 1 ? onScreen.center().y - h / 2 : onScreen.yMin();
+    return {x, y, w, h};
+}
+
+// The texts under `root` that run into one another, by the boxes their lines take, one
+// line a pair.
+inline std::vector<std::string> CrossingTexts(engine::SceneObject* root, const std::string& label) {
+    std::vector<std::pair<Seen, Rect>> inks;
+    for (const Seen& s : Texts(root)) inks.emplace_back(s, InkBox(*static_cast<engine::Text*>(s.widget), s.rect));
+    std::vector<std::string> crossing;
+    for (size_t i = 0; i < inks.size(); ++i)
+        for (size_t j = i + 1; j < inks.size(); ++j) {
+            if (!ScreenLookTest::Overlap(inks[i].second, inks[j].second)) continue;
+            crossing.push_back(label + PathOf(*inks[i].first.widget, root) + " \"" +
+                               static_cast<engine::Text*>(inks[i].first.widget)->text() + "\" and " +
+                               PathOf(*inks[j].first.widget, root) + " \"" +
+                               static_cast<engine::Text*>(inks[j].first.widget)->text() + "\"");
+        }
+    return crossing;
+}
+
+}  // namespace e2e::checks

@@ -1,0 +1,362 @@
+// The screens a player reaches by pressing buttons, walked from the main menu and from the
+// start scenes of the two side games (--farm, --cooking) through the client's composition:
+// every button a person can press (shown, interactable, nothing covering its centre) is
+// pressed with the mouse; a press that brings up another screen must find a way back by the
+// buttons then shown (that screen's first, the bottom bar's too), and what it brought up may
+// show no icon as a plain square and no texts running into one another. Screens are walked two presses deep (the farm one), each
+// place once.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ScreenChecks.h"
+#include "ScreenLook.h"
+#include "app/MatchBot.h"
+#include "core/MainLoading.h"
+#include "engine/Input.h"
+#include "engine/Object.h"
+#include "engine/Scene.h"
+#include "engine/gfx/Play.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Selectable.h"
+#include "ui/MessageManager.h"
+#include "ui/UIBase.h"
+#include "ui/UIManager.h"
+
+namespace e2e {
+namespace {
+
+// What the player has in front of them: the screens shown (by class name, with the
+// publisher's page and the start-up dialog; toasts left out), and the scene.
+struct Where {
+    std::vector<std::string> screens;
+    std::string scene;
+    bool operator==(const Where& o) const { return screens == o.screens && scene == o.scene; }
+    std::string Name() const {
+        std::string s = scene + ":";
+        for (const auto& n : screens) s += " " + n;
+        return s;
+    }
+};
+
+// Buttons that leave for a match or a duel, whose way back is the match's own result
+// screen (the match tests play it): not pressed (nor those that quit, see Quits).
+const std::set<std::string> kNotPressed = {"UIMatchPlay/PlayBtn", "UIMatchPVPPlay/Playbtn", "UIMatchHellModePlay/PlayBtn",
+                                           "UIMatchHellModePlay/FreePlayBtn"};
+
+class ScreenWalkTest : public BootTest {
+protected:
+    static Where Now() {
+        Where w;
+        w.scene = engine::SceneManager::GetActiveScene().name();
+        if (UIManager* ui = UIManager::Instance())
+            for (const auto& s : ui->UIList())
+                // A toast passes by itself: it is no place to find a way back from.
+                if (s && !s->IsClose() && s->Root() && s->Root()->activeInHierarchy() && s->ClassName() != "UITips")
+                    w.screens.push_back(s->ClassName());
+        if (engine::SceneObject::Find("PublisherPage")) w.screens.push_back("PublisherPage");
+        if (MainLoading* m = MainLoading::Instance(); m && m->DialogBox && m->DialogBox->activeInHierarchy())
+            w.screens.push_back("DialogBox");
+        std::sort(w.screens.begin(), w.screens.end());
+        return w;
+    }
+
+    // Frames until what is shown has stood still for a second and a half of game time with
+    // nothing loading or moving between states.
+    void Settle() {
+        Where last = Now();
+        int still = 0;
+        FramesUntil(
+            [&] {
+                const Where w = Now();
+                MainLoading* loading = MainLoading::Instance();
+                const bool busy = (KStore::StateManager::HasInstance() && KStore::StateTransform::IsTransform()) ||
+                                  (loading && loading->IsPanelActive());
+                if (w == last && !busy) {
+                    ++still;
+                } else {
+                    still = 0;
+                    last = w;
+                }
+                return still >= 75;
+            },
+            20);
+    }
+
+    // The screen object a widget belongs to: its screen's class name, or the object at the
+    // top of its tree.
+    static std::string OwnerOf(engine::Component& c) {
+        if (UIManager* ui = UIManager::Instance())
+            for (const auto& s : ui->UIList())
+                if (s && s->Root())
+                    for (engine::Transform* t = c.transform(); t; t = t->parent())
+                        if (t->sceneObject() == s->Root()) return s->ClassName();
+        engine::Transform* t = c.transform();
+        while (t->parent()) t = t->parent();
+        return t->sceneObject()->name();
+    }
+    static std::string NameOf(engine::Button& b) { return OwnerOf(b) + "/" + b.sceneObject()->name(); }
+
+    // The buttons a person can press now, in the order the screens hold them, and where.
+    static std::vector<std::pair<engine::Button*, engine::Vector2>> Pressable() {
+        std::vector<std::pair<engine::Button*, engine::Vector2>> out;
+        for (engine::Button* b : engine::FindObjectsOfType<engine::Button>()) {
+            if (!b->enabled() || !b->IsInteractable()) continue;
+            if (auto at = app::UncoveredPointOf(b)) out.emplace_back(b, *at);
+        }
+        return out;
+    }
+
+    // A press as a person makes it: the mouse comes to the point, goes down, comes up.
+    void Press(engine::Vector2 at) {
+        engine::Input::QueueMousePosition(at);
+        Frames(1);
+        engine::Input::QueueMouseButton(0, true);
+        Frames(1);
+        engine::Input::QueueMouseButton(0, false);
+        Frames(1);
+        Settle();
+    }
+
+    // How likely a button takes the player back: by its name and its label.
+    static int BackLikeness(engine::Button& b) {
+        std::string words = b.sceneObject()->name();
+        for (engine::Text* t : b.sceneObject()->GetComponentsInChildren<engine::Text>()) words += " " + t->text();
+        int score = 0;
+        for (const char* w : {"Close", "close", "Back", "back", "Return", "return", "Exit", "exit", "Cancel", "返回", "关闭",
+                              "知道了", "确定", "取消", "X", "<", "✕"})
+            if (words.find(w) != std::string::npos) ++score;
+        return score;
+    }
+
+    // The screens `now` shows that `before` did not.
+    static std::vector<std::string> Added(const Where& before, const Where& now) {
+        std::vector<std::string> added;
+        std::set_difference(now.screens.begin(), now.screens.end(), before.screens.begin(), before.screens.end(),
+                            std::back_inserter(added));
+        return added;
+    }
+
+    // Brings back the place the presses of `path` lead to from the start, without a
+    // player's hands: the start set up again (`reset_`), then the same presses.
+    void Restore(const Where& to, const std::vector<std::string>& path) {
+        if (Now() == to) return;
+        reset_();
+        Settle();
+        for (const std::string& name : path) {
+            engine::Button* button = Find(name);
+            auto at = button ? app::UncoveredPointOf(button) : std::nullopt;
+            if (at) Press(*at);
+        }
+    }
+
+    // What is wrong with what `added` brought up, one line each.
+    void Look(const std::vector<std::string>& added, const std::string& via) {
+        UIManager* ui = UIManager::Instance();
+        if (!ui) return;
+        for (const auto& s : ui->UIList()) {
+            if (!s || s->IsClose() || !s->Root() || !std::count(added.begin(), added.end(), s->ClassName())) continue;
+            if (!looked_.insert(s->ClassName()).second) continue;
+            for (auto& line : checks::PlainSquares(s->Root(), s->ClassName())) findings.push_back("plain square " + line + " (via " + via + ")");
+            for (auto& line : checks::CrossingTexts(s->Root(), s->ClassName()))
+                findings.push_back("texts crossing " + line + " (via " + via + ")");
+        }
+    }
+
+    // Presses every pressable button of `here`, and after each one that brings up something
+    // else, finds the way back among the buttons of what came up (walking it further while
+    // `depth` allows).
+    void Walk(const Where& here, int depth, const std::string& via, std::vector<std::string> path) {
+        if (!walked_.insert(here.Name()).second) return;
+        trail_.push_back(here);
+        std::vector<std::string> names;
+        for (auto& [b, at] : Pressable()) names.push_back(NameOf(*b));
+        for (const std::string& name : names) {
+            if (kNotPressed.count(name) || Quits(name)) continue;
+            Restore(here, path);
+            engine::Button* button = Find(name);
+            if (!button) continue;  // the screen lays itself out anew (a list refilled)
+            auto at = app::UncoveredPointOf(button);
+            if (!at) continue;
+            ++presses;
+            Press(*at);
+            const Where there = Now();
+            if (there == here) continue;
+            const std::string route = via + " > " + name;
+            std::vector<std::string> next = path;
+            next.push_back(name);
+            if (engine::Application::isQuitting()) {
+                findings.push_back("the client quit at " + route);
+                trail_.pop_back();
+                return;
+            }
+            if (KStore::StateManager::HasInstance() && KStore::StateManager::Instance().GetStateType() == KStore::StateDefine::GAME_STATE) {
+                findings.push_back("a match started at " + route + " (not a button this walk presses)");
+                continue;
+            }
+            // Back to a place the walk came through (the exit screen brings the cooking
+            // screen back): a way back, nothing new.
+            if (std::any_of(trail_.begin(), trail_.end() - 1, [&](const Where& w) { return SameScreens(w, there); })) continue;
+            Look(Added(here, there), route);
+            Picture(route);
+            if (depth > 1) Walk(there, depth - 1, route, next);
+            if (!WayBack(here, there, next)) findings.push_back("no way back from " + there.Name() + " (reached by " + route + ")");
+        }
+        trail_.pop_back();
+    }
+
+    // Presses the buttons of what `there` brought up, the likeliest first, until `here` is
+    // back.
+    bool WayBack(const Where& here, const Where& there, const std::vector<std::string>& path) {
+        Restore(there, path);
+        const std::vector<std::string> added = Added(here, there);
+        std::set<std::string> tried;
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            if (!SameScreens(Now(), there)) Restore(there, path);
+            if (!SameScreens(Now(), there)) return false;
+            // What came up first (the likeliest of its buttons first), then the rest: a tab
+            // of the bottom bar is a way back too. Asked anew after each press, as a press
+            // inside the screen (a panel closed) may uncover its way back.
+            auto candidates = Pressable();
+            std::erase_if(candidates, [&](const auto& c) {
+                const std::string name = NameOf(*c.first);
+                return tried.count(name) || kNotPressed.count(name) || Quits(name);
+            });
+            if (candidates.empty()) return false;
+            std::stable_sort(candidates.begin(), candidates.end(), [&](const auto& a, const auto& b) {
+                const bool oa = std::count(added.begin(), added.end(), OwnerOf(*a.first)) > 0;
+                const bool ob = std::count(added.begin(), added.end(), OwnerOf(*b.first)) > 0;
+                if (oa != ob) return oa;
+                return BackLikeness(*a.first) > BackLikeness(*b.first);
+            });
+            const std::string name = NameOf(*candidates.front().first);
+            tried.insert(name);
+            ++presses;
+            Press(candidates.front().second);
+            if (std::getenv("WALK_DEBUG")) std::printf("  back? %s -> %s\n", name.c_str(), Now().Name().c_str());
+            // Back to where it came from, or to a place before that (a tab of the bottom bar
+            // takes the player home from a screen another screen opened).
+            const Where now = Now();
+            if (SameScreens(now, here) ||
+                std::any_of(trail_.begin(), trail_.end(), [&](const Where& w) { return SameScreens(w, now); }))
+                return true;
+        }
+        return false;
+    }
+
+    // Back means the same screens again (the cooking exit screen brings the cooking screen
+    // back over the dish's scene).
+    static bool SameScreens(const Where& a, const Where& b) { return a.screens == b.screens; }
+
+    // The cooking screen's test button and the start-up screen's exit end the application.
+    static bool Quits(const std::string& name) { return name == "UIMain/AppTest" || name.ends_with("/ExitBtn"); }
+
+    static engine::Button* Find(const std::string& name) {
+        for (auto& [b, at] : Pressable())
+            if (NameOf(*b) == name) return b;
+        return nullptr;
+    }
+
+    // Walks from what the start shows and expects no finding.
+    void WalkFrom(const std::string& start) {
+        const auto began = std::chrono::steady_clock::now();
+        Settle();
+        const Where here = Now();
+        ASSERT_FALSE(here.screens.empty()) << start << " shows no screen";
+        Look(here.screens, start);
+        Picture(start);
+        Walk(here, depth_, start, {});
+        std::string list;
+        for (const auto& f : findings) list += "\n  " + f;
+        EXPECT_TRUE(findings.empty()) << findings.size() << " findings walking from " << start << ":" << list;
+        EXPECT_GT(presses, 3) << "nothing to press from " << start;
+        std::printf("[ screen walk ] %s: %d presses, %zu screens looked at, %.1f s\n", start.c_str(), presses, looked_.size(),
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+    }
+
+    // PAIRTABLE_PICTURE_DIR=folder keeps a picture of every place the walk reaches, named by
+    // the presses that led there.
+    void Picture(const std::string& path) {
+        const char* dir = std::getenv("PAIRTABLE_PICTURE_DIR");
+        if (!dir) return;
+        if (!taker_) taker_ = engine::gfx::PictureTaker::Create();
+        if (!taker_) return;
+        std::string file;
+        for (char c : path) file += (c == ' ' || c == '>' || c == '/' || c == ':') ? '_' : c;
+        taker_->Capture();
+        taker_->Write(std::string(dir) + "/walk" + file + ".png");
+    }
+
+    std::unique_ptr<engine::gfx::PictureTaker> taker_;
+    std::vector<std::string> findings;
+    int presses = 0;
+    std::set<std::string> walked_, looked_;
+    std::vector<Where> trail_;
+    std::function<void()> reset_;  // sets the start up again
+    int depth_ = 2;                // presses deep  // the places the walk came through to the one it walks
+};
+
+TEST_F(ScreenWalkTest, FromTheMainMenuEveryScreenAButtonOpensHasAWayBack) {
+    Boot();
+    ASSERT_TRUE(FramesUntil(InMain));
+    ASSERT_TRUE(FramesUntil([] { return !UIStartLoading::Instance() || UIStartLoading::Instance()->IsClose(); }));
+    FramesUntil([] {
+        MessageManager* m = MessageManager::Instance();
+        return !m || (!m->IsShowTip() && m->TipsQueue().empty());
+    }, 10);
+    // The menu again: every screen it did not show closed, the publisher's page and the
+    // start-up dialog taken away.
+    const Where menu = Now();
+    reset_ = [this, menu] {
+        UIManager* ui = UIManager::Instance();
+        for (int round = 0; round < 4 && ui && !(Now() == menu); ++round) {
+            for (const auto& s : std::vector<std::shared_ptr<UIBase>>(ui->UIList()))
+                if (s && !s->IsClose() && !std::binary_search(menu.screens.begin(), menu.screens.end(), s->ClassName()))
+                    ui->CloseUI(s->Type());
+            if (engine::SceneObject* page = engine::SceneObject::Find("PublisherPage")) engine::Destroy(page);
+            if (MainLoading* m = MainLoading::Instance(); m && m->DialogBox && m->DialogBox->activeInHierarchy()) m->HideDialogBox();
+            Settle();
+            // A tab screen closes the main menu: the home tab opens it again.
+            if (!(Now() == menu))
+                if (engine::Button* home = Find("MainLoading/BtnAdd"))
+                    if (auto at = app::UncoveredPointOf(home)) Press(*at);
+        }
+    };
+    WalkFrom("main menu");
+}
+
+// The start scenes the client's --farm and --cooking load.
+class SideGameWalkTest : public ScreenWalkTest, public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(SideGameWalkTest, FromTheStartSceneEveryScreenHasAWayBack) {
+    {
+        const auto [option, scene] = GetParam();
+        // The side game again from its start scene, every screen closed first.
+        reset_ = [this, scene = std::string(scene)] {
+            if (UIManager* ui = UIManager::Instance())
+                for (const auto& s : std::vector<std::shared_ptr<UIBase>>(ui->UIList()))
+                    if (s && !s->IsClose()) ui->CloseUI(s->Type());
+            Frames(2);
+            engine::SceneManager::LoadScene(scene);
+            Frames(10);
+        };
+        reset_();
+        // The farm's menu bar stays pressable beside its popups: a second press there is
+        // one of the first presses again, so the farm is walked one press deep.
+        if (std::string(option) == "--farm") depth_ = 1;
+        WalkFrom(option);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SideGames, SideGameWalkTest,
+                         ::testing::Values(std::pair{"--farm", "FarmStart"}, std::pair{"--cooking", "CookingStart"}),
+                         [](const auto& info) { return std::string(info.param.first + 2); });
+
+}  // namespace
+}  // namespace e2e
