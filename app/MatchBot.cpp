@@ -233,13 +233,22 @@ const char* MatchBot::GiftName(int gift) {
 // to come, the last ordinary pairs stay on the table.
 std::optional<MatchBot::PairSpot> MatchBot::FindPair() {
     MatchGameController* game = MatchGameController::Instance();
-    if (!game || !game->doorPos || game->selectedObj || !engine::Camera::main()) return std::nullopt;
+    if (!game || !game->doorPos || game->haveobj2 || !engine::Camera::main()) return std::nullopt;
     const std::vector<SelectObject*> reachable = Reachable(*game, false);
+    const engine::Vector2 door = ScreenOf(game->doorPos->position());
+    // With one model in the door: its partner, twice.
+    if (SelectObject* first = game->selectedObj.get()) {
+        for (SelectObject* so : reachable)
+            if (so != first && so->objectId == first->objectId) {
+                const engine::Vector2 at = ScreenOf(so->transform()->position());
+                return PairSpot{at, at, door};
+            }
+        return std::nullopt;
+    }
     for (SelectObject* a : reachable)
         for (SelectObject* b : reachable)
             if (a != b && a->objectId == b->objectId)
-                return PairSpot{ScreenOf(a->transform()->position()), ScreenOf(b->transform()->position()),
-                                ScreenOf(game->doorPos->position())};
+                return PairSpot{ScreenOf(a->transform()->position()), ScreenOf(b->transform()->position()), door};
     return std::nullopt;
 }
 

@@ -83,7 +83,8 @@ public:
     // The point of the screen over a widget's centre, or none while it is not shown.
     static std::optional<engine::Vector2> ScreenPointOf(engine::Component* widget);
     // Two free, touchable table objects of one model (no gifts) and the door, as screen
-    // points, while a match is on with an empty door; none otherwise.
+    // points, while a match is on with an empty door; with one model in the door, its
+    // partner (as both points); none otherwise.
     struct PairSpot {
         engine::Vector2 first, second, door;
     };
