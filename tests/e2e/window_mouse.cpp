@@ -263,6 +263,12 @@ protected:
     }
     void TearDown() override {
         if (display_) XCloseDisplay(display_);
+        // A passing run without pictures leaves nothing behind; a failing one keeps its logs.
+        if (!HasFailure() && !keepPictures_) {
+            for (Process* p : {&client_, &server_, &xvfb_}) p->Stop(SIGKILL, std::chrono::milliseconds(5000));
+            std::error_code ec;
+            fs::remove_all(work_, ec);
+        }
     }
 
     // Xvfb on a display number it picks itself (-displayfd); false when none can start.
