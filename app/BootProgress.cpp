@@ -20,6 +20,14 @@ std::optional<KStore::StateDefine> BootProgress::ParseState(const std::string& t
     return std::nullopt;
 }
 
+std::optional<std::string> BootProgress::OpenDialog() {
+    MainLoading* loading = MainLoading::Instance();
+    if (!loading || !loading->DialogBox || !loading->DialogBox->activeInHierarchy()) return std::nullopt;
+    auto text = [](const engine::Ref<engine::Text>& t) { return t ? t->text() : std::string(); };
+    return text(loading->DialogBoxTitle) + ": " + text(loading->DialogBoxTip) + " [" + text(loading->LeftBtnText) +
+           " | " + text(loading->RightBtnText) + "]";
+}
+
 bool BootProgress::Observe() {
     std::string frame = "[frame " + std::to_string(engine::Time::frameCount()) + "] ";
     if (MainLoading* loading = MainLoading::Instance()) {

@@ -19,6 +19,9 @@ public:
     bool reached() const { return reached_; }
     // The state named by a text ("MAIN_STATE" or its number); none for another text.
     static std::optional<KStore::StateDefine> ParseState(const std::string& text);
+    // The overlay's question box while it is shown, as "title: text [left | right]": a
+    // question only a person answers (retry or quit after a failed login, init or request).
+    static std::optional<std::string> OpenDialog();
 
 private:
     std::function<void(const std::string&)> print_;

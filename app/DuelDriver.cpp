@@ -76,6 +76,8 @@ bool DuelDriver::Tap(engine::Button* button) {
     return true;
 }
 
+bool DuelDriver::AnswersDialogs() const { return !finished_ && UIMatchPVPPlay::Instance() != nullptr; }
+
 bool DuelDriver::ChooseTiles() {
     UIMatchPVPPlay* entry = UIMatchPVPPlay::Instance();
     if (!entry) return false;

@@ -47,6 +47,9 @@ public:
     std::optional<double> playingFor() const;
     // The duel came to a result screen and the run went back to the entry screen.
     bool finished() const { return finished_; }
+    // While the PVP entry screen is open the driver answers the overlay's question (the
+    // share retry) as a player would.
+    bool AnswersDialogs() const;
 
 private:
     enum class Step { Menu, Entry, Tiles, Start, Room, Wait, Fight, Result, Back, Done };

@@ -188,7 +188,7 @@ std::optional<engine::Vector2> ScreenPointOfWidget(engine::Component* widget) {
     return engine::RectTransformUtility::WorldToScreenPoint(camera, centre);
 }
 
-std::optional<engine::Vector2> UncoveredPointOf(engine::Button* button) {
+std::optional<engine::Vector2> UncoveredPointOf(engine::Component* button) {
     auto at = button ? ScreenPointOfWidget(button) : std::nullopt;
     if (!at) return std::nullopt;
     const auto hits = engine::EventSystem::RaycastAll(*at);
@@ -202,6 +202,12 @@ std::optional<GameType> MatchBot::ParseMode(const std::string& name) {
     for (const Named& m : kModes)
         if (name == m.name) return m.mode;
     return std::nullopt;
+}
+
+std::string MatchBot::ModeNames() {
+    std::string names;
+    for (const Named& m : kModes) names += (names.empty() ? "" : ", ") + std::string(m.name);
+    return names;
 }
 
 const char* MatchBot::ModeName(GameType mode) {
@@ -225,6 +231,27 @@ const char* MatchBot::GiftName(int gift) {
 // goes to the door. With slot 1 filled: its partner goes to the door when reachable;
 // otherwise a reachable object is moved aside (`toDoor` false) to dig. While a gift is still
 // to come, the last ordinary pairs stay on the table.
+std::optional<MatchBot::PairSpot> MatchBot::FindPair() {
+    MatchGameController* game = MatchGameController::Instance();
+    if (!game || !game->doorPos || game->haveobj2 || !engine::Camera::main()) return std::nullopt;
+    const std::vector<SelectObject*> reachable = Reachable(*game, false);
+    const engine::Vector2 door = ScreenOf(game->doorPos->position());
+    // With one model in the door: its partner, twice.
+    if (SelectObject* first = game->selectedObj.get()) {
+        for (SelectObject* so : reachable)
+            if (so != first && so->objectId == first->objectId) {
+                const engine::Vector2 at = ScreenOf(so->transform()->position());
+                return PairSpot{at, at, door};
+            }
+        return std::nullopt;
+    }
+    for (SelectObject* a : reachable)
+        for (SelectObject* b : reachable)
+            if (a != b && a->objectId == b->objectId)
+                return PairSpot{ScreenOf(a->transform()->position()), ScreenOf(b->transform()->position()), door};
+    return std::nullopt;
+}
+
 SelectObject* MatchBot::NextObject(MatchGameController& game, bool& toDoor) {
     const std::vector<SelectObject*> reachable = Reachable(game, useProps_);
     toDoor = true;

@@ -35,7 +35,7 @@ namespace app {
 std::optional<engine::Vector2> ScreenPointOfWidget(engine::Component* widget);
 // The point a touch on the button lands, when the button is shown and nothing is over it
 // there (the network wait, another screen); none otherwise.
-std::optional<engine::Vector2> UncoveredPointOf(engine::Button* button);
+std::optional<engine::Vector2> UncoveredPointOf(engine::Component* button);
 
 class MatchBot {
 public:
@@ -63,6 +63,8 @@ public:
     // The mode's own name (Main, TodayTopic, HellMode, ...), or none.
     static std::optional<GameType> ParseMode(const std::string& name);
     static const char* ModeName(GameType mode);
+    // Every mode ParseMode knows, comma-separated, for a usage message.
+    static std::string ModeNames();
 
     // One frame of play: reads the table and queues the next touch (declining the revive
     // offer of a time-out). False once the match has an outcome (or none can come: no
@@ -80,6 +82,13 @@ public:
     static std::string Format(GameType mode, unsigned seed, const Report& r);
     // The point of the screen over a widget's centre, or none while it is not shown.
     static std::optional<engine::Vector2> ScreenPointOf(engine::Component* widget);
+    // Two free, touchable table objects of one model (no gifts) and the door, as screen
+    // points, while a match is on with an empty door; with one model in the door, its
+    // partner (as both points); none otherwise.
+    struct PairSpot {
+        engine::Vector2 first, second, door;
+    };
+    static std::optional<PairSpot> FindPair();
 
 private:
     enum class Phase { Pick, Press, Drag, Hold, Release, Click, Rub };

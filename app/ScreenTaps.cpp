@@ -46,7 +46,7 @@ bool ScreenTaps::Observe() {
         releaseAt_.reset();
         return false;
     }
-    if (next_ >= names_.size()) return true;
+    if (failed_ || next_ >= names_.size()) return true;
     // The boot's last requests (player info, skins) answer after the menu is up: the first
     // press waits for the player's info and the skin list that follows it.
     if (next_ == 0 && !bootDone_) {
@@ -61,9 +61,19 @@ bool ScreenTaps::Observe() {
     // Nothing is pressed while the loading overlay waits for a reply.
     if (MainLoading* loading = MainLoading::Instance(); loading && loading->IsPanelActive()) return false;
     engine::Button* button = Find(names_[next_]);
-    if (!button) return false;
-    auto at = UncoveredPointOf(button);
-    if (!at) return false;
+    std::optional<engine::Vector2> at;
+    if (button) at = UncoveredPointOf(button);
+    if (!at) {
+        // A screen that opens or a cover that fades goes in a few frames; a name that stays
+        // unpressable this long is not there to press.
+        covered_ = button != nullptr;
+        if (++looked_ < kLookFrames) return false;
+        print_("tap: " + names_[next_] + (covered_ ? ": the button is covered on the open screens"
+                                                   : ": no usable button of that name on the open screens"));
+        failed_ = true;
+        return true;
+    }
+    looked_ = 0;
     engine::Input::QueueMousePosition(*at);
     engine::Input::QueueMouseButton(0, true);
     releaseAt_ = *at;

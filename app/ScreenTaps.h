@@ -14,8 +14,15 @@ namespace app {
 class ScreenTaps {
 public:
     ScreenTaps(std::vector<std::string> names, std::function<void(const std::string&)> print);
-    // Once a frame; true once every name was pressed.
+    // Once a frame; true once every name was pressed, or once one cannot be (failed()).
     bool Observe();
+    bool done() const { return next_ >= names_.size(); }
+    // A name no open screen showed as a usable, uncovered button while the screens stood
+    // still for kLookFrames frames (the line saying so is printed).
+    bool failed() const { return failed_; }
+    // The first name not pressed, empty once all were.
+    std::string pending() const { return done() ? std::string() : names_[next_]; }
+    static constexpr int kLookFrames = 600;
 
 private:
     std::vector<std::string> names_;
@@ -25,6 +32,9 @@ private:
     bool bootDone_ = false;
     int bootFrames_ = 0;
     std::optional<engine::Vector2> releaseAt_;
+    int looked_ = 0;
+    bool covered_ = false;
+    bool failed_ = false;
 };
 
 }  // namespace app

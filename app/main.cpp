@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "app/MatchDriver.h"
 #include "app/MenuRoad.h"
 #include "app/ScreenTaps.h"
+#include "app/ScreenTargets.h"
 #include "app/SideGames.h"
 #include "platform/Device.h"
 #include "platform/Publisher.h"
@@ -166,6 +168,10 @@ void PrintHelp() {
         "                  when the server has taken the new application\n"
         "  --tap A,B,...   after the boot, press the buttons of these names on the open screens in\n"
         "                  turn, each once it is shown (to reach a screen for --screenshot)\n"
+        "  --print-targets print what a person would aim at, as it changes: the screen's size,\n"
+        "                  the usable buttons and input fields by name with their screen points,\n"
+        "                  and during a match two identical free models and the door (for a\n"
+        "                  program driving the window with a mouse)\n"
         "  --dev           developer tools: the debugger window over the game; F10 opens the GM panel\n"
         "  --gm            with --dev: open the GM panel once the main menu is reached\n"
         "  --quiet         no boot progress lines on stdout\n"
@@ -200,6 +206,7 @@ int main(int argc, char** argv) {
     app::DuelDriver::Options duel;
     std::vector<std::string> taps;
     bool drawEveryFrame = false;
+    bool printTargets = false;
     long statsEvery = 0;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -266,7 +273,8 @@ int main(int argc, char** argv) {
             const char* v = value();
             playMatch = app::MatchBot::ParseMode(v);
             if (!playMatch) {
-                std::fprintf(stderr, "pairtable: unknown match mode '%s'\n", v);
+                std::fprintf(stderr, "pairtable: unknown match mode '%s' (modes: %s)\n", v,
+                             app::MatchBot::ModeNames().c_str());
                 return 2;
             }
         } else if (arg == "--seed") {
@@ -351,6 +359,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "pairtable: --dev: this build has no developer tools (release package)\n");
             return 2;
 #endif
+        } else if (arg == "--print-targets") {
+            printTargets = true;
         } else if (arg == "--gm") {
             gm = true;
         } else if (arg == "--quiet") {
@@ -362,6 +372,22 @@ int main(int argc, char** argv) {
             engine::Paths::SetPersistentDataDir(value());
         } else {
             std::fprintf(stderr, "pairtable: unknown option '%s' (see --help)\n", argv[i]);
+            return 2;
+        }
+    }
+    // The data folder is where everything is saved: one that cannot be a folder ends the run
+    // here rather than in a game that saves nothing.
+    {
+        const std::filesystem::path data = engine::Paths::PersistentDataDirAsSet();
+        std::error_code ec;
+        if (std::filesystem::exists(data, ec) && !std::filesystem::is_directory(data, ec)) {
+            std::fprintf(stderr, "pairtable: the data folder '%s' is a file, not a folder\n", data.c_str());
+            return 2;
+        }
+        std::filesystem::create_directories(data, ec);
+        if (ec) {
+            std::fprintf(stderr, "pairtable: the data folder '%s' cannot be made: %s\n", data.c_str(),
+                         ec.message().c_str());
             return 2;
         }
     }
@@ -421,14 +447,23 @@ int main(int argc, char** argv) {
     if (dev) devtools::EnterDevMode(gm);
 #endif
 
-    // --update-only: the update's lines on stdout, and the run ends with the update.
+    // --update-only: the update's lines on stdout, and the run ends with the update. Without
+    // a window, the update's failure dialog waits for a person who is not there.
     std::optional<bool> updateOutcome;
-    if (updateOnly) {
-        KStore::HotUpdate::HotUpdateLinks::report = [&updateOutcome](const std::string& line) {
-            std::printf("update: %s\n", line.c_str());
-            std::fflush(stdout);
-            if (line.rfind("对话框: ", 0) == 0) updateOutcome = false;  // a failure dialog waits for a player
+    std::optional<std::string> updateDialog;
+    if (updateOnly || !window) {
+        KStore::HotUpdate::HotUpdateLinks::report = [&updateOutcome, &updateDialog, updateOnly](const std::string& line) {
+            const bool dialog = line.rfind("对话框: ", 0) == 0;
+            if (updateOnly) {
+                std::printf("update: %s\n", line.c_str());
+                std::fflush(stdout);
+                if (dialog) updateOutcome = false;  // a failure dialog waits for a player
+            } else if (dialog) {
+                updateDialog = line.substr(std::string_view("对话框: ").size());
+            }
         };
+    }
+    if (updateOnly) {
         auto& step = AppManager::Links::Get().hotUpdateStep;
         step = [inner = step, &updateOutcome]() {
             bool done = inner ? inner() : true;
@@ -476,6 +511,12 @@ int main(int argc, char** argv) {
             std::printf("%s\n", line.c_str());
             std::fflush(stdout);
         });
+    std::optional<app::ScreenTargets> targets;
+    if (printTargets)
+        targets.emplace([](const std::string& line) {
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        });
     // A picture of a bot match (or duel) is drawn at its match time, or on every frame of the
     // match keeping the last before the outcome, whatever frame the boot ended on.
     // --draw-every-frame and --screenshot: the GPU backend draws the whole run, so a picture
@@ -493,9 +534,13 @@ int main(int argc, char** argv) {
         picture = engine::gfx::PictureTaker::Create(drawing);
         if (!picture) return 1;
     }
+    // A headless run has nobody to answer a question box: it ends, naming the question.
+    std::optional<std::string> unanswered;
     engine::Application::AddFrameHook(engine::FrameStage::Render, [&progress, &match, &road, &updateOutcome, &duelRun,
                                                                     &tapRun, &picture, &pictureAt, &pictured,
-                                                                    &drawnOnce, statsEvery](float) {
+                                                                    &drawnOnce, statsEvery, window, &unanswered,
+                                                                    &updateDialog, &targets](float) {
+        if (targets) targets->Observe();
         if (statsEvery && engine::Time::frameCount() % statsEvery == 0) {
             if (const engine::FrameStats* stats = engine::Rendering::backend().frameStats())
                 std::printf("stats: frame %d: %s\n", engine::Time::frameCount(),
@@ -507,6 +552,17 @@ int main(int argc, char** argv) {
         if (tapRun && KStore::StateManager::Instance().GetStateType() == KStore::StateDefine::MAIN_STATE &&
             !KStore::StateTransform::IsTransform())
             tapRun->Observe();
+        if (tapRun && tapRun->failed()) engine::Application::Quit();
+        if (!window && !unanswered && !(duelRun && duelRun->AnswersDialogs())) {
+            unanswered = app::BootProgress::OpenDialog();
+            if (!unanswered && updateDialog) unanswered = *updateDialog;
+            if (unanswered) {
+                std::fprintf(stderr, "pairtable: stopped: the dialog \"%s\" waits for a person's answer\n",
+                             unanswered->c_str());
+                std::fflush(stderr);
+                engine::Application::Quit();
+            }
+        }
         if (g_interrupted) engine::Application::Quit();
         if (updateOutcome) engine::Application::Quit();
         if (progress.Observe()) engine::Application::Quit();
@@ -571,6 +627,10 @@ int main(int argc, char** argv) {
     int ran = engine::Time::frameCount();
     engine::Runtime::Reset();
     engine::Log::Info("pairtable: quit after " + std::to_string(ran) + " frames");
+    if (tapRun && !tapRun->done() && !tapRun->failed())
+        std::fprintf(stderr, "pairtable: --tap: %s was not pressed before the run ended\n", tapRun->pending().c_str());
+    if (tapRun && !tapRun->done()) ok = false;
+    if (unanswered) ok = false;
     if (match && pictureAt) return ok && pictured ? 0 : 1;
     if (match) return ok && match->decided() ? 0 : 1;
     if (road) return ok && road->backInMenu() && (!loseThenRetry || road->retried()) ? 0 : 1;

@@ -1,5 +1,12 @@
 // pairtable-server: the stand-in game server on loopback.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +57,23 @@ bool ParseInt(const char* text, long long min, long long max, long long* out) {
     if (errno != 0 || end == text || *end != '\0' || v < min || v > max) return false;
     *out = v;
     return true;
+}
+
+// Why the loopback port cannot be listened on: the same bind and listen, for its error.
+std::string ListenFailure(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return std::strerror(errno);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    std::string why = "the address cannot be used";
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 1) != 0)
+        why = std::strerror(errno);
+    ::close(fd);
+    return why;
 }
 
 }  // namespace
@@ -194,7 +218,7 @@ int main(int argc, char** argv) {
         resources->AddRoutes(http);
     }
     if (!http.Start(port)) {
-        std::fprintf(stderr, "pairtable-server: cannot listen on 127.0.0.1:%d\n", port);
+        std::fprintf(stderr, "pairtable-server: cannot listen on 127.0.0.1:%d: %s\n", port, ListenFailure(port).c_str());
         return 1;
     }
     if (resources && !resources->Start(http.Port())) {

@@ -623,8 +623,70 @@ void InputField::Show() {
         }
         textComponent_->SetText(Utf8::Encode(std::u32string_view(shown).substr(
             static_cast<std::size_t>(drawStart_), static_cast<std::size_t>(drawEnd - drawStart_))));
+        textComponent_->SetColor(StandOut(textComponent_->color()));
     }
-    if (placeholder_) placeholder_->SetEnabled(text_.empty());
+    if (placeholder_) {
+        placeholder_->SetEnabled(text_.empty());
+        placeholder_->SetColor(StandOut(placeholder_->color()));
+    }
+    PlaceCaret();
+}
+
+namespace {
+float Luminance(Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+// Below this difference in luminance a colour is hard to read on its box.
+constexpr float kReadable = 0.35f;
+}  // namespace
+
+Color InputField::StandOut(Color wanted) const {
+    const Graphic* box = targetGraphic();
+    if (!box) box = sceneObject()->GetComponent<Graphic>();
+    if (!box || box->color().a <= 0) return wanted;
+    const float under = Luminance(box->color());
+    if (std::abs(Luminance(wanted) - under) >= kReadable) return wanted;
+    const Color plain = under > 0.5f ? Color::black() : Color::white();
+    return {plain.r, plain.g, plain.b, wanted.a > 0 ? wanted.a : 1.0f};
+}
+
+void InputField::PlaceCaret() {
+    Text* label = textComponent_.get();
+    const bool shown = focused_ && !readOnly && label && label->rectTransform() && isActiveAndEnabled();
+    if (!shown) {
+        if (caretBar_) caretBar_->SetEnabled(false);
+        return;
+    }
+    if (!caretBar_) {
+        SceneObject* bar = SceneObject::Create("Caret", label->transform());
+        EnsureRectTransform(bar);
+        caretBar_ = bar->AddComponent<Image>();
+        caretBar_->SetRaycastTarget(false);
+    }
+    // After the shown characters before the caret, on the first line, by the label's alignment.
+    std::u32string line = Utf8::Decode(label->text());
+    if (size_t end = line.find(U'\n'); end != std::u32string::npos) line.resize(end);
+    auto font = label->font();
+    const int size = label->fontSize();
+    auto advance = [&](char32_t c) { return font ? font->CharacterAdvance(c, size) : 0.0f; };
+    float width = 0;
+    for (char32_t c : line) width += advance(c);
+    const int before = std::clamp(caret_ - drawStart_, 0, static_cast<int>(line.size()));
+    float x = 0;
+    for (int i = 0; i < before; ++i) x += advance(line[static_cast<size_t>(i)]);
+    const Rect r = label->rectTransform()->rect();
+    const int anchor = static_cast<int>(label->alignment());
+    const float column = static_cast<float>(anchor % 3) * 0.5f, row = static_cast<float>(anchor / 3);
+    const float height = std::min(static_cast<float>(size) * 1.15f, r.height);
+    const float left = (r.width - width) * column + x;
+    // Upper, middle or lower row: the bar's centre height above the rect's bottom.
+    const float centre = row == 0 ? r.height - height / 2 : row == 1 ? r.height / 2 : height / 2;
+    RectTransform* bar = caretBar_->rectTransform();
+    bar->SetAnchorMin({0, 0});
+    bar->SetAnchorMax({0, 0});
+    bar->SetPivot({0.5f, 0.5f});
+    bar->SetSizeDelta({std::max(2.0f, static_cast<float>(size) / 14.0f), height});
+    bar->SetAnchoredPosition({std::clamp(left, 1.0f, std::max(1.0f, r.width - 1)), centre});
+    caretBar_->SetColor(StandOut(label->color()));
+    caretBar_->SetEnabled(true);
 }
 
 bool InputField::Accepts(char32_t c, const std::u32string& current, int at) const {
@@ -669,11 +731,13 @@ void InputField::ActivateInputField() {
     focused_ = true;
     Input::ClaimKeyboard();
     caret_ = anchor_ = static_cast<int>(Utf8::Decode(text_).size());
+    Show();
 }
 
 void InputField::DeactivateInputField() {
     if (!focused_) return;
     focused_ = false;
+    PlaceCaret();
     onEndEdit.Invoke(text_);
 }
 

@@ -275,6 +275,9 @@ public:
     // Shows the current text on the label and the placeholder.
     void ForceLabelUpdate() { Show(); }
     bool isFocused() const { return focused_; }
+    // The caret, a thin bar after the character at the caret, shown while the field is
+    // focused and editable (made under the text component on first focus); none before.
+    Image* caret() const { return caretBar_.get(); }
     void ActivateInputField();
     void DeactivateInputField();
     // Text typed on the on-screen keyboard, inserted at the caret while focused.
@@ -294,6 +297,9 @@ private:
     bool Accepts(char32_t c, const std::u32string& current, int at) const;
     void Insert(const std::u32string& chars);
     void Show();
+    void PlaceCaret();
+    // The text, the placeholder and the caret keep a colour that stands out from the box.
+    Color StandOut(Color wanted) const;
 
     std::string text_;
     int characterLimit_ = 0;
@@ -301,6 +307,7 @@ private:
     LineType lineType_ = LineType::SingleLine;
     Ref<Text> textComponent_;
     Ref<Graphic> placeholder_;
+    Ref<Image> caretBar_;
     int caret_ = 0;
     int anchor_ = 0;
     int drawStart_ = 0;

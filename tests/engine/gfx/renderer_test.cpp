@@ -5,6 +5,7 @@
 #include "engine/gfx/Play.h"
 #include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/ui/Selectable.h"
 #include "tests/engine/gfx/GlFixture.h"
 
 using namespace engine;
@@ -717,6 +718,52 @@ TEST(TextFontTest, WithoutAChineseFontDrawingStopsNamingThePackageToInstall) {
     if (auto face = engine::FontFace::System()) {
         EXPECT_TRUE(engine::gfx::HasTextFont(face));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Needs the system font. Typed text (CJK through the keyboard text) is drawn on the box,
+// with the caret, and a line longer than the box never draws past it.
+TEST_F(RendererTest, AnInputFieldDrawsItsTypedTextAndCaretInsideItsBox) {
+    if (!FontFace::System()) GTEST_SKIP() << "needs a CJK system font (Debian: fonts-wqy-microhei)";
+    Canvas* canvas = MakeCanvas();
+    auto* box = Make<Image>(canvas, {0, 0}, {120, 30}, Color::white());
+    auto* field = box->sceneObject()->AddComponent<InputField>();
+    auto* label = Make<Text>(box, {0, 0}, {110, 26}, Color::blue());
+    label->SetFontSize(20);
+    label->SetAlignment(TextAnchor::MiddleLeft);
+    field->SetTextComponent(label);
+    field->ActivateInputField();
+    auto blue = [&](int x, int y) {
+        Color c = Pixel(x, y);
+        return c.b > 0.5f && c.r < 0.6f;
+    };
+    auto count = [&](int x0, int x1, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += blue(x, y);
+        return n;
+    };
+    const int left = kCx - 60, right = kCx + 60, bottom = kCy - 15, top = kCy + 15;
+
+    Render();
+    EXPECT_GT(count(left, left + 8, bottom, top), 10) << "the caret of an empty field, at its left";
+    field->ProcessKeyboardText("礼包AB");
+    EXPECT_EQ(label->text(), "礼包AB");
+    Render();
+    Save("input-field-typed");
+    EXPECT_GT(count(left, kCx, bottom, top), 60) << "the typed text's ink";
+    EXPECT_EQ(count(0, kWidth, 0, kHeight) - count(left, right, bottom, top), 0);
+    int caretX = left + 5 + static_cast<int>(label->preferredWidth());
+    EXPECT_GT(count(caretX - 3, caretX + 4, bottom, top), 10) << "the caret after the text";
+
+    field->ProcessKeyboardText("一二三四五六七八九十");
+    Render();
+    Save("input-field-long");
+    EXPECT_GT(count(left, right, bottom, top), 100);
+    EXPECT_EQ(count(0, kWidth, 0, kHeight) - count(left, right, bottom, top), 0) << "ink outside the box";
 }
 
 }  // namespace

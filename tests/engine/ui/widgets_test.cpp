@@ -218,6 +218,47 @@ TEST_F(WidgetsTest, AnInputLineWiderThanItsLabelShowsTheWindowAroundTheCaret) {
     EXPECT_EQ(label->text(), "ab");
 }
 
+TEST_F(WidgetsTest, AFocusedFieldShowsItsCaretAfterTheTypedTextInColoursThatStandOutFromTheBox) {
+    Canvas* canvas = MakeCanvas("Canvas");
+    auto* field = MakeWidget<InputField>("Field", canvas, {}, {300, 60});  // a white box
+    auto* label = MakeRect("Text", field, {}, {200, 40})->sceneObject()->AddComponent<Text>();
+    label->SetFont(std::make_shared<Font>("Test", 0.5f, 1.0f, 1.2f));
+    label->SetFontSize(20);  // 10 per letter from the label's left edge
+    label->SetColor(Color(0.95f, 0.95f, 0.95f));  // nearly the box's white
+    auto* hint = MakeRect("Placeholder", field, {}, {200, 40})->sceneObject()->AddComponent<Text>();
+    hint->SetColor(Color(0.6f, 0.6f, 0.6f));
+    field->SetTextComponent(label);
+    field->SetPlaceholder(hint);
+    EXPECT_EQ(field->caret(), nullptr) << "no caret before the first focus";
+
+    Click(Screen({0, 0}));
+    ASSERT_TRUE(field->isFocused());
+    Image* caret = field->caret();
+    ASSERT_NE(caret, nullptr);
+    EXPECT_TRUE(caret->isActiveAndEnabled());
+    EXPECT_FALSE(caret->raycastTarget()) << "the caret must not take the field's presses";
+    field->ProcessKeyboardText("ab");
+    struct Case {
+        int position;
+        float x;
+    } cases[] = {{2, 20}, {1, 10}, {0, 1}};  // at the very edge it stays inside the label
+    for (const auto& c : cases) {
+        field->SetCaretPosition(c.position);
+        EXPECT_FLOAT_EQ(caret->rectTransform()->anchoredPosition().x, c.x) << c.position;
+    }
+    EXPECT_EQ(caret->transform()->parent(), label->transform());
+    // Text and caret turned dark on the white box; the readable grey placeholder kept.
+    for (Color c : {label->color(), caret->color()}) EXPECT_LT(c.r + c.g + c.b, 0.1f);
+    EXPECT_FLOAT_EQ(hint->color().r, 0.6f);
+
+    Click(Screen({0, 500}));
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_FALSE(caret->isActiveAndEnabled()) << "the caret goes with the focus";
+    field->readOnly = true;
+    Click(Screen({0, 0}));
+    EXPECT_FALSE(caret->isActiveAndEnabled()) << "a read-only field shows no caret";
+}
+
 TEST_F(WidgetsTest, InputFieldFindsTheCaretIndexUnderAPoint) {
     Canvas* canvas = MakeCanvas("Canvas");
     auto* field = MakeWidget<InputField>("Field", canvas, {}, {300, 60});
