@@ -49,6 +49,15 @@ struct ServiceOptions {
     int64_t pvpSilenceMs = 15000;
     uint64_t seed = 0;                // 0: seeded from the system's random source
     int busyTimeoutMs = 2000;         // wait for another program's lock on the file, at most
+    // What strangers' requests may grow, per server: new accounts a minute, and the database
+    // file's size, beyond which no new account or stored value is taken.
+    int newAccountsPerMinute = 1200;
+    int64_t maxDatabaseBytes = int64_t{4} << 30;
+    // Per account: match starts a minute, main-level passes a day that count for the region
+    // ranking, room searches and joins a minute.
+    int battleStartsPerMinute = 60;
+    int regionPassesPerDay = 300;
+    int roomActionsPerMinute = 20;
     ServerTables tables;              // the package's tables (ServerTables::FromPackage)
 };
 
@@ -114,6 +123,7 @@ private:
     template <class F>
     auto WithPvp(Context& ctx, F&& fn);
     void Settle(Store& store, const PvpSettlement& s);
+    static std::string RoomActionsRefused(int64_t uid);
 
 #define PAIRTABLE_SERVER_COMMAND(code, name, Req, Resp) std::string name(Context& ctx, const Req& req, Resp& reply);
 #include "server/Commands.inc"
@@ -135,6 +145,16 @@ private:
     std::map<int, Binding> commands_;
     // Per player, an upper bound of the key-value store's use (under writeMutex_).
     std::unordered_map<int64_t, KvUsage> usageBound_;
+    // New accounts and match starts in the current minute (under writeMutex_).
+    int64_t accountMinute_ = -1;
+    int accountsThisMinute_ = 0;
+    int64_t startMinute_ = -1;
+    std::unordered_map<int64_t, int> startsThisMinute_;
+    bool DatabaseFull(Store& store, const char* what);
+    // "" when the player may gain `amount` gold, else the refusal.
+    std::string BoundGoldGain(Context& ctx, const PlayerRow& p, int64_t amount);
+    // Books the skins and gold of a granted award (gift code, delivery) for their reports.
+    void BookAwardGrants(Context& ctx, const std::vector<std::pair<int, int64_t>>& items);
     // Per account: the issue time of the newest token that logged it in (under loginMutex_).
     std::mutex loginMutex_;
     std::unordered_map<int64_t, int64_t> newestToken_;
