@@ -738,19 +738,22 @@ std::string GameService::PlayerEdit(Context& ctx, const PBNS::C2SPlayerEdit& req
             auto amount = ParseAmountReason(text);
             if (!amount) return "数值格式错误";
             int64_t& balance = req.edittype() == 7 ? p.gold : p.diamond;
-            if (req.edittype() == 7 && *amount < 0) {
-                // The spend of a gold purchase the skin report already paid settles it.
+            const bool gold = req.edittype() == 7;
+            // The spend of a gold purchase that the skin report already paid settles it.
+            if (gold && *amount < 0) {
                 if (auto skin = ctx.store->PaidSkinOfPrice(ctx.uid, -*amount)) {
                     ctx.store->DropSkinGrant(ctx.uid, *skin, Store::kGrantPaid);
                     break;
                 }
-                ctx.store->SetPrepaid(ctx.uid, -*amount, ctx.nowMs);
-            } else if (req.edittype() == 7 && *amount > 0) {
-                if (std::string refused = BoundGoldGain(ctx, p, *amount); !refused.empty()) return refused;
             }
             int64_t after = balance + *amount;
-            if (after < 0) return req.edittype() == 7 ? "金币不足" : "钻石不足";
+            if (after < 0) return gold ? "金币不足" : "钻石不足";
             if (after > std::numeric_limits<int32_t>::max()) return "数值超出范围";
+            // Checked last: a refused edit books nothing.
+            if (gold && *amount > 0) {
+                if (std::string refused = BoundGoldGain(ctx, p, *amount); !refused.empty()) return refused;
+            }
+            if (gold && *amount < 0) ctx.store->SetPrepaid(ctx.uid, -*amount, ctx.nowMs);
             balance = after;
             break;
         }

@@ -317,6 +317,7 @@ TEST_F(PvpTest, FriendRoomIsCreatedSearchedJoinedReadiedStartedAndLeft) {
     EXPECT_EQ(started.pvproom().roomstatus(), 1);
     EXPECT_EQ(Expect<PBNS::S2CTeamCancel>(PBNS::PVP_TEAM_CANCEL, PBNS::C2STeamCancel(), guest).rs(), 1);
 
+    Advance(Pairs(started) * kMsPerPair);
     auto over = Report(guest, Pairs(started), 40, -40);
     EXPECT_EQ(over.pvproom().roomstatus(), 2);
     EXPECT_EQ(Side(over, ug).fightresult(), PBNS::WIN);
@@ -494,15 +495,16 @@ TEST_F(PvpTest, RelayedPropsKeepToTheChosenPropsAndTheirCharge) {
         "FallProp;NightFallsProp;NightFallsProp;NightFallsProp;JumpProp;JumpProp;ImmuneInterferenceProp;"
         "ImmuneInterferenceProp;BoosterInvalidProp;HenshinProp;";
     Report(a, 5, 11, -10, burst + "~2~3");
+    Report(b, 1, 11, -10, "~0~1");
     EXPECT_EQ(Side(Poll(b), ua).fightdata(), "NightFallsProp;JumpProp;ImmuneInterferenceProp;BoosterInvalidProp;~2~3");
     // A shorter list takes nothing back; new entries count once the charge allows them
-    // (27 pairs at 6 a pair pay for two more uses of each charged prop).
+    // (19 pairs at 6 a pair pay for one more use of each charged prop).
     Advance(10'000);
     Report(a, 6, 11, -10, "NightFallsProp;~1~1");
     EXPECT_EQ(Side(Poll(b), ua).fightdata(), "NightFallsProp;JumpProp;ImmuneInterferenceProp;BoosterInvalidProp;~1~1");
-    Report(a, 27, 11, -10, burst + "NightFallsProp;NightFallsProp;NightFallsProp;~1~20");
+    Report(a, 19, 11, -10, burst + "NightFallsProp;NightFallsProp;NightFallsProp;~1~15");
     EXPECT_EQ(Side(Poll(b), ua).fightdata(),
-              "NightFallsProp;JumpProp;ImmuneInterferenceProp;BoosterInvalidProp;NightFallsProp;NightFallsProp;~1~20");
+              "NightFallsProp;JumpProp;ImmuneInterferenceProp;BoosterInvalidProp;NightFallsProp;~1~15");
 }
 
 // A finished room stays answerable until each side exits, or until nobody has polled it for
