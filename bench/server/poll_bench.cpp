@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include "Player.pb.h"
 #include "Pvp.pb.h"
 #include "User.pb.h"
+#include "engine/Log.h"
 #include "server/GameService.h"
 #include "server/HttpServer.h"
 #include "server/LoginToken.h"
@@ -150,12 +152,13 @@ Latency PollBeside(int silent, std::string* replyBody) {
 // A minimal HTTP server that answers every request with `body`.
 Latency FixedBeside(const std::string& body) {
     httplib::Server server;
+    server.set_tcp_nodelay(true);
     server.Post("/food", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content(body, "application/octet-stream");
     });
     int port = server.bind_to_any_port("127.0.0.1");
     std::thread thread([&] { server.listen_after_bind(); });
-    server.wait_until_ready();
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     httplib::Client client("127.0.0.1", port);
     client.set_keep_alive(true);
     client.set_tcp_nodelay(true);
@@ -197,8 +200,14 @@ int main(int argc, char** argv) {
                 large.p50Us, large.p99Us, large.p50Us / small.p50Us);
     std::printf("fixed-body HTTP server (baseline):    p50 %7.1f us  p99 %7.1f us\n", fixed.p50Us, fixed.p99Us);
 
-    // A minute of account creation at the default rate, each new account saving 64 KiB.
+    // A minute of account creation at the default rate, each new account saving 64 KiB; the
+    // refusals' log lines are counted, not printed.
     auto service = MakeService("growth", 0);
+    std::atomic<int> refusals{0};
+    const int sink = engine::Log::AddSink([&](engine::LogLevel, const std::string& line) {
+        if (line.find("new account refused") != std::string::npos) ++refusals;
+    });
+    engine::Log::SetConsoleEnabled(false);
     PBNS::C2SPlayerDataSave save;
     for (int k = 0; k < kValuesPerAccount; ++k) {
         auto* e = save.add_keyvaluemap();
@@ -217,6 +226,8 @@ int main(int argc, char** argv) {
     }
     const int64_t gameBytes = FileBytes(BenchDir() / "growth.db");
     service.reset();
+    engine::Log::SetConsoleEnabled(true);
+    engine::Log::RemoveSink(sink);
     // The same accounts' rows in a plain SQLite file.
     const fs::path plain = BenchDir() / "plain.db";
     sqlite3* db = nullptr;
@@ -240,8 +251,8 @@ int main(int argc, char** argv) {
     sqlite3_finalize(put);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    std::printf("a minute of account creation (%d asked): %d accounts made, database %.1f MB\n", kAttempts, made,
-                gameBytes / 1e6);
+    std::printf("a minute of account creation (%d asked): %d accounts made, %d refusals logged, database %.1f MB\n",
+                kAttempts, made, refusals.load(), gameBytes / 1e6);
     std::printf("plain SQLite file of the same rows (baseline):  %.1f MB\n", FileBytes(plain) / 1e6);
     std::error_code ec;
     fs::remove_all(BenchDir(), ec);
