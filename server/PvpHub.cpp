@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "engine/Log.h"
 
@@ -88,9 +89,15 @@ PvpHub::Side PvpHub::MakeSide(const PvpProfile& p, const std::string& showData) 
     Side s;
     s.profile = p;
     s.showData = Capped(showData, kMaxShowData);
+    // The chosen props: an interference prop first, an assist prop second; any other name
+    // chooses nothing (its uses are not relayed).
     auto parts = Split(s.showData, ';');
-    s.prop1 = parts[0];
-    if (parts.size() > 1) s.prop2 = parts[1];
+    auto among = [](const std::string& name, std::initializer_list<const char*> names) {
+        return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == n; });
+    };
+    if (among(parts[0], {"IceboundProp", "MetamorphosisProp", "NightFallsProp", "FallProp", "HoodwinkTheTruthProp"}))
+        s.prop1 = parts[0];
+    if (parts.size() > 1 && among(parts[1], {"HenshinProp", "JumpProp", "AutoFlyInProp", "GlowProp"})) s.prop2 = parts[1];
     s.scoreEnd = p.pvpScore;
     return s;
 }

@@ -505,6 +505,16 @@ TEST_F(PvpTest, RelayedPropsKeepToTheChosenPropsAndTheirCharge) {
     Report(a, 19, 11, -10, burst + "NightFallsProp;NightFallsProp;NightFallsProp;~1~15");
     EXPECT_EQ(Side(Poll(b), ua).fightdata(),
               "NightFallsProp;JumpProp;ImmuneInterferenceProp;BoosterInvalidProp;NightFallsProp;~1~15");
+
+    // A fixed prop named as a chosen one gets no second slot.
+    std::string c = Login("chooser"), d = Login("chosen");
+    PBNS::C2SApply apply;
+    apply.set_showdata("BoosterInvalidProp;ImmuneInterferenceProp;1");
+    Expect<PBNS::S2CApply>(PBNS::PVP_APPLY, apply, c);
+    Apply(d);
+    Advance(5000);
+    Report(c, 5, 11, -10, "BoosterInvalidProp;BoosterInvalidProp;ImmuneInterferenceProp;ImmuneInterferenceProp;~0~1");
+    EXPECT_EQ(Side(Poll(d), Uid(c)).fightdata(), "BoosterInvalidProp;ImmuneInterferenceProp;~0~1");
 }
 
 // A finished room stays answerable until each side exits, or until nobody has polled it for
