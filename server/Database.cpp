@@ -104,7 +104,24 @@ const char* const kMigrations[] = {
         passes INTEGER NOT NULL,
         PRIMARY KEY (uid, day, skin_id));
     )sql",
-    // 4: the publisher's install keys (public halves only) and each account's newest login.
+    // 4: what the economy books besides the balances: skins a player may report without
+    // paying for them (a purchase already paid, a gift code, a delivery) and per-day totals.
+    R"sql(
+    CREATE TABLE skin_grants (
+        uid INTEGER NOT NULL,
+        skin_id INTEGER NOT NULL,
+        kind INTEGER NOT NULL,
+        amount INTEGER NOT NULL DEFAULT 0,
+        made_ms INTEGER NOT NULL,
+        PRIMARY KEY (uid, skin_id, kind));
+    CREATE TABLE daily_totals (
+        uid INTEGER NOT NULL,
+        day INTEGER NOT NULL,
+        kind INTEGER NOT NULL,
+        amount INTEGER NOT NULL DEFAULT 0,
+        PRIMARY KEY (uid, day, kind));
+    )sql",
+    // 5: the publisher's install keys (public halves only) and each account's newest login.
     R"sql(
     CREATE TABLE publisher_keys (
         open_id TEXT PRIMARY KEY,

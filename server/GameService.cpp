@@ -50,6 +50,58 @@ constexpr int kKeptEndedBattles = 8;
 constexpr int kRankPlaces = 35;
 constexpr int kGeneraldutyPlaces = 200;
 constexpr int kCampTopPlayers = 200;
+// A day's gold gains, beyond those the server granted itself, of a long honest session: this
+// many of the largest single grant.
+constexpr int64_t kDailyGoldGrants = 200;
+// A gold spend kept for the skin report that follows it (the client's older order).
+constexpr int64_t kPrepaidForMs = 120'000;
+constexpr int kFirstSkin = 20001;
+constexpr int kGoldItem = 10001;
+
+// The "item=count" entries of an award text (entries that do not read are skipped).
+std::vector<std::pair<int, int64_t>> AwardItems(const std::string& award) {
+    std::vector<std::pair<int, int64_t>> out;
+    size_t start = 0;
+    while (start < award.size()) {
+        size_t end = std::min(award.find(',', start), award.size());
+        std::string_view part(award.data() + start, end - start);
+        int item = 0;
+        int64_t count = 0;
+        auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), item);
+        if (ec == std::errc() && p < part.data() + part.size() && *p == '=') {
+            auto [q, ec2] = std::from_chars(p + 1, part.data() + part.size(), count);
+            if (ec2 == std::errc() && q == part.data() + part.size()) out.emplace_back(item, count);
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+// The "Id" and "Num" of each gift of a delivery's goods text.
+std::vector<std::pair<int, int64_t>> DeliveryItems(const std::string& goodsJson) {
+    std::vector<std::pair<int, int64_t>> out;
+    auto doc = nlohmann::json::parse(goodsJson, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return out;
+    auto mini = doc.find("MiniGame");
+    if (mini == doc.end() || !mini->is_object()) return out;
+    auto list = mini->find("GoodsList");
+    if (list == mini->end() || !list->is_array()) return out;
+    auto number = [](const nlohmann::json& v) -> std::optional<int64_t> {
+        if (v.is_number_integer()) return v.get<int64_t>();
+        if (!v.is_string()) return std::nullopt;
+        const std::string& t = v.get_ref<const std::string&>();
+        int64_t n = 0;
+        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+        if (ec != std::errc() || p != t.data() + t.size()) return std::nullopt;
+        return n;
+    };
+    for (const auto& gift : *list) {
+        if (!gift.is_object() || !gift.contains("Id") || !gift.contains("Num")) continue;
+        auto id = number(gift["Id"]), num = number(gift["Num"]);
+        if (id && num && *id > 0 && *id < std::numeric_limits<int>::max()) out.emplace_back(static_cast<int>(*id), *num);
+    }
+    return out;
+}
 
 // Hex text of `bytes` bytes from the kernel's random source.
 std::string RandomHex(size_t bytes) {
@@ -322,6 +374,7 @@ GameService::GameService(ServiceOptions options, std::unique_ptr<Database> db) :
     PvpConfig config;
     config.robotAfterMs = options_.robotAfterMs;
     config.silenceMs = options_.pvpSilenceMs;
+    config.roomActionsPerMinute = options_.roomActionsPerMinute;
     uint64_t seed = options_.seed ? options_.seed : RandomSeed();
     pvp_ = std::make_unique<PvpHub>(options_.tables, config, seed,
                                     [this](const PvpSettlement& s) { unbooked_.push_back(s); });
@@ -597,6 +650,8 @@ std::string GameService::UserLogin(Context& ctx, const PBNS::C2SUserLogin& req, 
     if (key.empty()) return {};  // an empty session id is the login's own refusal
     // An account made under the key of an older server moves to the one key once.
     if (!legacyKey.empty()) ctx.store->RenameAccount(legacyKey, key);
+    if (!ctx.store->FindAccount(key))
+        if (std::string refused = AdmitNew(*ctx.store, ctx.nowMs, NewKind::Account); !refused.empty()) return refused;
     auto uid = ctx.store->FindOrCreateAccount(key, req.logintype(), ctx.nowMs);
     if (!uid) return "账号创建失败";
     std::string session = RandomHex(24);
@@ -645,10 +700,18 @@ std::string GameService::PlayerEdit(Context& ctx, const PBNS::C2SPlayerEdit& req
             if (!IsIconAddress(text)) return "头像无效";
             p.iconUrl = text;
             break;
-        case 3:
-            if (!options_.tables.IsSkin(req.valueint())) return "皮肤无效";
+        case 3: {
+            const SkinRow* skin = options_.tables.Skin(req.valueint());
+            if (!skin) return "皮肤无效";
+            // Only a skin the player owns, or one owned from the start.
+            if (skin->getSkin != 0 && req.valueint() != kFirstSkin && !ctx.store->HasSkin(ctx.uid, req.valueint())) {
+                engine::Log::Warning("[server] wearing skin " + std::to_string(req.valueint()) + " refused: uid " +
+                                     std::to_string(ctx.uid) + " does not own it");
+                return "未拥有该皮肤";
+            }
             p.skinId = req.valueint();
             break;
+        }
         case 4:
             if (!options_.tables.IsChoosableRegion(req.valueint())) return "地区无效";
             if (p.nextProvinceId >= 0) return "今日已修改地区";
@@ -660,9 +723,22 @@ std::string GameService::PlayerEdit(Context& ctx, const PBNS::C2SPlayerEdit& req
             auto amount = ParseAmountReason(text);
             if (!amount) return "数值格式错误";
             int64_t& balance = req.edittype() == 7 ? p.gold : p.diamond;
+            const bool gold = req.edittype() == 7;
+            // The spend of a gold purchase that the skin report already paid settles it.
+            if (gold && *amount < 0) {
+                if (auto skin = ctx.store->PaidSkinOfPrice(ctx.uid, -*amount)) {
+                    ctx.store->DropSkinGrant(ctx.uid, *skin, Store::kGrantPaid);
+                    break;
+                }
+            }
             int64_t after = balance + *amount;
-            if (after < 0) return req.edittype() == 7 ? "金币不足" : "钻石不足";
+            if (after < 0) return gold ? "金币不足" : "钻石不足";
             if (after > std::numeric_limits<int32_t>::max()) return "数值超出范围";
+            // Checked last: a refused edit books nothing.
+            if (gold && *amount > 0) {
+                if (std::string refused = BoundGoldGain(ctx, p, *amount); !refused.empty()) return refused;
+            }
+            if (gold && *amount < 0) ctx.store->SetPrepaid(ctx.uid, -*amount, ctx.nowMs);
             balance = after;
             break;
         }
@@ -719,6 +795,7 @@ std::string GameService::PlayerDataSave(Context& ctx, const PBNS::C2SPlayerDataS
         return k.rfind("segmentReward_", 0) == 0 && RepeatsAClaim(ctx.store->KvGet(ctx.uid, k), v);
     };
     if (!req.datakey().empty() && repeats(req.datakey(), req.datavalue())) return kAlreadyClaimed;
+    if (DatabaseFull(*ctx.store, "stored value")) return "服务器存储已满，请稍后再试";
     for (const auto& e : req.keyvaluemap())
         if (repeats(e.key(), e.value())) return kAlreadyClaimed;
     if (!req.datakey().empty()) ctx.store->KvSet(ctx.uid, req.datakey(), req.datavalue());
@@ -779,6 +856,7 @@ std::string GameService::PlayerCdkUse(Context& ctx, const PBNS::C2SPlayerCdkUse&
         return "兑换码无效";
     }
     if (!ctx.store->MarkCdkUsed(ctx.uid, req.cdkcode(), ctx.nowMs)) return "兑换码已使用";
+    BookAwardGrants(ctx, AwardItems(*award));
     reply.set_cdkaward(*award);
     return {};
 }
@@ -787,6 +865,16 @@ std::string GameService::PlayerCdkUse(Context& ctx, const PBNS::C2SPlayerCdkUse&
 
 std::string GameService::GameStart(Context& ctx, const PBNS::C2SGameStart& req, PBNS::S2CGameStart& reply) {
     if (!IsPlayType(req.type())) return "玩法无效";
+    const int64_t minute = ctx.nowMs / 60'000;
+    if (minute != startMinute_) {
+        startMinute_ = minute;
+        startsThisMinute_.clear();
+    }
+    if (int& starts = startsThisMinute_[ctx.uid]; starts++ >= options_.battleStartsPerMinute) {
+        engine::Log::Warning("[server] match start refused: uid " + std::to_string(ctx.uid) + " started " +
+                             std::to_string(options_.battleStartsPerMinute) + " matches this minute");
+        return "操作过于频繁，请稍后再试";
+    }
     std::string battleId = RandomHex(16);
     // A start beyond the open battles' bound ends the oldest open one as abandoned.
     ctx.store->AbandonBattles(ctx.uid, kMaxOpenBattles - 1, kKeptEndedBattles);
@@ -825,9 +913,111 @@ std::string GameService::GamePass(Context& ctx, const PBNS::C2SGamePass& req, PB
 // ---- skins ----
 
 std::string GameService::SkinNew(Context& ctx, const PBNS::C2SSkinNew& req, PBNS::S2CSkinNew&) {
-    if (!options_.tables.IsSkin(req.skininfo().id())) return "皮肤无效";
-    ctx.store->AddSkin(ctx.uid, req.skininfo().id(), req.skininfo().getway(), ctx.nowMs);
+    const int id = req.skininfo().id(), way = req.skininfo().getway();
+    const SkinRow* skin = options_.tables.Skin(id);
+    if (!skin) return "皮肤无效";
+    if (ctx.store->HasSkin(ctx.uid, id)) return {};  // a repeated report (a retry) books nothing more
+    auto refuse = [&](const char* why, const char* text) {
+        engine::Log::Warning("[server] skin " + std::to_string(id) + " by way " + std::to_string(way) +
+                             " refused for uid " + std::to_string(ctx.uid) + ": " + why);
+        return std::string(text);
+    };
+    const bool gift = ctx.store->SkinGrant(ctx.uid, id, Store::kGrantGift).has_value();
+    switch (way) {
+        case 0:
+            if (id != kFirstSkin && skin->getSkin != 0 && !gift) return refuse("not the first skin", "皮肤无效");
+            break;
+        case 1:
+        case 2:
+        case 3:
+        case 5:
+            if (skin->getSkin != way && !gift) return refuse("not a skin of that kind", "皮肤无效");
+            break;
+        case 4: {
+            if (gift) break;
+            if (skin->getSkin != 4) return refuse("not a gold skin", "皮肤无效");
+            // Paid already by the spend that came first, or paid now: the spend that follows
+            // settles the purchase without a second charge.
+            auto prepaid = ctx.store->Prepaid(ctx.uid);
+            if (prepaid && prepaid->first == skin->price && ctx.nowMs - prepaid->second <= kPrepaidForMs) {
+                ctx.store->DropPrepaid(ctx.uid);
+                break;
+            }
+            PlayerRow& p = ctx.Player();
+            if (p.gold < skin->price) return refuse("gold short of the price", "金币不足");
+            p.gold -= skin->price;
+            ctx.store->SavePlayer(p);
+            ctx.store->AddSkinGrant(ctx.uid, id, Store::kGrantPaid, skin->price, ctx.nowMs);
+            break;
+        }
+        case 12:
+            if (!options_.dev) return refuse("a GM grant on a server without --dev", "皮肤无效");
+            break;
+        default:
+            return refuse("an unknown way", "皮肤无效");
+    }
+    if (gift) ctx.store->DropSkinGrant(ctx.uid, id, Store::kGrantGift);
+    ctx.store->AddSkin(ctx.uid, id, way, ctx.nowMs);
     return {};
+}
+
+std::string GameService::BoundGoldGain(Context& ctx, const PlayerRow& p, int64_t amount) {
+    // A gain the server granted itself (gift code, delivery) is taken as it stands, once.
+    if (ctx.store->SkinGrant(ctx.uid, static_cast<int>(std::min<int64_t>(amount, kMaxAmountChange)), Store::kGrantGold)) {
+        ctx.store->DropSkinGrant(ctx.uid, static_cast<int>(amount), Store::kGrantGold);
+        return {};
+    }
+    // Otherwise no more than the largest single payout, the unlimited-time reward for the
+    // player's best score included, and a day's share.
+    const int64_t tableBound = std::max<int64_t>(options_.tables.maxTableGoldGrant, 1);
+    const int64_t single = std::max<int64_t>(tableBound, 1000 + 2 * int64_t{p.utMaxScore});
+    const int64_t daily = kDailyGoldGrants * tableBound;
+    const int64_t today = ctx.store->DailyTotal(ctx.uid, ctx.today, Store::kDailyGoldGrants);
+    if (amount > single || today + amount > daily) {
+        engine::Log::Warning("[server] gold gain of " + std::to_string(amount) + " refused: uid " + std::to_string(ctx.uid) +
+                             " (bound " + std::to_string(single) + ", today " + std::to_string(today) + " of " +
+                             std::to_string(daily) + ")");
+        return "数值超出范围";
+    }
+    ctx.store->AddDailyTotal(ctx.uid, ctx.today, Store::kDailyGoldGrants, amount);
+    return {};
+}
+
+void GameService::BookAwardGrants(Context& ctx, const std::vector<std::pair<int, int64_t>>& items) {
+    for (auto [item, count] : items) {
+        if (item == kGoldItem && count > 0 && count <= kMaxAmountChange)
+            ctx.store->AddSkinGrant(ctx.uid, static_cast<int>(count), Store::kGrantGold, count, ctx.nowMs);
+        auto type = options_.tables.itemTypes.find(item);
+        if (type != options_.tables.itemTypes.end() && type->second == 2 && options_.tables.IsSkin(item))
+            ctx.store->AddSkinGrant(ctx.uid, item, Store::kGrantGift, 0, ctx.nowMs);
+    }
+}
+
+std::string GameService::AdmitNew(Store& store, int64_t nowMs, NewKind kind) {
+    // At most so many a minute on this server, and none once the file is full.
+    MinuteBudget& budget = kind == NewKind::Account ? newAccounts_ : newInstallKeys_;
+    const char* what = kind == NewKind::Account ? "new account" : "new install key";
+    const int64_t minute = nowMs / 60'000;
+    if (minute != budget.minute) {
+        budget.minute = minute;
+        budget.used = 0;
+    }
+    if (budget.used >= options_.newAccountsPerMinute) {
+        engine::Log::Warning(std::string("[server] ") + what + " refused: " +
+                             std::to_string(options_.newAccountsPerMinute) + " made this minute");
+        return "注册人数过多，请稍后再试";
+    }
+    if (DatabaseFull(store, what)) return "服务器存储已满，请稍后再试";
+    ++budget.used;
+    return {};
+}
+
+bool GameService::DatabaseFull(Store& store, const char* what) {
+    const int64_t bytes = store.DatabaseBytes();
+    if (bytes < options_.maxDatabaseBytes) return false;
+    engine::Log::Warning(std::string("[server] ") + what + " refused: the database holds " + std::to_string(bytes) +
+                         " bytes, its cap is " + std::to_string(options_.maxDatabaseBytes));
+    return true;
 }
 
 std::string GameService::SkinList(Context& ctx, const PBNS::C2SSkinList&, PBNS::S2CSkinList& reply) {
@@ -840,8 +1030,8 @@ std::string GameService::SkinList(Context& ctx, const PBNS::C2SSkinList&, PBNS::
 namespace {
 
 // Every region, most of today's main-level passes first (ties by region id).
-std::vector<std::pair<int, int>> RegionOrder(Store& store, int64_t today, int regionCount) {
-    std::map<int, int> passes = store.RegionPasses(today);
+std::vector<std::pair<int, int>> RegionOrder(Store& store, int64_t today, int regionCount, int perPlayerCap) {
+    std::map<int, int> passes = store.RegionPasses(today, perPlayerCap);
     std::vector<std::pair<int, int>> order;
     for (int id = 0; id < regionCount; ++id) order.emplace_back(id, passes.count(id) ? passes[id] : 0);
     std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.second > b.second; });
@@ -857,7 +1047,8 @@ void FillRanked(const RankedPlayer& r, int index, PBNS::GeneraldutyRankInfo* out
 }  // namespace
 
 std::string GameService::RankList(Context& ctx, const PBNS::C2SRankList&, PBNS::S2CRankList& reply) {
-    auto order = RegionOrder(*ctx.store, ctx.today, std::min(options_.tables.regionCount, kRankPlaces));
+    auto order = RegionOrder(*ctx.store, ctx.today, std::min(options_.tables.regionCount, kRankPlaces),
+                             options_.regionPassesPerDay);
     for (size_t i = 0; i < order.size(); ++i) {
         auto* e = reply.add_rankinfobases();
         e->set_rankindex(static_cast<int>(i) + 1);
@@ -868,7 +1059,8 @@ std::string GameService::RankList(Context& ctx, const PBNS::C2SRankList&, PBNS::
 }
 
 std::string GameService::RankInfo(Context& ctx, const PBNS::C2SRankInfo& req, PBNS::S2CRankInfo& reply) {
-    auto order = RegionOrder(*ctx.store, ctx.today, std::min(options_.tables.regionCount, kRankPlaces));
+    auto order = RegionOrder(*ctx.store, ctx.today, std::min(options_.tables.regionCount, kRankPlaces),
+                             options_.regionPassesPerDay);
     int places = static_cast<int>(order.size());
     if (places == 0) return {};
     int from = std::clamp(req.rankindexstart(), 1, places);
@@ -972,24 +1164,31 @@ std::string GameService::PvpFightExit(Context& ctx, const PBNS::C2SFightExit& re
 std::string GameService::TeamCreateOrJoin(Context& ctx, const PBNS::C2STeamCreateOrJoin& req,
                                           PBNS::S2CTeamCreateOrJoin& reply) {
     PvpProfile me = ProfileOf(ctx.Player());
+    bool limited = false;
     int rs = WithPvp(ctx, [&](PvpHub& hub) {
+        if (req.roomowneruid() != 0 && !hub.TakeRoomAction(ctx.uid, ctx.nowMs)) {
+            limited = true;
+            return -1;
+        }
         return hub.CreateOrJoin(me, req.roomowneruid(), req.showdata(), ctx.nowMs, reply.mutable_mydata());
     });
+    if (limited) return RoomActionsRefused(ctx.uid);
     if (rs < 0) return "房间不存在或已满";
     reply.set_rs(rs);
     if (rs != 0) reply.clear_mydata();
     return {};
 }
 
-std::string GameService::TeamSearch(Context&, const PBNS::C2STeamSearch& req, PBNS::S2CTeamSearch& reply) {
+std::string GameService::TeamSearch(Context& ctx, const PBNS::C2STeamSearch& req, PBNS::S2CTeamSearch& reply) {
     // Only reads the hub (no clock step), so no duel outcome comes out to be booked.
     std::lock_guard lock(pvpMutex_);
+    if (!pvp_->TakeRoomAction(ctx.uid, ctx.nowMs)) return RoomActionsRefused(ctx.uid);
     pvp_->Search(req.roomowneruid(), &reply);
     return {};
 }
 
 std::string GameService::TeamCancel(Context& ctx, const PBNS::C2STeamCancel&, PBNS::S2CTeamCancel& reply) {
-    reply.set_rs(WithPvp(ctx, [&](PvpHub& hub) { return hub.TeamCancel(ctx.uid); }));
+    reply.set_rs(WithPvp(ctx, [&](PvpHub& hub) { return hub.TeamCancel(ctx.uid, ctx.nowMs); }));
     return {};
 }
 
@@ -1001,8 +1200,22 @@ std::string GameService::TeamStartFight(Context& ctx, const PBNS::C2STeamStartFi
 
 std::string GameService::TeamReadyJoin(Context& ctx, const PBNS::C2STeamReadyJoin& req,
                                        PBNS::S2CTeamReadyJoin& reply) {
-    reply.set_rs(WithPvp(ctx, [&](PvpHub& hub) { return hub.ReadyJoin(ctx.uid, req.roomowneruid()); }));
+    bool limited = false;
+    reply.set_rs(WithPvp(ctx, [&](PvpHub& hub) {
+        if (!hub.TakeRoomAction(ctx.uid, ctx.nowMs)) {
+            limited = true;
+            return 1;
+        }
+        return hub.ReadyJoin(ctx.uid, req.roomowneruid(), ctx.nowMs);
+    }));
+    if (limited) return RoomActionsRefused(ctx.uid);
     return {};
+}
+
+std::string GameService::RoomActionsRefused(int64_t uid) {
+    engine::Log::Warning("[server] room search or join refused: uid " + std::to_string(uid) +
+                         " made its minute's share");
+    return "操作过于频繁，请稍后再试";
 }
 
 // ---- goods delivery ----
@@ -1020,7 +1233,16 @@ std::string GameService::GoodsList(Context& ctx, const PBNS::C2SNewDevliverGoods
 
 std::string GameService::GoodsReceive(Context& ctx, const PBNS::C2SReceiveGoods& req, PBNS::S2CReceiveGoods& reply) {
     reply.set_id(req.id());
-    reply.set_rs(ctx.store->ReceiveGift(ctx.uid, req.id()) ? 0 : 1);
+    // Each receive takes the delivery's next gift.
+    std::vector<std::pair<int, int64_t>> gift;
+    for (const auto& d : ctx.store->OpenDeliveries(ctx.uid)) {
+        if (d.id != req.id()) continue;
+        auto items = DeliveryItems(d.goodsJson);
+        if (d.received >= 0 && static_cast<size_t>(d.received) < items.size()) gift.push_back(items[d.received]);
+    }
+    const bool received = ctx.store->ReceiveGift(ctx.uid, req.id());
+    if (received) BookAwardGrants(ctx, gift);
+    reply.set_rs(received ? 0 : 1);
     return {};
 }
 

@@ -49,6 +49,15 @@ struct ServiceOptions {
     int64_t pvpSilenceMs = 15000;
     uint64_t seed = 0;                // 0: seeded from the system's random source
     int busyTimeoutMs = 2000;         // wait for another program's lock on the file, at most
+    // What strangers' requests may grow, per server: new accounts a minute, and the database
+    // file's size, beyond which no new account or stored value is taken.
+    int newAccountsPerMinute = 1200;
+    int64_t maxDatabaseBytes = int64_t{4} << 30;
+    // Per account: match starts a minute, main-level passes a day that count for the region
+    // ranking, room searches and joins a minute.
+    int battleStartsPerMinute = 60;
+    int regionPassesPerDay = 300;
+    int roomActionsPerMinute = 20;
     ServerTables tables;              // the package's tables (ServerTables::FromPackage)
 };
 
@@ -65,6 +74,12 @@ public:
     // Runs `fn` with the store in one write transaction (tests, seeding); true when it
     // committed.
     bool WithStore(const std::function<void(Store&)>& fn);
+    // Whether one more new account, or install key bound by the token service, may be made
+    // now (run inside a write transaction, as WithStore's): "" and counted, or the refusal
+    // text (logged). Both count against the new-account rate, each on its own, and stop once
+    // the database is full.
+    enum class NewKind { Account, InstallKey };
+    std::string AdmitNew(Store& store, int64_t nowMs, NewKind kind);
     // Books a goods delivery for a player; its gift count comes from the JSON text.
     bool AddDelivery(int64_t uid, const std::string& id, const std::string& goodsJson);
 
@@ -114,6 +129,7 @@ private:
     template <class F>
     auto WithPvp(Context& ctx, F&& fn);
     void Settle(Store& store, const PvpSettlement& s);
+    static std::string RoomActionsRefused(int64_t uid);
 
 #define PAIRTABLE_SERVER_COMMAND(code, name, Req, Resp) std::string name(Context& ctx, const Req& req, Resp& reply);
 #include "server/Commands.inc"
@@ -135,6 +151,19 @@ private:
     std::map<int, Binding> commands_;
     // Per player, an upper bound of the key-value store's use (under writeMutex_).
     std::unordered_map<int64_t, KvUsage> usageBound_;
+    // New accounts and match starts in the current minute (under writeMutex_).
+    struct MinuteBudget {
+        int64_t minute = -1;
+        int used = 0;
+    };
+    MinuteBudget newAccounts_, newInstallKeys_;
+    int64_t startMinute_ = -1;
+    std::unordered_map<int64_t, int> startsThisMinute_;
+    bool DatabaseFull(Store& store, const char* what);
+    // "" when the player may gain `amount` gold, else the refusal.
+    std::string BoundGoldGain(Context& ctx, const PlayerRow& p, int64_t amount);
+    // Books the skins and gold of a granted award (gift code, delivery) for their reports.
+    void BookAwardGrants(Context& ctx, const std::vector<std::pair<int, int64_t>>& items);
 };
 
 }  // namespace gameserver

@@ -166,7 +166,8 @@ std::string OpenIdOfKey(engine::ByteView publicKey) {
     return "kt_" + engine::Digest::Sha256Hex(publicKey).substr(0, 40);
 }
 
-HttpTextReply AnswerTokenRequest(std::string_view secret, std::string_view body, int64_t nowMs, Store& store) {
+HttpTextReply AnswerTokenRequest(std::string_view secret, std::string_view body, int64_t nowMs, Store& store,
+                                 const std::function<std::string()>& admitNewKey) {
     auto doc = nlohmann::json::parse(body, nullptr, false);
     auto text = [&](const char* key) -> std::string {
         auto it = doc.is_object() ? doc.find(key) : doc.end();
@@ -195,6 +196,9 @@ HttpTextReply AnswerTokenRequest(std::string_view secret, std::string_view body,
         if (requestMs <= bound->lastRequestMs) return refuse("a request seen before");
     } else if (openId != OpenIdOfKey(*key) && !store.HasAccount("1:" + openId)) {
         return refuse("the open id is not this key's");
+    } else if (admitNewKey) {
+        if (std::string refused = admitNewKey(); !refused.empty())
+            return {429, "application/json", nlohmann::json{{"error", refused}}.dump()};
     }
     store.SavePublisherKey(openId, {normalKey, requestMs});
     nlohmann::json reply = {{"token", SignLoginToken(secret, openId, nowMs)}, {"issuedAtMs", nowMs}};
@@ -205,7 +209,11 @@ void AddTokenService(HttpServer& http, GameService& service, std::string secret,
     http.AddPost(kTokenServicePath, [&service, secret = std::move(secret), nowMs = std::move(nowMs)](std::string_view body) {
         const int64_t now = nowMs();
         HttpTextReply reply;
-        if (!service.WithStore([&](Store& store) { reply = AnswerTokenRequest(secret, body, now, store); }))
+        auto answer = [&](Store& store) {
+            reply = AnswerTokenRequest(secret, body, now, store,
+                                       [&] { return service.AdmitNew(store, now, GameService::NewKind::InstallKey); });
+        };
+        if (!service.WithStore(answer))
             reply = {503, "application/json", R"({"error":"store unavailable"})"};
         return reply;
     });

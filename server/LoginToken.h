@@ -68,13 +68,17 @@ std::filesystem::path SecretFileOf(const std::filesystem::path& dbFile);
 // keys is bound once, to the first key that asks for it while its account exists (until that
 // install's first start with a key, another process that can work out its old open id could
 // bind it first). `requestMs` must lie within the clock skew of `nowMs` and after the key's
-// last request, so a request seen once does not buy a token again.
+// last request, so a request seen once does not buy a token again. New keys are bound no
+// faster than new accounts are made (the server's rate and database cap).
 constexpr char kTokenServicePath[] = "/publisher/token";
 struct HttpTextReply;
 class Store;
 class GameService;
 class HttpServer;
-HttpTextReply AnswerTokenRequest(std::string_view secret, std::string_view body, int64_t nowMs, Store& store);
+// `admitNewKey` is asked before a key is bound for the first time ("" lets it, else the
+// refusal text, answered with 429); none binds every new key.
+HttpTextReply AnswerTokenRequest(std::string_view secret, std::string_view body, int64_t nowMs, Store& store,
+                                 const std::function<std::string()>& admitNewKey = nullptr);
 // Serves the token service on `http` (before it starts) with `service`'s store and secret;
 // `nowMs` is the publisher's wall clock.
 void AddTokenService(HttpServer& http, GameService& service, std::string secret, std::function<int64_t()> nowMs);

@@ -1,6 +1,10 @@
 #include "server/PvpHub.h"
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+#include "engine/Log.h"
 
 namespace gameserver {
 namespace {
@@ -12,6 +16,45 @@ const char* const kRobotNames[] = {"小番茄", "爱吃饺子", "甜甜圈", "�
                                    "芝士蛋糕", "豆浆油条", "桂花糕", "烤红薯", "酸奶草莓"};
 
 std::string Capped(const std::string& text, size_t max) { return text.size() <= max ? text : text.substr(0, max); }
+
+// The duel's props: the fixed immunity (slot 3) and booster-invalid (slot 4) props are used
+// once a duel; the two charged ones fill a gauge of 80 with at most 6 a pair.
+constexpr char kImmunityProp[] = "ImmuneInterferenceProp";
+constexpr char kBoosterInvalidProp[] = "BoosterInvalidProp";
+constexpr int kChargePerPair = 6;
+constexpr int kChargeLimit = 80;
+constexpr int kMaxCombo = 20;
+constexpr int kMaxPairsLeft = 1000;
+// Kept of a side's relayed prop uses (far above what a duel's charge allows).
+constexpr size_t kMaxRelayedProps = 64;
+// The robot's speed is the player's plus at most this many seconds a pair.
+constexpr int kRobotSpeedSpread = 3;
+
+// Uses of one charged prop that `cleared` pairs can pay for, one more as slack.
+int ChargedUses(int cleared) { return std::max(0, cleared) * kChargePerPair / kChargeLimit + 1; }
+
+// Every prop use of a side that cleared `cleared` pairs: both charged props and both fixed.
+int AllUses(int cleared) { return 2 * ChargedUses(cleared) + 2; }
+
+std::vector<std::string> Split(const std::string& text, char sep) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (true) {
+        size_t end = text.find(sep, start);
+        out.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) return out;
+        start = end + 1;
+    }
+}
+
+int ParseSmall(const std::string& text, int max) {
+    int v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return 0;
+        v = std::min(max, v * 10 + (c - '0'));
+    }
+    return v;
+}
 
 }  // namespace
 
@@ -46,6 +89,15 @@ PvpHub::Side PvpHub::MakeSide(const PvpProfile& p, const std::string& showData) 
     Side s;
     s.profile = p;
     s.showData = Capped(showData, kMaxShowData);
+    // The chosen props: an interference prop first, an assist prop second; any other name
+    // chooses nothing (its uses are not relayed).
+    auto parts = Split(s.showData, ';');
+    auto among = [](const std::string& name, std::initializer_list<const char*> names) {
+        return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == n; });
+    };
+    if (among(parts[0], {"IceboundProp", "MetamorphosisProp", "NightFallsProp", "FallProp", "HoodwinkTheTruthProp"}))
+        s.prop1 = parts[0];
+    if (parts.size() > 1 && among(parts[1], {"HenshinProp", "JumpProp", "AutoFlyInProp", "GlowProp"})) s.prop2 = parts[1];
     s.scoreEnd = p.pvpScore;
     return s;
 }
@@ -54,8 +106,11 @@ PvpHub::Room& PvpHub::NewRoom(int64_t id, int64_t nowMs) {
     auto room = std::make_unique<Room>();
     room->id = id;
     room->createMs = nowMs;
+    room->lastSeenMs = nowMs;
     Room& ref = *room;
     rooms_[id] = std::move(room);
+    // A new room's first rule is due no sooner than the silence limit.
+    Schedule(ref, nowMs + config_.silenceMs);
     return ref;
 }
 
@@ -71,10 +126,12 @@ void PvpHub::Start(Room& room, int64_t nowMs) {
     room.status = kRoomStarted;
     room.startMs = nowMs;
     room.endLimitMs = nowMs + int64_t{room.gameTimeSec} * 1000 + config_.startGraceMs;
+    room.lastSeenMs = nowMs;
     for (auto& s : room.sides) {
         s.modelCount = room.modelNum;
         s.modelUpMs = nowMs;
     }
+    Schedule(room, NextDeadline(room));
 }
 
 void PvpHub::Tick(int64_t nowMs) {
@@ -90,34 +147,166 @@ void PvpHub::Tick(int64_t nowMs) {
     }
     for (const auto& w : due) AssignRobot(w, nowMs);
 
-    for (auto& [id, room] : rooms_) {
-        // A member who stops polling a waiting friend room has dropped out: the room breaks up.
-        if (room->team && room->status == kRoomWaiting) {
-            for (const Side& s : room->sides)
-                if (!s.exited && nowMs - s.lastPollMs > config_.silenceMs) room->status = kRoomBroken;
-            continue;
-        }
-        if (room->status != kRoomStarted || room->HasRobot()) continue;
-        std::vector<int> silent;
-        for (int i = 0; i < static_cast<int>(room->sides.size()); ++i) {
-            const Side& s = room->sides[i];
-            int64_t last = std::max(s.lastUpMs, room->startMs);
-            if (nowMs - last > config_.silenceMs) silent.push_back(i);
-        }
-        if (silent.size() == 1 && room->sides.size() == 2) {
-            Finish(*room, 1 - silent[0], PBNS::WIN_BY_TIME_OUT, PBNS::LOSE_BY_TIME_OUT, nowMs);
-        } else if (!silent.empty()) {
-            for (auto& s : room->sides) s.result = PBNS::ROOM_TIME_OUT;
-            room->status = kRoomOver;
-        } else if (nowMs >= room->endLimitMs && room->sides.size() == 2) {
-            int left0 = room->modelNum - room->sides[0].cleared;
-            int left1 = room->modelNum - room->sides[1].cleared;
-            int winner = left0 == left1 ? -1 : (left0 < left1 ? 0 : 1);
-            Finish(*room, winner, PBNS::WIN, PBNS::LOSE, nowMs);
-        }
+    // Only the rooms whose deadline has come: a room's entry may be early (its members were
+    // heard from since), and is then put back at its new deadline.
+    while (!deadlines_.empty() && deadlines_.top().first <= nowMs) {
+        const int64_t id = deadlines_.top().second;
+        deadlines_.pop();
+        auto it = rooms_.find(id);
+        if (it == rooms_.end()) continue;
+        Room& room = *it->second;
+        if (NextDeadline(room) <= nowMs && !CheckRoom(room, nowMs)) continue;
+        Schedule(room, std::max(NextDeadline(room), nowMs + 1));
     }
 }
 
+void PvpHub::Schedule(const Room& room, int64_t atMs) { deadlines_.emplace(atMs, room.id); }
+
+int64_t PvpHub::NextDeadline(const Room& room) const {
+    if (room.status == kRoomOver || room.status == kRoomBroken)
+        return std::max(room.lastSeenMs, room.overMs) + config_.roomGraceMs;
+    if (room.status == kRoomWaiting) {
+        if (!room.team) return room.lastSeenMs + config_.roomGraceMs;
+        int64_t first = room.lastSeenMs + config_.silenceMs + 1;
+        for (const Side& s : room.sides)
+            if (!s.exited) first = std::min(first, s.lastPollMs + config_.silenceMs + 1);
+        return first;
+    }
+    if (room.HasRobot()) return room.endLimitMs + config_.roomGraceMs;
+    int64_t first = room.endLimitMs;
+    for (const Side& s : room.sides) first = std::min(first, std::max(s.lastUpMs, room.startMs) + config_.silenceMs + 1);
+    return first;
+}
+
+bool PvpHub::CheckRoom(Room& room, int64_t nowMs) {
+    if (room.status == kRoomWaiting && room.team) {
+        // A member who stops polling a waiting friend room has dropped out: the room breaks up.
+        for (const Side& s : room.sides)
+            if (!s.exited && nowMs - s.lastPollMs > config_.silenceMs) {
+                room.status = kRoomBroken;
+                room.overMs = nowMs;
+            }
+    } else if (room.status == kRoomStarted && room.HasRobot()) {
+        // The fight runs on the client; one that never sends its exit report is let go.
+        if (nowMs >= room.endLimitMs + config_.roomGraceMs) {
+            FreeRoom(room.id);
+            return false;
+        }
+    } else if (room.status == kRoomStarted) {
+        std::vector<int> silent;
+        for (int i = 0; i < static_cast<int>(room.sides.size()); ++i) {
+            const Side& s = room.sides[i];
+            int64_t last = std::max(s.lastUpMs, room.startMs);
+            if (nowMs - last > config_.silenceMs) silent.push_back(i);
+        }
+        if (silent.size() == 1 && room.sides.size() == 2) {
+            Finish(room, 1 - silent[0], PBNS::WIN_BY_TIME_OUT, PBNS::LOSE_BY_TIME_OUT, nowMs);
+        } else if (!silent.empty()) {
+            for (auto& s : room.sides) s.result = PBNS::ROOM_TIME_OUT;
+            room.status = kRoomOver;
+            room.overMs = nowMs;
+        } else if (nowMs >= room.endLimitMs && room.sides.size() == 2) {
+            int left0 = room.modelNum - room.sides[0].cleared;
+            int left1 = room.modelNum - room.sides[1].cleared;
+            int winner = left0 == left1 ? -1 : (left0 < left1 ? 0 : 1);
+            Finish(room, winner, PBNS::WIN, PBNS::LOSE, nowMs);
+        }
+    }
+    // A finished room stays answerable (its result) until each side exits, or until nobody
+    // has polled it for the grace.
+    if ((room.status == kRoomOver || room.status == kRoomBroken) ||
+        (room.status == kRoomWaiting && !room.team)) {
+        if (nowMs >= std::max(room.lastSeenMs, room.overMs) + config_.roomGraceMs) {
+            FreeRoom(room.id);
+            return false;
+        }
+    }
+    return true;
+}
+
+void PvpHub::FreeRoom(int64_t id) {
+    auto it = rooms_.find(id);
+    if (it == rooms_.end()) return;
+    for (const Side& s : it->second->sides) {
+        if (s.robotType != 0) continue;
+        auto at = roomOf_.find(s.profile.uid);
+        if (at != roomOf_.end() && at->second == id) roomOf_.erase(at);
+    }
+    rooms_.erase(it);
+}
+
+bool PvpHub::TakeRoomAction(int64_t uid, int64_t nowMs) {
+    const int64_t minute = nowMs / 60'000;
+    if (minute != actionMinute_) {
+        actionMinute_ = minute;
+        roomActions_.clear();
+    }
+    int& count = roomActions_[uid];
+    if (count >= config_.roomActionsPerMinute) return false;
+    ++count;
+    return true;
+}
+
+int PvpHub::ClearedAllowed(const Room& room, int64_t nowMs) const {
+    const int64_t elapsed = std::max<int64_t>(0, nowMs - room.startMs);
+    return static_cast<int>(std::min<int64_t>(room.modelNum, elapsed / std::max<int64_t>(1, config_.minMsPerPair)));
+}
+
+void PvpHub::RelayFightData(Side& me, const std::string& fightData) {
+    auto parts = Split(Capped(fightData, kMaxFightData), '~');
+    // The used-prop list is the client's whole list so far: only its new entries count, and
+    // each only when it is one of this side's props and its charge allows one more use.
+    auto used = Split(parts[0], ';');
+    if (!used.empty() && used.back().empty()) used.pop_back();
+    const bool hoodwink = me.prop1 == "HoodwinkTheTruthProp";
+    for (size_t i = me.reportedProps; i < used.size(); ++i) {
+        const std::string& name = used[i];
+        int slot = -1;
+        if (!me.prop1.empty() && (name == me.prop1 || (hoodwink && name == "IceboundProp"))) slot = 0;
+        else if (!me.prop2.empty() && name == me.prop2) slot = 1;
+        else if (name == kImmunityProp) slot = 2;
+        else if (name == kBoosterInvalidProp) slot = 3;
+        if (slot < 0) continue;
+        const int allowed = slot < 2 ? ChargedUses(me.cleared) : 1;
+        if (me.slotUses[slot] >= allowed || me.usedProps.size() >= kMaxRelayedProps) continue;
+        ++me.slotUses[slot];
+        me.usedProps.push_back(name);
+    }
+    me.reportedProps = std::max(me.reportedProps, used.size());
+    const int elim = parts.size() > 1 ? std::min(ParseSmall(parts[1], kMaxCombo * 100), me.cleared) : 0;
+    const int combo = parts.size() > 2 ? std::min({ParseSmall(parts[2], kMaxCombo), me.cleared}) : 0;
+    std::string relayed;
+    for (const auto& name : me.usedProps) relayed += name + ";";
+    me.fightData = relayed + "~" + std::to_string(elim) + "~" + std::to_string(combo);
+}
+
+int PvpHub::UsesOf(const Room& room, const Side& side) const {
+    if (side.robotType != 0) return AllUses(room.modelNum);
+    if (room.HasRobot()) return AllUses(side.cleared);  // nothing relayed: what its pairs allow
+    return static_cast<int>(side.usedProps.size());
+}
+
+int PvpHub::BoundedChange(const Room& room, const Side& me, bool won, int change) const {
+    const Side* other = nullptr;
+    for (const Side& s : room.sides)
+        if (&s != &me) other = &s;
+    const int combo = std::min(kMaxCombo, me.cleared);
+    const int mine = UsesOf(room, me);
+    const int theirs = other ? UsesOf(room, *other) : 0;
+    int upper = 0;
+    if (won) {
+        // best combo / 2 + 10 + 2 x own uses + 5 x (resisted + intercepted), less a speed gap
+        upper = combo / 2 + 10 + 2 * mine + 5 * theirs;
+    } else {
+        // best combo + own uses + 2 x (resisted + intercepted) - 10, plus the opponent's pace
+        int pace = kRobotSpeedSpread;
+        if (other && other->robotType == 0)
+            pace = static_cast<int>(std::ceil(std::max(0.0, static_cast<double>(other->profile.abilitySpeed) -
+                                                                  static_cast<double>(me.profile.abilitySpeed))));
+        upper = combo + mine + 2 * theirs - 10 + pace + 1;
+    }
+    return std::min(ClampChange(change), std::min(upper, config_.maxTrophyChange));
+}
 void PvpHub::PairQueued(int64_t nowMs) {
     while (queue_.size() >= 2) {
         Waiting a = queue_[0], b = queue_[1];
@@ -159,6 +348,7 @@ int PvpHub::ClampScore(int64_t score) { return static_cast<int>(std::clamp<int64
 
 void PvpHub::Finish(Room& room, int winner, int winResult, int loseResult, int64_t nowMs) {
     room.status = kRoomOver;
+    room.overMs = nowMs;
     for (int i = 0; i < static_cast<int>(room.sides.size()); ++i) {
         Side& s = room.sides[i];
         bool draw = winner < 0;
@@ -168,7 +358,7 @@ void PvpHub::Finish(Room& room, int winner, int winResult, int loseResult, int64
         if (room.team || draw)
             s.scoreEnd = start;
         else
-            s.scoreEnd = ClampScore(int64_t{start} + (won ? s.scoreOnWin : s.scoreOnLost));
+            s.scoreEnd = ClampScore(int64_t{start} + BoundedChange(room, s, won, won ? s.scoreOnWin : s.scoreOnLost));
         if (s.robotType != 0) continue;
         PvpSettlement out;
         out.uid = s.profile.uid;
@@ -217,6 +407,7 @@ void PvpHub::Poll(int64_t uid, int64_t nowMs, PBNS::S2CUpdateAndAction* reply) {
         reply->set_pvpstatus(PBNS::UNKNOWN_PVP_STATUS);
         return;
     }
+    room->lastSeenMs = std::max(room->lastSeenMs, nowMs);
     if (room->team) {
         if (Side* me = SideOf(*room, uid)) me->lastPollMs = nowMs;
         reply->set_pvpstatus(room->sides.size() >= 2 ? PBNS::FIGHT : PBNS::TEAM_WAIT);
@@ -233,9 +424,12 @@ void PvpHub::Report(int64_t uid, const PBNS::C2SUpdateAndAction& report, int64_t
     Room* room = RoomOf(uid);
     if (room && room->status == kRoomStarted) {
         if (Side* me = SideOf(*room, uid)) {
-            me->cleared = std::clamp(report.clearmodelcounttotal(), 0, room->modelNum);
-            me->modelCount = std::clamp(report.modelcount(), 0, room->modelNum);
-            me->fightData = Capped(report.fightdata(), kMaxFightData);
+            // Cleared pairs only go up, and no faster than the fastest pace; pairs left may
+            // go up too (the opponent's extra-pairs prop), so they are only kept in range.
+            me->cleared = std::max(me->cleared, std::min(std::clamp(report.clearmodelcounttotal(), 0, room->modelNum),
+                                                         ClearedAllowed(*room, nowMs)));
+            me->modelCount = std::clamp(report.modelcount(), 0, kMaxPairsLeft);
+            RelayFightData(*me, report.fightdata());
             me->lastUpMs = nowMs;
             me->modelUpMs = nowMs;
             if (report.has_pvpscorechangebyclient()) {
@@ -265,11 +459,27 @@ int PvpHub::Exit(int64_t uid, const PBNS::C2SFightExit& exit, int64_t nowMs) {
             if (result == 1 || result == 2) {
                 const auto& change = exit.fightwithrobotpvpscorechangebyclient();
                 bool won = result == 1;
-                me->cleared = std::clamp(exit.fightwithrobotclearmodelcounttotal(), 0, room->modelNum);
-                me->scoreOnWin = ClampChange(change.scoreonwin());
-                me->scoreOnLost = ClampChange(change.scoreonlost());
-                int seconds = std::clamp(exit.fightwithrobotplaytimesec(), 0, room->gameTimeSec);
+                const int64_t elapsed = std::max<int64_t>(0, nowMs - room->startMs);
+                const int claimed = std::clamp(exit.fightwithrobotclearmodelcounttotal(), 0, room->modelNum);
+                // A win needs every pair cleared at a pace the server believes, or the duel's
+                // time run out (the side with more pairs cleared wins on the client).
+                const bool timeUp = elapsed >= int64_t{room->gameTimeSec} * 1000;
+                if (won && !timeUp && (claimed < room->modelNum || claimed > ClearedAllowed(*room, nowMs))) {
+                    engine::Log::Warning("[server] robot duel win of uid " + std::to_string(uid) + " refused: " +
+                                         std::to_string(claimed) + " of " + std::to_string(room->modelNum) +
+                                         " pairs in " + std::to_string(elapsed) + " ms");
+                    room->status = kRoomOver;
+                    room->overMs = nowMs;
+                    Leave(uid);
+                    return 0;
+                }
+                me->cleared = timeUp ? claimed : std::min(claimed, ClearedAllowed(*room, nowMs));
+                me->scoreOnWin = BoundedChange(*room, *me, true, change.scoreonwin());
+                me->scoreOnLost = BoundedChange(*room, *me, false, change.scoreonlost());
+                int seconds = static_cast<int>(
+                    std::clamp<int64_t>(exit.fightwithrobotplaytimesec(), 0, std::min<int64_t>(room->gameTimeSec, elapsed / 1000)));
                 room->status = kRoomOver;
+                room->overMs = nowMs;
                 me->result = won ? PBNS::WIN : PBNS::LOSE;
                 me->scoreEnd = room->team ? me->profile.pvpScore
                                           : ClampScore(int64_t{me->profile.pvpScore} + (won ? me->scoreOnWin : me->scoreOnLost));
@@ -283,6 +493,7 @@ int PvpHub::Exit(int64_t uid, const PBNS::C2SFightExit& exit, int64_t nowMs) {
         }
     } else if (room->status == kRoomWaiting) {
         room->status = kRoomBroken;
+        room->overMs = nowMs;
     }
     Leave(uid);
     return booked;
@@ -296,7 +507,7 @@ void PvpHub::Leave(int64_t uid) {
     bool anyoneLeft = std::any_of(room->sides.begin(), room->sides.end(), [&](const Side& s) {
         return s.robotType == 0 && !s.exited && roomOf_.count(s.profile.uid) && roomOf_.at(s.profile.uid) == room->id;
     });
-    if (!anyoneLeft) rooms_.erase(room->id);
+    if (!anyoneLeft) FreeRoom(room->id);
 }
 
 int PvpHub::CreateOrJoin(const PvpProfile& me, int64_t roomOwnerUid, const std::string& showData, int64_t nowMs,
@@ -313,7 +524,9 @@ int PvpHub::CreateOrJoin(const PvpProfile& me, int64_t roomOwnerUid, const std::
             moved->id = nextRoomId_++;
             for (auto& [uid, id] : roomOf_)
                 if (id == me.uid) id = moved->id;
+            Room& aside = *moved;
             rooms_[moved->id] = std::move(moved);
+            Schedule(aside, nowMs + 1);
         }
         Room& room = NewRoom(me.uid, nowMs);
         room.team = true;
@@ -325,10 +538,10 @@ int PvpHub::CreateOrJoin(const PvpProfile& me, int64_t roomOwnerUid, const std::
         auto it = rooms_.find(roomOwnerUid);
         if (it == rooms_.end()) return -1;
         Room& room = *it->second;
+        // The first join with props takes the place.
         if (!room.team || room.status != kRoomWaiting || room.sides.size() != 1 || roomOwnerUid == me.uid) return -1;
-        if (room.guestUid != 0 && room.guestUid != me.uid) return -1;  // the place is promised
-        room.guestUid = me.uid;
         ApplyCancel(me.uid);
+        room.lastSeenMs = nowMs;
         room.sides.push_back(MakeSide(me, showData));
         room.sides.back().lastPollMs = nowMs;
         PickLevel(room);
@@ -346,16 +559,12 @@ void PvpHub::Search(int64_t roomOwnerUid, PBNS::S2CTeamSearch* reply) const {
     for (const auto& s : room.sides) Fill(s, reply->add_pvproomowners());
 }
 
-int PvpHub::ReadyJoin(int64_t uid, int64_t roomOwnerUid) {
+int PvpHub::ReadyJoin(int64_t uid, int64_t roomOwnerUid, int64_t nowMs) {
+    Tick(nowMs);
     auto it = rooms_.find(roomOwnerUid);
     if (it == rooms_.end()) return 1;
     Room& room = *it->second;
-    if (!room.team || room.status != kRoomWaiting || roomOwnerUid == uid) return 1;
-    // The first player to get ready is the one the room waits for; nobody else may take the
-    // place while that player gets ready or sits in it.
-    if (room.guestUid != 0 && room.guestUid != uid) return 1;
-    if (room.sides.size() != 1 && room.guestUid != uid) return 1;
-    room.guestUid = uid;
+    if (!room.team || room.status != kRoomWaiting || roomOwnerUid == uid || room.sides.size() != 1) return 1;
     room.guestReady = true;
     return 0;
 }
@@ -369,10 +578,11 @@ int PvpHub::StartFight(int64_t uid, int64_t nowMs) {
     return 0;
 }
 
-int PvpHub::TeamCancel(int64_t uid) {
+int PvpHub::TeamCancel(int64_t uid, int64_t nowMs) {
     Room* room = RoomOf(uid);
     if (!room || !room->team) return 0;
     if (room->status == kRoomStarted || room->status == kRoomOver) return 1;
+    if (room->status != kRoomBroken) room->overMs = nowMs;
     room->status = kRoomBroken;
     Leave(uid);
     return 0;

@@ -1,13 +1,15 @@
 #pragma once
 // Duels: the matchmaking queue, robot opponents, random and friend rooms and the fight's
 // end. Pure state kept in memory and driven by the caller's clock: every entry point takes
-// the server time, and Tick() runs the waits (robot assignment, time limit, silence).
-// Not locked: GameService serialises every call.
+// the server time, and Tick() runs the waits (robot assignment, time limit, silence, freeing
+// rooms nobody polls any more) from a queue of room deadlines, so a request costs the rooms
+// that are due, not every room. Not locked: GameService serialises every call.
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <queue>
 #include <random>
 #include <string>
 #include <vector>
@@ -45,6 +47,14 @@ struct PvpConfig {
     int64_t silenceMs = 15000;      // a fighting side with no report for this long loses
     int64_t startGraceMs = 5000;    // added to the duel clock for the hand-over
     int maxTrophyChange = 200;      // bound of a client's proposed trophy change
+    // The fastest pace the server believes, in milliseconds a pair: well below the fastest
+    // honest player (about three pairs a second at best) and the duel bot.
+    int64_t minMsPerPair = 250;
+    // A finished or broken room that nobody polls is freed this long after its end; a robot
+    // room, whose fight runs on the client alone, this long after its time limit.
+    int64_t roomGraceMs = 60'000;
+    // Room searches, ready-joins and joins one account may make in a minute.
+    int roomActionsPerMinute = 20;
 };
 
 class PvpHub {
@@ -70,15 +80,19 @@ public:
     int CreateOrJoin(const PvpProfile& me, int64_t roomOwnerUid, const std::string& showData, int64_t nowMs,
                      PBNS::PvpPlayer* myData);
     void Search(int64_t roomOwnerUid, PBNS::S2CTeamSearch* reply) const;
-    // The invited friend gets ready before joining; 0 done, 1 refused (no such waiting room,
-    // or another player already holds the place).
-    int ReadyJoin(int64_t uid, int64_t roomOwnerUid);
+    // The invited friend gets ready before joining: the owner sees "preparing"; nothing is
+    // reserved (the first join with props takes the place). 0 done, 1 no such waiting room.
+    int ReadyJoin(int64_t uid, int64_t roomOwnerUid, int64_t nowMs);
+    // Counts one room search, ready-join or join of the account; false once the account has
+    // made its minute's share.
+    bool TakeRoomAction(int64_t uid, int64_t nowMs);
     int StartFight(int64_t uid, int64_t nowMs);
-    int TeamCancel(int64_t uid);
+    int TeamCancel(int64_t uid, int64_t nowMs);
 
     // For tests and the benchmark: whether the player waits in the queue or sits in a room.
     bool IsQueued(int64_t uid) const;
     bool InRoom(int64_t uid) const { return roomOf_.count(uid) != 0; }
+    size_t RoomCount() const { return rooms_.size(); }
 
 private:
     struct Side {
@@ -87,6 +101,10 @@ private:
         std::string showData;
         int modelCount = 0;
         std::string fightData;
+        std::string prop1, prop2;     // the chosen interference and assist props (show data)
+        std::vector<std::string> usedProps;  // relayed prop uses, in order; only grows
+        size_t reportedProps = 0;     // entries of the client's own list already looked at
+        int slotUses[4] = {0, 0, 0, 0};
         int cleared = 0;
         int64_t lastUpMs = 0;
         int64_t modelUpMs = 0;
@@ -108,8 +126,9 @@ private:
         int64_t createMs = 0;
         int64_t startMs = 0;
         int64_t endLimitMs = 0;
+        int64_t overMs = 0;      // when the fight ended or the room broke up
+        int64_t lastSeenMs = 0;  // the last request of any member
         bool guestReady = false;
-        int64_t guestUid = 0;  // the friend the room waits for: the first to get ready or join
         std::vector<Side> sides;
         bool HasRobot() const;
     };
@@ -134,6 +153,17 @@ private:
     void Fill(const Room& room, int64_t nowMs, PBNS::PvpRoom* out) const;
     static void Fill(const Side& side, PBNS::PvpPlayer* out);
     int ClampChange(int change) const;
+    // The client's proposed change, held to the largest value the trophy formulas give from
+    // what this room saw of both sides.
+    int BoundedChange(const Room& room, const Side& me, bool won, int change) const;
+    int UsesOf(const Room& room, const Side& side) const;
+    int ClearedAllowed(const Room& room, int64_t nowMs) const;
+    void RelayFightData(Side& me, const std::string& fightData);
+    void Schedule(const Room& room, int64_t atMs);
+    int64_t NextDeadline(const Room& room) const;
+    // Runs the timed rules of one room; false when the room was freed.
+    bool CheckRoom(Room& room, int64_t nowMs);
+    void FreeRoom(int64_t id);
     static int ClampScore(int64_t score);
     bool Unfinished(int64_t uid) const { return InRoom(uid); }
 
@@ -144,6 +174,11 @@ private:
     std::vector<Waiting> queue_;
     std::map<int64_t, std::unique_ptr<Room>> rooms_;
     std::map<int64_t, int64_t> roomOf_;  // uid -> room id
+    using Deadline = std::pair<int64_t, int64_t>;  // when, room id
+    std::priority_queue<Deadline, std::vector<Deadline>, std::greater<>> deadlines_;
+    // Room actions per account in the current minute (cleared when the minute changes).
+    int64_t actionMinute_ = -1;
+    std::map<int64_t, int> roomActions_;
     int64_t nextRoomId_ = int64_t{1} << 40;  // random rooms; friend rooms use the owner's id
     int64_t nextRobotUid_ = int64_t{1} << 33;
 };

@@ -46,7 +46,10 @@ std::optional<ServerTables> ServerTables::FromPackage(std::string* error) {
     if (auto topics = rows(std::type_identity<CSVTopic>{}))
         for (const auto& [key, row] : *topics) t.topics.push_back({row->id(), row->times()});
     if (auto skins = rows(std::type_identity<CSVSkin>{}))
-        for (const auto& [key, row] : *skins) t.skinIds.insert(row->id());
+        for (const auto& [key, row] : *skins) {
+            t.skinIds.insert(row->id());
+            t.skins[row->id()] = SkinRow{row->getSkin(), row->skinPrice()};
+        }
     if (auto regions = rows(std::type_identity<CSVRegion>{})) {
         int maxId = -1;
         for (const auto& [key, row] : *regions) maxId = std::max(maxId, row->id());
@@ -54,12 +57,37 @@ std::optional<ServerTables> ServerTables::FromPackage(std::string* error) {
         if (maxId < 1) lacks(CSVRegion::tableName, "no region that can be chosen");
     }
     if (auto items = rows(std::type_identity<CSVItem>{}))
-        for (const auto& [key, row] : *items) t.itemIds.insert(row->itemId());
+        for (const auto& [key, row] : *items) {
+            t.itemIds.insert(row->itemId());
+            t.itemTypes[row->itemId()] = row->itemType();
+        }
     // The duel clock: like the client, the tuning row's value, or the default without the row.
+    // The largest pair count of any mode bounds a match's gold.
+    int maxPairs = 0;
+    for (const auto& level : t.pvpLevels) maxPairs = std::max(maxPairs, level.model_num);
     if (auto config = CSVGame_config::GetAllDic(false)) {
-        for (const auto& [key, row] : *config)
+        for (const auto& [key, row] : *config) {
             if (row->id() == 1 && row->pvpMode_gameTime() > 0) t.pvpGameTimeSec = row->pvpMode_gameTime();
+            maxPairs = std::max({maxPairs, row->model_num(), row->hell_modelv1_num(), row->hell_modelv2_num(),
+                                 row->UnlimitedTimeV1_num(), row->UnlimitedTimeV2_num(), row->fruitsMode_modelNum(),
+                                 row->pvpModel_num(), row->shoesMode_modelNum(), row->lipstickMode_modelNum(),
+                                 row->WFoodMode_modelNum()});
+        }
     }
+    // A pair pays at most 4 gold (combo 16 on); a match may run to twice its table's pairs
+    // (the extra-pairs prop, a second stage); the payout is at most 5 times the match's gold;
+    // a duel's prop bonuses are covered by the same slack.
+    constexpr int64_t kGoldPerPair = 4, kPairsSlack = 2, kMaxMultiplier = 5;
+    t.maxTableGoldGrant = kGoldPerPair * kPairsSlack * maxPairs * kMaxMultiplier;
+    if (auto shop = CSVShop::GetAllDic(false))
+        for (const auto& [key, row] : *shop)
+            if (row->itemID() == 10001) t.maxTableGoldGrant = std::max<int64_t>(t.maxTableGoldGrant, row->num());
+    if (auto rewards = CSVPvp_segmentReward::GetAllDic(false))
+        for (const auto& [key, row] : *rewards) {
+            const auto& list = row->score_reward;
+            for (size_t i = 0; i + 1 < list.size(); i += 2)
+                if (list[i] == 10001) t.maxTableGoldGrant = std::max<int64_t>(t.maxTableGoldGrant, list[i + 1]);
+        }
     if (!missing.empty()) {
         if (error) {
             *error = "the package lacks the table";

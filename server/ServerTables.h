@@ -3,6 +3,7 @@
 // levels, daily topics with their time windows, skins, regions, items and the duel clock of
 // the game tuning table. The server holds no copy of content rows of its own.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -23,6 +24,11 @@ struct TopicRow {
     std::string times;  // "yyyy/M/d HH:mm:ss~yyyy/M/d HH:mm:ss", UTC+8 wall clock
 };
 
+struct SkinRow {
+    int getSkin = 0;  // how it is obtained: 0 owned from the start, 1 videos, 2 invites, 3 challenge, 4 gold, 5 segments
+    int price = 0;    // gold, for a skin bought with gold
+};
+
 class ServerTables {
 public:
     // The duel clock when the game tuning row is missing (the client's own default).
@@ -36,7 +42,13 @@ public:
     std::vector<PvpLevelRow> pvpLevels;
     std::vector<TopicRow> topics;
     std::set<int> skinIds;
+    std::map<int, SkinRow> skins;
     std::set<int> itemIds;
+    std::map<int, int> itemTypes;  // item id -> what granting it does (2: a skin)
+    // The largest single gold gain a client can be given by a match payout (a multiplier of
+    // at most 5 on the match's gold, the PVP triple) or a table's gift row; the unlimited-time
+    // reward and gift codes are the caller's to add.
+    int64_t maxTableGoldGrant = 0;
     int regionCount = 0;  // region ids 0 .. regionCount-1; ids 1 .. regionCount-1 can be chosen
     // Seconds of a duel: `pvpMode_gameTime` of the game tuning row.
     int pvpGameTimeSec = kDefaultPvpGameTimeSec;
@@ -50,6 +62,10 @@ public:
     bool IsRegion(int id) const { return id >= 0 && id < regionCount; }
     bool IsChoosableRegion(int id) const { return id >= 1 && id < regionCount; }
     bool IsSkin(int id) const { return skinIds.count(id) != 0; }
+    const SkinRow* Skin(int id) const {
+        auto it = skins.find(id);
+        return it == skins.end() ? nullptr : &it->second;
+    }
     bool IsItem(int id) const { return itemIds.count(id) != 0; }
 
     // Parses one end of a topic window ("2026/12/27 08:00:00", UTC+8) into UTC milliseconds.

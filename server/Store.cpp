@@ -28,6 +28,18 @@ std::optional<int64_t> Store::FindOrCreateAccount(const std::string& loginKey, i
     return uid;
 }
 
+std::optional<int64_t> Store::FindAccount(const std::string& loginKey) {
+    Statement s = db_.Prepare("SELECT uid FROM accounts WHERE login_key = ?1");
+    s.Bind(1, loginKey);
+    if (s.Step()) return s.Int(0);
+    return std::nullopt;
+}
+
+int64_t Store::DatabaseBytes() {
+    Statement s = db_.Prepare("SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()");
+    return s.Step() ? s.Int(0) : 0;
+}
+
 void Store::RenameAccount(const std::string& from, const std::string& to) {
     db_.Prepare(
            "UPDATE accounts SET login_key = ?2 WHERE login_key = ?1 AND NOT EXISTS "
@@ -253,6 +265,74 @@ std::vector<int> Store::Skins(int64_t uid) {
     return out;
 }
 
+bool Store::HasSkin(int64_t uid, int skinId) {
+    Statement s = db_.Prepare("SELECT 1 FROM skins WHERE uid = ?1 AND skin_id = ?2");
+    s.Bind(1, uid).Bind(2, skinId);
+    return s.Step();
+}
+
+void Store::AddSkinGrant(int64_t uid, int skinId, int kind, int64_t amount, int64_t nowMs) {
+    db_.Prepare("INSERT OR REPLACE INTO skin_grants (uid, skin_id, kind, amount, made_ms) VALUES (?1, ?2, ?3, ?4, ?5)")
+        .Bind(1, uid)
+        .Bind(2, skinId)
+        .Bind(3, kind)
+        .Bind(4, amount)
+        .Bind(5, nowMs)
+        .Run();
+}
+
+std::optional<int64_t> Store::SkinGrant(int64_t uid, int skinId, int kind) {
+    Statement s = db_.Prepare("SELECT amount FROM skin_grants WHERE uid = ?1 AND skin_id = ?2 AND kind = ?3");
+    s.Bind(1, uid).Bind(2, skinId).Bind(3, kind);
+    if (s.Step()) return s.Int(0);
+    return std::nullopt;
+}
+
+std::optional<int> Store::PaidSkinOfPrice(int64_t uid, int64_t price) {
+    Statement s = db_.Prepare(
+        "SELECT skin_id FROM skin_grants WHERE uid = ?1 AND kind = ?2 AND amount = ?3 ORDER BY made_ms LIMIT 1");
+    s.Bind(1, uid).Bind(2, kGrantPaid).Bind(3, price);
+    if (s.Step()) return static_cast<int>(s.Int(0));
+    return std::nullopt;
+}
+
+void Store::DropSkinGrant(int64_t uid, int skinId, int kind) {
+    db_.Prepare("DELETE FROM skin_grants WHERE uid = ?1 AND skin_id = ?2 AND kind = ?3")
+        .Bind(1, uid)
+        .Bind(2, skinId)
+        .Bind(3, kind)
+        .Run();
+}
+
+// The prepaid spend is kept as a grant row of skin 0.
+void Store::SetPrepaid(int64_t uid, int64_t amount, int64_t nowMs) { AddSkinGrant(uid, 0, kGrantPaid, amount, nowMs); }
+
+std::optional<std::pair<int64_t, int64_t>> Store::Prepaid(int64_t uid) {
+    Statement s = db_.Prepare("SELECT amount, made_ms FROM skin_grants WHERE uid = ?1 AND skin_id = 0 AND kind = ?2");
+    s.Bind(1, uid).Bind(2, kGrantPaid);
+    if (s.Step()) return std::make_pair(s.Int(0), s.Int(1));
+    return std::nullopt;
+}
+
+void Store::DropPrepaid(int64_t uid) { DropSkinGrant(uid, 0, kGrantPaid); }
+
+int64_t Store::DailyTotal(int64_t uid, int64_t day, int kind) {
+    Statement s = db_.Prepare("SELECT amount FROM daily_totals WHERE uid = ?1 AND day = ?2 AND kind = ?3");
+    s.Bind(1, uid).Bind(2, day).Bind(3, kind);
+    return s.Step() ? s.Int(0) : 0;
+}
+
+void Store::AddDailyTotal(int64_t uid, int64_t day, int kind, int64_t amount) {
+    db_.Prepare(
+           "INSERT INTO daily_totals (uid, day, kind, amount) VALUES (?1, ?2, ?3, ?4)"
+           " ON CONFLICT (uid, day, kind) DO UPDATE SET amount = amount + ?4")
+        .Bind(1, uid)
+        .Bind(2, day)
+        .Bind(3, kind)
+        .Bind(4, amount)
+        .Run();
+}
+
 std::optional<std::string> Store::CdkAward(const std::string& code) {
     Statement s = db_.Prepare("SELECT award FROM cdk_codes WHERE code = ?1");
     s.Bind(1, code);
@@ -359,12 +439,12 @@ CampStats Store::Camp(int64_t day, int team, int topFrom, int topTo) {
     return c;
 }
 
-std::map<int, int> Store::RegionPasses(int64_t day) {
+std::map<int, int> Store::RegionPasses(int64_t day, int perPlayerCap) {
     std::map<int, int> out;
     Statement s = db_.Prepare(
-        "SELECT p.province_id, SUM(d.passes) FROM daily_counts d JOIN players p ON p.uid = d.uid"
+        "SELECT p.province_id, SUM(MIN(d.passes, ?3)) FROM daily_counts d JOIN players p ON p.uid = d.uid"
         " WHERE d.day = ?1 AND d.play_type = ?2 GROUP BY p.province_id");
-    s.Bind(1, day).Bind(2, static_cast<int>(kPlayMain));
+    s.Bind(1, day).Bind(2, static_cast<int>(kPlayMain)).Bind(3, perPlayerCap);
     while (s.Step()) out[static_cast<int>(s.Int(0))] = static_cast<int>(s.Int(1));
     return out;
 }

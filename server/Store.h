@@ -93,6 +93,9 @@ public:
 
     // Accounts and sessions.
     std::optional<int64_t> FindOrCreateAccount(const std::string& loginKey, int loginType, int64_t nowMs);
+    std::optional<int64_t> FindAccount(const std::string& loginKey);
+    // Bytes the database file holds (its pages, the write-ahead log's included).
+    int64_t DatabaseBytes();
     // The login key of an account ("0:<user name>", "1:<open id>"); none for an unknown uid.
     std::optional<std::string> LoginKey(int64_t uid);
     // Gives the account under `from` the key `to`, unless `to` already names one.
@@ -138,6 +141,27 @@ public:
     // Skins.
     void AddSkin(int64_t uid, int skinId, int getWay, int64_t nowMs);  // keeps the first booking
     std::vector<int> Skins(int64_t uid);
+    bool HasSkin(int64_t uid, int skinId);
+    // Skins a player may report without paying at the report: kGrantPaid, a gold purchase
+    // (its price in `amount`); kGrantGift, a gift code or a delivery.
+    static constexpr int kGrantPaid = 1, kGrantGift = 2;
+    // A gold gain the server granted (gift code, delivery): kept under the amount as its id.
+    static constexpr int kGrantGold = 3;
+    void AddSkinGrant(int64_t uid, int skinId, int kind, int64_t amount, int64_t nowMs);
+    std::optional<int64_t> SkinGrant(int64_t uid, int skinId, int kind);  // its amount
+    // A purchase paid `price` whose gold edit has not come yet; none when there is none.
+    std::optional<int> PaidSkinOfPrice(int64_t uid, int64_t price);
+    void DropSkinGrant(int64_t uid, int skinId, int kind);
+    // A gold spend that came before its skin's report (the client's older order): one per
+    // player, the newest.
+    void SetPrepaid(int64_t uid, int64_t amount, int64_t nowMs);
+    std::optional<std::pair<int64_t, int64_t>> Prepaid(int64_t uid);  // amount, when
+    void DropPrepaid(int64_t uid);
+
+    // Per-day totals of one kind (gold granted, ...).
+    static constexpr int kDailyGoldGrants = 1;
+    int64_t DailyTotal(int64_t uid, int64_t day, int kind);
+    void AddDailyTotal(int64_t uid, int64_t day, int kind, int64_t amount);
 
     // Gift codes: the award text, or none for an unknown code.
     std::optional<std::string> CdkAward(const std::string& code);
@@ -156,7 +180,8 @@ public:
     CampStats Camp(int64_t day, int team, int topFrom, int topTo);
 
     // Rankings.
-    std::map<int, int> RegionPasses(int64_t day);  // region id -> today's main-level passes
+    // Region id -> today's main-level passes, each player's counted up to `perPlayerCap`.
+    std::map<int, int> RegionPasses(int64_t day, int perPlayerCap);
     std::vector<std::pair<int, int>> RegionSkins(int64_t day, int region);
     std::vector<RankedPlayer> UnlimitedTimeRanking(int limit);
     int UnlimitedTimeRankOf(int64_t uid);  // 0 when not ranked

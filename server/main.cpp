@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,17 @@ const char kUsage[] =
     "                       (the user-name login's accounts always may); repeatable\n"
     "  --robot-after-ms N   wait before a lone duel applicant gets a robot (default 5000)\n"
     "  --pvp-silence-ms N   a fighting duel side silent this long loses (default 15000)\n"
+    "  --new-accounts-per-minute N\n"
+    "                       new accounts this server makes in a minute, at most (default 1200)\n"
+    "  --max-db-bytes N     no new account or stored value once the database holds N bytes\n"
+    "                       (default 4294967296)\n"
+    "  --match-starts-per-minute N\n"
+    "                       match starts of one account in a minute, at most (default 60)\n"
+    "  --region-passes-per-day N\n"
+    "                       main-level passes of one account a day that count for its region\n"
+    "                       in the ranking (default 300)\n"
+    "  --room-actions-per-minute N\n"
+    "                       friend-room searches and joins of one account in a minute (default 20)\n"
     "  --publisher FILE     the publisher settings: token lifetime, a configured token\n"
     "                       secret (default: deploy/publisher.json beside this program;\n"
     "                       without a secret there the server keeps its own in\n"
@@ -129,6 +141,25 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.pvpSilenceMs = n;
+        } else if (arg == "--new-accounts-per-minute" || arg == "--match-starts-per-minute" ||
+                   arg == "--region-passes-per-day" || arg == "--room-actions-per-minute") {
+            const char* v = value();
+            if (!v || !ParseInt(v, 1, 100'000'000, &n)) {
+                std::fprintf(stderr, "pairtable-server: %s needs a number 1..100000000\n", arg.c_str());
+                return 2;
+            }
+            int& target = arg == "--new-accounts-per-minute"   ? options.newAccountsPerMinute
+                          : arg == "--match-starts-per-minute" ? options.battleStartsPerMinute
+                          : arg == "--region-passes-per-day"   ? options.regionPassesPerDay
+                                                               : options.roomActionsPerMinute;
+            target = static_cast<int>(n);
+        } else if (arg == "--max-db-bytes") {
+            const char* v = value();
+            if (!v || !ParseInt(v, 1 << 20, std::numeric_limits<long long>::max(), &n)) {
+                std::fprintf(stderr, "pairtable-server: --max-db-bytes needs a number of at least 1048576\n");
+                return 2;
+            }
+            options.maxDatabaseBytes = n;
         } else if (arg == "--publisher") {
             const char* v = value();
             if (!v || !*v) {

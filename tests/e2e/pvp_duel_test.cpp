@@ -154,10 +154,12 @@ TEST_F(PvpDuel, ALoneApplicantGetsTheServersRobotAndItsExitReportCarriesBothTrop
     ASSERT_TRUE(level);
     EXPECT_EQ(game->robotAllModelCount, level->model_num());
 
-    // The match's exit report of a win: both changes computed before the reset.
+    // The match's exit report of a win, every pair cleared a minute after the pairing (the
+    // server books no win faster than it believes): both changes computed before the reset.
     const int onWin = s.SetScoreOnWin();
     const int start = s.myPVPData.pvpStartScore;
-    MatchServices::Instance().sendFightExit(1, 12, 40);
+    service_->Clock().SetOffsetMs(service_->Clock().OffsetMs() + 60'000);
+    MatchServices::Instance().sendFightExit(1, level->model_num(), 40);
     EXPECT_EQ(s.robotType, 0) << "reset at once";
     ASSERT_TRUE(FramesUntil([this] { return Logged("取消成功"); }));
     bool info = false;

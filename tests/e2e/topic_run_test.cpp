@@ -7,6 +7,7 @@
 #include "player/GameSystem.h"
 #include "player/PlayeData.h"
 #include "player/PlayerSystem.h"
+#include "player/SkinSystem.h"
 #include "pvp/TopicSystem.h"
 #include "pvp/UIMatchTopicScreens.h"
 #include "screens/UIMatchMain.h"
@@ -41,6 +42,9 @@ TEST_F(TopicRunTest, TheMenuLeadsToACampAndATopicWinCountsForItsDish) {
 
     // The player cooks with skin 20003; a topic level won: the match's end refreshes the
     // pass counts through the composition.
+    bool owned = false;  // a rewarded-video skin, owned before it is worn
+    SkinSystem::Instance().SendMessage_SkinNew(20003, 1, [&] { owned = true; });
+    ASSERT_TRUE(FramesUntil([&] { return owned; }));
     bool edited = false;
     PlayerSystem::Instance().SendMessage_PlayerEdit(3, "", 20003, [&] { edited = true; });
     ASSERT_TRUE(FramesUntil([&] { return edited; }));

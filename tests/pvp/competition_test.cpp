@@ -14,6 +14,7 @@
 #include "player/GameSystem.h"
 #include "player/PlayeData.h"
 #include "player/PlayerSystem.h"
+#include "player/SkinSystem.h"
 #include "pvp/PVPSystem.h"
 #include "pvp/RankSystem.h"
 #include "pvp/TopicSystem.h"
@@ -245,6 +246,11 @@ TEST_F(CompetitionServerTest, ATopicJoinGivesACampAndAWinCountsForTheSkinItWasPl
     ASSERT_TRUE(PumpUntil([&] { return joined; }));
     EXPECT_EQ(p.todayCamp, 2);
 
+    for (int skin : {20003, 20004}) {  // rewarded-video skins, owned before they are worn
+        bool owned = false;
+        SkinSystem::Instance().SendMessage_SkinNew(skin, 1, [&owned] { owned = true; });
+        ASSERT_TRUE(PumpUntil([&] { return owned; }));
+    }
     Edit(3, 20003);
     Win(2);
     Edit(3, 20004);  // a later skin change does not move the dish already cooked

@@ -15,11 +15,13 @@ protected:
     PBNS::S2CUpdateAndAction Poll(const std::string& s) {
         return Expect<PBNS::S2CUpdateAndAction>(PBNS::PVP_UPDATE_AND_ACTION, PBNS::C2SUpdateAndAction(), s);
     }
-    PBNS::S2CUpdateAndAction Report(const std::string& s, int cleared, int onWin = 31, int onLost = -10) {
+    PBNS::S2CUpdateAndAction Report(const std::string& s, int cleared, int onWin = 11, int onLost = -10,
+                                    const std::string& fightData = "JumpProp;~2~3", int pairsLeft = 0) {
         PBNS::C2SUpdateAndAction req;
         req.set_uptype(1);
         req.set_clearmodelcounttotal(cleared);
-        req.set_fightdata("JumpProp;~2~3");
+        req.set_modelcount(pairsLeft);
+        req.set_fightdata(fightData);
         req.mutable_pvpscorechangebyclient()->set_scoreonwin(onWin);
         req.mutable_pvpscorechangebyclient()->set_scoreonlost(onLost);
         return Expect<PBNS::S2CUpdateAndAction>(PBNS::PVP_UPDATE_AND_ACTION, req, s);
@@ -40,6 +42,33 @@ protected:
         return level ? level->model_num : 0;
     }
     void Advance(int64_t ms) { service_->Clock().Advance(ms); }
+    // Two players paired in a started room; the room as the first one sees it.
+    PBNS::S2CUpdateAndAction Pair(const std::string& a, const std::string& b) {
+        Apply(a);
+        Apply(b);
+        return Poll(a);
+    }
+    // A robot duel of `s`, paired; the room.
+    PBNS::S2CUpdateAndAction PairWithRobot(const std::string& s) {
+        Apply(s);
+        Advance(3000);
+        auto room = Poll(s);
+        EXPECT_EQ(room.pvpstatus(), PBNS::FIGHT_ROBOT);
+        return room;
+    }
+    PBNS::S2CFightExit RobotExit(const std::string& s, int result, int cleared, int seconds, int change) {
+        PBNS::C2SFightExit exit;
+        exit.set_fightwithrobotresult(result);
+        exit.set_fightwithrobotclearmodelcounttotal(cleared);
+        exit.set_fightwithrobotplaytimesec(seconds);
+        exit.mutable_fightwithrobotpvpscorechangebyclient()->set_scoreonwin(change);
+        exit.mutable_fightwithrobotpvpscorechangebyclient()->set_scoreonlost(-change);
+        return Expect<PBNS::S2CFightExit>(PBNS::PVP_FIGHT_EXIT, exit, s);
+    }
+    int Plays(const std::string& s) {
+        return Expect<PBNS::S2CPlayerInfo>(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), s).playerinfo().pvpnumallplay();
+    }
+    static constexpr int64_t kMsPerPair = 250;  // the server's fastest believed pace
 };
 
 TEST_F(PvpTest, TwoApplicantsArePairedAndALoneApplicantGetsARobot) {
@@ -96,11 +125,11 @@ TEST_F(PvpTest, FightEndsByClearTimeLimitSilenceOrExit) {
         int scoreA, scoreB;
     };
     const Case cases[] = {
-        {kClear, PBNS::WIN, PBNS::LOSE, 31, 0},
-        {kTimeAhead, PBNS::WIN, PBNS::LOSE, 31, 0},
+        {kClear, PBNS::WIN, PBNS::LOSE, 11, 0},
+        {kTimeAhead, PBNS::WIN, PBNS::LOSE, 11, 0},
         {kTimeEven, PBNS::DOGFALL, PBNS::DOGFALL, 0, 0},
-        {kSilence, PBNS::WIN_BY_TIME_OUT, PBNS::LOSE_BY_TIME_OUT, 31, 0},
-        {kExit, PBNS::WIN_BY_EXIT, PBNS::LOSE_BY_EXIT, 31, 0},
+        {kSilence, PBNS::WIN_BY_TIME_OUT, PBNS::LOSE_BY_TIME_OUT, 11, 0},
+        {kExit, PBNS::WIN_BY_EXIT, PBNS::LOSE_BY_EXIT, 11, 0},
     };
     int round = 0;
     for (const auto& c : cases) {
@@ -115,6 +144,7 @@ TEST_F(PvpTest, FightEndsByClearTimeLimitSilenceOrExit) {
         PBNS::S2CUpdateAndAction last;
         switch (c.how) {
             case kClear:
+                Advance(pairs * kMsPerPair);
                 Report(b, pairs - 1);
                 last = Report(a, pairs);
                 break;
@@ -162,27 +192,68 @@ TEST_F(PvpTest, FightEndsByClearTimeLimitSilenceOrExit) {
 
 TEST_F(PvpTest, RobotDuelTrophiesStayWithinBounds) {
     std::string a = Login("robo");
+    // A duel won at a believable pace: every pair cleared, no faster than the floor.
     auto duel = [&](int result, int change) {
-        Apply(a);
-        Advance(3000);
-        EXPECT_EQ(Poll(a).pvpstatus(), PBNS::FIGHT_ROBOT);
-        PBNS::C2SFightExit exit;
-        exit.set_fightwithrobotresult(result);
-        exit.set_fightwithrobotclearmodelcounttotal(10);
-        exit.set_fightwithrobotplaytimesec(40);
-        exit.mutable_fightwithrobotpvpscorechangebyclient()->set_scoreonwin(change);
-        exit.mutable_fightwithrobotpvpscorechangebyclient()->set_scoreonlost(-change);
-        return Expect<PBNS::S2CFightExit>(PBNS::PVP_FIGHT_EXIT, exit, a).fightwithrobotpvpscoreend();
+        int pairs = Pairs(PairWithRobot(a));
+        Advance(pairs * kMsPerPair);
+        return RobotExit(a, result, pairs, static_cast<int>(pairs * kMsPerPair / 1000), change).fightwithrobotpvpscoreend();
     };
     EXPECT_EQ(duel(1, 31), 31);
     EXPECT_EQ(duel(2, 50), 0);  // a loss never goes below zero
-    for (int i = 0; i < 26; ++i) duel(1, 1'000'000);  // a proposal is bounded, the score too
-    EXPECT_EQ(PvpScore(a), 5000);
-    EXPECT_EQ(duel(1, 10), 5000);
+    // A proposal is held to the largest win the formulas give: best combo 20 / 2 + 10, and
+    // at most 8 prop uses a side for 30 pairs (2 x 8 own, 5 x 8 the robot's).
+    for (int i = 0; i < 25; ++i) {
+        int before = PvpScore(a);
+        int after = duel(1, 1'000'000);
+        EXPECT_GT(after, before);
+        EXPECT_LE(after - before, 20 + 2 * 8 + 5 * 8);
+    }
+    EXPECT_LT(PvpScore(a), 2000);
     auto info = Expect<PBNS::S2CPlayerInfo>(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), a).playerinfo();
-    EXPECT_EQ(info.pvpnumallplay(), 29);
-    EXPECT_EQ(info.pvpnumallwin(), 28);
-    EXPECT_FLOAT_EQ(info.pvpabilityspeed(), 4.0f);
+    EXPECT_EQ(info.pvpnumallplay(), 27);
+    EXPECT_EQ(info.pvpnumallwin(), 26);
+}
+
+// The robot trophy farm: wins claimed right after pairing, or with pairs left before the
+// duel's time is up, are answered rs 0 and book nothing; a win at the pace floor, or once the
+// time has run out, is booked.
+TEST_F(PvpTest, ARobotDuelWinNeedsAPlausiblePaceOnTheServersClock) {
+    struct Case {
+        const char* what;
+        int64_t elapsedPerPair;  // ms per pair of the level before the exit
+        int missing;             // pairs short of the level's
+        int64_t extraMs;         // more time after that
+        bool booked;
+    };
+    const Case cases[] = {
+        {"at once", 0, 0, 0, false},
+        {"just under the floor", kMsPerPair, 0, -1, false},
+        {"at the floor", kMsPerPair, 0, 0, true},
+        {"pairs left, time not up", 1000, 3, 0, false},
+        {"pairs left, time up", 0, 3, 180'000, true},  // the tuning table's 180 s duel
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string s = Login("farm" + std::to_string(n++));
+        auto room = PairWithRobot(s);
+        int pairs = Pairs(room);
+        Advance(pairs * c.elapsedPerPair + c.extraMs);
+        auto reply = RobotExit(s, 1, pairs - c.missing, 30, 40);
+        EXPECT_EQ(reply.rs(), 0);
+        EXPECT_EQ(reply.fightwithrobotpvpscoreend(), c.booked ? 40 : 0);
+        EXPECT_EQ(PvpScore(s), c.booked ? 40 : 0);
+        EXPECT_EQ(Plays(s), c.booked ? 1 : 0);
+        EXPECT_EQ(Apply(s).rs(), 0) << "the refused duel is closed";
+        Expect<PBNS::S2CApplyCancel>(PBNS::PVP_APPLY_CANCEL, PBNS::C2SApplyCancel(), s);
+    }
+    // Twenty-five instant claims book nothing at all.
+    std::string farmer = Login("farmer");
+    for (int i = 0; i < 25; ++i) {
+        PairWithRobot(farmer);
+        RobotExit(farmer, 1, 30, 1, 200);
+    }
+    EXPECT_EQ(PvpScore(farmer), 0);
 }
 
 // A player without a finished duel enters with the starting pace, not 0 (which would match
@@ -200,6 +271,7 @@ TEST_F(PvpTest, ANewPlayerDuelsAtTheStartingPaceUntilAFinishedDuelGivesItsOwn) {
     exit.set_fightwithrobotresult(2);
     exit.set_fightwithrobotclearmodelcounttotal(20);
     exit.set_fightwithrobotplaytimesec(50);
+    Advance(50'000);
     EXPECT_EQ(Exit(a, exit), 0);
     EXPECT_FLOAT_EQ(Apply(a).mydata().abilityspeed(), 2.5f) << "50 s for 20 pairs";
 }
@@ -245,6 +317,7 @@ TEST_F(PvpTest, FriendRoomIsCreatedSearchedJoinedReadiedStartedAndLeft) {
     EXPECT_EQ(started.pvproom().roomstatus(), 1);
     EXPECT_EQ(Expect<PBNS::S2CTeamCancel>(PBNS::PVP_TEAM_CANCEL, PBNS::C2STeamCancel(), guest).rs(), 1);
 
+    Advance(Pairs(started) * kMsPerPair);
     auto over = Report(guest, Pairs(started), 40, -40);
     EXPECT_EQ(over.pvproom().roomstatus(), 2);
     EXPECT_EQ(Side(over, ug).fightresult(), PBNS::WIN);
@@ -264,9 +337,9 @@ TEST_F(PvpTest, FriendRoomIsCreatedSearchedJoinedReadiedStartedAndLeft) {
     EXPECT_EQ(Poll(owner).pvpstatus(), PBNS::UNKNOWN_PVP_STATUS);
 }
 
-// The first to get ready holds the place: a stranger can neither get ready nor join while
-// the invited friend gets ready or sits in the room, and the invite flow goes on.
-TEST_F(PvpTest, OnlyTheFirstReadyFriendMayJoinAFriendRoom) {
+// Getting ready only shows "preparing": a stranger's ready-join reserves nothing, and the
+// invited friend who takes 30 s to pick props still joins; the first join takes the place.
+TEST_F(PvpTest, AStrangersReadyJoinDoesNotKeepTheInvitedFriendOut) {
     std::string owner = Login("host"), friend_ = Login("friend"), stranger = Login("stranger");
     int64_t room = Uid(owner);
     auto readyJoin = [&](const std::string& s) {
@@ -277,14 +350,18 @@ TEST_F(PvpTest, OnlyTheFirstReadyFriendMayJoinAFriendRoom) {
     auto join = [&](const std::string& s) {
         PBNS::C2STeamCreateOrJoin req;
         req.set_roomowneruid(room);
+        req.set_showdata("IceboundProp;GlowProp;3");
         return Call(PBNS::PVP_TEAM_CREATE_OR_JOIN, req, s).cmd;
     };
     PBNS::C2STeamCreateOrJoin create;
     ASSERT_EQ(Expect<PBNS::S2CTeamCreateOrJoin>(PBNS::PVP_TEAM_CREATE_OR_JOIN, create, owner).rs(), 0);
+    EXPECT_EQ(readyJoin(stranger), 0);
     EXPECT_EQ(readyJoin(friend_), 0);
-    EXPECT_NE(readyJoin(stranger), 0);
-    EXPECT_EQ(join(stranger), kCommonResultCmd);
-    EXPECT_EQ(readyJoin(friend_), 0);  // getting ready again is harmless
+    EXPECT_TRUE(Poll(owner).teammemberready());
+    for (int i = 0; i < 3; ++i) {  // the friend picks props for 30 s while the owner waits
+        Advance(10'000);
+        EXPECT_EQ(Poll(owner).pvproom().roomstatus(), 0);
+    }
     EXPECT_EQ(join(friend_), PBNS::PVP_TEAM_CREATE_OR_JOIN);
     EXPECT_NE(readyJoin(stranger), 0);
     EXPECT_EQ(join(stranger), kCommonResultCmd);
@@ -293,6 +370,38 @@ TEST_F(PvpTest, OnlyTheFirstReadyFriendMayJoinAFriendRoom) {
     EXPECT_EQ(started.pvproom().roomstatus(), 1);
     ASSERT_EQ(started.pvproom().players_size(), 2);
     EXPECT_EQ(Side(started, Uid(friend_)).uid(), Uid(friend_));
+}
+
+// Room numbers are player ids, so searches and joins are limited per account and minute: a
+// walk over the numbers is refused with a text, never answered as an empty room.
+TEST_F(PvpTest, RoomSearchesAndJoinsAreLimitedPerMinute) {
+    std::string owner = Login("roomowner"), walker = Login("walker");
+    PBNS::C2STeamCreateOrJoin create;
+    ASSERT_EQ(Expect<PBNS::S2CTeamCreateOrJoin>(PBNS::PVP_TEAM_CREATE_OR_JOIN, create, owner).rs(), 0);
+    int64_t first = Uid(owner) - 10;
+    int found = 0;
+    for (int i = 0; i < 20; ++i) {
+        PBNS::C2STeamSearch req;
+        req.set_roomowneruid(first + i);
+        found += Expect<PBNS::S2CTeamSearch>(PBNS::PVP_TEAM_SEARCH, req, walker).pvproomowners_size();
+    }
+    EXPECT_EQ(found, 1);
+    PBNS::C2STeamSearch req;
+    req.set_roomowneruid(Uid(owner));
+    Reply refused = Call(PBNS::PVP_TEAM_SEARCH, req, walker);
+    ASSERT_EQ(refused.cmd, kCommonResultCmd);
+    EXPECT_EQ(refused.RefusalText(), "操作过于频繁，请稍后再试");
+    PBNS::C2STeamCreateOrJoin join;
+    join.set_roomowneruid(Uid(owner));
+    EXPECT_EQ(Call(PBNS::PVP_TEAM_CREATE_OR_JOIN, join, walker).RefusalText(), "操作过于频繁，请稍后再试");
+    PBNS::C2STeamReadyJoin ready;
+    ready.set_roomowneruid(Uid(owner));
+    EXPECT_EQ(Call(PBNS::PVP_TEAM_READY_JOIN, ready, walker).RefusalText(), "操作过于频繁，请稍后再试");
+    for (int i = 0; i < 6; ++i) {
+        Advance(10'000);
+        Poll(owner);
+    }
+    EXPECT_EQ(Expect<PBNS::S2CTeamSearch>(PBNS::PVP_TEAM_SEARCH, req, walker).pvproomowners_size(), 1);
 }
 
 // A member who stops polling a waiting friend room breaks it up (status 4) for the other,
@@ -317,6 +426,121 @@ TEST_F(PvpTest, AFriendRoomMemberWhoStopsPollingBreaksTheWaitingRoom) {
     EXPECT_NE(Expect<PBNS::S2CTeamStartFight>(PBNS::PVP_TEAM_START_FIGHT, PBNS::C2STeamStartFight(), owner).rs(), 0);
     EXPECT_EQ(Exit(owner), 0);
     EXPECT_EQ(Poll(owner).pvpstatus(), PBNS::UNKNOWN_PVP_STATUS);
+}
+
+// A report of every pair cleared at 0 s does not win: the cleared count is held to what the
+// pace floor allows since the start, and it never goes down again.
+TEST_F(PvpTest, AHumanDuelsClearedPairsFollowThePaceFloorAndOnlyGoUp) {
+    std::string a = Login("quick"), b = Login("honest");
+    int pairs = Pairs(Pair(a, b));
+    int64_t ua = Uid(a);
+    auto r = Report(a, pairs);
+    EXPECT_EQ(r.pvproom().roomstatus(), 1);
+    EXPECT_EQ(Side(r, ua).pvpplayerserverdata().serverclearmodelcounttotal(), 0);
+    Advance(4 * kMsPerPair);
+    EXPECT_EQ(Side(Report(a, pairs), ua).pvpplayerserverdata().serverclearmodelcounttotal(), 4);
+    Report(b, 1);
+    Advance(1000);
+    EXPECT_EQ(Side(Report(a, 2), ua).pvpplayerserverdata().serverclearmodelcounttotal(), 4) << "never down";
+    Advance(pairs * kMsPerPair);
+    Report(b, 2);
+    auto over = Report(a, pairs);
+    EXPECT_EQ(over.pvproom().roomstatus(), 2);
+    EXPECT_EQ(Side(over, ua).fightresult(), PBNS::WIN);
+}
+
+// A player hit by the extra-pairs prop has more pairs left than the level's: that count is
+// relayed as it stands, and the cleared pairs go on rising.
+TEST_F(PvpTest, PairsLeftMayRiseAboveTheLevelsCount) {
+    std::string a = Login("hit"), b = Login("hitter");
+    int pairs = Pairs(Pair(a, b));
+    int64_t ua = Uid(a);
+    Advance(10'000);
+    Report(a, 5, 11, -10, "~1~2", pairs - 5);
+    Advance(1000);
+    auto r = Report(a, 6, 11, -10, "~1~2", pairs + 4);
+    EXPECT_EQ(Side(r, ua).modelcount(), pairs + 4);
+    EXPECT_EQ(Side(r, ua).pvpplayerserverdata().serverclearmodelcounttotal(), 6);
+    EXPECT_EQ(Side(Poll(b), ua).modelcount(), pairs + 4);
+}
+
+// The trophy change a client proposes is booked only up to what the formulas give from what
+// the server saw: a loss that proposes +200 gains nothing.
+TEST_F(PvpTest, AProposedTrophyChangeIsHeldToTheFormulasBound) {
+    std::string a = Login("greedy"), b = Login("winner");
+    int pairs = Pairs(Pair(a, b));
+    int64_t ua = Uid(a), ub = Uid(b);
+    Advance(pairs * kMsPerPair);
+    Report(a, 3, 200, 200, "~1~1");
+    auto over = Report(b, pairs, 500, -10, "~3~20");
+    ASSERT_EQ(over.pvproom().roomstatus(), 2);
+    EXPECT_EQ(Side(over, ua).fightresult(), PBNS::LOSE);
+    EXPECT_EQ(Side(over, ua).pvpscoreend(), 0);
+    // The winner: best combo 20 / 2 + 10, no prop uses on either side.
+    EXPECT_EQ(Side(over, ub).pvpscoreend(), 20);
+    Exit(a);
+    Exit(b);
+    EXPECT_EQ(PvpScore(a), 0);
+    EXPECT_EQ(PvpScore(b), 20);
+}
+
+// Relayed props keep to the side's two chosen props and the two fixed ones, no more uses
+// than the charge pays for, and the relayed list only grows.
+TEST_F(PvpTest, RelayedPropsKeepToTheChosenPropsAndTheirCharge) {
+    std::string a = Login("caster"), b = Login("target");
+    Pair(a, b);  // both chose NightFallsProp and JumpProp
+    int64_t ua = Uid(a);
+    Advance(5000);
+    const std::string burst =
+        "FallProp;NightFallsProp;NightFallsProp;NightFallsProp;JumpProp;JumpProp;ImmuneInterferenceProp;"
+        "ImmuneInterferenceProp;BoosterInvalidProp;HenshinProp;";
+    Report(a, 5, 11, -10, burst + "~2~3");
+    Report(b, 1, 11, -10, "~0~1");
+    EXPECT_EQ(Side(Poll(b), ua).fightdata(), "NightFallsProp;JumpProp;ImmuneInterferenceProp;BoosterInvalidProp;~2~3");
+    // A shorter list takes nothing back; new entries count once the charge allows them
+    // (19 pairs at 6 a pair pay for one more use of each charged prop).
+    Advance(10'000);
+    Report(a, 6, 11, -10, "NightFallsProp;~1~1");
+    EXPECT_EQ(Side(Poll(b), ua).fightdata(), "NightFallsProp;JumpProp;ImmuneInterferenceProp;BoosterInvalidProp;~1~1");
+    Report(a, 19, 11, -10, burst + "NightFallsProp;NightFallsProp;NightFallsProp;~1~15");
+    EXPECT_EQ(Side(Poll(b), ua).fightdata(),
+              "NightFallsProp;JumpProp;ImmuneInterferenceProp;BoosterInvalidProp;NightFallsProp;~1~15");
+
+    // A fixed prop named as a chosen one gets no second slot.
+    std::string c = Login("chooser"), d = Login("chosen");
+    PBNS::C2SApply apply;
+    apply.set_showdata("BoosterInvalidProp;ImmuneInterferenceProp;1");
+    Expect<PBNS::S2CApply>(PBNS::PVP_APPLY, apply, c);
+    Apply(d);
+    Advance(5000);
+    Report(c, 5, 11, -10, "BoosterInvalidProp;BoosterInvalidProp;ImmuneInterferenceProp;ImmuneInterferenceProp;~0~1");
+    EXPECT_EQ(Side(Poll(d), Uid(c)).fightdata(), "BoosterInvalidProp;ImmuneInterferenceProp;~0~1");
+}
+
+// A finished room stays answerable until each side exits, or until nobody has polled it for
+// the grace; a robot room whose player never exits is let go after its end and the grace.
+TEST_F(PvpTest, FinishedAndAbandonedRoomsAreFreedAfterTheirGrace) {
+    std::string a = Login("late"), b = Login("gone");
+    int pairs = Pairs(Pair(a, b));
+    Advance(pairs * kMsPerPair);
+    Report(b, 1);
+    ASSERT_EQ(Report(a, pairs).pvproom().roomstatus(), 2);
+    Exit(a);
+    Advance(30'000);
+    auto late = Poll(b);
+    ASSERT_TRUE(late.has_pvproom()) << "a late poll still gets its result";
+    EXPECT_EQ(Side(late, Uid(b)).fightresult(), PBNS::LOSE);
+    Advance(61'000);
+    EXPECT_FALSE(Poll(b).has_pvproom());
+    EXPECT_EQ(Apply(b).rs(), 0);
+    Expect<PBNS::S2CApplyCancel>(PBNS::PVP_APPLY_CANCEL, PBNS::C2SApplyCancel(), b);
+
+    std::string c = Login("vanished");
+    PairWithRobot(c);
+    Advance(180'000 + 5000 + 59'000);
+    EXPECT_EQ(Apply(c).rs(), 1) << "the robot duel still runs";
+    Advance(2000);
+    EXPECT_EQ(Apply(c).rs(), 0) << "the robot room timed out";
 }
 
 // The duel ends at the client's own clock (the tuning table's duel time, 900 s without its

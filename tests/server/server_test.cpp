@@ -668,7 +668,7 @@ TEST_F(ServerTest, SkinsAreBookedOnceAndListed) {
     for (int id : {20001, 20003, 20001}) {
         PBNS::C2SSkinNew req;
         req.mutable_skininfo()->set_id(id);
-        req.mutable_skininfo()->set_getway(id == 20003 ? 4 : 0);
+        req.mutable_skininfo()->set_getway(id == 20003 ? 1 : 0);  // 20003 is a rewarded-video skin
         Expect<PBNS::S2CSkinNew>(PBNS::SKIN_NEW, req, s);
     }
     PBNS::C2SSkinNew bad;
