@@ -222,6 +222,31 @@ TEST_F(ServerTest, TheTokenServiceSignsOnlyForTheKeyThatOwnsTheOpenId) {
     }
 }
 
+// A stranger's fresh keys are bound no faster than new accounts are made; keys already bound
+// keep getting tokens.
+class FewNewAccountsServerTest : public ServerFixture {
+protected:
+    void Configure(ServiceOptions& options) override { options.newAccountsPerMinute = 2; }
+};
+
+TEST_F(FewNewAccountsServerTest, NewInstallKeysAreBoundNoFasterThanNewAccounts) {
+    auto ask = [&](const engine::Bytes& key, int64_t ms) {
+        const std::string keyHex = engine::Digest::ToHex(*engine::Signature::PublicKeyOf(key));
+        const std::string openId = OpenIdOfKey(*engine::Signature::PublicKeyOf(key));
+        auto signature = *engine::Signature::Sign(key, engine::AsBytes(TokenRequestText(openId, keyHex, ms)));
+        nlohmann::json body = {
+            {"openId", openId}, {"publicKey", keyHex}, {"requestMs", ms}, {"signature", engine::Digest::ToHex(signature)}};
+        auto res = client_->Post(kTokenServicePath, body.dump(), "application/json");
+        return res ? res->status : -1;
+    };
+    std::vector<engine::Bytes> keys;
+    for (int i = 0; i < 3; ++i) keys.push_back(*engine::Signature::NewPrivateKey());
+    EXPECT_EQ(ask(keys[0], kNoonUtc8), 200);
+    EXPECT_EQ(ask(keys[1], kNoonUtc8), 200);
+    EXPECT_EQ(ask(keys[2], kNoonUtc8), 429);
+    EXPECT_EQ(ask(keys[0], kNoonUtc8 + 1), 200);
+}
+
 // The newest login of an account is kept in the store: an older token stays refused after a
 // restart, while the newest one still answers its session.
 TEST_F(ServerTest, AnOlderTokenThanTheNewestLoginStaysRefusedAfterARestart) {
