@@ -13,48 +13,44 @@ T LoadLE(const uint8_t* p) {
     return v;
 }
 
-// Whether the bytes are well-formed UTF-8 (what SanitizeUtf8 would keep as they are).
-bool ValidUtf8(const uint8_t* p, size_t n) {
+// Whether a stored text reads as it stands: well-formed UTF-8 (what SanitizeUtf8 would keep
+// as it is) holding no backslash-n pair (a line break as the tables write it). One pass.
+bool ReadsAsStored(const uint8_t* p, size_t n) {
     size_t i = 0;
     while (i < n) {
-        // Plain ASCII, eight bytes at a time.
+        // Plain ASCII without a backslash, eight bytes at a time.
         while (i + 8 <= n) {
             uint64_t word;
             std::memcpy(&word, p + i, 8);
-            if (word & 0x8080808080808080ull) break;
+            const uint64_t x = word ^ 0x5C5C5C5C5C5C5C5Cull;  // a zero byte where a backslash is
+            if ((word | ((x - 0x0101010101010101ull) & ~x)) & 0x8080808080808080ull) break;
             i += 8;
         }
         if (i >= n) break;
         const uint8_t c = p[i];
         if (c < 0x80) {
+            if (c == '\\' && i + 1 < n && p[i + 1] == 'n') return false;
             ++i;
             continue;
         }
-        const size_t len = (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (len == 0 || i + len > n) return false;
-        uint32_t cp = c & (0x7F >> len);
-        for (size_t k = 1; k < len; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (p[i + k] & 0x3F);
+        // A multi-byte sequence: lead byte C2-F4, continuation bytes 80-BF, and no overlong
+        // form, surrogate or code point past U+10FFFF (the second byte's range says which).
+        auto cont = [&](size_t k) { return (p[i + k] & 0xC0) == 0x80; };
+        if (c < 0xC2 || c > 0xF4) return false;
+        if (c < 0xE0) {
+            if (i + 2 > n || !cont(1)) return false;
+            i += 2;
+        } else if (c < 0xF0) {
+            if (i + 3 > n || !cont(1) || !cont(2)) return false;
+            if ((c == 0xE0 && p[i + 1] < 0xA0) || (c == 0xED && p[i + 1] >= 0xA0)) return false;
+            i += 3;
+        } else {
+            if (i + 4 > n || !cont(1) || !cont(2) || !cont(3)) return false;
+            if ((c == 0xF0 && p[i + 1] < 0x90) || (c == 0xF4 && p[i + 1] >= 0x90)) return false;
+            i += 4;
         }
-        static const uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += len;
     }
     return true;
-}
-
-// Whether the text holds the two characters backslash and n (a line break as the tables write it).
-bool HasLineBreakEscape(const uint8_t* p, size_t n) {
-    for (const uint8_t* at = p; n > 1;) {
-        const void* hit = std::memchr(at, '\\', n - 1);
-        if (!hit) return false;
-        const uint8_t* q = static_cast<const uint8_t*>(hit);
-        if (q[1] == 'n') return true;
-        n -= static_cast<size_t>(q + 1 - at);
-        at = q + 1;
-    }
-    return false;
 }
 
 // Decodes UTF-8, putting U+FFFD in place of every invalid sequence.
@@ -147,7 +143,7 @@ std::string CSVBytesData::ReadString() {
     const uint8_t* p = Take(static_cast<size_t>(n));
     const size_t len = static_cast<size_t>(n);
     // Most texts are valid and hold no line-break escape: made straight from the bytes.
-    if (ValidUtf8(p, len) && !HasLineBreakEscape(p, len)) return std::string(reinterpret_cast<const char*>(p), len);
+    if (ReadsAsStored(p, len)) return std::string(reinterpret_cast<const char*>(p), len);
     return CSVHelper::ReplaceLineBreaks(SanitizeUtf8(p, len));
 }
 

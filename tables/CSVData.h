@@ -62,7 +62,7 @@ std::string CSVColumnText(const std::vector<int32_t>& v);
 template <typename T>
 class CSVTableClass : public CSVData {
 public:
-    using RowMap = engine::OrderedMap<uint64_t, std::shared_ptr<T>>;
+    using RowMap = CSVRowMap<std::shared_ptr<T>>;
 
     static T& Instance() {
         if (!ms_instance) {
@@ -118,11 +118,15 @@ public:
         const auto& rows = csvTable->GetAllCSVBytesData();
         if (cacheInFileOrder_ && Cache().Size() + failedKeys_.size() == rows.Size()) return csvDataDic;
         if (Cache().Size() == 0 && failedKeys_.empty()) {
-            // Nothing decoded yet: the rows go straight into the cache, which is then in file order.
+            // Nothing decoded yet: the rows go straight into the cache, which is then in file
+            // order. Their objects are made in one block that each handed-out row shares.
             Cache().Reserve(rows.Size());
+            auto block = std::make_shared<T[]>(rows.Size());
+            size_t next = 0;
             for (const auto& [key, row] : rows) {
-                if (auto obj = GetCSVData(row)) {
-                    Cache().Insert(key, std::move(obj));
+                T& obj = block[next++];
+                if (Decode(obj, row)) {
+                    Cache().Insert(key, std::shared_ptr<T>(block, &obj));
                 } else {
                     failedKeys_.insert(key);
                 }
@@ -149,7 +153,7 @@ public:
 
     void UnLoadData(bool isRemove) override {
         CSVData::UnLoadData(isRemove);
-        csvDataDic = std::make_shared<RowMap>();
+        csvDataDic = nullptr;  // made again on first use
         lastWalk_ = nullptr;
         failedKeys_.clear();
         cacheInFileOrder_ = true;
@@ -159,17 +163,7 @@ public:
     // Decodes one row into a new instance; a failure is logged and gives none.
     std::shared_ptr<T> GetCSVData(const std::shared_ptr<CSVBytesData>& row) {
         auto obj = std::make_shared<T>();
-        obj->bytesData = row;
-        const char* column = "";
-        try {
-            row->BeginLoad();
-            obj->DecodeColumns(*row, column);
-        } catch (const std::exception& e) {
-            std::string place = engine::Format("{0} (column {1}, offset {2})", e.what(), column, row->cursor);
-            engine::Log::Error(engine::Format("{0}表 解析出错 {1}", T::tableName, place));
-            return nullptr;
-        }
-        return obj;
+        return Decode(*obj, row) ? obj : nullptr;
     }
 
 protected:
@@ -181,6 +175,21 @@ protected:
     }
 
 private:
+    // Decodes one row into obj; a failure is logged and gives false.
+    static bool Decode(T& obj, const std::shared_ptr<CSVBytesData>& row) {
+        obj.bytesData = row;
+        const char* column = "";
+        try {
+            row->BeginLoad();
+            obj.DecodeColumns(*row, column);
+        } catch (const std::exception& e) {
+            std::string place = engine::Format("{0} (column {1}, offset {2})", e.what(), column, row->cursor);
+            engine::Log::Error(engine::Format("{0}表 解析出错 {1}", T::tableName, place));
+            return false;
+        }
+        return true;
+    }
+
     RowMap& Cache() {
         if (!csvDataDic) csvDataDic = std::make_shared<RowMap>();
         return *csvDataDic;

@@ -1,5 +1,6 @@
 #include "tables/CSVManager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -86,6 +87,7 @@ std::shared_ptr<CSVTable> CSVManager::Parse(const std::string& tableName, std::v
         FileReader in(bytes);
         int32_t rowCount = in.Read<int32_t>();
         int32_t columnCount = in.Read<int32_t>();
+        if (columnCount > 0) fields->reserve(std::min(static_cast<size_t>(columnCount), in.Remaining() / 4));
         for (int32_t c = 0; c < columnCount; ++c) {
             const uint8_t* d = in.Take(4);
             TableField field;

@@ -12,11 +12,11 @@
 #include "core/Singleton.h"
 #include "tables/CSVBytesData.h"
 #include "tables/CSVHelper.h"
-#include "engine/OrderedMap.h"
+#include "tables/CSVRowMap.h"
 
 class CSVData;
 
-using CSVBytesDataMap = engine::OrderedMap<uint64_t, std::shared_ptr<CSVBytesData>>;
+using CSVBytesDataMap = CSVRowMap<std::shared_ptr<CSVBytesData>>;
 
 class CSVTable {
 public:

@@ -127,6 +127,42 @@ TEST(Strings, BackslashNBecomesALineBreak) {
     EXPECT_THROW(Row(tooLong)->ReadString(), std::out_of_range);
 }
 
+// Texts are returned as stored when they are well-formed UTF-8 without a backslash-n pair,
+// and mended otherwise: the boundaries of every sequence length, and the escape or a
+// non-ASCII byte at each place of a text long enough to be scanned by the word.
+TEST(Strings, WellFormedTextsAreKeptAndOthersMended) {
+    const std::pair<std::string, bool> cases[] = {
+        {"\xC2\x80", true},          {"\xC1\xBF", false},         {"\xDF\xBF", true},
+        {"\xE0\xA0\x80", true},      {"\xE0\x9F\xBF", false},     {"\xED\x9F\xBF", true},
+        {"\xED\xA0\x80", false},     {"\xEF\xBF\xBF", true},      {"\xF0\x90\x80\x80", true},
+        {"\xF0\x8F\xBF\xBF", false}, {"\xF4\x8F\xBF\xBF", true}, {"\xF4\x90\x80\x80", false},
+        {"\xF5\x80\x80\x80", false}, {"\x80", false},             {"\xE4\xB8\x41", false},
+        {"abcdefg\xE4\xB8\xAD", true}, {"abcdefgh\xE4\xB8", false},
+    };
+    for (const auto& [stored, wellFormed] : cases) {
+        std::vector<uint8_t> bytes;
+        tablepack::PutString(bytes, stored);
+        const std::string read = Row(bytes)->ReadString();
+        if (wellFormed) {
+            EXPECT_EQ(read, stored);
+        } else {
+            EXPECT_NE(read.find("\xEF\xBF\xBD"), std::string::npos) << read;
+        }
+    }
+    for (size_t at = 0; at + 1 < 20; ++at) {
+        std::string stored(20, 'x'), escaped = stored;
+        stored.replace(at, 2, "\\n");
+        escaped.replace(at, 2, "\n");
+        std::string wide(20, 'x');
+        wide.replace(at, 1, "\xC3\xA9");
+        for (const auto& [text, read] : {std::pair{stored, escaped}, std::pair{wide, wide}}) {
+            std::vector<uint8_t> bytes;
+            tablepack::PutString(bytes, text);
+            EXPECT_EQ(Row(bytes)->ReadString(), read) << at;
+        }
+    }
+}
+
 TEST(IndexedReads, WalkTheColumnsOnceAndReadAnyColumn) {
     // string "abc", int 0, int list {300, -1}, float, ulong list {5}, bool, short, byte
     std::vector<uint8_t> bytes;
