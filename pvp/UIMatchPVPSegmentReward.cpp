@@ -385,6 +385,12 @@ void UIMatchPVPSegmentReward::LayOut() {
     }
     for (engine::RectTransform* r : {back, front, maxFront})
         if (r) engine::LayoutRebuilder::ForceRebuildLayoutImmediate(r);
+    // The list scrolls over the whole track, whatever the table holds: from the top of the
+    // content down to the track's start, the track, and room for the last row.
+    if (rewardContent) {
+        const float top = rewardRoot ? std::abs(rewardRoot->anchoredPosition().y) : 0.0f;
+        rewardContent->SetSizeDelta({rewardContent->sizeDelta().x, top + h + kContentTail});
+    }
     PlayeData& p = PlayeData::Instance();
     curSegmentIntegral = p.segmentUIScore;
     if (p.segmentUIMaxScore < curSegmentIntegral) {

@@ -75,6 +75,8 @@ class UIMatchPVPSegmentReward : public SingletonUI<UIMatchPVPSegmentReward> {
 public:
     static constexpr float kUnitsPerPoint = 1.5f;
     static constexpr float kMaxUnits = 7500;
+    // Room kept in the scrolling content below the last mark, for the row drawn beside it.
+    static constexpr float kContentTail = 130;
 
     UIMatchPVPSegmentReward();
 

@@ -11,6 +11,9 @@
 #include "core/MainLoading.h"
 #include "core/StateManager.h"
 #include "engine/Transform.h"
+#include "engine/assets/Texture.h"
+#include "engine/gfx/Play.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "match/GameType.h"
 #include "match/MatchGameController.h"
@@ -23,9 +26,11 @@
 #include "player/PlayerNet.h"
 #include "screens/UIMatchMain.h"
 #include "screens/UIMatchMoreMode.h"
+#include "screens/UIStartLoading.h"
 #include "ui/MessageManager.h"
 #include "tables/CSVTables.h"
 #include "tests/e2e/BootFixture.h"
+#include "tests/e2e/ScreenLook.h"
 #include "ui/LanguageManager.h"
 #include "ui/UIManager.h"
 
@@ -151,6 +156,46 @@ TEST_F(PvpEntry, ANoviceWhoseItemsWereGivenGetsTheStarsAndNoSecondGrant) {
     EXPECT_EQ(Kv("NightFallsProp"), "0");
     EXPECT_EQ(Kv("GlowProp"), "0");
     EXPECT_EQ(Kv("firstPlayPVP_sendProp"), "1");
+}
+
+// The guide stars as a player sees them: a star's picture (its middle drawn, its corners
+// clear), and under the rules overlay when that is opened while they fly.
+TEST_F(PvpEntry, TheGuideStarsAreStarsAndFlyUnderTheRulesOverlay) {
+    auto taker = engine::gfx::PictureTaker::Create();
+    if (!taker) GTEST_SKIP() << "no offscreen OpenGL context here";
+    // The start-up screen, drawn over every other, put away first.
+    ASSERT_TRUE(FramesUntil([] { return !UIStartLoading::Instance() || UIStartLoading::Instance()->IsClose(); }));
+    Seed({{"firstPlayPVP", "1-0"}, {"firstPlayPVP_sendProp", "1"}});
+    UIMatchPVPPlay* entry = OpenEntry();
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->starRoot && entry->UpTipsBtn && entry->tipsMaskBG);
+    engine::SceneObject* star = nullptr;
+    ASSERT_TRUE(FramesUntil([&] {
+        engine::Transform* root = entry->starRoot->transform();
+        for (int i = 0; i < root->childCount() && !star; ++i)
+            if (root->GetChild(i)->sceneObject()->activeInHierarchy()) star = root->GetChild(i)->sceneObject();
+        return star != nullptr;
+    })) << "a star flies";
+    auto look = [&] {
+        taker->Capture();
+        const engine::Rect r = e2e::ScreenLookTest::OnScreen(*engine::RectTransform::Of(star->transform()));
+        const auto& pic = *taker->Picture();
+        auto at = [&](float u, float v) {
+            return pic.GetPixel(static_cast<int>(r.xMin() + r.width * u), static_cast<int>(r.yMin() + r.height * v));
+        };
+        return std::pair{at(0.5f, 0.5f), at(0.06f, 0.06f)};
+    };
+    auto near = [](engine::Color a, engine::Color b) {
+        return std::abs(a.r - b.r) < 0.04f && std::abs(a.g - b.g) < 0.04f && std::abs(a.b - b.b) < 0.04f;
+    };
+    const auto [middle, corner] = look();
+    EXPECT_FALSE(near(middle, corner)) << "the star's middle and its corner look alike: a plain square";
+    entry->UpTipsBtn->onClick.Invoke();
+    ASSERT_TRUE(entry->tipsMaskBG->activeInHierarchy());
+    ASSERT_TRUE(star->activeInHierarchy()) << "the star still flies";
+    const auto [covered, unused] = look();
+    (void)unused;
+    EXPECT_FALSE(near(covered, middle)) << "the star is drawn over the rules overlay";
 }
 
 // A failed share asks again: "去分享" shares once more with half the success time (2, 1,

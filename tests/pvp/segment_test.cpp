@@ -4,6 +4,7 @@
 // whose tick waits for the save), with the segment-up popup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -135,6 +136,36 @@ TEST_F(SegmentTrackTest, ATappedRowShowsItsTickOnlyOnceTheClaimIsSaved) {
     EXPECT_EQ(Stored("segmentReward_100"), "10001-0~10002-0") << "a row above the highest score is not claimed";
     ASSERT_TRUE(PumpUntil([] { return UIMatchGetItem::Instance() && !UIMatchGetItem::Instance()->loading; }));
     EXPECT_FALSE(Shown(row->canGetBg.get()));
+}
+
+// The scrolling content is as long as the track the table makes: every row lies inside it (a
+// row outside can never be scrolled to), and it ends within a view below the last one.
+TEST_F(SegmentTrackTest, TheListScrollsOverEveryRowAndNoFurther) {
+    UIMatchPVPSegmentReward* track = UIManager::Instance()->OpenUI<UIMatchPVPSegmentReward>();
+    ASSERT_NE(track, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return track->isAllowClickReward; }));
+    ASSERT_TRUE(track->rewardContent && track->middle);
+    auto span = [](engine::RectTransform& rt) {
+        float lo = 1e9f, hi = -1e9f;
+        for (const engine::Vector3& c : rt.GetWorldCorners()) lo = std::min(lo, c.y), hi = std::max(hi, c.y);
+        return std::pair{lo, hi};
+    };
+    const auto [contentLo, contentHi] = span(*track->rewardContent);
+    const auto [viewLo, viewHi] = span(*engine::RectTransform::Of(track->middle->transform()));
+    float lowest = contentHi;
+    int rows = 0, top = 0;
+    for (const auto& ref : track->pvpSegmentRewardObjList) {
+        ASSERT_TRUE(ref && ref->Root);
+        const auto [lo, hi] = span(*engine::RectTransform::Of(ref->Root->transform()));
+        EXPECT_GE(lo, contentLo) << "the row of " << ref->class_scoreID << " points lies below the scrolling content";
+        EXPECT_LE(hi, contentHi) << "the row of " << ref->class_scoreID << " points lies above the scrolling content";
+        lowest = std::min(lowest, lo);
+        top = std::max(top, ref->class_scoreID);
+        ++rows;
+    }
+    EXPECT_GE(rows, 10);
+    EXPECT_GE(top, 5000) << "the table's top tier is on the track";
+    EXPECT_LT(lowest - contentLo, viewHi - viewLo) << "the content runs on for more than a view past the last row";
 }
 
 TEST_F(Rules, TheSegmentUpPopupShowsOneOrTwoGifts) {

@@ -104,6 +104,28 @@ TEST_F(RoadPopupsTest, TheBarLocksThreeTabsForANewPlayer) {
     EXPECT_EQ(r->anchoredPosition(), rest);
 }
 
+// A locked tab pressed from another tab's screen only answers with the tip: the player stays
+// on the screen that was open, with its tab still selected.
+TEST_F(RoadPopupsTest, ALockedTabLeavesTheOpenTabScreenInPlace) {
+    Bar bar;
+    bar.tabs->sceneObject()->SetActive(true);
+    Frames(1);
+    PlayeData::Instance().CompleteTheNoviceGuide = false;
+    UIManager* ui = UIManager::Instance();
+    bar.tabs->TabOf(EWindows::Hold).btn->onClick.Invoke();
+    Frames(5);
+    ASSERT_TRUE(ui->IsHasUI(EUIType::UIMatchShop));
+    for (EWindows locked : {EWindows::MoreGame, EWindows::PVP, EWindows::Rank}) {
+        bar.tabs->TabOf(locked).btn->onClick.Invoke();
+        EXPECT_EQ(Tips(), std::vector<std::string>{"暂未解锁"});
+        Frames(5);
+        EXPECT_TRUE(ui->IsHasUI(EUIType::UIMatchShop)) << "tab " << static_cast<int>(locked) << " closed the shop";
+        EXPECT_EQ(bar.tabs->Selected(), EWindows::Hold);
+    }
+    EXPECT_FALSE(ui->IsHasUI(EUIType::UIMatchMoreMode) || ui->IsHasUI(EUIType::UIMatchPVPPlay) ||
+                 ui->IsHasUI(EUIType::UIMatchPVPSegmentReward));
+}
+
 TEST_F(RoadPopupsTest, TheBarIsDrawnBelowTheListedPopupsAndHiddenInAMatch) {
     Bar bar;
     Frames(1);
