@@ -17,6 +17,7 @@
 #include "pvp/RankSystem.h"
 #include "pvp/UIMatchRankingScreens.h"
 #include "screens/ScreenOpeners.h"
+#include "tests/pvp/ScriptedAvatars.h"
 #include "tests/support/RuntimeTest.h"
 #include "ui/UIManager.h"
 
@@ -27,30 +28,19 @@ protected:
     void SetUp() override {
         RuntimeTest::SetUp();
         ScreenOpeners::Install();
-        // Pictures named by what was asked for, on the spot.
-        AvatarManager::webLoader = [this](const std::string& url, std::function<void(AvatarManager::SpritePtr)> done) {
-            fetched.push_back(url);
-            done(Picture(url));
-        };
-        AvatarManager::builtinLoader = [](const std::string& path, std::function<void(AvatarManager::SpritePtr)> done) {
-            done(Picture(path));
-        };
+        avatars_ = std::make_unique<pvptest::ScriptedAvatars>();
     }
     void TearDown() override {
-        AvatarManager::webLoader = nullptr;
-        AvatarManager::builtinLoader = nullptr;
+        avatars_.reset();
         RuntimeTest::TearDown();
     }
-    static AvatarManager::SpritePtr Picture(const std::string& name) {
-        auto t = std::make_shared<engine::Texture2D>(4, 4, name);
-        return engine::Sprite::Create(t, {0, 0, 4, 4}, {0, 0}, 100, name);
-    }
+    const std::vector<std::string>& Fetched() const { return avatars_->fetched; }
     // The picture a portrait image shows, "<hidden>" when it is hidden.
     static std::string Shown(engine::Image* image) {
         if (!image || !image->sceneObject()->activeSelf()) return "<hidden>";
         return image->sprite() ? image->sprite()->Name() : "<none>";
     }
-    std::vector<std::string> fetched;
+    std::unique_ptr<pvptest::ScriptedAvatars> avatars_;
     static std::string TextAt(engine::Transform* t) {
         auto* text = t ? t->sceneObject()->GetComponent<engine::Text>() : nullptr;
         return text ? text->text() : "<none>";
@@ -139,7 +129,7 @@ TEST_F(RankingScreensTest, TheOwnUnlimitedTimeEntryAndTheRowsFiveAFrame) {
     for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(Shown(rows[i]->headPortrait.get()), kShown[i % 5]) << i;
     // The player's own line, with no portrait text: the built-in portrait 1.
     EXPECT_EQ(Shown(s->HeadPortrait.get()), "UI/Texture/Match/HeadPortrait/ms_touxiang_1");
-    EXPECT_EQ(fetched, std::vector<std::string>{"https://pics.example/a.png"}) << "fetched once, over https only";
+    EXPECT_EQ(Fetched(), std::vector<std::string>{"https://pics.example/a.png"}) << "fetched once, over https only";
 
     for (auto [rank, score, rankText, scoreText] : std::vector<std::tuple<int, float, std::string, std::string>>{
              {3, 0.0f, "--", "未通关"}, {1001, 50.0f, "未上榜", "50.0"}, {0, 12.5f, "未上榜", "12.5"}, {1000, 1.0f, "1000", "1.0"}}) {

@@ -25,6 +25,7 @@
 #include "screens/ScreenOpeners.h"
 #include "sdk/ADVCallBackEvent.h"
 #include "sdk/SDKManager.h"
+#include "tests/pvp/ScriptedAvatars.h"
 #include "tests/support/RuntimeTest.h"
 #include "ui/UIManager.h"
 
@@ -205,24 +206,14 @@ class Portraits : public engine::testing::RuntimeTest {
 protected:
     void SetUp() override {
         RuntimeTest::SetUp();
-        AvatarManager::webLoader = [this](const std::string& url, std::function<void(AvatarManager::SpritePtr)> done) {
-            fetched.push_back(url);
-            done(url.find("broken") == std::string::npos ? Picture(url) : nullptr);
-        };
-        AvatarManager::builtinLoader = [](const std::string& path, std::function<void(AvatarManager::SpritePtr)> done) {
-            done(Picture(path));
-        };
+        avatars_ = std::make_unique<pvptest::ScriptedAvatars>();
     }
     void TearDown() override {
-        AvatarManager::webLoader = nullptr;
-        AvatarManager::builtinLoader = nullptr;
+        avatars_.reset();
         RuntimeTest::TearDown();
     }
-    static AvatarManager::SpritePtr Picture(const std::string& name) {
-        auto t = std::make_shared<engine::Texture2D>(4, 4, name);
-        return engine::Sprite::Create(t, {0, 0, 4, 4}, {0, 0}, 100, name);
-    }
-    std::vector<std::string> fetched;
+    const std::vector<std::string>& Fetched() const { return avatars_->fetched; }
+    std::unique_ptr<pvptest::ScriptedAvatars> avatars_;
 };
 
 TEST_F(Portraits, TheCardLoadsWhatItsPortraitTextNames) {
@@ -248,7 +239,7 @@ TEST_F(Portraits, TheCardLoadsWhatItsPortraitTextNames) {
         EXPECT_EQ(stored ? stored->Name() : std::string(), shown);
         EXPECT_EQ(card.playerIcon->sprite(), stored);
     }
-    EXPECT_EQ(fetched, (std::vector<std::string>{"https://pics.example/a.png", "https://pics.example/broken.png"}))
+    EXPECT_EQ(Fetched(), (std::vector<std::string>{"https://pics.example/a.png", "https://pics.example/broken.png"}))
         << "only https addresses are fetched";
     EXPECT_EQ(PVPPlayerInfoObj::Vertical("北京市"), "北\n京\n市\n");
 }
