@@ -152,7 +152,7 @@ TEST(PackFormat, HostileHeadersAreRefused) {
     auto row = [&](const std::string& path, std::int64_t start, std::int64_t end, std::optional<int> pathLen = {}) {
         Bytes t;
         be32(t, static_cast<std::uint32_t>(pathLen.value_or(static_cast<int>(path.size()))));
-        t.insert(t.end(), path.begin(), path.end());
+        for (char c : path) t.push_back(static_cast<std::uint8_t>(c));
         t.insert(t.end(), 16, 0);
         be64(t, static_cast<std::uint64_t>(start));
         be64(t, static_cast<std::uint64_t>(end));
