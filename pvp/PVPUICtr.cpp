@@ -463,33 +463,22 @@ void PVPUICtr::SetPlayerChargingValue(int ways, float value) {
     }
 }
 
-void PVPUICtr::LeftChargingDoing(float value) {
-    engine::Ref<PVPUICtr> self = this;
-    const Vector3 to = ChargingButtonPosition(true);
-    VFXMove(to, rangeCharingMiddlePos(true, true), chargingVFXMoveTime, true, [self, value] {
-        if (PVPUICtr* c = self.get()) c->AddCharging(c->pvpLChargingData, value);
-    });
-    VFXMove(to, rangeCharingMiddlePos(true, false), chargingVFXMoveTime, true, nullptr);
-}
+void PVPUICtr::LeftChargingDoing(float value) { ChargeFlight(true, value, true); }
 
-void PVPUICtr::RightChargingDoing(float value) {
-    engine::Ref<PVPUICtr> self = this;
-    const Vector3 to = ChargingButtonPosition(false);
-    VFXMove(to, rangeCharingMiddlePos(false, true), chargingVFXMoveTime, false, [self, value] {
-        if (PVPUICtr* c = self.get()) c->AddCharging(c->pvpRChargingData, value);
-    });
-    VFXMove(to, rangeCharingMiddlePos(false, false), chargingVFXMoveTime, false, nullptr);
-}
+void PVPUICtr::RightChargingDoing(float value) { ChargeFlight(false, value, true); }
 
 void PVPUICtr::HalfChargingDoing(float value) {
+    ChargeFlight(true, value * 0.5f, false);
+    ChargeFlight(false, value * 0.5f, false);
+}
+
+void PVPUICtr::ChargeFlight(bool left, float value, bool decorated) {
     engine::Ref<PVPUICtr> self = this;
-    const float half = value * 0.5f;
-    VFXMove(ChargingButtonPosition(true), rangeCharingMiddlePos(true, true), chargingVFXMoveTime, true, [self, half] {
-        if (PVPUICtr* c = self.get()) c->AddCharging(c->pvpLChargingData, half);
+    const Vector3 to = ChargingButtonPosition(left);
+    VFXMove(to, rangeCharingMiddlePos(left, true), chargingVFXMoveTime, left, [self, left, value] {
+        if (PVPUICtr* c = self.get()) c->AddCharging(left ? c->pvpLChargingData : c->pvpRChargingData, value);
     });
-    VFXMove(ChargingButtonPosition(false), rangeCharingMiddlePos(false, true), chargingVFXMoveTime, false, [self, half] {
-        if (PVPUICtr* c = self.get()) c->AddCharging(c->pvpRChargingData, half);
-    });
+    if (decorated) VFXMove(to, rangeCharingMiddlePos(left, false), chargingVFXMoveTime, left, nullptr);
 }
 
 Vector3 PVPUICtr::ChargingButtonPosition(bool left) const {

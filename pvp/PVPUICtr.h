@@ -227,6 +227,9 @@ public:
     void LeftChargingDoing(float value);
     void RightChargingDoing(float value);
     void HalfChargingDoing(float value);
+    // One charge flying to the left or right gauge (with its decoration's flight when
+    // `decorated`); the gauge takes `value` when it lands.
+    void ChargeFlight(bool left, float value, bool decorated);
     // The handle of a side's curve: its anchor put back where set-up found it, then lifted by
     // up to `addOffect` (isAdd) or shifted by the side's offset; the anchor's world position.
     engine::Vector3 rangeCharingMiddlePos(bool isLeft, bool isAdd);
