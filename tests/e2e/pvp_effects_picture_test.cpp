@@ -40,6 +40,21 @@ protected:
         return out;
     }
     static engine::Rect Rect(engine::SceneObject* o) { return ScreenLookTest::OnScreen(*engine::RectTransform::Of(o->transform())); }
+    // A robot duel with its PVP HUD up and a robot that plays on; none (a failure recorded)
+    // when the duel does not start.
+    MatchGameController* EnterLongRobotDuel() {
+        MatchGameController* game = EnterRobotDuel();
+        if (!game) {
+            ADD_FAILURE() << "no robot duel";
+            return nullptr;
+        }
+        if (!FramesUntil([] { return PVPUICtr::Instance() && PVPUICtr::Instance()->isInit; })) {
+            ADD_FAILURE() << "the PVP HUD did not start";
+            return nullptr;
+        }
+        game->robotAllModelCount = 1'000'000;  // the robot plays on
+        return game;
+    }
     static bool Overlap(const engine::Rect& a, const engine::Rect& b) {
         const engine::Rect cut = ScreenLookTest::Cut(a, b);
         return cut.width > 0 && cut.height > 0;
@@ -49,10 +64,8 @@ protected:
 TEST_F(PvpEffectsPicture, TheOpponentsEffectsShowTogetherOverTheTable) {
     auto taker = engine::gfx::PictureTaker::Create();
     if (!taker) GTEST_SKIP() << "no offscreen OpenGL context here";
-    MatchGameController* game = EnterRobotDuel();
+    MatchGameController* game = EnterLongRobotDuel();
     ASSERT_NE(game, nullptr);
-    ASSERT_TRUE(FramesUntil([] { return PVPUICtr::Instance() && PVPUICtr::Instance()->isInit; }));
-    game->robotAllModelCount = 1'000'000;  // the robot plays on
     PVPUICtr* ctr = PVPUICtr::Instance();
     engine::Transform* hud = ctr->transform()->root();
     Seconds(2);
@@ -138,10 +151,8 @@ TEST_F(PvpEffectsPicture, TheOpponentsEffectsShowTogetherOverTheTable) {
 TEST_F(PvpEffectsPicture, TheChargeFliesFromTheDoorToItsGauge) {
     auto taker = engine::gfx::PictureTaker::Create();
     if (!taker) GTEST_SKIP() << "no offscreen OpenGL context here";
-    MatchGameController* game = EnterRobotDuel();
+    MatchGameController* game = EnterLongRobotDuel();
     ASSERT_NE(game, nullptr);
-    ASSERT_TRUE(FramesUntil([] { return PVPUICtr::Instance() && PVPUICtr::Instance()->isInit; }));
-    game->robotAllModelCount = 1'000'000;  // the robot plays on
     PVPUICtr* ctr = PVPUICtr::Instance();
     Seconds(1);
     ctr->SetPlayerChargingValue(1, 20);  // the left gauge chosen
