@@ -34,6 +34,17 @@ std::filesystem::path Paths::PackageDir() {
     return FromEnv("PAIRTABLE_PACKAGE_DIR", "package");
 }
 
+void Paths::AppendPackageDir(std::string& out) {
+    {
+        std::lock_guard lock(state().mutex);
+        if (state().package) {
+            out += state().package->native();
+            return;
+        }
+    }
+    out += PackageDir().native();
+}
+
 std::filesystem::path Paths::PersistentDataDirAsSet() {
     std::lock_guard lock(state().mutex);
     if (state().data) return *state().data;

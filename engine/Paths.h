@@ -11,6 +11,9 @@ namespace engine {
 class Paths {
 public:
     static std::filesystem::path PackageDir();
+    // Appends the package folder's text to `out`: for readers that build many paths below
+    // it and would otherwise copy the folder's path for each.
+    static void AppendPackageDir(std::string& out);
     static std::filesystem::path PersistentDataDir();  // created on first use
     // The same folder without creating it.
     static std::filesystem::path PersistentDataDirAsSet();

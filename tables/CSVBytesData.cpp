@@ -1,7 +1,12 @@
 #include "tables/CSVBytesData.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -13,42 +18,86 @@ T LoadLE(const uint8_t* p) {
     return v;
 }
 
+// The first byte at or after i that is not plain ASCII or is a backslash; n when none is.
+// The last word of the text is read overlapping the one before it, its flags below i
+// shifted out.
+size_t SkipPlainAscii(const uint8_t* p, size_t i, size_t n) {
+#if defined(__SSE2__)
+    if (n >= 16) {
+        const __m128i backslash = _mm_set1_epi8('\\');
+        auto flagged = [&](size_t at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, backslash))));
+        };
+        for (; n - i > 16; i += 16)
+            if (const unsigned mask = flagged(i)) return i + static_cast<size_t>(std::countr_zero(mask));
+        if (i == n) return n;
+        const unsigned mask = flagged(n - 16) >> (i - (n - 16));
+        return mask ? i + static_cast<size_t>(std::countr_zero(mask)) : n;
+    }
+#endif
+    auto flagged = [&](size_t at) {
+        uint64_t word;
+        std::memcpy(&word, p + at, 8);
+        const uint64_t x = word ^ 0x5C5C5C5C5C5C5C5Cull;  // a zero byte where a backslash is
+        // The lowest flagged byte is exact (a borrow only flags bytes above a zero byte).
+        return (word | ((x - 0x0101010101010101ull) & ~x)) & 0x8080808080808080ull;
+    };
+    if (n >= 8) {
+        for (; n - i > 8; i += 8)
+            if (const uint64_t flags = flagged(i)) return i + static_cast<size_t>(std::countr_zero(flags)) / 8;
+        if (i == n) return n;
+        const uint64_t flags = flagged(n - 8) >> (8 * (i - (n - 8)));
+        return flags ? i + static_cast<size_t>(std::countr_zero(flags)) / 8 : n;
+    }
+    while (i < n && p[i] < 0x80 && p[i] != '\\') ++i;
+    return i;
+}
+
 // Whether a stored text reads as it stands: well-formed UTF-8 (what SanitizeUtf8 would keep
 // as it is) holding no backslash-n pair (a line break as the tables write it). One pass.
 bool ReadsAsStored(const uint8_t* p, size_t n) {
+    auto cont = [p](size_t k) { return (p[k] & 0xC0) == 0x80; };
     size_t i = 0;
-    while (i < n) {
-        // Plain ASCII without a backslash, eight bytes at a time.
-        while (i + 8 <= n) {
-            uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            const uint64_t x = word ^ 0x5C5C5C5C5C5C5C5Cull;  // a zero byte where a backslash is
-            if ((word | ((x - 0x0101010101010101ull) & ~x)) & 0x8080808080808080ull) break;
-            i += 8;
-        }
-        if (i >= n) break;
-        const uint8_t c = p[i];
-        if (c < 0x80) {
-            if (c == '\\' && i + 1 < n && p[i + 1] == 'n') return false;
+    while ((i = SkipPlainAscii(p, i, n)) < n) {
+        if (p[i] < 0x80) {  // a backslash (or a plain byte the word test flagged after one)
+            if (p[i] == '\\' && i + 1 < n && p[i + 1] == 'n') return false;
             ++i;
             continue;
         }
-        // A multi-byte sequence: lead byte C2-F4, continuation bytes 80-BF, and no overlong
-        // form, surrogate or code point past U+10FFFF (the second byte's range says which).
-        auto cont = [&](size_t k) { return (p[i + k] & 0xC0) == 0x80; };
-        if (c < 0xC2 || c > 0xF4) return false;
-        if (c < 0xE0) {
-            if (i + 2 > n || !cont(1)) return false;
-            i += 2;
-        } else if (c < 0xF0) {
-            if (i + 3 > n || !cont(1) || !cont(2)) return false;
-            if ((c == 0xE0 && p[i + 1] < 0xA0) || (c == 0xED && p[i + 1] >= 0xA0)) return false;
-            i += 3;
-        } else {
-            if (i + 4 > n || !cont(1) || !cont(2) || !cont(3)) return false;
-            if ((c == 0xF0 && p[i + 1] < 0x90) || (c == 0xF4 && p[i + 1] >= 0x90)) return false;
-            i += 4;
-        }
+        // A run of multi-byte sequences: lead byte C2-F4, continuation bytes 80-BF, and no
+        // overlong form, surrogate or code point past U+10FFFF (the second byte's range
+        // says which). Three-byte sequences, the common case, are tested first.
+        do {
+            const uint8_t c = p[i];
+            if (n - i >= 4) {
+                // Lead byte E0-EF and two continuation bytes in one test of a word (the
+                // fourth byte is the next sequence's).
+                static_assert(std::endian::native == std::endian::little);
+                uint32_t word;
+                std::memcpy(&word, p + i, 4);
+                if ((word & 0x00C0C0F0u) == 0x008080E0u) {
+                    const uint8_t b1 = p[i + 1];
+                    if ((c == 0xE0 && b1 < 0xA0) || (c == 0xED && b1 >= 0xA0)) return false;
+                    i += 3;
+                    continue;
+                }
+            }
+            if ((c & 0xF0) == 0xE0) {
+                if (n - i < 3 || !cont(i + 1) || !cont(i + 2)) return false;
+                if ((c == 0xE0 && p[i + 1] < 0xA0) || (c == 0xED && p[i + 1] >= 0xA0)) return false;
+                i += 3;
+            } else if (c >= 0xC2 && c < 0xE0) {
+                if (n - i < 2 || !cont(i + 1)) return false;
+                i += 2;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                if (n - i < 4 || !cont(i + 1) || !cont(i + 2) || !cont(i + 3)) return false;
+                if ((c == 0xF0 && p[i + 1] < 0x90) || (c == 0xF4 && p[i + 1] >= 0x90)) return false;
+                i += 4;
+            } else {
+                return false;
+            }
+        } while (i < n && p[i] >= 0x80);
     }
     return true;
 }
@@ -91,24 +140,29 @@ std::string SanitizeUtf8(const uint8_t* p, size_t n) {
 
 }  // namespace
 
+struct CSVBytesData::Owned {
+    std::vector<uint8_t> bytes;
+    std::shared_ptr<const TableFieldList> fields;
+    std::string name;
+};
+
 void CSVBytesData::Init(std::vector<uint8_t> data, std::shared_ptr<const TableFieldList> fields, std::string name) {
-    auto owned = std::make_shared<const std::vector<uint8_t>>(std::move(data));
-    InitView(*owned, std::move(fields), std::move(name));
+    auto owned = std::make_shared<const Owned>(Owned{std::move(data), std::move(fields), std::move(name)});
+    InitView(owned->bytes, owned->fields.get(), owned->name);
     owned_ = std::move(owned);
 }
 
-void CSVBytesData::InitView(std::span<const uint8_t> data, std::shared_ptr<const TableFieldList> fields,
-                            std::string name) {
+void CSVBytesData::InitView(std::span<const uint8_t> data, const TableFieldList* fields, std::string_view name) {
     owned_.reset();
     fieldData = data;
-    fieldList = std::move(fields);
-    tableName = std::move(name);
+    fieldList = fields;
+    tableName = name;
     cursor = 0;
     cursorIndex.reset();
 }
 
 void CSVBytesData::ThrowPastEnd(size_t n) const {
-    throw std::out_of_range(tableName + ": read of " + std::to_string(n) + " bytes at " + std::to_string(cursor) +
+    throw std::out_of_range(std::string(tableName) + ": read of " + std::to_string(n) + " bytes at " + std::to_string(cursor) +
                             " past the row's " + std::to_string(fieldData.size()) + " bytes");
 }
 
@@ -139,7 +193,7 @@ uint64_t CSVBytesData::ReadULongValue() {
 
 std::string CSVBytesData::ReadString() {
     int32_t n = ReadToInt32();
-    if (n < 0) throw std::out_of_range(tableName + ": negative text length " + std::to_string(n));
+    if (n < 0) throw std::out_of_range(std::string(tableName) + ": negative text length " + std::to_string(n));
     const uint8_t* p = Take(static_cast<size_t>(n));
     const size_t len = static_cast<size_t>(n);
     // Most texts are valid and hold no line-break escape: made straight from the bytes.
@@ -161,13 +215,13 @@ uint64_t CSVBytesData::ReadToUInt64() { return LoadLE<uint64_t>(Take(8)); }
 
 int32_t CSVBytesData::RawInt32At(size_t offset) const {
     if (offset > fieldData.size() || fieldData.size() - offset < 4) {
-        throw std::out_of_range(tableName + ": column walk past the row's bytes");
+        throw std::out_of_range(std::string(tableName) + ": column walk past the row's bytes");
     }
     return LoadLE<int32_t>(fieldData.data() + offset);
 }
 
 size_t CSVBytesData::TaggedWidth(size_t offset, TableBaseType type) const {
-    if (offset >= fieldData.size()) throw std::out_of_range(tableName + ": column walk past the row's bytes");
+    if (offset >= fieldData.size()) throw std::out_of_range(std::string(tableName) + ": column walk past the row's bytes");
     auto tag = static_cast<AttrType>(fieldData[offset]);
     switch (tag) {
         case AttrType::Type_Zero: return 1;
@@ -193,7 +247,7 @@ size_t CSVBytesData::CellWidth(size_t offset, TableBaseType type) const {
         case TableBaseType::ULONG: return TaggedWidth(offset, type);
         case TableBaseType::STRING: {
             int32_t n = RawInt32At(offset);
-            if (n < 0) throw std::out_of_range(tableName + ": negative text length " + std::to_string(n));
+            if (n < 0) throw std::out_of_range(std::string(tableName) + ": negative text length " + std::to_string(n));
             return 4 + static_cast<size_t>(n);
         }
         default: return 0;
@@ -221,7 +275,7 @@ void CSVBytesData::SetCursorIndex() {
                 if (w == 0) break;  // a NULL list is its count alone
                 offset += w;
             }
-            if (offset > fieldData.size()) throw std::out_of_range(tableName + ": column walk past the row's bytes");
+            if (offset > fieldData.size()) throw std::out_of_range(std::string(tableName) + ": column walk past the row's bytes");
         }
     }
     cursorIndex = std::move(offsets);
@@ -230,7 +284,7 @@ void CSVBytesData::SetCursorIndex() {
 void CSVBytesData::MoveTo(int i) {
     SetCursorIndex();
     if (i < 0 || static_cast<size_t>(i) >= cursorIndex->size()) {
-        throw std::out_of_range(tableName + ": column index " + std::to_string(i) + " outside the column list");
+        throw std::out_of_range(std::string(tableName) + ": column index " + std::to_string(i) + " outside the column list");
     }
     cursor = (*cursorIndex)[i];
 }
@@ -256,7 +310,7 @@ std::string CSVBytesData::ReadString(int i) {
     MoveTo(i);
     std::string text = ReadString();
     if ((*fieldList)[i].define == TableDefine::BeTranslate && CSVHelper::textFilter) {
-        return CSVHelper::textFilter(text, tableName);
+        return CSVHelper::textFilter(text, std::string(tableName));
     }
     return text;
 }

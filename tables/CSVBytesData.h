@@ -2,8 +2,9 @@
 // One row of a table file: the row's bytes, decoded on request. The sequential readers
 // move a cursor from the first cell to the last; the indexed readers jump to a column
 // through the start offsets of every cell, worked out once per row. The bytes are a view
-// into the table file (the row keeps the file alive), so splitting a file into rows
-// copies and allocates nothing per cell.
+// into the table file, and the column list and the table's name are the table's: whoever
+// hands out a row keeps the three alive as long as it (the table's row block), so
+// splitting a file into rows copies and allocates nothing per row or cell.
 //
 // Decoding failures throw: CSVReadError ("数据读取出错了") for a tag the reader does not
 // accept, std::out_of_range for a read past the row's bytes or the column list. The table
@@ -14,6 +15,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tables/CSVHelper.h"
@@ -39,15 +41,16 @@ public:
 class CSVBytesData {
 public:
     std::span<const uint8_t> fieldData;
-    std::shared_ptr<const TableFieldList> fieldList;
-    std::string tableName;
+    const TableFieldList* fieldList = nullptr;
+    std::string_view tableName;
     int32_t cursor = 0;
     std::optional<std::vector<int32_t>> cursorIndex;
 
-    // A row of its own bytes.
+    // A row of its own bytes, columns and name.
     void Init(std::vector<uint8_t> data, std::shared_ptr<const TableFieldList> fields, std::string name);
-    // A row whose bytes lie in memory someone else keeps alive for as long as the row.
-    void InitView(std::span<const uint8_t> data, std::shared_ptr<const TableFieldList> fields, std::string name);
+    // A row whose bytes, columns and name lie in memory someone else keeps alive for as
+    // long as the row.
+    void InitView(std::span<const uint8_t> data, const TableFieldList* fields, std::string_view name);
     void BeginLoad() { cursor = 0; }
 
     // Sequential readers.
@@ -105,5 +108,6 @@ private:
     size_t CellWidth(size_t offset, TableBaseType type) const;
     int32_t RawInt32At(size_t offset) const;
 
-    std::shared_ptr<const std::vector<uint8_t>> owned_;  // the bytes of an Init row
+    struct Owned;
+    std::shared_ptr<const Owned> owned_;  // the bytes, columns and name of an Init row
 };

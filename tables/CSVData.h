@@ -155,7 +155,7 @@ public:
         CSVData::UnLoadData(isRemove);
         csvDataDic = nullptr;  // made again on first use
         lastWalk_ = nullptr;
-        failedKeys_.clear();
+        if (!failedKeys_.empty()) failedKeys_.clear();
         cacheInFileOrder_ = true;
         if (isRemove) CSVManager::Instance().RemoveCSVData(Name());
     }

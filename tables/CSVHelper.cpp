@@ -106,17 +106,17 @@ uint64_t CSVHelper::GetKey(std::initializer_list<int32_t> ids) {
 namespace {
 
 // A relative path with no part that climbs: what IsContainedPath accepts, without building
-// a path object for every table read.
+// a path object for every table read. One pass over the bytes.
 bool IsRelativeInside(std::string_view path) {
     if (path.empty()) return true;
     if (path.front() == '/' || path.front() == '\\' || (path.size() >= 2 && path[1] == ':')) return false;
-    if (path.find('\0') != std::string_view::npos) return false;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find_first_of("/\\", start);
-        if (end == std::string_view::npos) end = path.size();
-        if (path.substr(start, end - start) == "..") return false;
-        start = end + 1;
+    size_t partStart = 0;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        const char c = i < path.size() ? path[i] : '/';
+        if (c == '\0') return false;
+        if (c != '/' && c != '\\') continue;
+        if (i - partStart == 2 && path[partStart] == '.' && path[partStart + 1] == '.') return false;
+        partStart = i + 1;
     }
     return true;
 }
@@ -178,23 +178,41 @@ int OpenBeneath(int dirFd, const std::string& relative) {
     return static_cast<int>(::syscall(SYS_openat2, dirFd, relative.c_str(), &how, sizeof how));
 }
 
+// Opens `relative` below the package folder by its path when no part of it is a link:
+// then the file lies in the folder at that path as it is now (the relative path has no part
+// that climbs), with no folder held or checked. -1 with errno set otherwise (ELOOP where a
+// part is a link).
+int OpenWithoutLinks(const std::string& relative) {
+    thread_local std::string full;  // its room is kept from one read to the next
+    full.clear();
+    engine::Paths::AppendPackageDir(full);
+    full.append("/").append(relative);
+    open_how how{};
+    how.flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    return static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, full.c_str(), &how, sizeof how));
+}
+
 enum class FastRead { Done, Missing, Refused, Unsupported };
 
 // Reads a table file beneath the package folder: a regular file of at most `most` bytes,
-// into a buffer of its size, in one read where the file allows.
-FastRead ReadBeneath(const std::string& dir, const std::string& relative, size_t most, CSVHelper::Bytes& out) {
-    PackageFolder& folder = packageFolder();
-    int fd = -1, error = 0;
-    {
+// into a buffer of its size, in one read where the file allows. A path with no link in it
+// is opened as it stands; one with a link is resolved beneath the held package folder, so
+// a link may lead elsewhere inside the package but never out of it.
+FastRead ReadBeneath(const std::string& relative, size_t most, CSVHelper::Bytes& out) {
+    int fd = OpenWithoutLinks(relative);
+    int error = fd < 0 ? errno : 0;
+    if (fd < 0 && error == ELOOP) {
+        PackageFolder& folder = packageFolder();
         std::lock_guard lock(folder.mutex);
-        if (!folder.Hold(dir)) return FastRead::Missing;
+        if (!folder.Hold(engine::Paths::PackageDir().native())) return FastRead::Missing;
         fd = OpenBeneath(folder.fd, relative);
         error = fd < 0 ? errno : 0;
     }
     if (fd < 0) {
         if (error == ENOSYS || error == EPERM) return FastRead::Unsupported;
         if (error == EXDEV || error == ELOOP) {
-            engine::Log::Error((std::filesystem::path(dir) / relative).string() +
+            engine::Log::Error((engine::Paths::PackageDir() / relative).string() +
                                ": refused: " + (error == EXDEV ? "leads out of its folder through a link"
                                                                : "is a link where none may be followed"));
             return FastRead::Refused;
@@ -209,7 +227,7 @@ FastRead ReadBeneath(const std::string& dir, const std::string& relative, size_t
     if (::fstat(fd, &st) != 0) return FastRead::Missing;
     if (!S_ISREG(st.st_mode)) {
         if (!S_ISDIR(st.st_mode))
-            engine::Log::Error((std::filesystem::path(dir) / relative).string() + ": refused: not a regular file");
+            engine::Log::Error((engine::Paths::PackageDir() / relative).string() + ": refused: not a regular file");
         return FastRead::Refused;
     }
     const auto size = static_cast<uint64_t>(st.st_size);
@@ -245,7 +263,7 @@ std::optional<CSVHelper::Bytes> CSVHelper::ReadPackageFile(const std::string& pa
     }
     {
         Bytes bytes;
-        switch (ReadBeneath(engine::Paths::PackageDir().string(), path, kMaxTableFileBytes, bytes)) {
+        switch (ReadBeneath(path, kMaxTableFileBytes, bytes)) {
             case FastRead::Done: return bytes;
             case FastRead::Missing:
             case FastRead::Refused: return std::nullopt;

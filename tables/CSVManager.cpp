@@ -64,10 +64,12 @@ private:
     size_t pos_ = 0;
 };
 
-// A table file's bytes and its rows, made at once; every row handed out shares the block,
-// so its bytes live as long as the row.
+// A table file's bytes, its column list, its name and its rows, made at once; every row
+// handed out shares the block, so what the row views lives as long as the row.
 struct RowBlock {
     std::vector<uint8_t> bytes;
+    TableFieldList fields;
+    std::string name;
     std::vector<CSVBytesData> rows;
 };
 
@@ -78,9 +80,11 @@ constexpr size_t kRowHeader = 12;
 
 std::shared_ptr<CSVTable> CSVManager::Parse(const std::string& tableName, std::vector<uint8_t> fileBytes) {
     auto table = std::make_shared<CSVTable>();
-    auto fields = std::make_shared<TableFieldList>();
     auto block = std::make_shared<RowBlock>();
+    // The column list lives in the block: the table and every row share it with the bytes.
+    std::shared_ptr<TableFieldList> fields(block, &block->fields);
     block->bytes = std::move(fileBytes);
+    block->name = tableName;
     const std::vector<uint8_t>& bytes = block->bytes;
     CSVBytesDataMap rows;
     try {
@@ -111,7 +115,7 @@ std::shared_ptr<CSVTable> CSVManager::Parse(const std::string& tableName, std::v
             // room reserved and a row's place stays put: each handle shares the block.
             if (block->rows.size() == block->rows.capacity()) throw std::out_of_range("more rows than bytes");
             CSVBytesData& row = block->rows.emplace_back();
-            row.InitView({p, n}, fields, tableName);
+            row.InitView({p, n}, fields.get(), block->name);
             if (!rows.Insert(key, std::shared_ptr<CSVBytesData>(block, &row))) {
                 throw std::invalid_argument("duplicate key " + std::to_string(key) + " in row " + std::to_string(r));
             }
@@ -125,12 +129,14 @@ std::shared_ptr<CSVTable> CSVManager::Parse(const std::string& tableName, std::v
 }
 
 std::shared_ptr<CSVTable> CSVManager::GetCSVTable(const std::string& tableName) {
-    std::string path = CSVHelper::Combine(tableName + ".bytes");
     if (auto it = csvTableDic.find(tableName); it != csvTableDic.end()) {
         // A table a class emptied without leaving the registry is read from its file again.
         if (!it->second->IsUnloaded()) return it->second;
         csvTableDic.erase(it);
     }
+    std::string path;
+    path.reserve(std::char_traits<char>::length(CSVHelper::PATH_NAME) + 1 + tableName.size() + 6);
+    path.append(CSVHelper::PATH_NAME).append("/").append(tableName).append(".bytes");
     auto bytes = CSVHelper::GetBytes(path);
     if (!bytes) {
         engine::Log::Error(engine::Format("{0}表 文件读取失败 {1}", tableName, path));

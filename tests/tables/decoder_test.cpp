@@ -128,8 +128,8 @@ TEST(Strings, BackslashNBecomesALineBreak) {
 }
 
 // Texts are returned as stored when they are well-formed UTF-8 without a backslash-n pair,
-// and mended otherwise: the boundaries of every sequence length, and the escape or a
-// non-ASCII byte at each place of a text long enough to be scanned by the word.
+// and mended otherwise: the boundaries of every sequence length, and the escape, a lone
+// backslash or a non-ASCII byte at each place of a text long enough to be scanned by the word.
 TEST(Strings, WellFormedTextsAreKeptAndOthersMended) {
     const std::pair<std::string, bool> cases[] = {
         {"\xC2\x80", true},          {"\xC1\xBF", false},         {"\xDF\xBF", true},
@@ -153,9 +153,10 @@ TEST(Strings, WellFormedTextsAreKeptAndOthersMended) {
         std::string stored(20, 'x'), escaped = stored;
         stored.replace(at, 2, "\\n");
         escaped.replace(at, 2, "\n");
-        std::string wide(20, 'x');
+        std::string wide(20, 'x'), lone(20, 'x');
         wide.replace(at, 1, "\xC3\xA9");
-        for (const auto& [text, read] : {std::pair{stored, escaped}, std::pair{wide, wide}}) {
+        lone[at] = '\\';
+        for (const auto& [text, read] : {std::pair{stored, escaped}, std::pair{wide, wide}, std::pair{lone, lone}}) {
             std::vector<uint8_t> bytes;
             tablepack::PutString(bytes, text);
             EXPECT_EQ(Row(bytes)->ReadString(), read) << at;
