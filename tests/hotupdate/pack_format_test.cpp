@@ -429,8 +429,9 @@ TEST(PackFormat, AnEntryInMemoryExtractsTheSameInOneCallAsPieceByPiece) {
         for (int k = 0; k < 4; ++k) e[e.size() - 4 + k] = static_cast<std::uint8_t>(n >> (8 * k));
         return e;
     };
-    Bytes trailing = entry, flipped = entry;
+    Bytes trailing = entry, twice = entry, flipped = entry;
     trailing.push_back('x');
+    twice.insert(twice.end(), member.begin(), member.end());
     flipped[entry.size() / 2] ^= 0x40;
     const std::size_t size = text.size();
     const std::uint64_t any = std::uint64_t{1} << 32;
@@ -449,6 +450,7 @@ TEST(PackFormat, AnEntryInMemoryExtractsTheSameInOneCallAsPieceByPiece) {
         {"length stated long", stating(size + 1), true, any, any, true, false, true},
         {"length stated short, trailer checked", stating(size - 1), false, any, any, true, false, false},
         {"a byte after the member", trailing, true, any, any, true, false, false},
+        {"a second member", twice, true, any, any, true, false, false},
         {"past the caller's limit", entry, true, any, size - 1, true, false, true},
         {"past the entry's most", entry, true, size - 1, any, true, false, false},
         {"damaged, trailer checked", flipped, false, any, any, true, false, false},

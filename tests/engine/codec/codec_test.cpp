@@ -119,7 +119,9 @@ TEST(Gzip, WholeMemberInflatesOnlyWhatItsTrailerStates) {
         SCOPED_TRACE(c.what);
         auto got = Gzip::InflateWholeMember(c.bytes, c.cap, buffer);
         ASSERT_EQ(got.has_value(), c.taken);
-        if (got) EXPECT_EQ(ToString(*got), text);
+        if (got) {
+            EXPECT_EQ(ToString(*got), text);
+        }
     }
     // The buffer is kept for the next member: a smaller one lands in the same room.
     const std::uint8_t* room = buffer.bytes.get();
