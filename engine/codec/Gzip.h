@@ -1,5 +1,5 @@
 #pragma once
-// Gzip streams (RFC 1952) over zlib, in whole buffers.
+// Gzip streams (RFC 1952) over zlib, in whole buffers; whole members in one call over libdeflate.
 #include <cstddef>
 #include <functional>
 #include <memory>
