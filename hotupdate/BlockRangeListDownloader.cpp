@@ -16,6 +16,7 @@
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/codec/Gzip.h"
 #include "hotupdate/CDNSwitcher.h"
 #include "hotupdate/KUManager.h"
 #include "hotupdate/KUTool.h"
@@ -266,6 +267,8 @@ void BlockRangeRequest::Unzip(bool overrideFile) {
     // block is too long to hold.
     std::optional<WholeBlock> whole = ReadBlock(m_FilePath, kWholeBlockBytes);
     std::FILE* in = whole ? nullptr : std::fopen(m_FilePath.c_str(), "rb");
+    // Room for one inflated entry, shared by the block's entries and let go with the block.
+    engine::Gzip::MemberBuffer inflated;
     Extract extract;
     if (whole) {
         auto entry = [bytes = whole->View()](const RPKFileInfo& info) -> std::optional<ByteView> {
@@ -277,13 +280,17 @@ void BlockRangeRequest::Unzip(bool overrideFile) {
             auto e = info.hashMethod == RPK::HashMethod::GitHash ? entry(info) : std::nullopt;
             return e ? RPK::ResourcesPacker::EntryLength(*e).value_or(0) : 0;
         };
-        extract.bytes = [entry](const RPKFileInfo& info, const RPK::ResourcesPacker::Sink& sink, std::string* error) {
+        extract.bytes = [this, entry, &inflated](const RPKFileInfo& info, const RPK::ResourcesPacker::Sink& sink,
+                                                 std::string* error) {
             auto e = entry(info);
             if (!e) {
                 *error = "the entry lies outside the block";
                 return false;
             }
-            return RPK::ResourcesPacker::UnPackEntry(*e, sink, error, true);
+            // An entry stating more than the budget left is inflated piece by piece, so that
+            // it is written and counted up to the budget as always.
+            return RPK::ResourcesPacker::UnPackEntry(*e, sink, error, true, std::uint64_t{1} << 32, &inflated,
+                                                     static_cast<std::uint64_t>(std::max<std::int64_t>(inflateBudget, 0)));
         };
     } else {
         // Only the blob hash needs the length first (reading it costs two seeks an entry).

@@ -1,6 +1,9 @@
 #include "engine/codec/Gzip.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
+
+#include <algorithm>
 
 namespace engine::Gzip {
 namespace {
@@ -60,6 +63,40 @@ std::optional<Bytes> Inflate(ByteView bytes, std::size_t maxOutput, bool oneMemb
 std::optional<Bytes> Decompress(ByteView bytes, std::size_t maxOutput) { return Inflate(bytes, maxOutput, false); }
 
 std::optional<Bytes> DecompressOne(ByteView bytes, std::size_t maxOutput) { return Inflate(bytes, maxOutput, true); }
+
+namespace {
+// The smallest gzip member: a 10-byte header, an empty deflate block and the 8-byte trailer.
+constexpr std::size_t kSmallestMember = 18;
+
+struct FreeDecompressor {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+}  // namespace
+
+std::optional<ByteView> InflateWholeMember(ByteView member, std::size_t cap, MemberBuffer& buffer) {
+    if (member.size() < kSmallestMember) return std::nullopt;
+    // The trailer's last four bytes: the content's length modulo 2^32.
+    const std::uint8_t* t = member.data() + member.size() - 4;
+    const std::size_t stated = std::size_t{t[0]} | std::size_t{t[1]} << 8 | std::size_t{t[2]} << 16 |
+                               std::size_t{t[3]} << 24;
+    if (stated == 0 || stated > cap) return std::nullopt;
+    // A few KiB of tables, kept by the thread.
+    thread_local std::unique_ptr<libdeflate_decompressor, FreeDecompressor> inflater;
+    if (!inflater) inflater.reset(libdeflate_alloc_decompressor());
+    if (!inflater) return std::nullopt;
+    if (buffer.capacity < stated) {
+        const std::size_t grown = std::max(stated, std::min(cap, buffer.capacity * 2));
+        buffer.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(grown);
+        buffer.capacity = grown;
+    }
+    std::size_t in = 0, out = 0;
+    // The output room is exactly the stated length: content that runs longer fails for want
+    // of room, content that stops short fails the length check.
+    const libdeflate_result rc = libdeflate_gzip_decompress_ex(inflater.get(), member.data(), member.size(),
+                                                               buffer.bytes.get(), stated, &in, &out);
+    if (rc != LIBDEFLATE_SUCCESS || in != member.size() || out != stated) return std::nullopt;
+    return ByteView(buffer.bytes.get(), stated);
+}
 
 MemberReader::MemberReader(bool checkTrailer) {
     auto* zs = new z_stream{};

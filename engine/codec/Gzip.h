@@ -1,7 +1,8 @@
 #pragma once
-// Gzip streams (RFC 1952) over zlib, in whole buffers.
+// Gzip streams (RFC 1952) over zlib, in whole buffers; whole members in one call over libdeflate.
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "engine/codec/Bytes.h"
@@ -18,6 +19,20 @@ std::optional<Bytes> Decompress(ByteView bytes, std::size_t maxOutput = std::siz
 // Exactly one gzip member: a second member or any byte after the first one's trailer is
 // refused like damaged data.
 std::optional<Bytes> DecompressOne(ByteView bytes, std::size_t maxOutput = std::size_t{1} << 30);
+
+// Room for the content of one member at a time, kept by the caller from one member to the
+// next: it grows to the largest content asked of it and is never shrunk or cleared.
+struct MemberBuffer {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t capacity = 0;
+};
+
+// The content of `member`, inflated in one call into `buffer`, when `member` is exactly one
+// whole gzip member whose trailer states a length of 1 to `cap` bytes and whose content is
+// exactly that long and matches its CRC-32. Nothing otherwise, for any reason: the caller
+// then inflates it with a MemberReader, which reports what is wrong. The view lies in
+// `buffer` and holds until its next use.
+std::optional<ByteView> InflateWholeMember(ByteView member, std::size_t cap, MemberBuffer& buffer);
 
 // Inflates one gzip member fed piece by piece (for members too large to hold at once).
 class MemberReader {

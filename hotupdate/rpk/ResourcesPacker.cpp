@@ -335,12 +335,24 @@ bool ResourcesPacker::UnPackEntry(std::FILE* in, std::int64_t start, std::int64_
 }
 
 bool ResourcesPacker::UnPackEntry(ByteView entry, const Sink& sink, std::string* error, bool contentHashed,
-                                  std::uint64_t maxOutput) {
+                                  std::uint64_t maxOutput, engine::Gzip::MemberBuffer* wholeBuffer,
+                                  std::uint64_t wholeLimit) {
     if (entry.empty()) {
         SetError(error, "the entry is missing");
         return false;
     }
     if (!EntryContent::KnownType(entry[0], error)) return false;
+    if (wholeBuffer && entry[0] == COMPRESS_TYPE_GZIP) {
+        // A member that is whole, sound and as long as it states goes in one call; every
+        // other one (damaged, lying, too long) is left to the reader below, which tells why.
+        const std::uint64_t limit = std::min({wholeLimit, maxOutput, WholeMemberBytes});
+        if (auto content =
+                engine::Gzip::InflateWholeMember(entry.subspan(1), static_cast<std::size_t>(limit), *wholeBuffer)) {
+            if (sink(*content)) return true;
+            SetError(error, "the entry is damaged");
+            return false;
+        }
+    }
     EntryContent content(entry[0], sink, maxOutput, contentHashed);
     return (entry.size() == 1 || content.Feed(entry.subspan(1), error)) && content.Finish(error);
 }

@@ -11,6 +11,10 @@
 
 #include "hotupdate/rpk/RPK.h"
 
+namespace engine::Gzip {
+struct MemberBuffer;
+}
+
 namespace KStore::RPK {
 
 class ResourcesPacker {
@@ -65,9 +69,18 @@ public:
     // fails for content of 4 GiB or more). Nothing for an entry that cannot be read.
     static std::optional<std::uint64_t> EntryLength(std::FILE* in, std::int64_t start, std::int64_t end);
 
+    // The largest content a gzip entry held in memory is inflated to in one call.
+    static constexpr std::uint64_t WholeMemberBytes = std::uint64_t{16} << 20;
+
     // The same two for an entry held in memory: `entry` is its type byte and its content.
+    // Given `wholeBuffer` (kept by the caller from one entry to the next), a gzip member whose
+    // trailer states at most `wholeLimit`, `maxOutput` and WholeMemberBytes is inflated in one
+    // call and handed to `sink` in one piece; any member that cannot be is extracted piece by
+    // piece as without it, with the same outcome.
     static bool UnPackEntry(ByteView entry, const Sink& sink, std::string* error, bool contentHashed = false,
-                            std::uint64_t maxOutput = std::uint64_t{1} << 32);
+                            std::uint64_t maxOutput = std::uint64_t{1} << 32,
+                            engine::Gzip::MemberBuffer* wholeBuffer = nullptr,
+                            std::uint64_t wholeLimit = WholeMemberBytes);
     static std::optional<std::uint64_t> EntryLength(ByteView entry);
 
 private:

@@ -182,6 +182,45 @@ TEST_F(Fresh, ABlockUnpacksFromMemoryOrItsFileAndADamagedOneInstallsNothing) {
     }
 }
 
+// What a block's entries inflate to is counted against one budget as it is written, an entry
+// held whole in one call or not: an entry past what is left uses it up as far as it got, so
+// a smaller entry after it in the block fails as well.
+TEST_F(Fresh, ABlocksEntriesInflateAgainstOneBudget) {
+    TempFolder tmp;
+    WriteText(tmp.path() / "src/a/big.txt", std::string(150000, 'b'));
+    WriteText(tmp.path() / "src/b/small.txt", std::string(40000, 's'));
+    const fs::path pack = tmp.path() / "res.rpk";
+    ASSERT_TRUE(ResourcesPacker::Default().Pack(tmp.path() / "src", pack, true, HashMethod::MD5, nullptr, nullptr));
+    auto header = RPKHeader::ReadFile(pack);
+    ASSERT_TRUE(header);
+    std::vector<RPKFileInfo> all;
+    RPKDict dict(*header);
+    for (const auto& [path, info] : dict.Dict()) all.push_back(info);
+    auto blocks = BlockRangeListDownloader::GetBlockRanges(all, header->headerLength);
+    ASSERT_EQ(blocks.size(), 1u);
+    const std::string body = ReadText(pack).substr(static_cast<std::size_t>(blocks[0].start),
+                                                    static_cast<std::size_t>(blocks[0].Length()));
+    const struct {
+        std::int64_t budget;
+        bool big, small;
+    } cases[] = {{1 << 20, true, true}, {170000, true, false}, {100000, false, false}};
+    const std::int64_t cap = BlockRangeListDownloader::MaxUnpackedBlockBytes;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.budget);
+        const fs::path out = tmp.path() / ("out" + std::to_string(c.budget)), cache = tmp.path() / "cache";
+        BlockRangeRequest r(blocks[0], out, cache);
+        WriteText(r.filePath(), body);
+        BlockRangeListDownloader::MaxUnpackedBlockBytes = c.budget;
+        r.Unzip(true);
+        BlockRangeListDownloader::MaxUnpackedBlockBytes = cap;
+        EXPECT_EQ(r.state == BlockRangeRequest::State::Success, c.big && c.small);
+        EXPECT_EQ(fs::exists(out / "a/big.txt"), c.big);
+        EXPECT_EQ(fs::exists(out / "b/small.txt"), c.small);
+        EXPECT_FALSE(fs::exists(out / "a/big.txt.tmp"));
+        EXPECT_FALSE(fs::exists(out / "b/small.txt.tmp"));
+    }
+}
+
 TEST_F(Fresh, AJobWithoutBlocksSucceedsAtOnce) {
     auto d = std::make_shared<BlockRangeListDownloader>(std::vector<BlockRange>{}, "", "", "");
     int completed = 0;

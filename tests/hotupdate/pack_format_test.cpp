@@ -414,3 +414,76 @@ TEST(PackFormat, StreamHelpersKeepTheirWindowsAndRefuseWhatTheyCannotDo) {
     EXPECT_EQ(error, "the offset is negative");
     std::fclose(tmp);
 }
+
+// An entry held in memory extracts the same with the one-call inflation as piece by piece:
+// the same answer, message and bytes, also for the members the one call leaves to the
+// reader (a trailer lying about the length, a byte after the member, past a limit).
+TEST(PackFormat, AnEntryInMemoryExtractsTheSameInOneCallAsPieceByPiece) {
+    std::string text;  // several of the reader's pieces long
+    for (int i = 0; i < 30000; ++i) text += "pair " + std::to_string(i % 89) + ";";
+    const Bytes member = engine::Gzip::Compress(engine::AsBytes(text));
+    Bytes entry{ResourcesPacker::COMPRESS_TYPE_GZIP};
+    entry.insert(entry.end(), member.begin(), member.end());
+    auto stating = [&](std::size_t n) {
+        Bytes e = entry;
+        for (int k = 0; k < 4; ++k) e[e.size() - 4 + k] = static_cast<std::uint8_t>(n >> (8 * k));
+        return e;
+    };
+    Bytes trailing = entry, twice = entry, flipped = entry;
+    trailing.push_back('x');
+    twice.insert(twice.end(), member.begin(), member.end());
+    flipped[entry.size() / 2] ^= 0x40;
+    const std::size_t size = text.size();
+    const std::uint64_t any = std::uint64_t{1} << 32;
+    const struct {
+        const char* what;
+        Bytes bytes;
+        bool hashed;
+        std::uint64_t maxOutput, wholeLimit;
+        bool sinkAccepts;
+        bool oneCall;  // handed over in one piece
+        bool ok;
+    } cases[] = {
+        {"sound", entry, true, any, ResourcesPacker::WholeMemberBytes, true, true, true},
+        {"sound, trailer checked", entry, false, any, size, true, true, true},
+        {"length stated short", stating(size - 1), true, any, any, true, false, true},
+        {"length stated long", stating(size + 1), true, any, any, true, false, true},
+        {"length stated short, trailer checked", stating(size - 1), false, any, any, true, false, false},
+        {"a byte after the member", trailing, true, any, any, true, false, false},
+        {"a second member", twice, true, any, any, true, false, false},
+        {"past the caller's limit", entry, true, any, size - 1, true, false, true},
+        {"past the entry's most", entry, true, size - 1, any, true, false, false},
+        {"damaged, trailer checked", flipped, false, any, any, true, false, false},
+        {"the sink refuses", entry, true, any, any, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        struct Run {
+            bool ok;
+            std::string error, out;
+            int pieces = 0;
+        };
+        auto run = [&](engine::Gzip::MemberBuffer* buffer) {
+            Run r;
+            r.ok = ResourcesPacker::UnPackEntry(
+                c.bytes,
+                [&](ByteView piece) {
+                    ++r.pieces;
+                    r.out += engine::ToString(piece);
+                    return c.sinkAccepts;
+                },
+                &r.error, c.hashed, c.maxOutput, buffer, c.wholeLimit);
+            return r;
+        };
+        engine::Gzip::MemberBuffer buffer;
+        const Run pieces = run(nullptr), whole = run(&buffer);
+        EXPECT_EQ(whole.ok, c.ok) << whole.error;
+        EXPECT_EQ(pieces.ok, whole.ok);
+        EXPECT_EQ(pieces.error, whole.error);
+        EXPECT_EQ(whole.pieces == 1, c.oneCall) << whole.pieces;
+        if (c.ok) {
+            EXPECT_EQ(whole.out, text);
+            EXPECT_EQ(pieces.out, text);
+        }
+    }
+}

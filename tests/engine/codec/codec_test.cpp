@@ -79,6 +79,60 @@ TEST(Gzip, RoundTripsAndRejectsDamage) {
     EXPECT_FALSE(Gzip::Decompress(packed, text.size() - 1)) << "output limit";
 }
 
+// The one-call inflation takes only a whole, sound member exactly as long as its trailer
+// states, within the cap; everything else is left to the streaming reader.
+TEST(Gzip, WholeMemberInflatesOnlyWhatItsTrailerStates) {
+    std::string text;
+    for (int i = 0; i < 9000; ++i) text += "fuse " + std::to_string(i % 53) + "\n";
+    const Bytes member = Gzip::Compress(AsBytes(text));
+    auto withLength = [&](std::uint32_t n) {
+        Bytes m = member;
+        for (int k = 0; k < 4; ++k) m[m.size() - 4 + k] = static_cast<std::uint8_t>(n >> (8 * k));
+        return m;
+    };
+    Bytes trailing = member, twice = member, badCrc = member, notGzip(40, 0x1f);
+    trailing.push_back(0);
+    notGzip.resize(36);
+    notGzip.insert(notGzip.end(), {10, 0, 0, 0});
+    twice.insert(twice.end(), member.begin(), member.end());
+    badCrc[badCrc.size() - 8] ^= 0x01;
+    const auto size = static_cast<std::uint32_t>(text.size());
+    const struct {
+        const char* what;
+        Bytes bytes;
+        std::size_t cap;
+        bool taken;
+    } cases[] = {
+        {"sound", member, text.size(), true},
+        {"length stated short", withLength(size - 1), text.size(), false},
+        {"length stated long", withLength(size + 1), text.size() + 1, false},
+        {"a byte after the trailer", trailing, text.size(), false},
+        {"a second member", twice, 2 * text.size(), false},
+        {"over the cap", member, text.size() - 1, false},
+        {"damaged CRC", badCrc, text.size(), false},
+        {"cut short", Bytes(member.begin(), member.end() - 9), text.size(), false},
+        {"empty content", Gzip::Compress({}), 1, false},
+        {"not gzip", notGzip, 1 << 20, false},
+    };
+    Gzip::MemberBuffer buffer;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto got = Gzip::InflateWholeMember(c.bytes, c.cap, buffer);
+        ASSERT_EQ(got.has_value(), c.taken);
+        if (got) {
+            EXPECT_EQ(ToString(*got), text);
+        }
+    }
+    // The buffer is kept for the next member: a smaller one lands in the same room.
+    const std::uint8_t* room = buffer.bytes.get();
+    const std::size_t capacity = buffer.capacity;
+    auto small = Gzip::InflateWholeMember(Gzip::Compress(AsBytes("pear")), 1 << 20, buffer);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(ToString(*small), "pear");
+    EXPECT_EQ(small->data(), room);
+    EXPECT_EQ(buffer.capacity, capacity);
+}
+
 TEST(Json, ParsesWritesAndKeepsOrderWhereAsked) {
     auto j = JsonText::Parse(JsonText::StripBom("\xEF\xBB\xBF{\"b\":1,\"a\":[true,\"x\"]}"));
     ASSERT_TRUE(j);
