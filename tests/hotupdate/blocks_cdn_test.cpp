@@ -35,6 +35,24 @@ protected:
     void TearDown() override { engine::Runtime::Reset(); }
 };
 
+// Packs `src` into `pack` and cuts the pack's entries into download blocks; none when the
+// pack cannot be made or read.
+std::vector<BlockRange> PackIntoBlocks(const fs::path& src, const fs::path& pack, HashMethod method) {
+    if (!ResourcesPacker::Default().Pack(src, pack, true, method, nullptr, nullptr)) {
+        ADD_FAILURE() << "cannot pack " << src;
+        return {};
+    }
+    auto header = RPKHeader::ReadFile(pack);
+    if (!header) {
+        ADD_FAILURE() << "cannot read the header of " << pack;
+        return {};
+    }
+    std::vector<RPKFileInfo> all;
+    RPKDict dict(*header);
+    for (const auto& [path, info] : dict.Dict()) all.push_back(info);
+    return BlockRangeListDownloader::GetBlockRanges(all, header->headerLength);
+}
+
 }  // namespace
 
 TEST(Blocks, JoinSplitAtGapsAndAtTheSizeLimit) {
@@ -149,13 +167,7 @@ TEST_F(Fresh, ABlockUnpacksFromMemoryOrItsFileAndADamagedOneInstallsNothing) {
         SCOPED_TRACE(std::string(c.damage) + " method " + std::to_string(static_cast<int>(c.method)));
         const fs::path pack = tmp.path() / "res.rpk", out = tmp.path() / "out", cache = tmp.path() / "cache";
         fs::remove_all(out);
-        ASSERT_TRUE(ResourcesPacker::Default().Pack(tmp.path() / "src", pack, true, c.method, nullptr, nullptr));
-        auto header = RPKHeader::ReadFile(pack);
-        ASSERT_TRUE(header);
-        std::vector<RPKFileInfo> all;
-        RPKDict dict(*header);
-        for (const auto& [path, info] : dict.Dict()) all.push_back(info);
-        auto blocks = BlockRangeListDownloader::GetBlockRanges(all, header->headerLength);
+        const auto blocks = PackIntoBlocks(tmp.path() / "src", pack, c.method);
         ASSERT_EQ(blocks.size(), 2u);  // the small files, and the large one alone
         const std::string bytes = ReadText(pack);
         for (const auto& b : blocks) {
@@ -190,13 +202,7 @@ TEST_F(Fresh, ABlocksEntriesInflateAgainstOneBudget) {
     WriteText(tmp.path() / "src/a/big.txt", std::string(150000, 'b'));
     WriteText(tmp.path() / "src/b/small.txt", std::string(40000, 's'));
     const fs::path pack = tmp.path() / "res.rpk";
-    ASSERT_TRUE(ResourcesPacker::Default().Pack(tmp.path() / "src", pack, true, HashMethod::MD5, nullptr, nullptr));
-    auto header = RPKHeader::ReadFile(pack);
-    ASSERT_TRUE(header);
-    std::vector<RPKFileInfo> all;
-    RPKDict dict(*header);
-    for (const auto& [path, info] : dict.Dict()) all.push_back(info);
-    auto blocks = BlockRangeListDownloader::GetBlockRanges(all, header->headerLength);
+    const auto blocks = PackIntoBlocks(tmp.path() / "src", pack, HashMethod::MD5);
     ASSERT_EQ(blocks.size(), 1u);
     const std::string body = ReadText(pack).substr(static_cast<std::size_t>(blocks[0].start),
                                                     static_cast<std::size_t>(blocks[0].Length()));
