@@ -271,6 +271,25 @@ int Database::LatestSchemaVersion() { return static_cast<int>(std::size(kMigrati
 int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 int Database::Changes() const { return sqlite3_changes(db_); }
 
+int64_t Database::FileBytes() {
+    auto sizeOf = [this](int op, int64_t& total) {
+        sqlite3_file* file = nullptr;
+        if (sqlite3_file_control(db_, "main", op, &file) != SQLITE_OK || !file || !file->pMethods) return false;
+        sqlite3_int64 size = 0;
+        if (file->pMethods->xFileSize(file, &size) != SQLITE_OK) return false;
+        total += size;
+        return true;
+    };
+    int64_t total = 0;
+    if (!sizeOf(SQLITE_FCNTL_FILE_POINTER, total)) {
+        Statement s = Prepare("SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()");
+        return s.Step() ? s.Int(0) : 0;
+    }
+    // No log file open yet (none written since the connection opened) adds nothing.
+    sizeOf(SQLITE_FCNTL_JOURNAL_POINTER, total);
+    return total;
+}
+
 bool Database::Migrate(std::string* error) {
     int version = SchemaVersion();
     if (version > LatestSchemaVersion()) {

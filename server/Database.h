@@ -79,6 +79,10 @@ public:
     int SchemaVersion();
     int64_t LastInsertId() const;
     int Changes() const;
+    // What the database takes on disk: its file and its write-ahead log, which together hold
+    // at least its pages. Read from the open files (no statement runs), so it is cheap enough
+    // for every write; through the page count where the connection has no files.
+    int64_t FileBytes();
 
     // A transaction for the lifetime of the object; rolled back unless Commit() succeeded.
     // `write` takes the write lock at the start (waiting for it up to the busy time-out), so

@@ -35,10 +35,7 @@ std::optional<int64_t> Store::FindAccount(const std::string& loginKey) {
     return std::nullopt;
 }
 
-int64_t Store::DatabaseBytes() {
-    Statement s = db_.Prepare("SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()");
-    return s.Step() ? s.Int(0) : 0;
-}
+int64_t Store::DatabaseBytes() { return db_.FileBytes(); }
 
 void Store::RenameAccount(const std::string& from, const std::string& to) {
     db_.Prepare(

@@ -94,7 +94,7 @@ public:
     // Accounts and sessions.
     std::optional<int64_t> FindOrCreateAccount(const std::string& loginKey, int loginType, int64_t nowMs);
     std::optional<int64_t> FindAccount(const std::string& loginKey);
-    // Bytes the database file holds (its pages, the write-ahead log's included).
+    // Bytes the database takes on disk: its file and its write-ahead log.
     int64_t DatabaseBytes();
     // The login key of an account ("0:<user name>", "1:<open id>"); none for an unknown uid.
     std::optional<std::string> LoginKey(int64_t uid);
