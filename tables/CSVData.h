@@ -90,17 +90,18 @@ public:
     std::shared_ptr<T> Get(uint64_t key, bool isCache) {
         LoadCSVTable();
         if (!csvTable) return nullptr;
-        if (const auto* hit = Cache().Find(key)) return *hit;
-        if (failedKeys_.count(key)) return nullptr;
+        Holder& h = State();
+        if (const auto* hit = h.Cache().Find(key)) return *hit;
+        if (h.failedKeys.count(key)) return nullptr;
         auto row = csvTable->GetCSVBytesData(key);
         if (!row) return nullptr;
         auto obj = GetCSVData(row);
         if (isCache) {
             if (obj) {
-                Cache().Insert(key, obj);
-                cacheInFileOrder_ = false;
+                h.Cache().Insert(key, obj);
+                h.cacheInFileOrder = false;
             } else {
-                failedKeys_.insert(key);
+                h.failedKeys.insert(key);
             }
         }
         return obj;
@@ -111,30 +112,32 @@ public:
     // is unloaded), so callers may walk the answer in place: `for (auto& r : *GetAll(false))`.
     std::shared_ptr<const RowMap> GetAll(bool isCache) {
         LoadCSVTable();
+        Holder& h = State();
         if (!csvTable) {
-            if (!noRows_) noRows_ = std::make_shared<const RowMap>();
-            return noRows_;
+            if (!h.noRows) h.noRows = std::make_shared<const RowMap>();
+            return h.noRows;
         }
         const auto& rows = csvTable->GetAllCSVBytesData();
-        if (cacheInFileOrder_ && Cache().Size() + failedKeys_.size() == rows.Size()) return csvDataDic;
-        if (Cache().Size() == 0 && failedKeys_.empty()) {
+        RowMap& cache = h.Cache();
+        if (h.cacheInFileOrder && cache.Size() + h.failedKeys.size() == rows.Size()) return h.cache;
+        if (cache.Size() == 0 && h.failedKeys.empty()) {
             // Nothing decoded yet: the rows go straight into the cache, which is then in file
             // order. Their objects are made in one block that each handed-out row shares.
-            Cache().Reserve(rows.Size());
+            cache.Reserve(rows.Size());
             auto block = std::make_shared<T[]>(rows.Size());
             size_t next = 0;
             for (const auto& [key, row] : rows) {
                 T& obj = block[next++];
                 if (Decode(obj, row)) {
-                    Cache().Insert(key, std::shared_ptr<T>(block, &obj));
+                    cache.Insert(key, std::shared_ptr<T>(block, &obj));
                 } else {
-                    failedKeys_.insert(key);
+                    h.failedKeys.insert(key);
                 }
             }
-            cacheInFileOrder_ = true;
-            if (isCache) return csvDataDic;
-            lastWalk_ = std::make_shared<RowMap>(*csvDataDic);
-            return lastWalk_;
+            h.cacheInFileOrder = true;
+            if (isCache) return h.cache;
+            h.lastWalk = std::make_shared<RowMap>(cache);
+            return h.lastWalk;
         }
         auto all = std::make_shared<RowMap>();
         all->Reserve(rows.Size());
@@ -142,21 +145,24 @@ public:
             if (auto obj = Get(key, true)) all->Insert(key, std::move(obj));
         }
         if (isCache) {
-            csvDataDic = all;
+            h.cache = all;
         } else {
-            csvDataDic = std::make_shared<RowMap>(*all);
-            lastWalk_ = all;
+            h.cache = std::make_shared<RowMap>(*all);
+            h.lastWalk = all;
         }
-        cacheInFileOrder_ = true;
+        h.cacheInFileOrder = true;
         return all;
     }
 
     void UnLoadData(bool isRemove) override {
         CSVData::UnLoadData(isRemove);
-        csvDataDic = nullptr;  // made again on first use
-        lastWalk_ = nullptr;
-        if (!failedKeys_.empty()) failedKeys_.clear();
-        cacheInFileOrder_ = true;
+        if (holder_.state) {
+            Holder& h = *holder_.state;
+            h.cache = nullptr;  // made again on first use
+            h.lastWalk = nullptr;
+            if (!h.failedKeys.empty()) h.failedKeys.clear();
+            h.cacheInFileOrder = true;
+        }
         if (isRemove) CSVManager::Instance().RemoveCSVData(Name());
     }
 
@@ -190,19 +196,38 @@ private:
         return true;
     }
 
-    RowMap& Cache() {
-        if (!csvDataDic) csvDataDic = std::make_shared<RowMap>();
-        return *csvDataDic;
+    // What the table holder keeps: the decoded rows' objects carry none of it, only the
+    // empty pointer to it, so that each row is made and dropped without it.
+    struct Holder {
+        // The row cache; made on first use.
+        std::shared_ptr<RowMap> cache;
+        // The last new map handed out by GetAll(false), and the empty answer while no table loads.
+        std::shared_ptr<const RowMap> lastWalk;
+        std::shared_ptr<const RowMap> noRows;
+        std::unordered_set<uint64_t> failedKeys;
+        bool cacheInFileOrder = true;
+
+        RowMap& Cache() {
+            if (!cache) cache = std::make_shared<RowMap>();
+            return *cache;
+        }
+    };
+    Holder& State() {
+        if (!holder_.state) holder_.state = std::make_unique<Holder>();
+        return *holder_.state;
     }
+    // A copy of a row (rows are copied as values) is a row: it takes no holder state along.
+    struct HolderSlot {
+        std::unique_ptr<Holder> state;
+        HolderSlot() = default;
+        HolderSlot(const HolderSlot&) {}
+        HolderSlot& operator=(const HolderSlot&) { return *this; }
+        HolderSlot(HolderSlot&&) noexcept = default;
+        HolderSlot& operator=(HolderSlot&&) noexcept = default;
+    };
 
     static inline T* ms_instance = nullptr;
-    // The row cache; made on first use, so decoded rows do not carry one.
-    std::shared_ptr<RowMap> csvDataDic;
-    // The last new map handed out by GetAll(false), and the empty answer while no table loads.
-    std::shared_ptr<const RowMap> lastWalk_;
-    std::shared_ptr<const RowMap> noRows_;
-    std::unordered_set<uint64_t> failedKeys_;
-    bool cacheInFileOrder_ = true;
+    HolderSlot holder_;
 };
 
 // Column lists. A table class lists its columns in file order as X(kind, name):
