@@ -282,9 +282,14 @@ bool Tween::GotoAnyPass(Hot& h, double local, bool forceEnd) {
         if (h.Is(Hot::kKilled)) return false;
     }
     bool restarted = self.pass_ >= 0 && index != self.pass_ && self.loopType_ == LoopType::Restart;
+    // The window of the pass is set already when the pass stays (a change of timing sets
+    // it anew): a tween reaching its end inside a sequence does not work it out again.
+    const bool samePass = index == self.pass_ && h.passStart == index * pass;
     self.pass_ = index;
-    h.passStart = index * pass;
-    SetStepWindow(h, pass);
+    if (!samePass) {
+        h.passStart = index * pass;
+        SetStepWindow(h, pass);
+    }
     h.Mark(Hot::kBackward, self.loopType_ == LoopType::Yoyo && index % 2 == 1);
     const bool backward = h.Is(Hot::kBackward);
     h.apply(h, static_cast<float>(backward ? pass - pos : pos), restarted);

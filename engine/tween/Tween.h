@@ -34,6 +34,19 @@ using TweenPtr = std::shared_ptr<Tween>;
 using SequencePtr = std::shared_ptr<Sequence>;
 
 namespace detail {
+// position / duration for a positive duration. The quotient by a power of two is the
+// product by its inverse, itself a float with nothing to round, and both round the same
+// real number, so a multiply gives the very bits of the divide at a fraction of its time.
+// Other durations divide.
+[[gnu::always_inline]] inline float Fraction(float position, float duration) {
+    const auto bits = std::bit_cast<std::uint32_t>(duration);
+    const std::uint32_t exponent = bits & 0x7F800000u;
+    // Positive, no fraction bits, and between 2^-126 and 2^126, so the inverse is normal.
+    if ((bits & 0x807FFFFFu) == 0 && exponent - 0x00800000u <= 0x7E000000u)
+        return position * std::bit_cast<float>(0x7F000000u - exponent);
+    return position / duration;
+}
+
 struct TweenHot;
 // Writes a tween's state at `position` seconds into its current pass (already mirrored on
 // the backward passes of a yoyo). `restarted`: a new restart pass begins.
@@ -142,13 +155,13 @@ protected:
     }
     // The eased fraction at `position` seconds into a pass of a positive `duration`.
     float Eased(float position, float duration) const {
-        const float t = std::clamp(position / duration, 0.0f, 1.0f);
+        const float t = std::clamp(detail::Fraction(position, duration), 0.0f, 1.0f);
         return ease_ == Ease::Linear ? t : Curve(ease_)(t);  // sequences mostly run linear
     }
     // The same with the ease known at compile time.
     template <Ease E>
     static float Eased(float position, float duration) {
-        return detail::Shape(E, std::clamp(position / duration, 0.0f, 1.0f));
+        return detail::Shape(E, std::clamp(detail::Fraction(position, duration), 0.0f, 1.0f));
     }
     // Runs when the tween is killed, before its kill callback.
     virtual void OnKilled() {}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,20 @@ TEST(Ease, EndsAndKnownPoints) {
     };
     for (auto [ease, t, v] : points) EXPECT_NEAR(Evaluate(ease, t), v, 1e-5f) << static_cast<int>(ease);
     EXPECT_GT(Evaluate(Ease::OutBack, 0.7f), 1.0f) << "back overshoots";
+}
+
+// The fraction of a pass is the very quotient of the divide, whether the duration takes
+// the multiply (a power of two with a normal inverse) or not; the edges of that range included.
+TEST(Ease, FractionOfAPassIsTheQuotientBitForBit) {
+    using L = std::numeric_limits<float>;
+    const float durations[] = {1.0f, 0.5f, 2.0f, 0x1p-126f, 0x1p126f, 0x1p-127f, 0x1p127f, 0.6f, 3.0f,
+                               1.5f, 0.99999994f, L::max(), L::denorm_min(), L::infinity()};
+    const float positions[] = {0.0f, -0.0f, L::denorm_min(), 1e-39f, L::min(), 0.1f, 1.0f / 3, 0.99999994f,
+                               1.0f, 1.0000001f, 123456.7f, -2.5f, L::max(), L::infinity()};
+    for (float d : durations)
+        for (float p : positions)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(detail::Fraction(p, d)), std::bit_cast<std::uint32_t>(p / d))
+                << p << " / " << d;
 }
 
 TEST_F(TweenTest, StartsFromTheValueAfterItsDelayAndCompletesOnce) {
