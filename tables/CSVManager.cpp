@@ -134,9 +134,7 @@ std::shared_ptr<CSVTable> CSVManager::GetCSVTable(const std::string& tableName) 
         if (!it->second->IsUnloaded()) return it->second;
         csvTableDic.erase(it);
     }
-    std::string path;
-    path.reserve(std::char_traits<char>::length(CSVHelper::PATH_NAME) + 1 + tableName.size() + 6);
-    path.append(CSVHelper::PATH_NAME).append("/").append(tableName).append(".bytes");
+    const std::string path = CSVHelper::Combine(tableName + ".bytes");
     auto bytes = CSVHelper::GetBytes(path);
     if (!bytes) {
         engine::Log::Error(engine::Format("{0}表 文件读取失败 {1}", tableName, path));
