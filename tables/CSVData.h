@@ -124,7 +124,8 @@ public:
             // Nothing decoded yet: the rows go straight into the cache, which is then in file
             // order. Their objects are made in one block that each handed-out row shares.
             cache.Reserve(rows.Size());
-            auto block = std::make_shared<T[]>(rows.Size());
+            // Default-made: every member has its initialiser, so no zeroing pass before it.
+            auto block = std::make_shared_for_overwrite<T[]>(rows.Size());
             size_t next = 0;
             for (const auto& [key, row] : rows) {
                 T& obj = block[next++];
