@@ -121,8 +121,8 @@ bool IsRelativeInside(std::string_view path) {
     return true;
 }
 
-// The package folder held open, so that each table file is opened beneath it by the
-// kernel (no link or climb out of it resolves) with one call. Opened again when the
+// The package folder held open, so that a table file whose path has a link in it is
+// opened beneath it by the kernel (no link or climb out of it resolves). Opened again when the
 // package folder changes, or when the folder at its path is another than the one held (it
 // was replaced); closed by the runtime reset. The server reads the tables on threads of
 // its own beside a client in the same process: the folder is shared under a lock.
