@@ -9,6 +9,7 @@
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/Text.h"
 #include "engine/codec/Json.h"
 #include "hotupdate/BlockRangeListDownloader.h"
 #include "hotupdate/KUManager.h"
@@ -19,17 +20,7 @@
 namespace KStore::HotUpdate {
 namespace {
 
-std::vector<std::string> Split(const std::string& text, char sep) {
-    std::vector<std::string> out;
-    std::size_t pos = 0;
-    for (;;) {
-        auto at = text.find(sep, pos);
-        out.push_back(text.substr(pos, at == std::string::npos ? std::string::npos : at - pos));
-        if (at == std::string::npos) break;
-        pos = at + 1;
-    }
-    return out;
-}
+using engine::Split;
 
 }  // namespace
 

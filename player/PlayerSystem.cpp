@@ -10,6 +10,7 @@
 #include "engine/Dispatcher.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
+#include "engine/Text.h"
 #include "net/HttpService.h"
 #include "player/CommonSystem.h"
 #include "player/ItemManager.h"
@@ -39,17 +40,7 @@ std::string SplitPiece(const std::string& text, char sep, size_t index) {
     return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-std::vector<std::string> Split(const std::string& text, char sep) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (true) {
-        size_t end = text.find(sep, start);
-        out.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return out;
-}
+using engine::Split;
 
 std::string LoginValue(const char* name) {
     for (const auto& [k, v] : DOVODAZIZuvurod::LoginData)

@@ -5,6 +5,7 @@
 
 #include "core/AudioCtr.h"
 #include "engine/Log.h"
+#include "engine/Text.h"
 #include "match/MatchGameController.h"
 #include "match/MatchServices.h"
 #include "match/UIMatchGame.h"
@@ -18,18 +19,7 @@ using engine::Log;
 
 namespace {
 
-// `text` split at `sep`, at most `maxParts` parts (the rest is dropped).
-std::vector<std::string> Split(const std::string& text, char sep, size_t maxParts) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (out.size() < maxParts) {
-        const size_t at = text.find(sep, start);
-        out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) break;
-        start = at + 1;
-    }
-    return out;
-}
+using engine::Split;
 
 // The uses one reply may replay: a record holds at most this many words.
 constexpr size_t kMaxWords = 256;

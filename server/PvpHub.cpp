@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "engine/Log.h"
+#include "engine/Text.h"
 
 namespace gameserver {
 namespace {
@@ -36,16 +37,7 @@ int ChargedUses(int cleared) { return std::max(0, cleared) * kChargePerPair / kC
 // Every prop use of a side that cleared `cleared` pairs: both charged props and both fixed.
 int AllUses(int cleared) { return 2 * ChargedUses(cleared) + 2; }
 
-std::vector<std::string> Split(const std::string& text, char sep) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (true) {
-        size_t end = text.find(sep, start);
-        out.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) return out;
-        start = end + 1;
-    }
-}
+using engine::Split;
 
 int ParseSmall(const std::string& text, int max) {
     int v = 0;

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/Text.h"
 #include "tables/CSVData.h"
 #include "tables/CSVManager.h"
 
@@ -22,16 +23,7 @@ std::string Trim(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
-std::vector<std::string> Split(const std::string& s, char sep) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (true) {
-        size_t pos = s.find(sep, start);
-        parts.push_back(s.substr(start, pos == std::string::npos ? std::string::npos : pos - start));
-        if (pos == std::string::npos) return parts;
-        start = pos + 1;
-    }
-}
+using engine::Split;
 
 // Thrown by the value parsers; the caller adds the place.
 struct BadValue : std::runtime_error {
