@@ -42,7 +42,9 @@ void Paths::AppendPackageDir(std::string& out) {
             return;
         }
     }
-    out += PackageDir().native();
+    // What PackageDir() gives, without making a path object of it.
+    const char* v = std::getenv("PAIRTABLE_PACKAGE_DIR");
+    out += (v && *v) ? v : "package";
 }
 
 std::filesystem::path Paths::PersistentDataDirAsSet() {

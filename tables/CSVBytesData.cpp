@@ -10,14 +10,6 @@
 
 namespace {
 
-template <typename T>
-T LoadLE(const uint8_t* p) {
-    T v{};
-    // Table files are little-endian, as is every machine the game runs on.
-    std::memcpy(&v, p, sizeof(T));
-    return v;
-}
-
 // The first byte at or after i that is not plain ASCII or is a backslash; n when none is.
 // The last word of the text is read overlapping the one before it, its flags below i
 // shifted out.
@@ -54,6 +46,26 @@ size_t SkipPlainAscii(const uint8_t* p, size_t i, size_t n) {
     return i;
 }
 
+#if defined(__SSE2__)
+// Whether the first 15 of the 16 bytes at p are five well-formed three-byte sequences: lead
+// bytes E1-EC or EE-EF at 0, 3, 6, 9 and 12, continuation bytes between them. A lead E0 or
+// ED (whose second byte has a narrower range) answers no, and the caller tests the bytes
+// one sequence at a time; so does any other byte.
+inline bool ThreeByteRun(const uint8_t* p) {
+    alignas(16) static constexpr uint8_t kMask[16] = {0xF0, 0xC0, 0xC0, 0xF0, 0xC0, 0xC0, 0xF0, 0xC0,
+                                                      0xC0, 0xF0, 0xC0, 0xC0, 0xF0, 0xC0, 0xC0, 0};
+    alignas(16) static constexpr uint8_t kWant[16] = {0xE0, 0x80, 0x80, 0xE0, 0x80, 0x80, 0xE0, 0x80,
+                                                      0x80, 0xE0, 0x80, 0x80, 0xE0, 0x80, 0x80, 0};
+    constexpr unsigned kLeads = 0x1249;  // bytes 0, 3, 6, 9 and 12
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i shape = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_load_si128(reinterpret_cast<const __m128i*>(kMask))),
+                                         _mm_load_si128(reinterpret_cast<const __m128i*>(kWant)));
+    const __m128i low = _mm_and_si128(v, _mm_set1_epi8(0x0F));
+    const __m128i narrow = _mm_or_si128(_mm_cmpeq_epi8(low, _mm_setzero_si128()), _mm_cmpeq_epi8(low, _mm_set1_epi8(0x0D)));
+    return _mm_movemask_epi8(shape) == 0xFFFF && (_mm_movemask_epi8(narrow) & kLeads) == 0;
+}
+#endif
+
 // Whether a stored text reads as it stands: well-formed UTF-8 (what SanitizeUtf8 would keep
 // as it is) holding no backslash-n pair (a line break as the tables write it). One pass.
 bool ReadsAsStored(const uint8_t* p, size_t n) {
@@ -70,6 +82,12 @@ bool ReadsAsStored(const uint8_t* p, size_t n) {
         // says which). Three-byte sequences, the common case, are tested first.
         do {
             const uint8_t c = p[i];
+#if defined(__SSE2__)
+            if (n - i >= 16 && ThreeByteRun(p + i)) {
+                i += 15;
+                continue;
+            }
+#endif
             if (n - i >= 4) {
                 // Lead byte E0-EF and two continuation bytes in one test of a word (the
                 // fourth byte is the next sequence's).
@@ -166,19 +184,7 @@ void CSVBytesData::ThrowPastEnd(size_t n) const {
                             " past the row's " + std::to_string(fieldData.size()) + " bytes");
 }
 
-AttrType CSVBytesData::ReadAttrType() { return static_cast<AttrType>(*Take(1)); }
-
-int32_t CSVBytesData::ReadIntValue() {
-    switch (ReadAttrType()) {
-        case AttrType::Type_Zero: return 0;
-        case AttrType::Type_SByte: return ReadToSByte();
-        case AttrType::Type_Short: return ReadToInt16();
-        case AttrType::Type_Int: return ReadToInt32();
-        case AttrType::Type_Byte: return ReadToByte();
-        case AttrType::Type_UShort: return ReadToUInt16();
-        default: throw CSVReadError();
-    }
-}
+void CSVBytesData::ThrowBadTag() { throw CSVReadError(); }
 
 uint64_t CSVBytesData::ReadULongValue() {
     switch (ReadAttrType()) {
@@ -187,37 +193,40 @@ uint64_t CSVBytesData::ReadULongValue() {
         case AttrType::Type_UShort: return ReadToUInt16();
         case AttrType::Type_UInt: return ReadToUInt32();
         case AttrType::Type_ULong: return ReadToUInt64();
-        default: throw CSVReadError();
+        default: ThrowBadTag();
     }
 }
 
 std::string CSVBytesData::ReadString() {
-    int32_t n = ReadToInt32();
-    if (n < 0) throw std::out_of_range(std::string(tableName) + ": negative text length " + std::to_string(n));
-    const uint8_t* p = Take(static_cast<size_t>(n));
-    const size_t len = static_cast<size_t>(n);
-    // Most texts are valid and hold no line-break escape: made straight from the bytes.
-    if (ReadsAsStored(p, len)) return std::string(reinterpret_cast<const char*>(p), len);
-    return CSVHelper::ReplaceLineBreaks(SanitizeUtf8(p, len));
+    std::string text;
+    ReadStringInto(text);
+    return text;
 }
 
-int32_t CSVBytesData::ReadListLength() { return ReadToInt32(); }
-bool CSVBytesData::ReadToBoolean() { return *Take(1) != 0; }
-int8_t CSVBytesData::ReadToSByte() { return static_cast<int8_t>(*Take(1)); }
-uint8_t CSVBytesData::ReadToByte() { return *Take(1); }
-int16_t CSVBytesData::ReadToInt16() { return LoadLE<int16_t>(Take(2)); }
-uint16_t CSVBytesData::ReadToUInt16() { return LoadLE<uint16_t>(Take(2)); }
-int32_t CSVBytesData::ReadToInt32() { return LoadLE<int32_t>(Take(4)); }
-uint32_t CSVBytesData::ReadToUInt32() { return LoadLE<uint32_t>(Take(4)); }
-float CSVBytesData::ReadToSingle() { return LoadLE<float>(Take(4)); }
-int64_t CSVBytesData::ReadToInt64() { return LoadLE<int64_t>(Take(8)); }
-uint64_t CSVBytesData::ReadToUInt64() { return LoadLE<uint64_t>(Take(8)); }
+void CSVBytesData::ReadStringInto(std::string& out) {
+    const int32_t n = ReadToInt32();
+    if (n < 0) [[unlikely]]
+        ThrowNegativeLength(n);
+    const uint8_t* p = Take(static_cast<size_t>(n));
+    const size_t len = static_cast<size_t>(n);
+    // Most texts are valid and hold no line-break escape: taken as they are stored.
+    if (ReadsAsStored(p, len)) [[likely]]
+        out.assign(reinterpret_cast<const char*>(p), len);
+    else
+        out = CSVHelper::ReplaceLineBreaks(SanitizeUtf8(p, len));
+}
+
+void CSVBytesData::ThrowNegativeLength(int32_t n) const {
+    throw std::out_of_range(std::string(tableName) + ": negative text length " + std::to_string(n));
+}
 
 int32_t CSVBytesData::RawInt32At(size_t offset) const {
     if (offset > fieldData.size() || fieldData.size() - offset < 4) {
         throw std::out_of_range(std::string(tableName) + ": column walk past the row's bytes");
     }
-    return LoadLE<int32_t>(fieldData.data() + offset);
+    int32_t v;
+    std::memcpy(&v, fieldData.data() + offset, sizeof v);  // little-endian, as Load
+    return v;
 }
 
 size_t CSVBytesData::TaggedWidth(size_t offset, TableBaseType type) const {

@@ -10,6 +10,7 @@
 // accept, std::out_of_range for a read past the row's bytes or the column list. The table
 // classes catch both; other callers of the readers catch them as well.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -46,6 +47,11 @@ public:
     int32_t cursor = 0;
     std::optional<std::vector<int32_t>> cursorIndex;
 
+    CSVBytesData() = default;
+    // A row viewing bytes, columns and a name kept alive by someone else, as InitView.
+    CSVBytesData(std::span<const uint8_t> data, const TableFieldList* fields, std::string_view name)
+        : fieldData(data), fieldList(fields), tableName(name) {}
+
     // A row of its own bytes, columns and name.
     void Init(std::vector<uint8_t> data, std::shared_ptr<const TableFieldList> fields, std::string name);
     // A row whose bytes, columns and name lie in memory someone else keeps alive for as
@@ -53,22 +59,34 @@ public:
     void InitView(std::span<const uint8_t> data, const TableFieldList* fields, std::string_view name);
     void BeginLoad() { cursor = 0; }
 
-    // Sequential readers.
-    AttrType ReadAttrType();
-    int32_t ReadIntValue();
+    // Sequential readers (the fixed-width ones inline: a row's columns are read through them).
+    AttrType ReadAttrType() { return static_cast<AttrType>(*Take(1)); }
+    int32_t ReadIntValue() {
+        switch (ReadAttrType()) {
+            case AttrType::Type_Zero: return 0;
+            case AttrType::Type_SByte: return ReadToSByte();
+            case AttrType::Type_Short: return ReadToInt16();
+            case AttrType::Type_Int: return ReadToInt32();
+            case AttrType::Type_Byte: return ReadToByte();
+            case AttrType::Type_UShort: return ReadToUInt16();
+            default: ThrowBadTag();
+        }
+    }
     uint64_t ReadULongValue();
     std::string ReadString();
-    int32_t ReadListLength();
-    bool ReadToBoolean();
-    int8_t ReadToSByte();
-    uint8_t ReadToByte();
-    int16_t ReadToInt16();
-    uint16_t ReadToUInt16();
-    int32_t ReadToInt32();
-    uint32_t ReadToUInt32();
-    float ReadToSingle();
-    int64_t ReadToInt64();
-    uint64_t ReadToUInt64();
+    // The same text into `out` (its room reused), as a row's column is filled.
+    void ReadStringInto(std::string& out);
+    int32_t ReadListLength() { return ReadToInt32(); }
+    bool ReadToBoolean() { return *Take(1) != 0; }
+    int8_t ReadToSByte() { return static_cast<int8_t>(*Take(1)); }
+    uint8_t ReadToByte() { return *Take(1); }
+    int16_t ReadToInt16() { return Load<int16_t>(); }
+    uint16_t ReadToUInt16() { return Load<uint16_t>(); }
+    int32_t ReadToInt32() { return Load<int32_t>(); }
+    uint32_t ReadToUInt32() { return Load<uint32_t>(); }
+    float ReadToSingle() { return Load<float>(); }
+    int64_t ReadToInt64() { return Load<int64_t>(); }
+    uint64_t ReadToUInt64() { return Load<uint64_t>(); }
 
     // Indexed readers: cursor to column i, then the sequential reader of the type.
     bool ReadBool(int i);
@@ -99,7 +117,17 @@ private:
         cursor += static_cast<int32_t>(n);
         return p;
     }
+    // The next value of type T, little-endian as the table files and every machine the game
+    // runs on are.
+    template <typename T>
+    T Load() {
+        T v;
+        std::memcpy(&v, Take(sizeof(T)), sizeof(T));
+        return v;
+    }
     [[noreturn, gnu::cold, gnu::noinline]] void ThrowPastEnd(size_t n) const;
+    [[noreturn, gnu::cold, gnu::noinline]] static void ThrowBadTag();
+    [[noreturn, gnu::cold, gnu::noinline]] void ThrowNegativeLength(int32_t n) const;
     void MoveTo(int i);
     template <typename T, typename F>
     std::vector<T> ReadList(int i, F read);

@@ -129,7 +129,7 @@ public:
             size_t next = 0;
             for (const auto& [key, row] : rows) {
                 T& obj = block[next++];
-                if (Decode(obj, row)) {
+                if (Decode(obj, csvTable->Handle(row))) {
                     cache.Insert(key, std::shared_ptr<T>(block, &obj));
                 } else {
                     h.failedKeys.insert(key);
@@ -183,8 +183,9 @@ protected:
 
 private:
     // Decodes one row into obj; a failure is logged and gives false.
-    static bool Decode(T& obj, const std::shared_ptr<CSVBytesData>& row) {
-        obj.bytesData = row;
+    static bool Decode(T& obj, std::shared_ptr<CSVBytesData> handle) {
+        obj.bytesData = std::move(handle);
+        CSVBytesData* const row = obj.bytesData.get();
         const char* column = "";
         try {
             row->BeginLoad();
@@ -251,7 +252,7 @@ private:
 
 #define CSV_READ_INT(n) column = #n; m_##n = row.ReadIntValue();
 #define CSV_READ_FLOAT(n) column = #n; m_##n = row.ReadToSingle();
-#define CSV_READ_STRING(n) column = #n; m_##n = row.ReadString();
+#define CSV_READ_STRING(n) column = #n; row.ReadStringInto(m_##n);
 #define CSV_READ_LIST(n)                                                               \
     column = #n;                                                                       \
     n.clear();                                                                         \
@@ -260,7 +261,7 @@ private:
         n.reserve(std::min<size_t>(static_cast<size_t>(count), row.fieldData.size())); \
         for (int32_t k = 0; k < count; ++k) n.push_back(row.ReadIntValue());           \
     }
-#define CSV_READ_TRANSLATE(n) column = "pri_" #n; pri_##n = row.ReadString();
+#define CSV_READ_TRANSLATE(n) column = "pri_" #n; row.ReadStringInto(pri_##n);
 #define CSV_READ(kind, n) CSV_READ_##kind(n)
 
 #define CSV_VISIT_INT(n) visit(#n, CSVColumnText(m_##n));

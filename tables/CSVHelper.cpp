@@ -78,6 +78,14 @@ void CSVHelper::ResetHooks() {
 
 std::string CSVHelper::Combine(const std::string& fileName) { return std::string(PATH_NAME) + "/" + fileName; }
 
+std::string CSVHelper::TableFile(std::string_view tableName) {
+    constexpr std::string_view kFolder = PATH_NAME, kSuffix = ".bytes";
+    std::string path;
+    path.reserve(kFolder.size() + 1 + tableName.size() + kSuffix.size());
+    path.append(kFolder).append("/").append(tableName).append(kSuffix);
+    return path;
+}
+
 std::optional<CSVHelper::Bytes> CSVHelper::GetBytes(const std::string& path) {
     if (!loadBytes) {
         engine::Log::Error("没有实现加载委托！请先设置loadBytes！");

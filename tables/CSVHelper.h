@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class TableDefine : uint8_t { Null = 0, Key = 1, BeTranslate = 2 };
@@ -109,6 +110,8 @@ public:
 
     // "Data/Table/" + fileName.
     static std::string Combine(const std::string& fileName);
+    // The file of a table: "Data/Table/" + tableName + ".bytes".
+    static std::string TableFile(std::string_view tableName);
     // The loader's bytes for the path; without a loader logs an error and gives nothing.
     static std::optional<Bytes> GetBytes(const std::string& path);
     // Row keys of one to five ids (five ids warn and give 0). Three or four ids whose 16-bit

@@ -9,9 +9,10 @@
 #include "engine/Log.h"
 #include "tables/CSVData.h"
 
-void CSVTable::Init(CSVBytesDataMap rows, std::shared_ptr<const TableFieldList> fields) {
+void CSVTable::Init(CSVBytesDataMap rows, std::shared_ptr<const TableFieldList> fields, std::shared_ptr<const void> block) {
     csvBytesDataDic = std::move(rows);
     fieldList = std::move(fields);
+    block_ = std::move(block);
     unloaded_ = false;
 }
 
@@ -23,12 +24,13 @@ const std::shared_ptr<const TableFieldList>& CSVTable::NoFields() {
 void CSVTable::UnLoad() {
     csvBytesDataDic.Clear();
     fieldList = NoFields();
+    block_.reset();
     unloaded_ = true;
 }
 
 std::shared_ptr<CSVBytesData> CSVTable::GetCSVBytesData(uint64_t key) const {
-    const auto* row = csvBytesDataDic.Find(key);
-    return row ? *row : nullptr;
+    CSVBytesData* const* row = csvBytesDataDic.Find(key);
+    return row ? Handle(*row) : nullptr;
 }
 
 std::shared_ptr<CSVBytesData> CSVTable::GetByKey(std::initializer_list<int32_t> ids) const {
@@ -48,10 +50,8 @@ public:
         return v;
     }
     const uint8_t* Take(size_t n) {
-        if (bytes_.size() - pos_ < n) {
-            throw std::out_of_range("file ends at byte " + std::to_string(bytes_.size()) + ", " + std::to_string(n) +
-                                    " more bytes needed at " + std::to_string(pos_));
-        }
+        if (bytes_.size() - pos_ < n) [[unlikely]]
+            ThrowPastEnd(n);
         const uint8_t* p = bytes_.data() + pos_;
         pos_ += n;
         return p;
@@ -60,6 +60,10 @@ public:
     size_t Position() const { return pos_; }
 
 private:
+    [[noreturn, gnu::cold, gnu::noinline]] void ThrowPastEnd(size_t n) const {
+        throw std::out_of_range("file ends at byte " + std::to_string(bytes_.size()) + ", " + std::to_string(n) +
+                                " more bytes needed at " + std::to_string(pos_));
+    }
     const std::vector<uint8_t>& bytes_;
     size_t pos_ = 0;
 };
@@ -112,11 +116,10 @@ std::shared_ptr<CSVTable> CSVManager::Parse(const std::string& tableName, std::v
             size_t n = std::min(static_cast<size_t>(length), in.Remaining());
             const uint8_t* p = in.Take(n);
             // Every row read took at least kRowHeader bytes, so the rows never outgrow the
-            // room reserved and a row's place stays put: each handle shares the block.
+            // room reserved and a row's place stays put.
             if (block->rows.size() == block->rows.capacity()) throw std::out_of_range("more rows than bytes");
-            CSVBytesData& row = block->rows.emplace_back();
-            row.InitView({p, n}, fields.get(), block->name);
-            if (!rows.Insert(key, std::shared_ptr<CSVBytesData>(block, &row))) {
+            CSVBytesData& row = block->rows.emplace_back(std::span<const uint8_t>(p, n), fields.get(), block->name);
+            if (!rows.Insert(key, &row)) {
                 throw std::invalid_argument("duplicate key " + std::to_string(key) + " in row " + std::to_string(r));
             }
         }
@@ -124,7 +127,7 @@ std::shared_ptr<CSVTable> CSVManager::Parse(const std::string& tableName, std::v
         engine::Log::Error(engine::Format("{0}表 二进制数据解析出错 {1}", tableName, e.what()));
         engine::Log::Error(e.what());
     }
-    table->Init(std::move(rows), std::move(fields));
+    table->Init(std::move(rows), std::move(fields), std::move(block));
     return table;
 }
 
@@ -134,7 +137,7 @@ std::shared_ptr<CSVTable> CSVManager::GetCSVTable(const std::string& tableName) 
         if (!it->second->IsUnloaded()) return it->second;
         csvTableDic.erase(it);
     }
-    const std::string path = CSVHelper::Combine(tableName + ".bytes");
+    const std::string path = CSVHelper::TableFile(tableName);
     auto bytes = CSVHelper::GetBytes(path);
     if (!bytes) {
         engine::Log::Error(engine::Format("{0}表 文件读取失败 {1}", tableName, path));

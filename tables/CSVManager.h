@@ -16,7 +16,9 @@
 
 class CSVData;
 
-using CSVBytesDataMap = CSVRowMap<std::shared_ptr<CSVBytesData>>;
+// A table's rows by key. The rows lie in the table's row block, which the table keeps until
+// it is emptied; a row handed out as a handle (GetCSVBytesData) shares the block.
+using CSVBytesDataMap = CSVRowMap<CSVBytesData*>;
 
 class CSVTable {
 public:
@@ -28,17 +30,21 @@ public:
     CSVBytesDataMap csvBytesDataDic;
     std::shared_ptr<const TableFieldList> fieldList = NoFields();
 
-    void Init(CSVBytesDataMap rows, std::shared_ptr<const TableFieldList> fields);
+    // The rows and their column list, both in `block`, which the table keeps.
+    void Init(CSVBytesDataMap rows, std::shared_ptr<const TableFieldList> fields, std::shared_ptr<const void> block);
     // Empties the table. Rows handed out before keep their bytes and their column list.
     virtual void UnLoad();
     // Set by UnLoad: the registry reads the file again instead of serving this table.
     bool IsUnloaded() const { return unloaded_; }
 
     std::shared_ptr<CSVBytesData> GetCSVBytesData(uint64_t key) const;
+    // A handle on one of this table's rows, sharing its row block.
+    std::shared_ptr<CSVBytesData> Handle(CSVBytesData* row) const { return {block_, row}; }
     std::shared_ptr<CSVBytesData> GetByKey(std::initializer_list<int32_t> ids) const;
     const CSVBytesDataMap& GetAllCSVBytesData() const { return csvBytesDataDic; }
 
 private:
+    std::shared_ptr<const void> block_;
     bool unloaded_ = false;
 };
 

@@ -150,9 +150,11 @@ private:
         return slot == 0 ? kNone : slot - 1;
     }
 
-    // Room in the index for one more entry.
+    // Room in the index for one more entry. The index is empty or a power of two, so it
+    // is too small exactly when the least size for one more entry is above it.
     void Grow() {
-        if (TableSizeFor(entries_.size() + 1) > index_.size()) Rebuild(TableSizeFor(entries_.size() + 1));
+        if (std::max<size_t>(8, 2 * (entries_.size() + 1)) > index_.size()) [[unlikely]]
+            Rebuild(TableSizeFor(entries_.size() + 1));
     }
 
     // Re-enters every entry into a table of `size` buckets.

@@ -550,17 +550,26 @@ TEST_F(WindowMouseTest, APersonPlaysFromTheMainMenuByMouseAndTheSaveSurvivesTheS
     const size_t scoreFrom = client_.LineCount();
     for (int model = 0; model < 2; ++model) {
         float a[2], b[2], door[2];
-        // The newest pair (after the first drag: the partner of the model in the door).
-        const std::string line = client_.Last("targets: pair ");
-        ASSERT_EQ(std::sscanf(line.c_str(), "targets: pair %f,%f %f,%f door %f,%f", &a[0], &a[1], &b[0], &b[1], &door[0],
-                              &door[1]),
-                  6)
-            << line;
+        // The newest pair (after the first drag: the partner of the model in the door). A
+        // model still rolling may have left the point named a few frames ago: as a person
+        // would, press again where it is named now.
+        bool held = false;
+        for (int attempt = 0; attempt < 4 && !held; ++attempt) {
+            const std::string line = client_.Last("targets: pair ");
+            ASSERT_EQ(std::sscanf(line.c_str(), "targets: pair %f,%f %f,%f door %f,%f", &a[0], &a[1], &b[0], &b[1],
+                                  &door[0], &door[1]),
+                      6)
+                << line;
+            ASSERT_TRUE(MoveTo(a[0], a[1]));
+            const size_t pressed = client_.LineCount();
+            ASSERT_TRUE(Tool({"xdotool", "mousedown", "1"}));
+            held = Saw("targets: holding", pressed, seconds(10));
+            if (!held) {
+                ASSERT_TRUE(Tool({"xdotool", "mouseup", "1"}));
+            }
+        }
+        ASSERT_TRUE(held) << "model " << model << " was not picked up\n" << client_.Tail(10);
         const float* from = a;
-        ASSERT_TRUE(MoveTo(from[0], from[1]));
-        const size_t pressed = client_.LineCount();
-        ASSERT_TRUE(Tool({"xdotool", "mousedown", "1"}));
-        ASSERT_TRUE(Saw("targets: holding", pressed, seconds(30))) << "model " << model << " was not picked up";
         const int steps = 24;
         for (int i = 1; i <= steps; ++i)
             ASSERT_TRUE(MoveTo(from[0] + (door[0] - from[0]) * i / steps, from[1] + (door[1] - from[1]) * i / steps));

@@ -162,6 +162,26 @@ TEST(Strings, WellFormedTextsAreKeptAndOthersMended) {
             EXPECT_EQ(Row(bytes)->ReadString(), read) << at;
         }
     }
+    // A run of three-byte characters is checked many bytes at a time: each narrow lead byte,
+    // broken sequence or plain byte at every place of the run.
+    const std::pair<std::string, bool> inRun[] = {
+        {"\xE0\xA0\x80", true}, {"\xE0\x9F\xBF", false}, {"\xED\x9F\xBF", true}, {"\xED\xA0\x80", false},
+        {"\xE4\xB8\x41", false}, {"\xE4\x41\xAD", false}, {"\x80\x80\x80", false}, {"abc", true},
+    };
+    for (const auto& [piece, wellFormed] : inRun) {
+        for (size_t k = 0; k < 10; ++k) {
+            std::string text;
+            for (size_t c = 0; c < 10; ++c) text += c == k ? piece : std::string("\xE4\xB8\xAD");
+            std::vector<uint8_t> bytes;
+            tablepack::PutString(bytes, text);
+            const std::string read = Row(bytes)->ReadString();
+            if (wellFormed) {
+                EXPECT_EQ(read, text) << k;
+            } else {
+                EXPECT_NE(read.find("\xEF\xBF\xBD"), std::string::npos) << k;
+            }
+        }
+    }
 }
 
 TEST(IndexedReads, WalkTheColumnsOnceAndReadAnyColumn) {
