@@ -298,7 +298,7 @@ bool Tween::GotoAnyPass(Hot& h, double local, bool forceEnd) {
     return true;
 }
 
-inline void Tween::Tick(Hot& h, float dt) {
+inline void Tween::Tick(Hot& h, double dt) {
     // Playing, started, not complete, killed or nested, no update callback: one test.
     constexpr unsigned kMask =
         Hot::kPlaying | Hot::kStarted | Hot::kComplete | Hot::kKilled | Hot::kNested | Hot::kUpdateCallback;
@@ -311,7 +311,7 @@ inline void Tween::Tick(Hot& h, float dt) {
     if (!h.Is(Hot::kNested)) Advance(h, dt);
 }
 
-void Tween::Advance(Hot& h, float dt) {
+void Tween::Advance(Hot& h, double dt) {
     if (h.Is(Hot::kKilled) || !h.Is(Hot::kPlaying) || h.Is(Hot::kComplete)) return;
     h.elapsed += dt;
     if (Goto(h, h.elapsed)) h.tween->Finish();
@@ -621,10 +621,11 @@ void Tweens::Update(float scaledDeltaTime, float unscaledDeltaTime) {
     s.updating = true;
     const size_t count = s.roots.size();
     constexpr size_t kAhead = 16;  // states fetched ahead of the one updated
+    const double scaled = scaledDeltaTime, unscaled = unscaledDeltaTime;
     // Erasing waits, so every tween outlives this pass (the list itself may grow).
     auto tick = [&](size_t i) {
         Tween::Hot& h = *s.roots[i].hot;
-        Tween::Tick(h, h.Is(Hot::kIgnoreTimeScale) ? unscaledDeltaTime : scaledDeltaTime);
+        Tween::Tick(h, h.Is(Hot::kIgnoreTimeScale) ? unscaled : scaled);
     };
     size_t i = 0;
     for (; i + kAhead < count; ++i) {

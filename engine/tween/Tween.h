@@ -68,9 +68,10 @@ using TweenStep = void (*)(TweenHot& hot, double local);
 // What an update reads and writes, for every tween in one pool (engine/tween/Tween.cpp)
 // rather than in the tween's own object, together with what its kind reads to write its
 // value (`values`, where it fits): the frame's pass over all tweens runs through two
-// adjacent cache lines each, in the order the tweens were made.
+// adjacent cache lines each, in the order the tweens were made. The first line holds the
+// timing, the second the kind's values and the way back to the tween.
 struct alignas(64) TweenHot {
-    static constexpr std::size_t kValueBytes = 64;
+    static constexpr std::size_t kValueBytes = 56;
     // The state of a tween, in one word so that the common update tests it once.
     enum Flag : std::uint8_t {
         kPlaying = 1,
@@ -82,19 +83,18 @@ struct alignas(64) TweenHot {
         kIgnoreTimeScale = 64,
         kBackward = 128,        // the pass runs backward (yoyo)
     };
-    Tween* tween = nullptr;
     TweenStep step = nullptr;
     double elapsed = 0;
     double lastLocal = -1;
     double passStart = 0;  // pass * the pass duration
+    // Where `local` (seconds since the tween's own start) may go while the next update
+    // stays inside the pass of the last one: [stepFrom, stepTo), empty until the tween
+    // starts and whenever its timing changes. Rounded inward (to floats), so a step taken
+    // inside it is one the full way would take as well.
+    double stepFrom = 1, stepTo = 0;
     float delay = 0;
     float duration = 0;
     float span = 0;  // every pass and the delay; one pass and the delay for endless loops
-    // Where `local` (seconds since the tween's own start) may go while the next update
-    // stays inside the pass of the last one: [stepFrom, stepTo), empty until the tween
-    // starts and whenever its timing changes. Rounded inward, so a step taken inside it
-    // is one the full way would take as well.
-    float stepFrom = 1, stepTo = 0;
     std::uint8_t flags = kPlaying;
     std::uint16_t inverse = 0;  // FractionInverse(duration)
     bool Is(Flag f) const { return (flags & f) != 0; }
@@ -105,6 +105,7 @@ struct alignas(64) TweenHot {
     }
     // A kind's own per-update values, made and destroyed by the kind.
     alignas(16) unsigned char values[kValueBytes];
+    Tween* tween = nullptr;
 };
 static_assert(offsetof(TweenHot, values) == 64 && sizeof(TweenHot) == 128, "two cache lines a tween");
 }  // namespace detail
@@ -222,9 +223,10 @@ private:
     bool InPass(double at, double pass) const;
     // Sets where the next updates may step without leaving the pass just entered.
     static void SetStepWindow(Hot& h, double pass);
-    // Advances a root tween by `dt`: the common step inline, the rest in Advance.
-    [[gnu::always_inline]] static inline void Tick(Hot& h, float dt);
-    [[gnu::noinline]] static void Advance(Hot& h, float dt);
+    // Advances a root tween by `dt` (a frame time, widened): the common step inline, the
+    // rest in Advance.
+    [[gnu::always_inline]] static inline void Tick(Hot& h, double dt);
+    [[gnu::noinline]] static void Advance(Hot& h, double dt);
     void Finish();
     int PassCount() const { return loops_ < 0 ? -1 : std::max(loops_, 1); }
     // Every pass and the delay; one pass and the delay for endless loops.
@@ -320,8 +322,8 @@ public:
     // Vectors: only the given axes change, the others keep what the getter reads at each
     // update; with snapping every written component is rounded to a whole number.
     std::shared_ptr<Tweener> SetOptions(unsigned axes, bool snapping = false) {
-        values().axes = axes;
-        values().snapping = snapping;
+        axes_ = axes;
+        snapping_ = snapping;
         // Only tweens with options run the update that reads them.
         SetApplyTable(axes != AxisAll || snapping ? kPerEaseWithOptions.data() : kPerEase.data());
         return std::static_pointer_cast<Tweener>(shared_from_this());
@@ -334,12 +336,11 @@ protected:
 
 private:
     // What an update reads: in the tween's update state where it fits (every common type).
+    // (The options stay with the tween: only the update with options reads them.)
     struct Values {
         Setter setter;
         T start{};
         T end{};
-        unsigned axes = AxisAll;
-        bool snapping = false;
     };
     static constexpr bool kInPool =
         sizeof(Values) <= Hot::kValueBytes && alignof(Values) <= alignof(std::max_align_t);
@@ -371,28 +372,30 @@ private:
     template <bool Options>
     [[gnu::always_inline]] static void WriteAt(Hot& h, Values& values, float t) {
         T v = Blend(values.start, values.end, t);
-        if constexpr (Options) KeepAxesAndSnap(h, values, v);
+        if constexpr (Options) static_cast<Tweener&>(*h.tween).KeepAxesAndSnap(v);
         values.setter(v);
     }
-    static void KeepAxesAndSnap([[maybe_unused]] Hot& h, [[maybe_unused]] const Values& values, [[maybe_unused]] T& v) {
+    void KeepAxesAndSnap([[maybe_unused]] T& v) {
         if constexpr (std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4>) {
-            if (values.axes != AxisAll) {
-                T now = static_cast<Tweener&>(*h.tween).getter_();
+            if (axes_ != AxisAll) {
+                T now = getter_();
                 float* out = &v.x;
                 const float* keep = &now.x;
                 for (unsigned i = 0; i < sizeof(T) / sizeof(float); ++i)
-                    if (!(values.axes & (1u << i))) out[i] = keep[i];
+                    if (!(axes_ & (1u << i))) out[i] = keep[i];
             }
-            if (values.snapping) {
+            if (snapping_) {
                 float* out = &v.x;
                 for (unsigned i = 0; i < sizeof(T) / sizeof(float); ++i) out[i] = std::round(out[i]);
             }
         } else if constexpr (std::is_same_v<T, float>) {
-            if (values.snapping) v = std::round(v);
+            if (snapping_) v = std::round(v);
         }
     }
 
     Getter getter_;
+    unsigned axes_ = AxisAll;
+    bool snapping_ = false;
     struct Empty {};
     [[no_unique_address]] std::conditional_t<kInPool, Empty, Values> own_;
 };
@@ -479,27 +482,29 @@ private:
     public:
         Timeline() = default;
         ~Timeline() {
-            if (items_ != inline_) delete[] items_;
+            if (count_ > kInline) delete[] heap_;
         }
         Timeline(const Timeline&) = delete;
         Timeline& operator=(const Timeline&) = delete;
-        Item* begin() { return items_; }
-        Item* end() { return items_ + count_; }
-        const Item* begin() const { return items_; }
-        const Item* end() const { return items_ + count_; }
+        Item* begin() { return count_ <= kInline ? inline_ : heap_; }
+        Item* end() { return begin() + count_; }
+        const Item* begin() const { return count_ <= kInline ? inline_ : heap_; }
+        const Item* end() const { return begin() + count_; }
         // Places the item after every one that starts at or before it.
         void Insert(Item item) {
-            Item* at = std::upper_bound(begin(), end(), item.start,
+            Item* items = begin();
+            Item* at = std::upper_bound(items, items + count_, item.start,
                                         [](float a, const Item& i) { return a < i.start; });
-            const size_t index = static_cast<size_t>(at - items_);
+            const size_t index = static_cast<size_t>(at - items);
             if (count_ == Capacity(count_)) {
                 Item* grown = new Item[Capacity(count_ + 1)];
-                std::copy(begin(), end(), grown);
-                if (items_ != inline_) delete[] items_;
-                items_ = grown;
+                std::copy(items, items + count_, grown);
+                if (count_ > kInline) delete[] heap_;
+                heap_ = grown;  // in place of the inline items, copied already
+                items = grown;
             }
-            std::copy_backward(items_ + index, end(), end() + 1);
-            items_[index] = item;
+            std::copy_backward(items + index, items + count_, items + count_ + 1);
+            items[index] = item;
             ++count_;
         }
 
@@ -507,14 +512,17 @@ private:
         static constexpr unsigned kInline = 3;
         // Room for `count` items: inline up to kInline, then whole powers of two.
         static unsigned Capacity(unsigned count) { return count <= kInline ? kInline : std::bit_ceil(count); }
-        Item* items_ = inline_;
         unsigned count_ = 0;
 
     public:
         float previous = -1;
 
     private:
-        Item inline_[kInline];
+        // The items sit inline up to kInline of them, then in a block of their own.
+        union {
+            Item inline_[kInline];
+            Item* heap_;
+        };
     };
     static_assert(sizeof(Timeline) <= Hot::kValueBytes);
     static Timeline& TimelineOf(Hot& h) { return *std::launder(reinterpret_cast<Timeline*>(h.values)); }
