@@ -201,7 +201,7 @@ bool Tween::InPass(double at, double pass) const {
 void Tween::SetStepWindow(Hot& h, double pass) {
     h.stepFrom = 1;
     h.stepTo = 0;
-    if (!(pass > 0)) return;
+    if (!(pass > 0) || h.Is(Hot::kKilled)) return;  // a killed tween keeps none
     // InPass on `at` = max(0, local - delay) + kSlack, moved to `local`, narrowed far
     // beyond the rounding of either way, and starting no earlier than the delay's end.
     const double guard = pass * kGuard;
@@ -338,6 +338,7 @@ void Tween::Kill(bool complete) {
     if (hot_->Is(Hot::kKilled)) return;
     hot_->Mark(Hot::kKilled, true);
     hot_->Mark(Hot::kPlaying, false);
+    SetStepWindow(*hot_, 0);  // no step moves it any more
     if (!parent_) Tweens::Remove(this);
     OnKilled();
     Notify(&Extras::onKill);
@@ -492,21 +493,34 @@ SequencePtr Sequence::InsertCallback(float at, std::function<void()> callback) {
 }
 
 inline void Sequence::Forward(Hot& h, float pos) {
-    // As the forward way of Run.
+    // As the forward way of Run. A sequence killed on the way has killed its tweens as
+    // well (OnKilled), so only a killed tween and a callback ask whether it has.
     Timeline& line = TimelineOf(h);
     const double at = pos;
     for (const Item& item : line) {
-        if (h.Is(Hot::kKilled)) return;
         if (Hot* t = item.tween) {
-            double local = at - item.start;
-            if (local < 0 && !t->Is(Hot::kStarted)) continue;
-            local = std::clamp(local, 0.0, static_cast<double>(t->span));
-            if (local != t->lastLocal) Goto(*t, local);
-        } else if (item.start > line.previous && item.start <= pos) {
-            Call(static_cast<Sequence&>(*h.tween).callbacks_[item.callback]);
+            double local = at;
+            if (std::bit_cast<std::uint32_t>(item.start) != 0) local -= item.start;  // x - 0 is x
+            if (local < 0) {
+                if (!t->Is(Hot::kStarted)) continue;
+                local = 0;
+            } else if (const double span = t->span; span < local) [[unlikely]] {
+                local = span;
+            }
+            if (local == t->lastLocal) continue;
+            if (Step(*t, local)) continue;  // a killed tween has no window
+            if (t->Is(Hot::kKilled)) {
+                if (h.Is(Hot::kKilled)) return;
+                continue;
+            }
+            GotoAnyPass(*t, local, false);
+        } else {
+            if (h.Is(Hot::kKilled)) return;
+            if (item.start > line.previous && item.start <= pos)
+                Call(static_cast<Sequence&>(*h.tween).callbacks_[item.callback]);
         }
     }
-    line.previous = pos;
+    if (!h.Is(Hot::kKilled)) line.previous = pos;
 }
 
 const std::array<Tween::Updates, detail::kEaseCount> Sequence::kPerEase =
