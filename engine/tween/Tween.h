@@ -289,18 +289,15 @@ void Tween::Stepping(Hot& h, double local) {
         AfterStep(h);
 }
 
-// Per-component blending of the tweened types (unclamped, so overshooting eases overshoot).
-template <typename T>
-T Blend(const T& a, const T& b, float t) {
-    return a + (b - a) * t;
+// Per-component blending of the tweened types (unclamped, so overshooting eases overshoot):
+// a + (b - a) * t, given the difference b - a, which a tween works out once when it starts.
+template <typename T, typename D>
+T Blend(const T& a, const D& difference, float t) {
+    return a + difference * t;
 }
 template <>
-inline int Blend<int>(const int& a, const int& b, float t) {
-    return static_cast<int>(std::lround(a + (b - a) * static_cast<double>(t)));
-}
-template <>
-inline Color Blend<Color>(const Color& a, const Color& b, float t) {
-    return a + (b - a) * t;
+inline int Blend<int, int>(const int& a, const int& difference, float t) {
+    return static_cast<int>(std::lround(a + difference * static_cast<double>(t)));
 }
 
 enum Axis : unsigned { AxisX = 1, AxisY = 2, AxisZ = 4, AxisW = 8, AxisAll = 15 };
@@ -311,9 +308,9 @@ public:
     using Getter = std::function<T()>;
     using Setter = std::function<void(T)>;
     Tweener(Getter getter, Setter setter, T end, float duration)
-        : Tween(kDefaultEase, duration, {}, kPerEase.data()), getter_(std::move(getter)) {
-        if constexpr (kInPool) ::new (static_cast<void*>(hot().values)) Values{std::move(setter), T{}, end};
-        else own_ = Values{std::move(setter), T{}, end};
+        : Tween(kDefaultEase, duration, {}, kPerEase.data()), getter_(std::move(getter)), end_(end) {
+        if constexpr (kInPool) ::new (static_cast<void*>(hot().values)) Values{std::move(setter), T{}, Difference{}};
+        else own_ = Values{std::move(setter), T{}, Difference{}};
     }
     ~Tweener() override {
         if constexpr (kInPool) values().~Values();
@@ -329,18 +326,24 @@ public:
         return std::static_pointer_cast<Tweener>(shared_from_this());
     }
     const T& StartValue() const { return values().start; }
-    const T& EndValue() const { return values().end; }
+    const T& EndValue() const { return end_; }
 
 protected:
-    void Startup() override { values().start = getter_(); }
+    void Startup() override {
+        Values& v = values();
+        v.start = getter_();
+        v.difference = end_ - v.start;
+    }
 
 private:
     // What an update reads: in the tween's update state where it fits (every common type).
-    // (The options stay with the tween: only the update with options reads them.)
+    // (The end and the options stay with the tween: the update reads the difference, and
+    // only the update with options reads those.)
+    using Difference = decltype(std::declval<T>() - std::declval<T>());
     struct Values {
         Setter setter;
         T start{};
-        T end{};
+        Difference difference{};  // end - start
     };
     static constexpr bool kInPool =
         sizeof(Values) <= Hot::kValueBytes && alignof(Values) <= alignof(std::max_align_t);
@@ -371,7 +374,7 @@ private:
     // Writes the value at the eased fraction `t`.
     template <bool Options>
     [[gnu::always_inline]] static void WriteAt(Hot& h, Values& values, float t) {
-        T v = Blend(values.start, values.end, t);
+        T v = Blend(values.start, values.difference, t);
         if constexpr (Options) static_cast<Tweener&>(*h.tween).KeepAxesAndSnap(v);
         values.setter(v);
     }
@@ -394,6 +397,7 @@ private:
     }
 
     Getter getter_;
+    T end_;
     unsigned axes_ = AxisAll;
     bool snapping_ = false;
     struct Empty {};
