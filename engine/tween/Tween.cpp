@@ -83,11 +83,11 @@ void Tween::GiveHot(Hot* hot) {
 
 // ---- Tween ----
 
-Tween::Tween(Ease ease, float duration, ApplyFn apply, const ApplyFn* perEase)
+Tween::Tween(Ease ease, float duration, Updates updates, const Updates* perEase)
     : hot_(TakeHot()), perEase_(perEase), ease_(ease) {
     hot_->tween = this;
-    hot_->apply = perEase ? perEase[detail::EaseIndex(ease)] : apply;
-    hot_->duration = std::max(duration, 0.0f);
+    Use(perEase ? perEase[detail::EaseIndex(ease)] : updates);
+    hot_->SetDuration(std::max(duration, 0.0f));
     Retime();
 }
 
@@ -95,7 +95,7 @@ Tween::~Tween() { GiveHot(hot_); }
 
 TweenPtr Tween::SetEase(Ease ease) {
     ease_ = ease;
-    if (perEase_) hot_->apply = perEase_[detail::EaseIndex(ease)];
+    if (perEase_) Use(perEase_[detail::EaseIndex(ease)]);
     return shared_from_this();
 }
 TweenPtr Tween::SetDelay(float seconds) {
@@ -201,7 +201,7 @@ bool Tween::InPass(double at, double pass) const {
 void Tween::SetStepWindow(Hot& h, double pass) {
     h.stepFrom = 1;
     h.stepTo = 0;
-    if (!(pass > 0)) return;
+    if (!(pass > 0) || h.Is(Hot::kKilled)) return;  // a killed tween keeps none
     // InPass on `at` = max(0, local - delay) + kSlack, moved to `local`, narrowed far
     // beyond the rounding of either way, and starting no earlier than the delay's end.
     const double guard = pass * kGuard;
@@ -213,18 +213,9 @@ void Tween::SetStepWindow(Hot& h, double pass) {
     if (f < t) h.stepFrom = f, h.stepTo = t;
 }
 
-inline void Tween::StepAt(Hot& h, double local, double t) {
-    const double pass = h.duration;
-    const double pos = std::max(0.0, t - h.passStart);
-    h.apply(h, static_cast<float>(h.Is(Hot::kBackward) ? pass - pos : pos), false);
-    h.lastLocal = local;
-    if (h.flags & (Hot::kKilled | Hot::kUpdateCallback | Hot::kComplete)) [[unlikely]]
-        AfterStep(h);
-}
-
 inline bool Tween::Step(Hot& h, double local) {
     if (!(local >= h.stepFrom && local < h.stepTo)) return false;
-    StepAt(h, local, local - h.delay);  // the window starts at the delay's end: no max(0, ..) needed
+    h.step(h, local);
     return true;
 }
 
@@ -245,9 +236,10 @@ bool Tween::GotoAnyPass(Hot& h, double local, bool forceEnd) {
     if (h.Is(Hot::kStarted) && !forceEnd && h.duration > 0) {
         // Still in the pass of the last update, only outside the step window (at its
         // rounded edges): an update as a step would make it.
+        // (Before the delay's end the step's position is 0, as max(0, local - delay) gives.)
         const double t = std::max(0.0, local - h.delay);
         if (self.InPass(t + kSlack, h.duration)) {
-            StepAt(h, local, t);
+            h.step(h, local);
             return false;
         }
     }
@@ -278,7 +270,7 @@ bool Tween::GotoAnyPass(Hot& h, double local, bool forceEnd) {
     if (self.pass_ >= 0 && index > self.pass_ && pass > 0) {
         // The pass that just ran out ends first (its values and callbacks at its end).
         bool wasBackward = self.loopType_ == LoopType::Yoyo && self.pass_ % 2 == 1;
-        h.apply(h, static_cast<float>(wasBackward ? 0 : pass), false);
+        self.apply_(h, static_cast<float>(wasBackward ? 0 : pass), false);
         if (h.Is(Hot::kKilled)) return false;
     }
     bool restarted = self.pass_ >= 0 && index != self.pass_ && self.loopType_ == LoopType::Restart;
@@ -292,7 +284,7 @@ bool Tween::GotoAnyPass(Hot& h, double local, bool forceEnd) {
     }
     h.Mark(Hot::kBackward, self.loopType_ == LoopType::Yoyo && index % 2 == 1);
     const bool backward = h.Is(Hot::kBackward);
-    h.apply(h, static_cast<float>(backward ? pass - pos : pos), restarted);
+    self.apply_(h, static_cast<float>(backward ? pass - pos : pos), restarted);
     h.lastLocal = local;
     if (h.Is(Hot::kKilled)) return false;
     if (h.Is(Hot::kUpdateCallback)) self.Notify(&Extras::onUpdate);
@@ -306,7 +298,7 @@ bool Tween::GotoAnyPass(Hot& h, double local, bool forceEnd) {
     return true;
 }
 
-inline void Tween::Tick(Hot& h, float dt) {
+inline void Tween::Tick(Hot& h, double dt) {
     // Playing, started, not complete, killed or nested, no update callback: one test.
     constexpr unsigned kMask =
         Hot::kPlaying | Hot::kStarted | Hot::kComplete | Hot::kKilled | Hot::kNested | Hot::kUpdateCallback;
@@ -319,7 +311,7 @@ inline void Tween::Tick(Hot& h, float dt) {
     if (!h.Is(Hot::kNested)) Advance(h, dt);
 }
 
-void Tween::Advance(Hot& h, float dt) {
+void Tween::Advance(Hot& h, double dt) {
     if (h.Is(Hot::kKilled) || !h.Is(Hot::kPlaying) || h.Is(Hot::kComplete)) return;
     h.elapsed += dt;
     if (Goto(h, h.elapsed)) h.tween->Finish();
@@ -346,6 +338,7 @@ void Tween::Kill(bool complete) {
     if (hot_->Is(Hot::kKilled)) return;
     hot_->Mark(Hot::kKilled, true);
     hot_->Mark(Hot::kPlaying, false);
+    SetStepWindow(*hot_, 0);  // no step moves it any more
     if (!parent_) Tweens::Remove(this);
     OnKilled();
     Notify(&Extras::onKill);
@@ -355,8 +348,9 @@ void Tween::Kill(bool complete) {
 
 TextTweener::TextTweener(std::function<std::string()> getter, std::function<void(std::string)> setter, std::string end,
                          float duration, bool richText, ScrambleMode scramble, std::string scrambleChars)
-    : Tween(kDefaultEase, duration, &TextTweener::Apply), getter_(std::move(getter)), setter_(std::move(setter)),
-      richText_(richText), scramble_(scramble), scrambleChars_(Utf8::Decode(scrambleChars)) {
+    : Tween(kDefaultEase, duration, {&TextTweener::Apply, &Stepping<&TextTweener::WriteInPass>}),
+      getter_(std::move(getter)), setter_(std::move(setter)), richText_(richText), scramble_(scramble),
+      scrambleChars_(Utf8::Decode(scrambleChars)) {
     std::u32string text = Utf8::Decode(end);
     for (size_t i = 0; i < text.size(); ++i) {
         if (richText_ && text[i] == U'<') {
@@ -411,8 +405,8 @@ void TextTweener::ApplyAt(float position, float duration, bool) {
 
 PathTweener::PathTweener(std::function<Vector3()> getter, std::function<void(Vector3)> setter,
                          std::vector<Vector3> waypoints, float duration)
-    : Tween(kDefaultEase, duration, &PathTweener::Apply), getter_(std::move(getter)), setter_(std::move(setter)),
-      waypoints_(std::move(waypoints)) {}
+    : Tween(kDefaultEase, duration, {&PathTweener::Apply, &Stepping<&PathTweener::WriteInPass>}),
+      getter_(std::move(getter)), setter_(std::move(setter)), waypoints_(std::move(waypoints)) {}
 
 void PathTweener::Startup() {
     points_.clear();
@@ -499,26 +493,40 @@ SequencePtr Sequence::InsertCallback(float at, std::function<void()> callback) {
 }
 
 inline void Sequence::Forward(Hot& h, float pos) {
-    // As the forward way of Run.
+    // As the forward way of Run. A sequence killed on the way has killed its tweens as
+    // well (OnKilled), so only a killed tween and a callback ask whether it has.
     Timeline& line = TimelineOf(h);
+    const double at = pos;
     for (const Item& item : line) {
-        if (h.Is(Hot::kKilled)) return;
         if (Hot* t = item.tween) {
-            double local = static_cast<double>(pos) - item.start;
-            if (local < 0 && !t->Is(Hot::kStarted)) continue;
-            local = std::clamp(local, 0.0, static_cast<double>(t->span));
-            if (local != t->lastLocal) Goto(*t, local);
-        } else if (item.start > line.previous && item.start <= pos) {
-            Call(static_cast<Sequence&>(*h.tween).callbacks_[item.callback]);
+            double local = at;
+            if (std::bit_cast<std::uint32_t>(item.start) != 0) local -= item.start;  // x - 0 is x
+            if (local < 0) {
+                if (!t->Is(Hot::kStarted)) continue;
+                local = 0;
+            } else if (const double span = t->span; span < local) [[unlikely]] {
+                local = span;
+            }
+            if (local == t->lastLocal) continue;
+            if (Step(*t, local)) continue;  // a killed tween has no window
+            if (t->Is(Hot::kKilled)) {
+                if (h.Is(Hot::kKilled)) return;
+                continue;
+            }
+            GotoAnyPass(*t, local, false);
+        } else {
+            if (h.Is(Hot::kKilled)) return;
+            if (item.start > line.previous && item.start <= pos)
+                Call(static_cast<Sequence&>(*h.tween).callbacks_[item.callback]);
         }
     }
-    line.previous = pos;
+    if (!h.Is(Hot::kKilled)) line.previous = pos;
 }
 
-const std::array<Tween::ApplyFn, detail::kEaseCount> Sequence::kApplyPerEase =
+const std::array<Tween::Updates, detail::kEaseCount> Sequence::kPerEase =
     Sequence::PerEase(std::make_index_sequence<detail::kEaseCount>{});
 
-Sequence::Sequence() : Tween(Ease::Linear, 0, nullptr, kApplyPerEase.data()) {
+Sequence::Sequence() : Tween(Ease::Linear, 0, {}, kPerEase.data()) {
     ::new (static_cast<void*>(hot().values)) Timeline();
 }
 
@@ -627,16 +635,20 @@ void Tweens::Update(float scaledDeltaTime, float unscaledDeltaTime) {
     s.updating = true;
     const size_t count = s.roots.size();
     constexpr size_t kAhead = 16;  // states fetched ahead of the one updated
-    for (size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) {
-            const char* next = reinterpret_cast<const char*>(s.roots[i + kAhead].hot);
-            __builtin_prefetch(next);
-            __builtin_prefetch(next + 64);
-        }
-        // Erasing waits, so the tween outlives this pass.
+    const double scaled = scaledDeltaTime, unscaled = unscaledDeltaTime;
+    // Erasing waits, so every tween outlives this pass (the list itself may grow).
+    auto tick = [&](size_t i) {
         Tween::Hot& h = *s.roots[i].hot;
-        Tween::Tick(h, h.Is(Hot::kIgnoreTimeScale) ? unscaledDeltaTime : scaledDeltaTime);
+        Tween::Tick(h, h.Is(Hot::kIgnoreTimeScale) ? unscaled : scaled);
+    };
+    size_t i = 0;
+    for (; i + kAhead < count; ++i) {
+        const char* next = reinterpret_cast<const char*>(s.roots[i + kAhead].hot);
+        __builtin_prefetch(next);
+        __builtin_prefetch(next + 64);
+        tick(i);
     }
+    for (; i < count; ++i) tick(i);
     s.updating = false;
     if (!s.prune) return;
     s.prune = false;

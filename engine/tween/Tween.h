@@ -37,27 +37,41 @@ namespace detail {
 // position / duration for a positive duration. The quotient by a power of two is the
 // product by its inverse, itself a float with nothing to round, and both round the same
 // real number, so a multiply gives the very bits of the divide at a fraction of its time.
-// Other durations divide.
-[[gnu::always_inline]] inline float Fraction(float position, float duration) {
+// Other durations divide. `inverse` is FractionInverse(duration), worked out once per
+// duration.
+[[gnu::always_inline]] inline float Fraction(float position, float duration, std::uint16_t inverse) {
+    if (inverse != 0) return position * std::bit_cast<float>(std::uint32_t{inverse} << 16);
+    return position / duration;
+}
+// The inverse a Fraction by `duration` multiplies with, as the upper half of its bits (the
+// inverse of a power of two has none in the lower half), or 0 where it divides.
+constexpr std::uint16_t FractionInverse(float duration) {
     const auto bits = std::bit_cast<std::uint32_t>(duration);
     const std::uint32_t exponent = bits & 0x7F800000u;
     // Positive, no fraction bits, and between 2^-126 and 2^126, so the inverse is normal.
     if ((bits & 0x807FFFFFu) == 0 && exponent - 0x00800000u <= 0x7E000000u)
-        return position * std::bit_cast<float>(0x7F000000u - exponent);
-    return position / duration;
+        return static_cast<std::uint16_t>((0x7F000000u - exponent) >> 16);
+    return 0;
+}
+[[gnu::always_inline]] inline float Fraction(float position, float duration) {
+    return Fraction(position, duration, FractionInverse(duration));
 }
 
 struct TweenHot;
 // Writes a tween's state at `position` seconds into its current pass (already mirrored on
 // the backward passes of a yoyo). `restarted`: a new restart pass begins.
 using TweenApply = void (*)(TweenHot& hot, float position, bool restarted);
+// The common update, whole: moves a started tween to `local` seconds since its own start,
+// a point inside the pass of the last update (in its step window, or found in it).
+using TweenStep = void (*)(TweenHot& hot, double local);
 
 // What an update reads and writes, for every tween in one pool (engine/tween/Tween.cpp)
 // rather than in the tween's own object, together with what its kind reads to write its
 // value (`values`, where it fits): the frame's pass over all tweens runs through two
-// adjacent cache lines each, in the order the tweens were made.
+// adjacent cache lines each, in the order the tweens were made. The first line holds the
+// timing, the second the kind's values and the way back to the tween.
 struct alignas(64) TweenHot {
-    static constexpr std::size_t kValueBytes = 64;
+    static constexpr std::size_t kValueBytes = 56;
     // The state of a tween, in one word so that the common update tests it once.
     enum Flag : std::uint8_t {
         kPlaying = 1,
@@ -69,24 +83,29 @@ struct alignas(64) TweenHot {
         kIgnoreTimeScale = 64,
         kBackward = 128,        // the pass runs backward (yoyo)
     };
-    Tween* tween = nullptr;
-    TweenApply apply = nullptr;
+    TweenStep step = nullptr;
     double elapsed = 0;
     double lastLocal = -1;
     double passStart = 0;  // pass * the pass duration
+    // Where `local` (seconds since the tween's own start) may go while the next update
+    // stays inside the pass of the last one: [stepFrom, stepTo), empty until the tween
+    // starts and whenever its timing changes. Rounded inward (to floats), so a step taken
+    // inside it is one the full way would take as well.
+    double stepFrom = 1, stepTo = 0;
     float delay = 0;
     float duration = 0;
     float span = 0;  // every pass and the delay; one pass and the delay for endless loops
-    // Where `local` (seconds since the tween's own start) may go while the next update
-    // stays inside the pass of the last one: [stepFrom, stepTo), empty until the tween
-    // starts and whenever its timing changes. Rounded inward, so a step taken inside it
-    // is one the full way would take as well.
-    float stepFrom = 1, stepTo = 0;
     std::uint8_t flags = kPlaying;
+    std::uint16_t inverse = 0;  // FractionInverse(duration)
     bool Is(Flag f) const { return (flags & f) != 0; }
     void Mark(Flag f, bool on) { flags = static_cast<std::uint8_t>(on ? flags | f : flags & ~f); }
+    void SetDuration(float seconds) {
+        duration = seconds;
+        inverse = FractionInverse(seconds);
+    }
     // A kind's own per-update values, made and destroyed by the kind.
     alignas(16) unsigned char values[kValueBytes];
+    Tween* tween = nullptr;
 };
 static_assert(offsetof(TweenHot, values) == 64 && sizeof(TweenHot) == 128, "two cache lines a tween");
 }  // namespace detail
@@ -135,22 +154,28 @@ public:
 protected:
     using Hot = detail::TweenHot;
     // Each kind of tween hands its own update to the constructor: a plain call on every
-    // update, no lookup.
+    // update, no lookup. `apply` writes any point of a pass; `step` is the common update
+    // whole (Stepping makes one from what the kind writes inside a pass).
     using ApplyFn = detail::TweenApply;
-    // A kind that folds its ease into its update hands one update per ease instead
+    using StepFn = detail::TweenStep;
+    struct Updates {
+        ApplyFn apply;
+        StepFn step;
+    };
+    // A kind that folds its ease into its update hands one pair per ease instead
     // (kEaseCount of them, by EaseIndex): the ease is then no call of its own either.
-    Tween(Ease ease, float duration, ApplyFn apply, const ApplyFn* perEase = nullptr);
+    Tween(Ease ease, float duration, Updates updates, const Updates* perEase = nullptr);
     // Captures start values, once, when the first pass begins.
     virtual void Startup() {}
     Hot& hot() const { return *hot_; }
     float PassDuration() const { return hot_->duration; }
     // Switches to another table of updates per ease (a kind's variant).
-    void SetApplyTable(const ApplyFn* perEase) {
+    void SetApplyTable(const Updates* perEase) {
         perEase_ = perEase;
-        hot_->apply = perEase_[detail::EaseIndex(ease_)];
+        Use(perEase_[detail::EaseIndex(ease_)]);
     }
     void SetPassDuration(float seconds) {
-        hot_->duration = seconds;
+        hot_->SetDuration(seconds);
         Retime();
     }
     // The eased fraction at `position` seconds into a pass of a positive `duration`.
@@ -163,6 +188,16 @@ protected:
     static float Eased(float position, float duration) {
         return detail::Shape(E, std::clamp(detail::Fraction(position, duration), 0.0f, 1.0f));
     }
+    // The same for a step: `position` lies in [0, duration] and the duration is positive,
+    // so the fraction is in [0, 1] already.
+    template <Ease E>
+    [[gnu::always_inline]] static float EasedInPass(const Hot& h, float position) {
+        return detail::Shape(E, detail::Fraction(position, h.duration, h.inverse));
+    }
+    // The step of a kind: the position in the pass, `Write` there, then what may follow.
+    // `Write` gets a position in [0, duration] with a positive duration.
+    template <void (*Write)(Hot&, float)>
+    static void Stepping(Hot& h, double local);
     // Runs when the tween is killed, before its kill callback.
     virtual void OnKilled() {}
 
@@ -179,8 +214,6 @@ private:
     // The common update of a started tween: `local` lies well inside the pass of the last
     // update, so no divide and no boundary work. False (nothing done) otherwise.
     [[gnu::always_inline]] static inline bool Step(Hot& h, double local);
-    // The step itself, `t` seconds past the delay.
-    [[gnu::always_inline]] static inline void StepAt(Hot& h, double local, double t);
     // What may follow a step: a kill, an update callback, or a completion undone.
     [[gnu::noinline]] static void AfterStep(Hot& h);
     // The rest of Goto: starts, pass boundaries, the end. Kept apart so that the common
@@ -190,9 +223,10 @@ private:
     bool InPass(double at, double pass) const;
     // Sets where the next updates may step without leaving the pass just entered.
     static void SetStepWindow(Hot& h, double pass);
-    // Advances a root tween by `dt`: the common step inline, the rest in Advance.
-    [[gnu::always_inline]] static inline void Tick(Hot& h, float dt);
-    [[gnu::noinline]] static void Advance(Hot& h, float dt);
+    // Advances a root tween by `dt` (a frame time, widened): the common step inline, the
+    // rest in Advance.
+    [[gnu::always_inline]] static inline void Tick(Hot& h, double dt);
+    [[gnu::noinline]] static void Advance(Hot& h, double dt);
     void Finish();
     int PassCount() const { return loops_ < 0 ? -1 : std::max(loops_, 1); }
     // Every pass and the delay; one pass and the delay for endless loops.
@@ -220,8 +254,14 @@ private:
     // Runs one of the callbacks, if set.
     void Notify(std::function<void()> Extras::*which);
 
+    void Use(Updates updates) {
+        apply_ = updates.apply;
+        hot_->step = updates.step;
+    }
+
     Hot* hot_;
-    const ApplyFn* perEase_;
+    ApplyFn apply_ = nullptr;
+    const Updates* perEase_;
     std::unique_ptr<Extras> extras_;
     Sequence* parent_ = nullptr;
     int pass_ = -1;  // the pass of the last update
@@ -233,18 +273,31 @@ protected:
     Ease ease_;
 };
 
-// Per-component blending of the tweened types (unclamped, so overshooting eases overshoot).
-template <typename T>
-T Blend(const T& a, const T& b, float t) {
-    return a + (b - a) * t;
+template <void (*Write)(detail::TweenHot&, float)>
+void Tween::Stepping(Hot& h, double local) {
+    // Inside the pass, the position lies in [0, duration), as the full way works it out:
+    // max(0, local - delay - passStart). x - 0 is x, so a tween without delay, or in its
+    // first pass, leaves out a subtraction.
+    double t = local;
+    if (std::bit_cast<std::uint32_t>(h.delay) != 0) t -= h.delay;
+    if (std::bit_cast<std::uint64_t>(h.passStart) != 0) t -= h.passStart;
+    const double pos = std::max(0.0, t);
+    const double pass = h.duration;
+    Write(h, static_cast<float>(h.Is(Hot::kBackward) ? pass - pos : pos));
+    h.lastLocal = local;
+    if (h.flags & (Hot::kKilled | Hot::kUpdateCallback | Hot::kComplete)) [[unlikely]]
+        AfterStep(h);
+}
+
+// Per-component blending of the tweened types (unclamped, so overshooting eases overshoot):
+// a + (b - a) * t, given the difference b - a, which a tween works out once when it starts.
+template <typename T, typename D>
+T Blend(const T& a, const D& difference, float t) {
+    return a + difference * t;
 }
 template <>
-inline int Blend<int>(const int& a, const int& b, float t) {
-    return static_cast<int>(std::lround(a + (b - a) * static_cast<double>(t)));
-}
-template <>
-inline Color Blend<Color>(const Color& a, const Color& b, float t) {
-    return a + (b - a) * t;
+inline int Blend<int, int>(const int& a, const int& difference, float t) {
+    return static_cast<int>(std::lround(a + difference * static_cast<double>(t)));
 }
 
 enum Axis : unsigned { AxisX = 1, AxisY = 2, AxisZ = 4, AxisW = 8, AxisAll = 15 };
@@ -255,9 +308,9 @@ public:
     using Getter = std::function<T()>;
     using Setter = std::function<void(T)>;
     Tweener(Getter getter, Setter setter, T end, float duration)
-        : Tween(kDefaultEase, duration, nullptr, kApplyPerEase.data()), getter_(std::move(getter)) {
-        if constexpr (kInPool) ::new (static_cast<void*>(hot().values)) Values{std::move(setter), T{}, end};
-        else own_ = Values{std::move(setter), T{}, end};
+        : Tween(kDefaultEase, duration, {}, kPerEase.data()), getter_(std::move(getter)), end_(end) {
+        if constexpr (kInPool) ::new (static_cast<void*>(hot().values)) Values{std::move(setter), T{}, Difference{}};
+        else own_ = Values{std::move(setter), T{}, Difference{}};
     }
     ~Tweener() override {
         if constexpr (kInPool) values().~Values();
@@ -266,26 +319,31 @@ public:
     // Vectors: only the given axes change, the others keep what the getter reads at each
     // update; with snapping every written component is rounded to a whole number.
     std::shared_ptr<Tweener> SetOptions(unsigned axes, bool snapping = false) {
-        values().axes = axes;
-        values().snapping = snapping;
+        axes_ = axes;
+        snapping_ = snapping;
         // Only tweens with options run the update that reads them.
-        SetApplyTable(axes != AxisAll || snapping ? kApplyPerEaseWithOptions.data() : kApplyPerEase.data());
+        SetApplyTable(axes != AxisAll || snapping ? kPerEaseWithOptions.data() : kPerEase.data());
         return std::static_pointer_cast<Tweener>(shared_from_this());
     }
     const T& StartValue() const { return values().start; }
-    const T& EndValue() const { return values().end; }
+    const T& EndValue() const { return end_; }
 
 protected:
-    void Startup() override { values().start = getter_(); }
+    void Startup() override {
+        Values& v = values();
+        v.start = getter_();
+        v.difference = end_ - v.start;
+    }
 
 private:
     // What an update reads: in the tween's update state where it fits (every common type).
+    // (The end and the options stay with the tween: the update reads the difference, and
+    // only the update with options reads those.)
+    using Difference = decltype(std::declval<T>() - std::declval<T>());
     struct Values {
         Setter setter;
         T start{};
-        T end{};
-        unsigned axes = AxisAll;
-        bool snapping = false;
+        Difference difference{};  // end - start
     };
     static constexpr bool kInPool =
         sizeof(Values) <= Hot::kValueBytes && alignof(Values) <= alignof(std::max_align_t);
@@ -297,43 +355,51 @@ private:
 
     template <Ease E, bool Options>
     static void Apply(Hot& h, float position, bool) {
-        ApplyAt<E, Options>(h, ValuesOf(h), position);
+        WriteAt<Options>(h, ValuesOf(h), h.duration > 0 ? Eased<E>(position, h.duration) : 1.0f);
+    }
+    template <Ease E, bool Options>
+    [[gnu::always_inline]] static void WriteInPass(Hot& h, float position) {
+        WriteAt<Options>(h, ValuesOf(h), EasedInPass<E>(h, position));
     }
     template <bool Options, size_t... I>
-    static constexpr std::array<ApplyFn, sizeof...(I)> PerEase(std::index_sequence<I...>) {
-        return {{&Tweener::Apply<static_cast<Ease>(I), Options>...}};
+    static constexpr std::array<Updates, sizeof...(I)> PerEase(std::index_sequence<I...>) {
+        return {{Updates{&Tweener::Apply<static_cast<Ease>(I), Options>,
+                         &Tweener::Stepping<&Tweener::WriteInPass<static_cast<Ease>(I), Options>>}...}};
     }
-    static constexpr std::array<ApplyFn, detail::kEaseCount> kApplyPerEase =
+    static constexpr std::array<Updates, detail::kEaseCount> kPerEase =
         PerEase<false>(std::make_index_sequence<detail::kEaseCount>{});
-    static constexpr std::array<ApplyFn, detail::kEaseCount> kApplyPerEaseWithOptions =
+    static constexpr std::array<Updates, detail::kEaseCount> kPerEaseWithOptions =
         PerEase<true>(std::make_index_sequence<detail::kEaseCount>{});
 
-    template <Ease E, bool Options>
-    static void ApplyAt(Hot& h, Values& values, float position) {
-        float t = h.duration > 0 ? Eased<E>(position, h.duration) : 1.0f;
-        T v = Blend(values.start, values.end, t);
-        if constexpr (Options) KeepAxesAndSnap(h, values, v);
+    // Writes the value at the eased fraction `t`.
+    template <bool Options>
+    [[gnu::always_inline]] static void WriteAt(Hot& h, Values& values, float t) {
+        T v = Blend(values.start, values.difference, t);
+        if constexpr (Options) static_cast<Tweener&>(*h.tween).KeepAxesAndSnap(v);
         values.setter(v);
     }
-    static void KeepAxesAndSnap([[maybe_unused]] Hot& h, [[maybe_unused]] const Values& values, [[maybe_unused]] T& v) {
+    void KeepAxesAndSnap([[maybe_unused]] T& v) {
         if constexpr (std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4>) {
-            if (values.axes != AxisAll) {
-                T now = static_cast<Tweener&>(*h.tween).getter_();
+            if (axes_ != AxisAll) {
+                T now = getter_();
                 float* out = &v.x;
                 const float* keep = &now.x;
                 for (unsigned i = 0; i < sizeof(T) / sizeof(float); ++i)
-                    if (!(values.axes & (1u << i))) out[i] = keep[i];
+                    if (!(axes_ & (1u << i))) out[i] = keep[i];
             }
-            if (values.snapping) {
+            if (snapping_) {
                 float* out = &v.x;
                 for (unsigned i = 0; i < sizeof(T) / sizeof(float); ++i) out[i] = std::round(out[i]);
             }
         } else if constexpr (std::is_same_v<T, float>) {
-            if (values.snapping) v = std::round(v);
+            if (snapping_) v = std::round(v);
         }
     }
 
     Getter getter_;
+    T end_;
+    unsigned axes_ = AxisAll;
+    bool snapping_ = false;
     struct Empty {};
     [[no_unique_address]] std::conditional_t<kInPool, Empty, Values> own_;
 };
@@ -354,6 +420,7 @@ protected:
 
 private:
     static void Apply(Hot& h, float position, bool restarted);
+    static void WriteInPass(Hot& h, float position) { Apply(h, position, false); }
     void ApplyAt(float position, float duration, bool restarted);
     std::function<std::string()> getter_;
     std::function<void(std::string)> setter_;
@@ -378,6 +445,7 @@ protected:
 
 private:
     static void Apply(Hot& h, float position, bool restarted);
+    static void WriteInPass(Hot& h, float position) { Apply(h, position, false); }
     void ApplyAt(float position, float duration, bool restarted);
     std::function<Vector3()> getter_;
     std::function<void(Vector3)> setter_;
@@ -418,27 +486,29 @@ private:
     public:
         Timeline() = default;
         ~Timeline() {
-            if (items_ != inline_) delete[] items_;
+            if (count_ > kInline) delete[] heap_;
         }
         Timeline(const Timeline&) = delete;
         Timeline& operator=(const Timeline&) = delete;
-        Item* begin() { return items_; }
-        Item* end() { return items_ + count_; }
-        const Item* begin() const { return items_; }
-        const Item* end() const { return items_ + count_; }
+        Item* begin() { return count_ <= kInline ? inline_ : heap_; }
+        Item* end() { return begin() + count_; }
+        const Item* begin() const { return count_ <= kInline ? inline_ : heap_; }
+        const Item* end() const { return begin() + count_; }
         // Places the item after every one that starts at or before it.
         void Insert(Item item) {
-            Item* at = std::upper_bound(begin(), end(), item.start,
+            Item* items = begin();
+            Item* at = std::upper_bound(items, items + count_, item.start,
                                         [](float a, const Item& i) { return a < i.start; });
-            const size_t index = static_cast<size_t>(at - items_);
+            const size_t index = static_cast<size_t>(at - items);
             if (count_ == Capacity(count_)) {
                 Item* grown = new Item[Capacity(count_ + 1)];
-                std::copy(begin(), end(), grown);
-                if (items_ != inline_) delete[] items_;
-                items_ = grown;
+                std::copy(items, items + count_, grown);
+                if (count_ > kInline) delete[] heap_;
+                heap_ = grown;  // in place of the inline items, copied already
+                items = grown;
             }
-            std::copy_backward(items_ + index, end(), end() + 1);
-            items_[index] = item;
+            std::copy_backward(items + index, items + count_, items + count_ + 1);
+            items[index] = item;
             ++count_;
         }
 
@@ -446,14 +516,17 @@ private:
         static constexpr unsigned kInline = 3;
         // Room for `count` items: inline up to kInline, then whole powers of two.
         static unsigned Capacity(unsigned count) { return count <= kInline ? kInline : std::bit_ceil(count); }
-        Item* items_ = inline_;
         unsigned count_ = 0;
 
     public:
         float previous = -1;
 
     private:
-        Item inline_[kInline];
+        // The items sit inline up to kInline of them, then in a block of their own.
+        union {
+            Item inline_[kInline];
+            Item* heap_;
+        };
     };
     static_assert(sizeof(Timeline) <= Hot::kValueBytes);
     static Timeline& TimelineOf(Hot& h) { return *std::launder(reinterpret_cast<Timeline*>(h.values)); }
@@ -465,11 +538,18 @@ private:
         if (!restarted && pos >= TimelineOf(h).previous) Forward(h, pos);
         else Run(h, pos, restarted);
     }
-    template <size_t... I>
-    static constexpr std::array<ApplyFn, sizeof...(I)> PerEase(std::index_sequence<I...>) {
-        return {{&Sequence::Apply<static_cast<Ease>(I)>...}};
+    template <Ease E>
+    [[gnu::always_inline]] static void WriteInPass(Hot& h, float position) {
+        const float pos = EasedInPass<E>(h, position) * h.duration;
+        if (pos >= TimelineOf(h).previous) Forward(h, pos);
+        else Run(h, pos, false);
     }
-    static const std::array<ApplyFn, detail::kEaseCount> kApplyPerEase;
+    template <size_t... I>
+    static constexpr std::array<Updates, sizeof...(I)> PerEase(std::index_sequence<I...>) {
+        return {{Updates{&Sequence::Apply<static_cast<Ease>(I)>,
+                         &Sequence::Stepping<&Sequence::WriteInPass<static_cast<Ease>(I)>>}...}};
+    }
+    static const std::array<Updates, detail::kEaseCount> kPerEase;
     // Moves every item to `pos` seconds into the sequence's pass.
     static void Run(Hot& h, float pos, bool restarted);
     // The same when the pass goes on forward (the common update), inline in each update.

@@ -354,6 +354,52 @@ TEST_F(TweenTest, SetterActingOnItsOwnTween) {
     }
 }
 
+// A tween killed inside a running sequence stays where it is, even when its timing
+// changes afterwards; the sequence goes on with the others.
+TEST_F(TweenTest, KilledTweenInASequenceStaysStill) {
+    struct Case {
+        const char* name;
+        void (*after)(Tween& killed);
+    };
+    const Case cases[] = {
+        {"killed", [](Tween&) {}},
+        {"killed, then given a delay", [](Tween& t) { t.SetDelay(0); }},
+    };
+    for (const Case& c : cases) {
+        float a = 0, b = 0;
+        auto doomed = FloatTo(a, 1, 1);
+        auto seq = Tweens::NewSequence();
+        seq->Append(doomed->SetEase(Ease::Linear))->Join(FloatTo(b, 1, 1)->SetEase(Ease::Linear));
+        Run(3, 0.1f);
+        doomed->Kill();
+        c.after(*doomed);
+        const float held = a;
+        Run(3, 0.1f);
+        EXPECT_EQ(a, held) << c.name;
+        EXPECT_NEAR(b, 0.6f, 1e-5f) << c.name;
+        Runtime::Reset();
+    }
+}
+
+// A setter that kills its own sequence: nothing after it in the sequence moves or runs.
+TEST_F(TweenTest, SetterKillingItsSequenceStopsTheItemsAfterIt) {
+    float b = 0;
+    int writes = 0, calls = 0;
+    SequencePtr seq = Tweens::NewSequence();
+    auto first = Tweens::To<float>([] { return 0.0f; },
+                                   [&](float) {
+                                       if (++writes == 2) seq->Kill();
+                                   },
+                                   1, 1);
+    seq->Append(first)->Join(FloatTo(b, 1, 1)->SetEase(Ease::Linear))->InsertCallback(0.15f, [&] { ++calls; });
+    Run(4, 0.1f);
+    EXPECT_EQ(writes, 2);
+    EXPECT_NEAR(b, 0.1f, 1e-5f) << "moved on the first frame only";
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(seq->IsActive());
+    EXPECT_FALSE(first->IsActive());
+}
+
 TEST_F(TweenTest, FewerLoopsSetMidPassEndTheTweenWhenThatPassEnds) {
     float v = 0;
     int completes = 0;
