@@ -3,7 +3,8 @@
 // for the rows of a table file). A table holds hundreds of rows and is rebuilt whenever it
 // is read again, so the entries lie side by side in one array and the key index is a flat
 // open-addressed table of positions beside it: filling a table reserved for its row count
-// allocates twice, not once per row.
+// allocates twice, not once per row. A map of a few entries (most tables hold a handful of
+// rows) has no index: its keys are compared one by one, and it allocates once.
 //
 // The interface is that of engine::OrderedMap, with one difference: entries sit in an
 // array, so a pointer from Find or a reference from At stays valid only until the next
@@ -43,6 +44,11 @@ public:
     // Adds the entry at the end when the key is absent; an existing entry is left as it
     // was and the answer is false.
     bool Insert(uint64_t key, V value) {
+        if (index_.empty() && entries_.size() < kLinear) {
+            if (LinearPositionOf(key) != kNone) return false;
+            entries_.emplace_back(key, std::move(value));
+            return true;
+        }
         Grow();
         const size_t bucket = BucketOf(key);
         if (index_[bucket] != 0) return false;
@@ -87,7 +93,7 @@ public:
     // Makes room for `count` entries without growing again.
     void Reserve(size_t count) {
         entries_.reserve(count);
-        if (TableSizeFor(count) > index_.size()) Rebuild(TableSizeFor(count));
+        if (count > kLinear && TableSizeFor(count) > index_.size()) Rebuild(TableSizeFor(count));
     }
 
     // The entry at a position, 0 <= index < Size().
@@ -103,7 +109,7 @@ public:
         for (size_t i = 0; i < entries_.size(); ++i)
             if (i != pos) kept.emplace_back(entries_[i].first, std::move(entries_[i].second));
         entries_ = std::move(kept);
-        Rebuild(index_.size());
+        if (!index_.empty()) Rebuild(index_.size());
         return true;
     }
 
@@ -122,6 +128,8 @@ public:
 
 private:
     static constexpr size_t kNone = static_cast<size_t>(-1);
+    // Up to this many entries the map keeps no index.
+    static constexpr size_t kLinear = 8;
 
     // Index buckets hold position + 1; 0 is a free bucket. The table is a power of two at
     // least twice the entry count, so a probe always ends at a free bucket.
@@ -145,13 +153,19 @@ private:
     }
 
     size_t PositionOf(uint64_t key) const {
-        if (index_.empty()) return kNone;
+        if (index_.empty()) return LinearPositionOf(key);
         const uint32_t slot = index_[BucketOf(key)];
         return slot == 0 ? kNone : slot - 1;
     }
+    size_t LinearPositionOf(uint64_t key) const {
+        for (size_t pos = 0; pos < entries_.size(); ++pos)
+            if (entries_[pos].first == key) return pos;
+        return kNone;
+    }
 
-    // Room in the index for one more entry. The index is empty or a power of two, so it
-    // is too small exactly when the least size for one more entry is above it.
+    // Room in the index for one more entry, past the entries kept without one. The index
+    // is empty or a power of two, so it is too small exactly when the least size for one
+    // more entry is above it.
     void Grow() {
         if (std::max<size_t>(8, 2 * (entries_.size() + 1)) > index_.size()) [[unlikely]]
             Rebuild(TableSizeFor(entries_.size() + 1));

@@ -42,6 +42,19 @@ TEST(RowMap, KeepsInsertionOrderAndFindsEveryKey) {
     EXPECT_EQ(map.Find(1), nullptr);
     EXPECT_FALSE(map.IndexOf(1));
     EXPECT_TRUE(CSVRowMap<int>().Find(0) == nullptr);
+
+    // A map of a few entries has no index until it outgrows them: every size on the way.
+    CSVRowMap<int> small;
+    for (int n = 0; n < 20; ++n) {
+        ASSERT_TRUE(small.Insert(keys[n], n));
+        for (int k = 0; k <= n; ++k) {
+            ASSERT_NE(small.Find(keys[k]), nullptr) << n << " " << k;
+            EXPECT_EQ(*small.Find(keys[k]), k);
+            EXPECT_FALSE(small.Insert(keys[k], -1));
+        }
+        EXPECT_EQ(small.Find(keys[n + 1]), nullptr);
+        EXPECT_EQ(small.Size(), static_cast<size_t>(n + 1));
+    }
 }
 
 TEST(RowMap, EraseSetAndCopyKeepTheOrder) {
