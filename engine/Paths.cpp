@@ -26,12 +26,16 @@ std::filesystem::path FromEnv(const char* name, const std::filesystem::path& fal
     return (v && *v) ? std::filesystem::path(v) : fallback;
 }
 
+// The package folder when none is set: the environment's, else "package" in the working folder.
+constexpr const char* kPackageEnv = "PAIRTABLE_PACKAGE_DIR";
+constexpr const char* kPackageDefault = "package";
+
 }  // namespace
 
 std::filesystem::path Paths::PackageDir() {
     std::lock_guard lock(state().mutex);
     if (state().package) return *state().package;
-    return FromEnv("PAIRTABLE_PACKAGE_DIR", "package");
+    return FromEnv(kPackageEnv, kPackageDefault);
 }
 
 void Paths::AppendPackageDir(std::string& out) {
@@ -43,8 +47,8 @@ void Paths::AppendPackageDir(std::string& out) {
         }
     }
     // What PackageDir() gives, without making a path object of it.
-    const char* v = std::getenv("PAIRTABLE_PACKAGE_DIR");
-    out += (v && *v) ? v : "package";
+    const char* v = std::getenv(kPackageEnv);
+    out += (v && *v) ? v : kPackageDefault;
 }
 
 std::filesystem::path Paths::PersistentDataDirAsSet() {
