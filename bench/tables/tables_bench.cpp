@@ -55,7 +55,7 @@ void BM_ReadTableFiles(benchmark::State& state) {
     for (auto _ : state) {
         bytes = 0;
         for (const std::string& name : TableName::All()) {
-            auto data = CSVHelper::GetBytes(CSVHelper::Combine(name + ".bytes"));
+            auto data = CSVHelper::GetBytes(CSVHelper::TableFile(name));
             bytes += data ? data->size() : 0;
         }
         benchmark::DoNotOptimize(bytes);

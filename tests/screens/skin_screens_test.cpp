@@ -61,7 +61,7 @@ protected:
         }
         auto bytes = tablepack::Encode(tsv);
         auto before = CSVHelper::loadBytes;
-        const std::string file = CSVHelper::Combine("Skin.bytes");
+        const std::string file = CSVHelper::TableFile("Skin");
         CSVHelper::loadBytes = [bytes, before, file](const std::string& path) -> std::optional<CSVHelper::Bytes> {
             if (path == file) return bytes;
             return before ? before(path) : std::nullopt;

@@ -35,7 +35,7 @@ void OverrideTableCells(const std::string& key, const std::map<std::string, std:
     ASSERT_TRUE(found) << name << " has no row " << key;
     auto bytes = tablepack::Encode(tsv);
     auto before = CSVHelper::loadBytes;
-    const std::string file = CSVHelper::Combine(name + ".bytes");
+    const std::string file = CSVHelper::TableFile(name);
     CSVHelper::loadBytes = [bytes, before, file](const std::string& path) -> std::optional<CSVHelper::Bytes> {
         if (path == file) return bytes;
         return before ? before(path) : std::nullopt;

@@ -16,7 +16,7 @@
 namespace {
 
 std::string PackedTable(const std::string& name) {
-    auto bytes = engine::ReadFileBytes(engine::Paths::PackageDir() / CSVHelper::Combine(name + ".bytes"));
+    auto bytes = engine::ReadFileBytes(engine::Paths::PackageDir() / CSVHelper::TableFile(name));
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
