@@ -42,7 +42,18 @@ void DeliciousFoodManager::Update() {
     KStore::StateManager::Instance().Update(FrameMilliseconds(engine::Time::deltaTime()));
 }
 
-void LuoshifenOpener::Start() { UIManager::Instance()->OpenUIAsync<UIluoshifen>(); }
+namespace {
+// Opens the exit screen naming `dish`.
+void OpenExitScreen(const std::string& dish) {
+    UIManager::Instance()->OpenUIAsync<UIluoshifen>([dish](UIluoshifen* exit) {
+        if (exit) exit->ShowDish(dish);
+    });
+}
+}  // namespace
+
+void LuoshifenOpener::Start() { OpenExitScreen(dish); }
+
+void LuoshifenOpener::VisitFields(engine::FieldVisitor& v) { v.Field("dish", dish); }
 
 void DishScreenStandIn::Update() {
     UIMain* main = UIMain::Instance();
@@ -53,7 +64,7 @@ void DishScreenStandIn::Update() {
     }
     if (opened_ || UIluoshifen::Instance()) return;
     opened_ = true;
-    UIManager::Instance()->OpenUIAsync<UIluoshifen>();
+    OpenExitScreen(main->hiddenFor());
 }
 
 // ---- the cooking main screen -----------------------------------------------------------
@@ -96,7 +107,8 @@ void UIMain::DoStart() {
     if (AgeAppropriateTipsBtn) AgeAppropriateTipsBtn->sceneObject()->SetActive(false);
 }
 
-void UIMain::HideSelf() {
+void UIMain::HideSelf(std::string dish) {
+    hiddenFor_ = std::move(dish);
     if (Root()) Root()->SetActive(false);
     if (AllBtn) AllBtn->sceneObject()->SetActive(false);
 }
@@ -111,9 +123,9 @@ void UIMain::OnEventListen() {
     auto on = [this](const engine::Ref<engine::Button>& btn, std::function<void()> fn) {
         if (btn) ListenWidgetEvent(btn->onClick, std::move(fn));
     };
-    on(UICreateDishBtn, [this] { HideSelf(); });
-    on(UIRoastDuck, [this] { HideSelf(); });
-    on(UISkewer, [this] { HideSelf(); });
+    on(UICreateDishBtn, [this] { HideSelf("新菜品"); });
+    on(UIRoastDuck, [this] { HideSelf("烤鸭"); });
+    on(UISkewer, [this] { HideSelf("烤串"); });
     on(luoshifenBtn, [this] { CloseAndLoad("pictureScene"); });
     on(niupaiBtn, [this] { CloseAndLoad("NiuPai_Qte_new6.2LastSpineMusic"); });
     on(kaoyaBtn, [this] { CloseAndLoad("KaoYa_DuiHua2.7LastSpine"); });
@@ -166,7 +178,14 @@ UIluoshifen::UIluoshifen() {
 }
 
 void UIluoshifen::DoStart() {
-    if (UIWidgetBinds* b = GetWidgetBinds()) Btn_Exit = b->Widget<engine::Button>("Btn_Exit");
+    UIWidgetBinds* b = GetWidgetBinds();
+    if (!b) return;
+    Btn_Exit = b->Widget<engine::Button>("Btn_Exit");
+    DishText = b->Widget<engine::Text>("DishText");
+}
+
+void UIluoshifen::ShowDish(const std::string& dish) {
+    if (DishText && !dish.empty()) DishText->SetText(dish + "做好啦");
 }
 
 void UIluoshifen::OnEventListen() {

@@ -3,6 +3,7 @@
 // services each frame), the cooking main screen with its dish buttons, age-rating panel
 // and two real-name test buttons, the noodle scene's exit screen, and a small editor of
 // the daily task list.
+#include <string>
 #include <vector>
 
 #include "core/DataTask.h"
@@ -17,6 +18,7 @@
 namespace engine {
 class Button;
 class Image;
+class Text;
 }  // namespace engine
 
 class DeliciousFoodManager : public engine::Behaviour {
@@ -35,15 +37,19 @@ public:
 };
 
 // The dish scenes' stand-in (noodles, steak, roast duck): it opens the exit screen as the
-// real scenes do.
+// real scenes do, naming the scene's dish (`dish`, set in the scene).
 class LuoshifenOpener : public engine::Behaviour {
 public:
+    std::string dish;
     void Start() override;
+    void VisitFields(engine::FieldVisitor& v) override;
 };
 
 // The stand-in for the dish screens that the cooking screen's dish buttons lead to (it
-// hides itself for them): while the cooking screen is hidden, the exit screen is open, so
-// the player has a way back to it.
+// hides itself for them): while the cooking screen is hidden, the exit screen is open,
+// naming the dish the screen was hidden for, so the player has a way back to it. The
+// cooking scene and every dish scene (where the exit screen brings the cooking screen
+// back) hold one.
 class DishScreenStandIn : public engine::Behaviour {
 public:
     void Update() override;
@@ -66,9 +72,13 @@ public:
     void OnAllBtnClick() {}
     void onDaJiDianBtnClick();
     void AppTest();
+    // The dish whose screen the last hiding button stands for (empty: none, as for the
+    // get-prop popup).
+    const std::string& hiddenFor() const { return hiddenFor_; }
 
 private:
-    void HideSelf();
+    void HideSelf(std::string dish = {});
+    std::string hiddenFor_;
     void CloseAndLoad(const char* scene);
 };
 
@@ -76,9 +86,12 @@ class UIluoshifen : public SimpleScreen<UIluoshifen> {
 public:
     UIluoshifen();
     engine::Ref<engine::Button> Btn_Exit;
+    engine::Ref<engine::Text> DishText;
     void DoStart() override;
     void OnEventListen() override;
     void OnBtn_ExitClick();
+    // The title names the dish ("<dish>做好啦"); an empty name keeps the template's.
+    void ShowDish(const std::string& dish);
 };
 
 class TaskManager : public KStore::Singleton<TaskManager> {

@@ -3,16 +3,23 @@
 // as plain coloured squares, and texts that run into one another. The every-screen test
 // and the screen walk share them.
 #include <algorithm>
+#include <limits>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ScreenLook.h"
+#include "core/MainLoading.h"
 #include "engine/Object.h"
 #include "engine/Transform.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "ui/UIBase.h"
+#include "ui/UIManager.h"
 
 namespace e2e::checks {
 
@@ -107,6 +114,104 @@ inline std::vector<std::string> CrossingTexts(engine::SceneObject* root, const s
                                static_cast<engine::Text*>(inks[j].first.widget)->text() + "\"");
         }
     return crossing;
+}
+
+
+// ---- dialogs drawn under other screens -------------------------------------------------
+
+// Where a graphic is drawn among the canvases: by its sorting canvas's layer, then order
+// (later on top), as the renderer and the event system sort them.
+inline std::pair<int, int> DrawnAt(const engine::Graphic& g) {
+    const engine::Canvas* c = g.canvas();
+    const engine::Canvas* s = c ? c->sortingCanvas() : nullptr;
+    if (!s) return {std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
+    return {engine::SortingLayer::GetLayerValueFromName(s->sortingLayerName()), s->sortingOrder()};
+}
+
+// Whether the graphic puts something on the screen where it is shown.
+inline bool Draws(engine::Graphic& g) {
+    if (!g.enabled() || g.color().a * g.canvasRendererAlpha() <= 0.05f) return false;
+    if (auto* t = dynamic_cast<engine::Text*>(&g); t && t->text().find_first_not_of(" \t\r\n") == std::string::npos) return false;
+    return ScreenLookTest::Shown(g).has_value();
+}
+
+// What is drawn over the shown dialog `dialog` by the widgets of other trees: one line for
+// each tree that does, naming its first such widget.
+inline std::vector<std::string> DrawnOver(engine::SceneObject* dialog, const std::string& label) {
+    std::vector<std::string> over;
+    if (!dialog || !dialog->activeInHierarchy()) return over;
+    std::vector<std::pair<std::pair<int, int>, Rect>> own;
+    for (engine::Graphic* g : dialog->GetComponentsInChildren<engine::Graphic>())
+        if (Draws(*g)) own.emplace_back(DrawnAt(*g), *ScreenLookTest::Shown(*g));
+    if (own.empty()) return over;
+    const auto inDialog = [dialog](engine::Transform* t) {
+        for (; t; t = t->parent())
+            if (t == dialog->transform()) return true;
+        return false;
+    };
+    for (engine::Canvas* root : engine::Canvas::allCanvases()) {
+        if (!root->isRootCanvas() || !root->sceneObject()->activeInHierarchy()) continue;
+        for (engine::Graphic* g : root->sceneObject()->GetComponentsInChildren<engine::Graphic>()) {
+            if (inDialog(g->transform()) || !Draws(*g)) continue;
+            const auto at = DrawnAt(*g);
+            const Rect r = *ScreenLookTest::Shown(*g);
+            const bool drawnOver = std::any_of(own.begin(), own.end(), [&](const auto& o) {
+                return at > o.first && ScreenLookTest::Overlap(r, o.second);
+            });
+            if (!drawnOver) continue;
+            over.push_back(label + " is drawn under " + root->sceneObject()->name() + PathOf(*g, root->sceneObject()));
+            break;
+        }
+    }
+    return over;
+}
+
+// The dialogs a player must answer that are shown (the loading overlay's two-button box,
+// the message box, the confirm), each with what is drawn over it.
+inline std::vector<std::string> DialogsDrawnUnder() {
+    std::vector<std::string> under;
+    if (MainLoading* m = MainLoading::Instance(); m && m->DialogBox)
+        for (auto& line : DrawnOver(m->DialogBox.get(), "MainLoading/DialogBox")) under.push_back(line);
+    if (UIManager* ui = UIManager::Instance())
+        for (const auto& s : ui->UIList())
+            if (s && !s->IsClose() && s->Root() && (s->ClassName() == "UIMessageBox" || s->ClassName() == "UITwiceConfirm"))
+                for (auto& line : DrawnOver(s->Root(), s->ClassName())) under.push_back(line);
+    return under;
+}
+
+// ---- result-screen widgets a mode leaves stale ------------------------------------------
+
+// The first object named `name` in the tree under `root` (itself included).
+inline engine::SceneObject* Named(engine::SceneObject* root, const std::string& name) {
+    if (root->name() == name) return root;
+    for (int i = 0; i < root->transform()->childCount(); ++i)
+        if (engine::SceneObject* o = Named(root->transform()->GetChild(i)->sceneObject(), name)) return o;
+    return nullptr;
+}
+
+// The widgets among `content` (by template name) that a player sees on the screen under
+// `root` although the mode's view uses neither them nor an object above them (`uses`: what
+// the view fills or shows): a text or picture left as the template has it. One line each.
+inline std::vector<std::string> StaleWidgets(engine::SceneObject* root, const std::string& label,
+                                             const std::vector<std::string>& content, const std::set<std::string>& uses) {
+    std::vector<std::string> stale;
+    for (const std::string& name : content) {
+        engine::SceneObject* o = Named(root, name);
+        if (!o || !o->activeInHierarchy()) continue;
+        bool used = false;
+        for (engine::Transform* t = o->transform(); t && !used; t = t->parent()) {
+            used = uses.count(t->sceneObject()->name()) > 0;
+            if (t->sceneObject() == root) break;
+        }
+        if (used) continue;
+        for (engine::Graphic* g : o->GetComponentsInChildren<engine::Graphic>()) {
+            if (!Draws(*g)) continue;
+            auto* t = dynamic_cast<engine::Text*>(g);
+            stale.push_back(label + PathOf(*g, root) + (t ? " \"" + t->text() + "\"" : std::string(" (a picture)")));
+            break;
+        }
+    }
+    return stale;
 }
 
 }  // namespace e2e::checks

@@ -18,6 +18,7 @@
 #include "ScreenChecks.h"
 #include "ScreenLook.h"
 #include "app/MatchBot.h"
+#include "app/MatchDriver.h"
 #include "core/MainLoading.h"
 #include "engine/Input.h"
 #include "engine/Object.h"
@@ -25,6 +26,8 @@
 #include "engine/gfx/Play.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Selectable.h"
+#include "farm/Cooking.h"
+#include "match/MatchGameController.h"
 #include "ui/MessageManager.h"
 #include "ui/UIBase.h"
 #include "ui/UIManager.h"
@@ -167,6 +170,7 @@ protected:
             for (auto& line : checks::CrossingTexts(s->Root(), s->ClassName()))
                 findings.push_back("texts crossing " + line + " (via " + via + ")");
         }
+        LookForDialogsUnder(via);
     }
 
     // Presses every pressable button of `here`, and after each one that brings up something
@@ -293,6 +297,11 @@ protected:
         taker_->Write(std::string(dir) + "/walk" + file + ".png");
     }
 
+    // A dialog shown with another screen drawn over it (its buttons out of a person's reach).
+    void LookForDialogsUnder(const std::string& via) {
+        for (auto& line : checks::DialogsDrawnUnder()) findings.push_back(line + " (via " + via + ")");
+    }
+
     std::unique_ptr<engine::gfx::PictureTaker> taker_;
     std::vector<std::string> findings;
     int presses = 0;
@@ -357,6 +366,158 @@ TEST_P(SideGameWalkTest, FromTheStartSceneEveryScreenHasAWayBack) {
 INSTANTIATE_TEST_SUITE_P(SideGames, SideGameWalkTest,
                          ::testing::Values(std::pair{"--farm", "FarmStart"}, std::pair{"--cooking", "CookingStart"}),
                          [](const auto& info) { return std::string(info.param.first + 2); });
+
+// With the game server refusing connections the login fails: its dialog (重试 / 退出) is
+// drawn over the start-up screen, and its 退出, pressed as a person presses it, quits.
+TEST_F(ScreenWalkTest, WithTheServerRefusedTheLoginDialogIsOnTopAndItsExitQuits) {
+    http_->Stop();  // nothing listens on its port any more
+    Boot();
+    MainLoading* loading = nullptr;
+    ASSERT_TRUE(FramesUntil([&] {
+        loading = MainLoading::Instance();
+        return loading && loading->DialogBox && loading->DialogBox->activeInHierarchy();
+    }));
+    Frames(30);  // the start-up screen's own animations run on
+    Picture("refused server");
+    LookForDialogsUnder("a refused server");
+    std::string list;
+    for (const auto& f : findings) list += "\n  " + f;
+    EXPECT_TRUE(findings.empty()) << list;
+    ASSERT_TRUE(loading->ExitLoadingBtn);
+    EXPECT_EQ(loading->RightBtnText->text(), "退出");
+    const auto at = app::UncoveredPointOf(loading->ExitLoadingBtn.get());
+    ASSERT_TRUE(at) << "退出 is covered";
+    Press(*at);
+    EXPECT_TRUE(engine::Application::isQuitting()) << "退出 did not quit";
+}
+
+// The cooking game's dish scenes: each one's exit screen names its dish; its 退出 brings
+// the cooking screen back there, and each button that hides the cooking screen for a dish
+// leaves a way back (the exit screen, naming that dish).
+TEST_F(ScreenWalkTest, EveryDishSceneNamesItsDishAndTheCookingScreenItBringsBackKeepsAWayBack) {
+    struct Dish {
+        const char* button;
+        const char* scene;
+        const char* name;
+    };
+    const Dish scenes[] = {{"luoshifenBtn", "pictureScene", "螺蛳粉"},
+                           {"niupaiBtn", "NiuPai_Qte_new6.2LastSpineMusic", "牛排"},
+                           {"kaoyaBtn", "KaoYa_DuiHua2.7LastSpine", "烤鸭"}};
+    const Dish hiders[] = {{"UICreateDishBtn", "", "新菜品"}, {"RoastDuck", "", "烤鸭"}, {"Skewer", "", "烤串"}};
+    const auto exitTitle = []() -> std::string {
+        UIluoshifen* exit = UIluoshifen::Instance();
+        if (!exit || exit->IsClose() || !exit->Root() || !exit->Root()->activeInHierarchy()) return "(no exit screen)";
+        // Its title: the text that is no button's caption.
+        for (engine::Text* t : exit->Root()->GetComponentsInChildren<engine::Text>()) {
+            bool caption = false;
+            for (engine::Transform* p = t->transform(); p && !caption; p = p->parent())
+                caption = p->sceneObject()->GetComponent<engine::Button>() != nullptr;
+            if (!caption) return t->text();
+        }
+        return "(no title)";
+    };
+    const auto press = [&](const std::string& name) {
+        engine::Button* b = Find(name);
+        auto at = b ? app::UncoveredPointOf(b) : std::nullopt;
+        if (at) Press(*at);
+        return at.has_value();
+    };
+    for (const Dish& dish : scenes) {
+        SCOPED_TRACE(dish.name);
+        if (UIManager* ui = UIManager::Instance())
+            for (const auto& s : std::vector<std::shared_ptr<UIBase>>(ui->UIList()))
+                if (s && !s->IsClose()) ui->CloseUI(s->Type());
+        Frames(2);
+        engine::SceneManager::LoadScene("CookingStart");
+        Frames(10);
+        Settle();
+        ASSERT_TRUE(press(std::string("UIMain/") + dish.button));
+        EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), dish.scene);
+        EXPECT_EQ(exitTitle(), std::string(dish.name) + "做好啦");
+        Picture(std::string("cooking ") + dish.button);
+        ASSERT_TRUE(press("UIluoshifen/Btn_Exit"));
+        for (const Dish& hider : hiders) {
+            SCOPED_TRACE(hider.button);
+            ASSERT_TRUE(press(std::string("UIMain/") + hider.button)) << Now().Name();
+            Picture(std::string("cooking ") + dish.button + " Btn_Exit " + hider.button);
+            EXPECT_FALSE(Pressable().empty()) << "nothing to press in " << dish.scene << " after " << hider.button;
+            EXPECT_EQ(exitTitle(), std::string(hider.name) + "做好啦");
+            if (!press("UIluoshifen/Btn_Exit")) break;
+            EXPECT_TRUE(UIMain::Instance() && UIMain::Instance()->Root()->activeSelf()) << "the cooking screen is not back";
+        }
+    }
+}
+
+// The result screens of every mode, opened over a running match with that mode: no text
+// or picture shows that the mode's view neither fills nor shows (left as the template has
+// it: the gold figure of the panel in hell mode, the dish's picture in unlimited time).
+class ResultScreenTest : public ScreenLookTest {};
+
+TEST_F(ResultScreenTest, EveryModeShowsOnlyTheResultWidgetsItsViewFills) {
+    // The payout panel and the four mode backgrounds hold their own widgets.
+    const std::set<std::string> panel = {"NormalRoot", "GoldBg"};
+    const std::vector<std::string> victoryContent = {
+        "GoldBg",        "Describe",    "DishName",          "GameTime",          "FoodIcon",          "SkinIcon",
+        "TodayTopicDishName", "CampData", "HellModeDescribe", "HellModeTip",      "unlimitedScore",    "unlimitedCoinValue",
+        "unlimitedGoldCoinsNum", "myRecordBG", "newRecordObj", "coinImage",       "unlimitedGoldImage"};
+    const std::vector<std::string> failureContent = {
+        "GoldBg",         "ChallengesNum",  "Ranking",      "TodayTopicChallengesNum", "CampData",        "HellModeChallengesNum",
+        "normalChallengesNum", "downTips",  "unlimitedScore", "unlimitedTips",      "constUnlimitedTips", "myRecordBG"};
+    struct Row {
+        GameType mode;
+        std::set<std::string> victory, failure;
+    };
+    auto with = [](std::set<std::string> a, const std::set<std::string>& b) {
+        a.insert(b.begin(), b.end());
+        return a;
+    };
+    const Row rows[] = {
+        {GameType::Main, with({"BGMain", "FoodIcon", "DishName", "GameTime", "Describe"}, panel),
+         with({"BGMain", "ChallengesNum", "Ranking", "normalChallengesNum", "downTips"}, panel)},
+        {GameType::TodayTopic, with({"BGTodayTopic", "SkinIcon", "TodayTopicDishName", "CampData"}, panel),
+         with({"BGMain", "BGTodayTopic", "TodayTopicChallengesNum", "CampData", "normalChallengesNum", "downTips"}, panel)},
+        {GameType::HellMode, {"BGHellMode", "HellModeDescribe", "HellModeTip"}, {"BGHellMode", "HellModeChallengesNum"}},
+        {GameType::UnlimitedTime,
+         {"BGUnlimitedTimeMode", "unlimitedScore", "unlimitedCoinValue", "unlimitedGoldCoinsNum", "myRecordBG", "newRecordObj"},
+         {"BGUnlimitedTimeMode", "unlimitedScore", "unlimitedTips", "constUnlimitedTips", "myRecordBG"}},
+        {GameType::FruitsMode, with({"BGMain", "FoodIcon", "DishName"}, panel), with({"BGMain", "normalChallengesNum"}, panel)},
+    };
+    app::MatchDriver driver(GameType::Main, 1, [](const std::string&) {});
+    ASSERT_TRUE(FramesUntil([&] {
+        driver.Observe();
+        const auto t = driver.playingFor();
+        return t && *t >= 3;
+    }));
+    const GameType played = MatchGameController::gameType;
+    std::vector<std::string> found;
+    std::unique_ptr<engine::gfx::PictureTaker> taker;
+    const char* dir = std::getenv("PAIRTABLE_PICTURE_DIR");
+    for (const Row& row : rows) {
+        MatchGameController::gameType = row.mode;
+        const std::string mode = app::MatchBot::ModeName(row.mode);
+        for (const char* name : {"UIMatchVictory", "UIMatchFailure"}) {
+            UIBase* screen = Open(name);
+            if (!screen) {
+                found.push_back(std::string(name) + " did not open in " + mode);
+                continue;
+            }
+            Frames(60);  // the dish's picture arrives
+            const bool victory = std::string(name) == "UIMatchVictory";
+            for (auto& line : checks::StaleWidgets(screen->Root(), mode + " " + name, victory ? victoryContent : failureContent,
+                                                   victory ? row.victory : row.failure))
+                found.push_back(line);
+            if (dir && (taker || (taker = engine::gfx::PictureTaker::Create()))) {
+                taker->Capture();
+                taker->Write(std::string(dir) + "/result-" + mode + "-" + name + ".png");
+            }
+            Close(*screen);
+        }
+    }
+    MatchGameController::gameType = played;
+    std::string list;
+    for (const auto& f : found) list += "\n  " + f;
+    EXPECT_TRUE(found.empty()) << found.size() << " stale result widgets:" << list;
+}
 
 }  // namespace
 }  // namespace e2e

@@ -2,16 +2,20 @@
 // plays it: Xvfb of its own, the stand-in server, `pairtable --window --print-targets`
 // (which prints where the buttons, fields and a pair of models are), xdotool for the
 // pointer and the keys, and a picture of the window (libX11) after each step, checked for
-// the change the step should make. Without a display that can start it skips, saying why.
+// the change the step should make. With a server that refuses the connection, the login dialog's
+// 退出 is clicked. Without a display that can start it skips, saying why.
 // PAIRTABLE_WINDOW_PICTURES=1 keeps the pictures (PNG) beside the run's logs in the build folder.
 #include <gtest/gtest.h>
 // After gtest: X11's macros (None, Bool) would clash with its names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -417,6 +421,39 @@ protected:
             .has_value();
     }
 
+    // The client in a window against the server at `url`, once it has said how big its
+    // screen is and its window is found; false (and why) otherwise.
+    bool StartClient(const std::string& url, std::string& why) {
+        if (!client_.Start({PAIRTABLE_CLIENT_PROGRAM, "--window", "--print-targets", "--server", url, "--data",
+                            (work_ / "data").string()},
+                           Env(), work_ / "client.log")) {
+            why = "the client cannot be started";
+            return false;
+        }
+        auto screen = client_.WaitLine([](const std::string& l) { return l.rfind("targets: screen ", 0) == 0; }, 0,
+                                       seconds(120));
+        if (!screen || std::sscanf(client_.Line(*screen).c_str(), "targets: screen %f %f", &screenW_, &screenH_) != 2) {
+            why = "the client named no screen size:\n" + client_.Tail(20);
+            return false;
+        }
+        if (!ReadGeometry()) {
+            why = "the client's window was not found on " + displayName_;
+            return false;
+        }
+        return true;
+    }
+
+    // The end of a client that quit by itself: a sanitizer build reports what the unloaded GL
+    // driver kept (and so ends with a failure status); nothing else may fail.
+    void ExpectCleanEnd(const std::optional<int>& status) {
+        ASSERT_TRUE(status) << "the client did not end";
+        ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
+        EXPECT_EQ(LeaksOfItsOwn(), "") << "the client's own leaks";
+        if (WEXITSTATUS(*status) != 0) {
+            EXPECT_NE(ClientLog().find("ERROR: LeakSanitizer"), std::string::npos) << "exit status " << WEXITSTATUS(*status);
+        }
+    }
+
     std::string ClientLog() const {
         std::ifstream in(work_ / "client.log");
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -473,14 +510,7 @@ TEST_F(WindowMouseTest, APersonPlaysFromTheMainMenuByMouseAndTheSaveSurvivesTheS
     const std::string url =
         "http://127.0.0.1:" + server_.Line(*listening).substr(std::string("pairtable-server listening on 127.0.0.1:").size());
 
-    ASSERT_TRUE(client_.Start({PAIRTABLE_CLIENT_PROGRAM, "--window", "--print-targets", "--server", url, "--data",
-                               (work_ / "data").string()},
-                              Env(), work_ / "client.log"));
-    auto screen = client_.WaitLine([](const std::string& l) { return l.rfind("targets: screen ", 0) == 0; }, 0,
-                                   seconds(120));
-    ASSERT_TRUE(screen) << client_.Tail(20);
-    ASSERT_EQ(std::sscanf(client_.Line(*screen).c_str(), "targets: screen %f %f", &screenW_, &screenH_), 2);
-    ASSERT_TRUE(ReadGeometry()) << "the client's window was not found on " << displayName_;
+    ASSERT_TRUE(StartClient(url, why)) << why;
     std::printf("window %s at %d,%d, %dx%d on %s; the game's screen %.0fx%.0f\n", window_.c_str(), winX_, winY_, winW_,
                 winH_, displayName_.c_str(), screenW_, screenH_);
 
@@ -609,14 +639,7 @@ TEST_F(WindowMouseTest, APersonPlaysFromTheMainMenuByMouseAndTheSaveSurvivesTheS
     const auto before = fs::exists(prefs) ? fs::last_write_time(prefs) : fs::file_time_type::min();
     auto status = client_.Stop(SIGTERM, std::chrono::milliseconds(10000));
     ASSERT_TRUE(status) << "the client still runs 10 s after SIGTERM";
-    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
-    const std::string leaks = LeaksOfItsOwn();
-    EXPECT_EQ(leaks, "") << "the client's own leaks";
-    if (WEXITSTATUS(*status) != 0) {
-        // A sanitizer build reports what the unloaded GL driver kept; nothing else may fail.
-        EXPECT_NE(ClientLog().find("ERROR: LeakSanitizer"), std::string::npos)
-            << "exit status " << WEXITSTATUS(*status);
-    }
+    ExpectCleanEnd(status);
     ASSERT_TRUE(fs::exists(prefs));
     EXPECT_GT(fs::last_write_time(prefs), before) << "the stop saved nothing";
     std::ifstream saved(prefs);
@@ -625,6 +648,31 @@ TEST_F(WindowMouseTest, APersonPlaysFromTheMainMenuByMouseAndTheSaveSurvivesTheS
     EXPECT_NE(text.find("\": \"H4sI"), std::string::npos) << "the store holds no save record:\n" << text;
     std::printf("window test: %lld s\n",
                 static_cast<long long>(std::chrono::duration_cast<seconds>(Clock::now() - started).count()));
+}
+
+// A player whose game server refuses the connection: the login fails, its dialog comes up
+// over the start-up screen, and its 退出, clicked, ends the client.
+TEST_F(WindowMouseTest, WithTheServerRefusedThePlayerQuitsFromTheLoginDialog) {
+    std::string why;
+    if (!StartDisplay(why)) GTEST_SKIP() << "no virtual display: " << why;
+    // A loopback port nothing listens on: taken from the system, then let go.
+    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(probe, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    close(probe);
+    ASSERT_TRUE(StartClient("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)), why)) << why;
+
+    // The dialog's two buttons can be clicked: nothing covers them.
+    ASSERT_TRUE(Widget("ReconnectBtn", seconds(240))) << "the login dialog's 重试 cannot be clicked\n" << client_.Tail(20);
+    ASSERT_TRUE(Widget("ExitLoadingBtn", seconds(10))) << "the login dialog's 退出 cannot be clicked\n" << client_.Tail(20);
+    Take("login-dialog");
+    ASSERT_TRUE(Click("ExitLoadingBtn"));
+    ExpectCleanEnd(client_.Wait(std::chrono::milliseconds(30000)));
 }
 
 }  // namespace
