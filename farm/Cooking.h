@@ -78,8 +78,8 @@ public:
 
 private:
     void HideSelf(std::string dish = {});
-    std::string hiddenFor_;
     void CloseAndLoad(const char* scene);
+    std::string hiddenFor_;
 };
 
 class UIluoshifen : public SimpleScreen<UIluoshifen> {

@@ -1,7 +1,8 @@
 #pragma once
 // What a player would find wrong on a screen, looked at by its tree of widgets: icons drawn
 // as plain coloured squares, and texts that run into one another. The every-screen test
-// and the screen walk share them.
+// and the screen walk share them; the screen walk also looks for dialogs drawn under
+// another screen and for result-screen widgets a mode leaves as the template has them.
 #include <algorithm>
 #include <limits>
 #include <set>
@@ -115,7 +116,6 @@ inline std::vector<std::string> CrossingTexts(engine::SceneObject* root, const s
         }
     return crossing;
 }
-
 
 // ---- dialogs drawn under other screens -------------------------------------------------
 
