@@ -100,10 +100,10 @@ TEST_F(PvpDuel, APlayerPairingShowsTheOpponentAndHandsOverIntoThePvpMatch) {
     PVPUICtr* header = PVPUICtr::Instance();
     ASSERT_NE(header, nullptr);
     EXPECT_TRUE(header->isInit);
-    EXPECT_EQ(header->pvpLChargingData.propId, 1003);
-    EXPECT_EQ(header->pvpLRegularData.propId, 1005);
-    EXPECT_EQ(header->pvpRRegularData.propId, 1010);
-    EXPECT_EQ(header->pvpRChargingData.propId, 1009);
+    EXPECT_EQ(header->pvpLChargingData.propID, 1003);
+    EXPECT_EQ(header->pvpLRegularData.propID, 1005);
+    EXPECT_EQ(header->pvpRRegularData.propID, 1010);
+    EXPECT_EQ(header->pvpRChargingData.propID, 1009);
     EXPECT_EQ(MatchGameController::Instance()->robotType, 0) << "no robot against a player";
 
     // An apply while the server still holds this duel closes it.
