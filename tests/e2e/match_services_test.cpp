@@ -5,6 +5,7 @@
 
 #include "BootFixture.h"
 #include "app/MatchDriver.h"
+#include "core/AudioCtr.h"
 #include "engine/Prefs.h"
 #include "engine/ui/Selectable.h"
 #include "match/MatchGameController.h"
@@ -14,6 +15,7 @@
 #include "player/PlayeData.h"
 #include "player/RecordDataTools.h"
 #include "screens/UIMatchMain.h"
+#include "screens/UIMatchMoreMode.h"
 #include "sdk/AdScreens.h"
 #include "server/Store.h"
 #include "ui/NoticeScreens.h"
@@ -63,6 +65,29 @@ TEST_F(MatchServicesTest, ABotMatchIsStartedOnTheServerAndGivingUpReportsItAndLe
     EXPECT_EQ(UIMatchPause::Instance(), nullptr);
     EXPECT_EQ(LocalSave().value("SoundIsOn", true), false) << "the pause popup's close saves the switch";
     EXPECT_FALSE(Logged("挑战结果未上报"));
+}
+
+// After its revive a hell match given up from the pause popup comes back to the menu's own
+// music in the more-modes screen; the popup stays until that screen is open.
+TEST_F(MatchServicesTest, AHellMatchGivenUpAfterItsReviveComesBackToTheMenusMusic) {
+    app::MatchDriver driver(GameType::HellMode, 3, [this](const std::string& line) { lines.push_back(line); });
+    ASSERT_TRUE(FramesUntil([&] {
+        driver.Observe();
+        return driver.started() && InState(KStore::StateDefine::GAME_STATE);
+    })) << (lines.empty() ? "" : lines.back());
+    AudioCtr* audio = AudioCtr::Instance();
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->MusicIndex, 1) << "the match's track";
+    MatchGameController* game = MatchGameController::Instance();
+    ASSERT_NE(game, nullptr);
+    game->resurrectionUsed = true;
+    auto* pause = UIManager::Instance()->OpenUI<UIMatchPause>();
+    ASSERT_TRUE(pause && pause->GiveUpBtn);
+    pause->GiveUpBtn->onClick.Invoke();
+    EXPECT_NE(UIMatchPause::Instance(), nullptr) << "closed once the menu screen is open";
+    ASSERT_TRUE(FramesUntil([] { return InState(KStore::StateDefine::GAMEOUT_STATE) && UIMatchMoreMode::Instance(); }));
+    EXPECT_EQ(audio->MusicIndex, 0);
+    EXPECT_EQ(UIMatchPause::Instance(), nullptr);
 }
 
 TEST_F(MatchServicesTest, TheRewardWindowWithoutStaminaOffersItForAVideo) {
