@@ -100,8 +100,8 @@ void MatchServices::OpenResult(const std::string& screen) {
 void MatchServices::UnconnectedLinks(std::vector<std::string>& out) const {
     links::CollectUnconnected(out, syncRecord, playSoundEffect, playBackgroundMusic, vibrate, savePlayerData,
                               refreshPlayerInfo, sendGamePass, sendAnalytics, requestRankList, requestTeamPass, openUI,
-                              hasSkin20001, sendSkinNew, recorderStart, recorderStop, fetchUsePropNoviceGuide, checkForceGuide,
-                              checkIsNewPlayer, triggerBaoZhu, flashShow, modelRestore, recoveryTexture, pvpUpdate,
+                              hasSkin20001, sendSkinNew, recorderStart, recorderStop, fetchUsePropNoviceGuide,
+                              checkForceGuide, checkIsNewPlayer, triggerBaoZhu, flashShow, modelRestore, recoveryTexture, pvpUpdate,
                               pvpCharge, pvpUpLianji, sendFightExit, pvpGaveUp, openGetProp, fetchAutoFlyInTipNum,
                               playSoundEffectLoop, stopSoundEffectLoop, pvpEliminationNumIn10s,
                               pvpSendUpdateAndAction, pvpCaughtPropNotice, pvpSetOpponentScore, pvpOpponentPace,
