@@ -84,8 +84,9 @@ void ConnectMatch() {
     s.openUI = OpenByName;
     // Leaving for a menu screen that does not exist still reaches the main menu.
     auto leave = s.leaveMatch;
-    s.leaveMatch = [leave](const std::string& menuScreen) {
-        leave(menuScreen == "UIMatchMain" || HasScreen(menuScreen) ? menuScreen : "UIMatchMain");
+    s.leaveMatch = [leave](const std::string& menuScreen, MatchServices::LeaveSteps steps) {
+        const bool known = menuScreen == "UIMatchMain" || HasScreen(menuScreen);
+        leave(known ? menuScreen : "UIMatchMain", std::move(steps));
     };
     s.checkIsNewPlayer = [] { return UIMatchMain::CheckIsNewPlayer(); };
     s.hasSkin20001 = [] { return SkinSystem::hasSkin20001; };

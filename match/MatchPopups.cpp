@@ -34,10 +34,11 @@ bool IsOneOf(GameType t, std::initializer_list<GameType> modes) {
     return std::find(modes.begin(), modes.end(), t) != modes.end();
 }
 
-bool ThemedOrMain(GameType t) {
-    return IsOneOf(t, {GameType::Main, GameType::TodayTopic, GameType::FruitsMode, GameType::ShoesMode,
-                       GameType::LipstickMode, GameType::WFoodMode});
+bool ObjectMode(GameType t) {
+    return IsOneOf(t, {GameType::FruitsMode, GameType::ShoesMode, GameType::LipstickMode, GameType::WFoodMode});
 }
+
+bool ThemedOrMain(GameType t) { return t == GameType::Main || t == GameType::TodayTopic || ObjectMode(t); }
 
 // The lost-match report: milliseconds played, score 0.
 void FailReport(MatchGameController* g) {
@@ -54,6 +55,9 @@ void ToggleChildren(engine::Toggle* t, bool isOn) {
     graphic->GetChild(0)->sceneObject()->SetActive(isOn);
     graphic->GetChild(1)->sceneObject()->SetActive(!isOn);
 }
+
+// The menu's track, as the menu screens other than the main menu do not start it themselves.
+void MenuMusic() { Services().playBackgroundMusic(0); }
 
 void CloseScreen(EUIType type) {
     if (UIManager* ui = UIManager::Instance()) ui->CloseUI(type);
@@ -151,17 +155,21 @@ void UIMatchPause::GiveUpBtnClick() {
         s.requestTopicCampMain([](bool ok) {
             if (!ok) return;
             FailReport(Game());
-            if (auto* pause = UIMatchPause::Instance()) pause->Close();
-            Services().leaveMatch("UIMatchTodayTopicMain");
+            CloseScreen(EUIType::UIMatchPause);
+            Services().leaveMatch("UIMatchTodayTopicMain", {.inMenu = MenuMusic, .opened = nullptr});
         });
-    } else if (mode == GameType::Main || mode == GameType::HellMode ||
-               IsOneOf(mode, {GameType::FruitsMode, GameType::ShoesMode, GameType::LipstickMode, GameType::WFoodMode})) {
+    } else if (mode == GameType::Main) {
         FailReport(g);
-        s.leaveMatch(mode == GameType::Main ? "UIMatchMain" : "UIMatchMoreMode");
-        Close();
+        s.leaveMatch("UIMatchMain", {.inMenu = nullptr, .opened = [] { CloseScreen(EUIType::UIMatchPause); }});
+    } else if (mode == GameType::HellMode || ObjectMode(mode)) {
+        FailReport(g);
+        s.leaveMatch("UIMatchMoreMode", {.inMenu = nullptr, .opened = [] {
+                         MenuMusic();
+                         CloseScreen(EUIType::UIMatchPause);
+                     }});
     } else if (mode == GameType::UnlimitedTime || mode == GameType::PVPMode) {
         Close();
-        s.leaveMatch("UIMatchMoreMode");
+        s.leaveMatch("UIMatchMoreMode", {.inMenu = MenuMusic, .opened = nullptr});
     } else {
         return;
     }
@@ -309,21 +317,24 @@ void UIMatchResurrectionTip::GiveUpBtnClick() {
     const int unlimitedScore = g ? static_cast<int>(g->unlimitedTimeTotalScore) * 10 : 0;
     // Closing may end this screen before the opener's action runs.
     const std::function<void()> after = callBack;
-    auto leave = [](const std::string& screen) {
-        Services().leaveMatch(screen);
-        CloseScreen(EUIType::UIMatchPause);
-        if (auto* tip = UIMatchResurrectionTip::Instance()) tip->Close();
+    // The menu screen of the mode, with what runs in the menu scene before it opens; once it
+    // is open the pause popup and this popup close.
+    auto leave = [](const std::string& screen, std::function<void()> inMenu) {
+        Services().leaveMatch(screen, {.inMenu = std::move(inMenu), .opened = [] {
+                                           CloseScreen(EUIType::UIMatchPause);
+                                           CloseScreen(EUIType::UIMatchResurrectionTip);
+                                       }});
     };
     switch (mode) {
         case GameType::Main:
-            leave("UIMatchMain");
+            leave("UIMatchMain", nullptr);
             s.sendGamePass(false, useTimeMs, 0);
             break;
         case GameType::TodayTopic:
             s.requestTopicCampMain([useTimeMs, leave](bool ok) {
                 if (!ok) return;
                 Services().sendGamePass(false, useTimeMs, 0);
-                leave("UIMatchTodayTopicMain");
+                leave("UIMatchTodayTopicMain", MenuMusic);
             });
             break;
         case GameType::HellMode:
@@ -332,22 +343,27 @@ void UIMatchResurrectionTip::GiveUpBtnClick() {
         case GameType::LipstickMode:
         case GameType::WFoodMode:
             s.sendGamePass(false, useTimeMs, 0);
-            leave("UIMatchMoreMode");
+            leave("UIMatchMoreMode", MenuMusic);
             break;
         case GameType::UnlimitedTime:
             if (MatchGameController::Hud().IsOpen() && !MatchGameController::Hud().isPlayByGM())
                 s.sendGamePass(false, 0, unlimitedScore);
-            leave("UIMatchMoreMode");
+            leave("UIMatchMoreMode", MenuMusic);
             break;
         case GameType::PVPMode:
-            if (!s.pvpIsGmRobot) {
-                s.sendFightExit(2, levelScore, played);
-                s.pvpGaveUp();
-            }
-            leave("UIMatchPVPPlay");
+            // The exit report and the trophy score go from the menu scene, with what was
+            // played as it stood at the press.
+            leave("UIMatchPVPPlay", [levelScore, played] {
+                MatchServices& services = Services();
+                if (!services.pvpIsGmRobot) {
+                    services.sendFightExit(2, levelScore, played);
+                    services.pvpGaveUp();
+                }
+                MenuMusic();
+            });
             break;
         default:
-            leave("UIMatchMain");
+            leave("UIMatchMain", nullptr);
             break;
     }
     ClearTable(g);

@@ -24,6 +24,9 @@ MatchServices::MatchServices() {
     playSoundEffect = [](int id) {
         if (AudioCtr* audio = AudioCtr::Instance()) audio->playerTargetSoundEffect(id);
     };
+    playBackgroundMusic = [](int track) {
+        if (AudioCtr* audio = AudioCtr::Instance()) audio->playerTargetBgMusic(track);
+    };
     vibrate = [](int ms) {
         VibrateManager::VibrateTimes = ms;
         VibrateManager::Vibrate();
@@ -67,7 +70,11 @@ MatchServices::MatchServices() {
             loading->HideDialogBox();
         }
     };
-    leaveMatch = [this](const std::string& menuScreen) { openUI(menuScreen); };
+    // Without the state change the screen is asked for at once; `opened` follows the ask.
+    leaveMatch = [this](const std::string& menuScreen, LeaveSteps steps) {
+        if (steps.inMenu) steps.inMenu();
+        if (openUI(menuScreen) && steps.opened) steps.opened();
+    };
     saveGameNow = [] { SaveGameController::Instance().SaveGame(true); };
     // The firecracker mode, the flashes and the glow's end run on the live controller.
     triggerBaoZhu = [] {
@@ -87,14 +94,14 @@ MatchServices::MatchServices() {
 void MatchServices::OpenResult(const std::string& screen) {
     if (openUI(screen)) return;
     engine::Log::Warning("结果界面 " + screen + " 打不开，返回主菜单");
-    leaveMatch("UIMatchMain");
+    leaveMatch("UIMatchMain", {});
 }
 
 void MatchServices::UnconnectedLinks(std::vector<std::string>& out) const {
-    links::CollectUnconnected(out, syncRecord, playSoundEffect, vibrate, savePlayerData, refreshPlayerInfo,
-                              sendGamePass, sendAnalytics, requestRankList, requestTeamPass, openUI, hasSkin20001,
-                              sendSkinNew, recorderStart, recorderStop, fetchUsePropNoviceGuide, checkForceGuide,
-                              checkIsNewPlayer, triggerBaoZhu, flashShow, modelRestore, recoveryTexture, pvpUpdate,
+    links::CollectUnconnected(out, syncRecord, playSoundEffect, playBackgroundMusic, vibrate, savePlayerData,
+                              refreshPlayerInfo, sendGamePass, sendAnalytics, requestRankList, requestTeamPass, openUI,
+                              hasSkin20001, sendSkinNew, recorderStart, recorderStop, fetchUsePropNoviceGuide,
+                              checkForceGuide, checkIsNewPlayer, triggerBaoZhu, flashShow, modelRestore, recoveryTexture, pvpUpdate,
                               pvpCharge, pvpUpLianji, sendFightExit, pvpGaveUp, openGetProp, fetchAutoFlyInTipNum,
                               playSoundEffectLoop, stopSoundEffectLoop, pvpEliminationNumIn10s,
                               pvpSendUpdateAndAction, pvpCaughtPropNotice, pvpSetOpponentScore, pvpOpponentPace,

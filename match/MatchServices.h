@@ -180,8 +180,9 @@ public:
     std::function<void()> syncRecord = links::Missing<void()>("MatchServices.syncRecord");
     std::shared_ptr<MatchHud> hud = std::make_shared<MatchHud>();
 
-    // AudioCtr.playerTargetSoundEffect (wired by default).
+    // AudioCtr.playerTargetSoundEffect and playerTargetBgMusic (wired by default).
     std::function<void(int id)> playSoundEffect;
+    std::function<void(int track)> playBackgroundMusic;
     // VibrateManager: VibrateTimes = ms, then Vibrate() (wired by default).
     std::function<void(int ms)> vibrate;
     // PlayerSystem.SendMessage_PlayerDataSave.
@@ -218,14 +219,13 @@ public:
     std::function<void()> checkForceGuide = links::Missing<void()>("MatchServices.checkForceGuide");
     // UIMatchMain.CheckIsNewPlayer: the HUD's first-update check of a new player.
     std::function<bool()> checkIsNewPlayer = links::Missing<bool()>("MatchServices.checkIsNewPlayer");
-    // Parts of the match still to come: the firecracker mode's start (a first firecracker pair)
-    // and the little flashes' strike (with LittleFlash_DestroyNum).
-    std::function<void()> triggerBaoZhu = [] {};
-    std::function<void(int count)> flashShow = [](int) {};
-    // The firecracker mode's end (the table objects come back) and the glow's end (the
-    // materials come back).
-    std::function<void()> modelRestore = [] {};
-    std::function<void()> recoveryTexture = [] {};
+    // The firecracker mode's start (a first firecracker pair), the little flashes' strike
+    // (with LittleFlash_DestroyNum), the firecracker mode's end (the table objects come back)
+    // and the glow's end (the materials come back), on the live controller (wired by default).
+    std::function<void()> triggerBaoZhu;
+    std::function<void(int count)> flashShow;
+    std::function<void()> modelRestore;
+    std::function<void()> recoveryTexture;
     // The duel's per-frame work, and the PVP header's charge by a pair and its combo display.
     std::function<void()> pvpUpdate = links::Missing<void()>("MatchServices.pvpUpdate");
     std::function<void(int combo)> pvpCharge = links::Missing<void(int)>("MatchServices.pvpCharge");
@@ -285,14 +285,19 @@ public:
     // Popups. A rewarded video (SDKManager.ShowADVideo, revive type; wired by default) with
     // its analytics tap (the video's type and explanation set on the analytics fields, then
     // the Tap_reward_video event; wired by default); leaving the match for a menu screen (the
-    // state change to the menu scene that opens `menuScreen` there); TopicSystem's camp
+    // state change to the menu scene, where `steps.inMenu` runs first, then `menuScreen`
+    // opens and `steps.opened` runs once it is open); TopicSystem's camp
     // request (true on a reply); the local save written at once; a player setting switched
     // ("SoundIsOn", "MusicIsOn", "VibrationIsOn").
     std::function<void(std::function<void()> reward)> showRewardVideo;
     std::function<void(int type, const std::string& explain)> tapRewardVideo;
     // The analytics fields alone, for a share in place of a video (wired by default).
     std::function<void(int type, const std::string& explain)> setRewardVideo;
-    std::function<void(const std::string& menuScreen)> leaveMatch;
+    struct LeaveSteps {
+        std::function<void()> inMenu;
+        std::function<void()> opened;
+    };
+    std::function<void(const std::string& menuScreen, LeaveSteps steps)> leaveMatch;
     std::function<void(std::function<void(bool)>)> requestTopicCampMain =
         links::MissingRequest<bool>("MatchServices.requestTopicCampMain", false);
     std::function<void()> saveGameNow;

@@ -14,6 +14,7 @@
 #include "player/GameSystem.h"
 #include "player/PlayeData.h"
 #include "player/PlayerSystem.h"
+#include "screens/ScreenOpeners.h"
 #include "screens/UIMatchMain.h"
 #include "sdk/GameRecorderManager.h"
 #include "sdk/OVSDKManager.h"
@@ -107,20 +108,32 @@ void InstallServices() {
         else engine::Log::Error("未知的设置: " + setting);
         MatchServices::Instance().syncRecord();
     };
-    // Leaving goes through the after-match state, which opens the menu screen in the menu scene.
-    s.leaveMatch = [](const std::string& menuScreen) {
+    // Leaving goes through the after-match state, which opens the menu screen in the menu scene:
+    // its first step runs there before the screen opens, its last once the screen is open.
+    s.leaveMatch = [](const std::string& menuScreen, MatchServices::LeaveSteps steps) {
         MatchServices::Instance().syncRecord();
         auto param = std::make_shared<KStore::GameOutStateParam>();
-        param->OpenUI = [menuScreen] {
+        param->OpenUI = [menuScreen, steps] {
+            if (steps.inMenu) steps.inMenu();
+            auto opened = [after = steps.opened](UIBase* screen) {
+                if (!screen) {
+                    engine::Log::Warning("离开对局：菜单界面没有打开");
+                    return;
+                }
+                if (after) after();
+            };
             if (menuScreen != "UIMatchMain") {
-                MatchServices::Instance().openUI(menuScreen);
+                // A name no screen answers to is said by the open link itself.
+                if (!ScreenOpeners::Open(menuScreen, opened)) MatchServices::Instance().openUI(menuScreen);
                 return;
             }
             if (UIManager* ui = UIManager::Instance())
-                ui->OpenUIAsync<UIMatchMain>([](UIMatchMain* menu) {
-                    if (!menu) return;
-                    if (AppManager* app = AppManager::Instance()) app->matchMain = menu;
-                    menu->SetActive(true);
+                ui->OpenUIAsync<UIMatchMain>([opened](UIMatchMain* menu) {
+                    if (menu) {
+                        if (AppManager* app = AppManager::Instance()) app->matchMain = menu;
+                        menu->SetActive(true);
+                    }
+                    opened(menu);
                 });
         };
         KStore::StateTransform::TransformState(KStore::StateDefine::GAMEOUT_STATE, param);

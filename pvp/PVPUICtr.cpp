@@ -62,24 +62,34 @@ const Color PVPUICtr::kPace[7] = {Rgb(0, 255, 213), Rgb(0, 255, 165), Rgb(0, 255
                                   Rgb(255, 245, 0), Rgb(255, 169, 0), Rgb(255, 47, 0)};
 const Color PVPUICtr::huise{168 / 255.0f, 168 / 255.0f, 168 / 255.0f, 1};
 
-void PVPPropDataObj::PropInit(int id) {
-    propId = id;
-    curChargingNum = 0;
+void PVPPropDataObj::PropInit() {
+    auto row = CSVProp::GetProp(propID);
+    if (!row) {
+        Log::Info(engine::Format("获取双人PK模式道具id错误：propID：{0},请检查Prop表格是否存在此id数据", propID));
+        return;
+    }
+    classifyType = row->classifyType();
+    curPVPPropType = static_cast<PVPPropType>(row->propId());
+    propName = row->propName();
+    curServerName = GetServerName(propID);
+    itemID = GetItemId(propID);
+    if (engine::Image* icon = PropIcon.get())
+        AyncSpriteLoader::LoadHide(icon, AyncSpriteLoader::FromPath("UI/Texture/Match/UIMatchGame/pvp/" + row->resName(), ".png"));
+    effectiveTime = row->effectiveTime();
     propUseCount = 1;
-    isFull = greyed = running = isPressedUp = pulsing = false;
-    useProgress = 0;
+    if (engine::Text* count = usePropCount_Text.get()) count->SetText("1");
+    // A bar still running from the last duel ends here, without greying the new one.
+    if (progressTween) progressTween->Kill();
+    progressTween = nullptr;
+    if (engine::Image* bar = useProgress.get()) {
+        bar->SetFillAmount(0);
+        if (engine::Transform* holder = bar->transform()->parent()) holder->sceneObject()->SetActive(false);
+    }
+    if (engine::Image* gauge = chargingProgress.get()) gauge->SetFillAmount(0);
+    curChargingNum = 0;
+    isFull = greyed = isPressedUp = pulsing = false;
     if (chargingOneVFx) chargingOneVFx->SetActive(false);
     PlayChagingTotalVfx(false);
-    if (auto row = CSVProp::GetProp(id)) {
-        curServerName = GetServerName(id);
-        itemID = GetItemId(id);
-        classifyType = row->classifyType();
-        effectiveTime = row->effectiveTime();
-        if (engine::Image* icon = PropIcon.get())
-            AyncSpriteLoader::LoadHide(icon, AyncSpriteLoader::FromPath("UI/Texture/Match/UIMatchGame/pvp/" + row->resName(), ".png"));
-    } else {
-        Log::Info(engine::Format("获取双人PK模式道具id错误：propID：{0},请检查Prop表格是否存在此id数据", id));
-    }
 }
 
 std::string PVPPropDataObj::GetServerName(int _pvpPropType) {
@@ -251,9 +261,10 @@ void PVPUICtr::BindWidgets() {
                            Named{&pvpRRegularData, "pvpRRegularData"}, Named{&pvpRChargingData, "pvpRChargingData"}}) {
         const std::string base = std::string("PVPBtnRoot/") + n.name;
         n.slot->propBtn = Under<engine::Button>(root, base);
+        n.slot->propBtnRectTrans = Under<engine::RectTransform>(root, base);
         n.slot->PropIcon = Under<engine::Image>(root, base + "/PropIcon");
         n.slot->chargingProgress = Under<engine::Image>(root, base + "/chargingProgress");
-        n.slot->useProgressImage = Under<engine::Image>(root, base + "/useProgressRoot/useProgress");
+        n.slot->useProgress = Under<engine::Image>(root, base + "/useProgressRoot/useProgress");
         n.slot->usePropCount_Text = Under<engine::Text>(root, base + "/usePropCount_Text");
         n.slot->chargingOneVFx = Under<engine::SceneObject>(root, base + "/chargingOneVFx");
         n.slot->chargingFullVfx = Under<engine::SceneObject>(root, base + "/chargingFullVfx");
@@ -278,10 +289,11 @@ void PVPUICtr::pvpInit(int prop1Id, int prop2Id, int prop3Id, int prop4Id) {
     if (engine::Transform* line = transform()->Find("piaoziRoot/piaoziObj")) piaoziStartPos = line->localPosition();
     StopPulse(pvpLChargingData);
     StopPulse(pvpRChargingData);
-    pvpLChargingData.PropInit(prop1Id);
-    pvpLRegularData.PropInit(prop2Id);
-    pvpRRegularData.PropInit(prop3Id);
-    pvpRChargingData.PropInit(prop4Id);
+    for (auto [slot, id] : {std::pair{&pvpLChargingData, prop1Id}, std::pair{&pvpLRegularData, prop2Id},
+                            std::pair{&pvpRRegularData, prop3Id}, std::pair{&pvpRChargingData, prop4Id}}) {
+        slot->propID = id;
+        slot->PropInit();
+    }
     if (!slotsWired) {
         slotsWired = true;
         engine::Ref<PVPUICtr> self = this;
@@ -312,7 +324,7 @@ void PVPUICtr::pvpInit(int prop1Id, int prop2Id, int prop3Id, int prop4Id) {
         bool owned = true;
         if (UIMatchPVPPlay* entry = UIMatchPVPPlay::Instance())
             for (const auto& tile : entry->pvpPropList)
-                if (tile && tile->curPropID == slot->propId) owned = tile->propCount > 0 && !tile->isZengsong;
+                if (tile && tile->curPropID == slot->propID) owned = tile->propCount > 0 && !tile->isZengsong;
         if (owned && slot->itemID > 0) {
             take.push_back(slot);
             takenItems.push_back(slot->itemID);
@@ -341,10 +353,7 @@ void PVPUICtr::RefreshData() {
     chargingWays = 0;
     pvpLChargingData.isPressedUp = pvpRChargingData.isPressedUp = false;
     pvpLRegularData.greyed = pvpRRegularData.greyed = false;
-    for (PVPPropDataObj* s : {&pvpLChargingData, &pvpLRegularData, &pvpRRegularData, &pvpRChargingData}) {
-        s->running = false;
-        DrawSlot(*s);
-    }
+    for (PVPPropDataObj* s : {&pvpLChargingData, &pvpLRegularData, &pvpRRegularData, &pvpRChargingData}) DrawSlot(*s);
     SetFillNow(pvpLChargingData);
     SetFillNow(pvpRChargingData);
     player1Color = player2Color = kPace[0];
@@ -663,11 +672,10 @@ void PVPUICtr::Toggle(bool left) {
     (left ? pvpLChargingData : pvpRChargingData).isPressedUp = mine;
     chargingWays = mine ? (left ? 1 : 2) : 0;
     for (PVPPropDataObj* s : {&pvpLChargingData, &pvpRChargingData})
-        if (engine::Button* b = s->propBtn.get())
-            if (auto* rt = b->sceneObject()->GetComponent<engine::RectTransform>()) {
-                auto p = rt->anchoredPosition();
-                rt->SetAnchoredPosition({p.x, s->isPressedUp ? 25.0f : 0.0f});
-            }
+        if (engine::RectTransform* rt = s->propBtnRectTrans.get()) {
+            auto p = rt->anchoredPosition();
+            rt->SetAnchoredPosition({p.x, s->isPressedUp ? 25.0f : 0.0f});
+        }
 }
 
 void PVPUICtr::CheckForceUseProp(engine::Button* btn) {
@@ -711,7 +719,7 @@ void PVPUICtr::ChargingClick(PVPPropDataObj& slot, bool left) {
         }
         DrawSlot(slot);
         SetFillNow(slot);
-        OnGetPropBtnClick(slot.propId, nullptr);
+        OnGetPropBtnClick(slot.propID, nullptr);
         if (slot.classifyType == 1 && slot.propBtn) PropFlyVFXMove(GetPropFlyObj(slot.propBtn->transform()->position()), slot);
         return;
     }
@@ -730,36 +738,40 @@ void PVPUICtr::RegularClick(PVPPropDataObj& slot) {
     }
     if (slot.propUseCount <= 0) return;
     slot.propUseCount = std::max(0, slot.propUseCount - 1);
-    slot.running = true;
-    slot.useProgress = 1;
     DrawSlot(slot);
-    StartRoutine(RegularTimer(&slot));
-    OnGetPropBtnClick(slot.propId, nullptr);
+    RunRemainingTime(slot);
+    OnGetPropBtnClick(slot.propID, nullptr);
     if (!slot.propBtn) return;
     const Vector3 from = slot.propBtn->transform()->position();
     if (&slot == &pvpLRegularData && slot.classifyType == 1) PropFlyVFXMoveLeft(GetPropFlyObj(from), slot);
     if (&slot == &pvpRRegularData && slot.classifyType == 2) PropFlyVFXMoveRight(GetPropFlyObj(from), slot);
 }
 
-engine::Routine PVPUICtr::RegularTimer(PVPPropDataObj* slot) {
-    const float full = std::max(0.01f, slot->effectiveTime);
-    float left = full;
-    while (left > 0) {
-        co_await engine::NextFrame{};
-        left -= engine::Time::deltaTime();
-        slot->useProgress = std::max(0.0f, left / full);
-        DrawSlot(*slot);
+void PVPUICtr::RunRemainingTime(PVPPropDataObj& slot) {
+    engine::Image* bar = slot.useProgress.get();
+    if (!bar) {
+        Log::Info("目标道具进度条为空");
+        return;
     }
-    slot->running = false;
-    slot->greyed = true;
-    DrawSlot(*slot);
+    engine::Transform* holder = bar->transform()->parent();
+    if (holder) holder->sceneObject()->SetActive(true);
+    if (slot.progressTween) slot.progressTween->Kill();
+    bar->SetFillAmount(1);
+    slot.progressTween = life_.Track(tw::FillAmount(bar, 0, std::max(0.01f, slot.effectiveTime)));
+    if (!slot.progressTween) return;
+    // The bar tells the time left, so it runs down evenly.
+    slot.progressTween->SetEase(tw::Ease::Linear);
+    PVPPropDataObj* target = &slot;
+    slot.progressTween->OnComplete(life_.Guard([this, target] {
+        target->progressTween = nullptr;
+        if (engine::Image* image = target->useProgress.get())
+            if (engine::Transform* h = image->transform()->parent()) h->sceneObject()->SetActive(false);
+        target->greyed = true;
+        DrawSlot(*target);
+    }));
 }
 
 void PVPUICtr::DrawSlot(PVPPropDataObj& slot) {
-    if (engine::Image* bar = slot.useProgressImage.get()) {
-        bar->SetFillAmount(slot.useProgress);
-        if (auto* holder = bar->transform()->parent()) holder->sceneObject()->SetActive(slot.running);
-    }
     if (engine::Text* t = slot.usePropCount_Text.get()) t->SetText(std::to_string(slot.propUseCount));
     // Used up: every image of the slot, shown or hidden, grey; otherwise their own colours.
     for (auto& [image, own] : slot.images)

@@ -81,31 +81,39 @@ public:
     void Free(const engine::Ref<engine::SceneObject>& obj);
 };
 
-// One prop slot of the PVP HUD.
+// One prop slot of the PVP HUD: its widgets, and the prop data the HUD's set-up fills (it
+// writes `propID`, `PropInit` the rest from the prop table).
 struct PVPPropDataObj {
-    int propId = 0;
-    int itemID = -1;
+    int propID = 1001;
+    PVPPropType curPVPPropType = PVPPropType::None;
+    std::string propName;
     std::string curServerName;
-    int classifyType = 0;
-    float effectiveTime = 0;
-    float curChargingNum = 0;
+    int classifyType = 1;
+    int itemID = 80002;
+    float effectiveTime = 10;
     int propUseCount = 1;
+    float curChargingNum = 0;
+    // The running remaining-time bar's fill animation of a regular slot.
+    std::shared_ptr<engine::tween::Tween> progressTween;
     bool isFull = false;       // a charging slot's gauge is full (pulse and full effect on)
     bool greyed = false;       // a regular slot whose time has run out
-    bool running = false;      // a regular slot's remaining-time bar runs
-    float useProgress = 0;     // the remaining-time bar's fill
     bool isPressedUp = false;  // a charging button raised by its selection
     bool pulsing = false;      // a full gauge's pulse runs
     engine::RoutineHandle pulseRoutine;
     engine::Ref<engine::Button> propBtn;
-    engine::Ref<engine::Image> PropIcon, chargingProgress, useProgressImage;
+    engine::Ref<engine::RectTransform> propBtnRectTrans;
+    // The icon, the charge gauge (charging slots) and the remaining-time bar, whose parent is
+    // the bar's holder, hidden while no bar runs.
+    engine::Ref<engine::Image> PropIcon, chargingProgress, useProgress;
     engine::Ref<engine::Text> usePropCount_Text;
     // The one-charge effect (children 0-2 the effects of charging levels 0-2) and the
     // full-gauge effect of a charging slot.
     engine::Ref<engine::SceneObject> chargingOneVFx, chargingFullVfx;
     // Every image under the slot with its own colour, for greying and un-greying.
     std::vector<std::pair<engine::Ref<engine::Image>, engine::Color>> images;
-    void PropInit(int id);
+    // Fills the slot from the prop table's row of `propID`; a missing row is logged and
+    // leaves the slot as it was.
+    void PropInit();
     // Takes one of the slot's item from the player: a grant of -1 with no popup.
     void DeductUseCount();
     // The server's name and the item id of a prop type ("asd" and 0 for an unknown type).
@@ -276,7 +284,8 @@ private:
     void FlyPropIcon(engine::SceneObject* vfx, PVPPropDataObj& target, const char* portraitPath, bool bump);
     engine::Vector3 ChargingButtonPosition(bool left) const;
     engine::Routine After(float seconds, std::function<void()> action);
-    engine::Routine RegularTimer(PVPPropDataObj* slot);
+    // A regular slot's remaining-time bar from full to empty over its time, then the slot grey.
+    void RunRemainingTime(PVPPropDataObj& slot);
     engine::Routine Pulse(PVPPropDataObj* slot);
     void StopPulse(PVPPropDataObj& slot);
     engine::Ref<engine::Image> player1Bar_, player2Bar_;

@@ -80,8 +80,8 @@ void PVPSystem::SendMessage_UpdateAndAction(int modelCount, int cleared, std::fu
 void PVPSystem::OnFightReply(const PBNS::S2CUpdateAndAction& r, const std::function<void(int)>& action) {
     if (r.has_pvproom()) {
         const auto& players = r.pvproom().players();
-        const bool timedOut = myKey < players.size() && players[myKey].fightresult() == PBNS::LOSE_BY_TIME_OUT &&
-                              r.pvproom().roomstatus() == 2;
+        // Lost by time-out, whatever the room's status: the notice stays for its game-over form.
+        const bool timedOut = myKey < players.size() && players[myKey].fightresult() == PBNS::LOSE_BY_TIME_OUT;
         if (!timedOut) PvpResults::PoorNetworkClose();
     }
     if (isOver) return;

@@ -5,6 +5,7 @@
 
 #include "BootFixture.h"
 #include "app/MatchDriver.h"
+#include "core/AudioCtr.h"
 #include "engine/Prefs.h"
 #include "engine/ui/Selectable.h"
 #include "match/MatchGameController.h"
@@ -14,6 +15,7 @@
 #include "player/PlayeData.h"
 #include "player/RecordDataTools.h"
 #include "screens/UIMatchMain.h"
+#include "screens/UIMatchMoreMode.h"
 #include "sdk/AdScreens.h"
 #include "server/Store.h"
 #include "ui/NoticeScreens.h"
@@ -24,15 +26,24 @@ namespace {
 
 class MatchServicesTest : public BootedTest {
 protected:
+    // The driver's match of its mode entered and set up; the last line it printed when not.
+    ::testing::AssertionResult Entered(app::MatchDriver& driver) {
+        const bool in = FramesUntil([&] {
+            driver.Observe();
+            return driver.started() && InState(KStore::StateDefine::GAME_STATE);
+        });
+        if (in) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << (lines.empty() ? "" : lines.back());
+    }
+    std::function<void(const std::string&)> Print() {
+        return [this](const std::string& line) { lines.push_back(line); };
+    }
     std::vector<std::string> lines;
 };
 
 TEST_F(MatchServicesTest, ABotMatchIsStartedOnTheServerAndGivingUpReportsItAndLeavesForTheMenu) {
-    app::MatchDriver driver(GameType::Main, 3, [this](const std::string& line) { lines.push_back(line); });
-    ASSERT_TRUE(FramesUntil([&] {
-        driver.Observe();
-        return driver.started() && InState(KStore::StateDefine::GAME_STATE);
-    })) << (lines.empty() ? "" : lines.back());
+    app::MatchDriver driver(GameType::Main, 3, Print());
+    ASSERT_TRUE(Entered(driver));
     for (int i = 0; i < 30; ++i) {
         ASSERT_FALSE(driver.Observe());
         Frames(1);
@@ -65,6 +76,26 @@ TEST_F(MatchServicesTest, ABotMatchIsStartedOnTheServerAndGivingUpReportsItAndLe
     EXPECT_FALSE(Logged("挑战结果未上报"));
 }
 
+// After its revive a hell match given up from the pause popup comes back to the menu's own
+// music in the more-modes screen; the popup stays until that screen is open.
+TEST_F(MatchServicesTest, AHellMatchGivenUpAfterItsReviveComesBackToTheMenusMusic) {
+    app::MatchDriver driver(GameType::HellMode, 3, Print());
+    ASSERT_TRUE(Entered(driver));
+    AudioCtr* audio = AudioCtr::Instance();
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->MusicIndex, 1) << "the match's track";
+    MatchGameController* game = MatchGameController::Instance();
+    ASSERT_NE(game, nullptr);
+    game->resurrectionUsed = true;
+    auto* pause = UIManager::Instance()->OpenUI<UIMatchPause>();
+    ASSERT_TRUE(pause && pause->GiveUpBtn);
+    pause->GiveUpBtn->onClick.Invoke();
+    EXPECT_NE(UIMatchPause::Instance(), nullptr) << "closed once the menu screen is open";
+    ASSERT_TRUE(FramesUntil([] { return InState(KStore::StateDefine::GAMEOUT_STATE) && UIMatchMoreMode::Instance(); }));
+    EXPECT_EQ(audio->MusicIndex, 0);
+    EXPECT_EQ(UIMatchPause::Instance(), nullptr);
+}
+
 TEST_F(MatchServicesTest, TheRewardWindowWithoutStaminaOffersItForAVideo) {
     auto* reward = UIManager::Instance()->OpenUI<UIReward>();
     ASSERT_NE(reward, nullptr);
@@ -80,7 +111,7 @@ TEST_F(MatchServicesTest, TheRewardWindowWithoutStaminaOffersItForAVideo) {
 
 TEST_F(MatchServicesTest, WithoutABattleIdTheDriverNeverEntersTheMatch) {
     http_->Stop();
-    app::MatchDriver driver(GameType::Main, 3, [this](const std::string& line) { lines.push_back(line); });
+    app::MatchDriver driver(GameType::Main, 3, Print());
     ASSERT_TRUE(FramesUntil([&] { return driver.Observe(); }));
     EXPECT_TRUE(driver.startFailed());
     EXPECT_FALSE(driver.started());

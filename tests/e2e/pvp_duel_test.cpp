@@ -4,6 +4,9 @@
 // its exit report, and a friend room from creation to the start.
 #include "tests/e2e/PvpDuelFixture.h"
 
+#include "core/AudioCtr.h"
+#include "match/MatchPopups.h"
+
 namespace {
 
 class PvpDuel : public e2e::PvpDuelFixture {};
@@ -100,10 +103,10 @@ TEST_F(PvpDuel, APlayerPairingShowsTheOpponentAndHandsOverIntoThePvpMatch) {
     PVPUICtr* header = PVPUICtr::Instance();
     ASSERT_NE(header, nullptr);
     EXPECT_TRUE(header->isInit);
-    EXPECT_EQ(header->pvpLChargingData.propId, 1003);
-    EXPECT_EQ(header->pvpLRegularData.propId, 1005);
-    EXPECT_EQ(header->pvpRRegularData.propId, 1010);
-    EXPECT_EQ(header->pvpRChargingData.propId, 1009);
+    EXPECT_EQ(header->pvpLChargingData.propID, 1003);
+    EXPECT_EQ(header->pvpLRegularData.propID, 1005);
+    EXPECT_EQ(header->pvpRRegularData.propID, 1010);
+    EXPECT_EQ(header->pvpRChargingData.propID, 1009);
     EXPECT_EQ(MatchGameController::Instance()->robotType, 0) << "no robot against a player";
 
     // An apply while the server still holds this duel closes it.
@@ -323,6 +326,61 @@ TEST_F(PvpDuel, ThePoorNetworkNoticeWaitsCountsAndLeadsToOneFailureScreen) {
     EXPECT_TRUE(game->isStop) << "paused under the failure screen";
     EXPECT_TRUE(game->stopRefresh);
     EXPECT_EQ(CountLogged("机器人胜利，弹出失败界面"), 0);
+}
+
+// A fight reply that finds the notice open closes it, unless the player's own result is a
+// loss by time-out: whatever the room's status, the notice then stays for its game-over form.
+TEST_F(PvpDuel, OnlyAReplyWithoutALossByTimeOutClosesThePoorNetworkNotice) {
+    MatchGameController* game = EnterRobotDuel();
+    ASSERT_NE(game, nullptr);
+    game->VSRobotgameOver = true;
+    PVPSystem& s = PVPSystem::Instance();
+    s.isOver = true;  // only the notice is handled
+    struct Case {
+        PBNS::FightResult result;
+        int roomStatus;
+        bool stays;
+    };
+    for (const Case& c : {Case{PBNS::LOSE_BY_TIME_OUT, 1, true}, Case{PBNS::LOSE_BY_TIME_OUT, 2, true},
+                          Case{PBNS::LOSE, 1, false}, Case{PBNS::WIN, 2, false}}) {
+        SCOPED_TRACE(std::to_string(c.result) + " in a room of status " + std::to_string(c.roomStatus));
+        PvpResults::PoorNetworkWait();
+        ASSERT_TRUE(FramesUntil(PvpResults::PoorNetworkOpen));
+        PBNS::S2CUpdateAndAction reply;
+        reply.mutable_pvproom()->set_roomstatus(c.roomStatus);
+        for (int i = 0; i < 2; ++i)
+            reply.mutable_pvproom()->add_players()->set_fightresult(i == s.myKey ? c.result : PBNS::WIN);
+        s.OnFightReply(reply, nullptr);
+        if (c.stays) {
+            Frames(10);
+            EXPECT_TRUE(PvpResults::PoorNetworkOpen());
+        } else {
+            EXPECT_TRUE(FramesUntil([] { return !PvpResults::PoorNetworkOpen(); }));
+        }
+    }
+}
+
+// A duel given up from its confirmation sends the exit report and takes the trophy loss from
+// the menu scene, where the entry screen opens to the menu's music; the confirmation stays
+// until then.
+TEST_F(PvpDuel, AGiveUpReportsTheExitAndTakesTheTrophyLossFromTheMenuScene) {
+    MatchGameController* game = EnterRobotDuel();
+    ASSERT_NE(game, nullptr);
+    game->VSRobotgameOver = true;
+    ASSERT_EQ(AudioCtr::Instance()->MusicIndex, 1);
+    PlayeData::Instance().pvpScore = 4321;
+    auto* tip = UIManager::Instance()->OpenUI<UIMatchResurrectionTip>();
+    ASSERT_TRUE(tip && tip->GiveUpBtn);
+    tip->GiveUpBtn->onClick.Invoke();
+    EXPECT_EQ(PlayeData::Instance().pvpScore, 4321) << "nothing is taken in the match scene";
+    EXPECT_NE(UIMatchResurrectionTip::Instance(), nullptr);
+    ASSERT_TRUE(FramesUntil([] {
+        return KStore::StateManager::Instance().GetStateType() == KStore::StateDefine::GAMEOUT_STATE &&
+               UIMatchPVPPlay::Instance();
+    }));
+    EXPECT_NE(PlayeData::Instance().pvpScore, 4321);
+    EXPECT_EQ(AudioCtr::Instance()->MusicIndex, 0);
+    EXPECT_EQ(UIMatchResurrectionTip::Instance(), nullptr);
 }
 
 // A friend's invite during a robot duel: the gate, then the share screen's confirm, which

@@ -927,8 +927,8 @@ TEST_F(HudTest, AUsedPropsIconFliesFromItsSlotToAPortrait) {
     Frames(3);
     for (auto* slot : {&pvp->pvpLChargingData, &pvp->pvpLRegularData, &pvp->pvpRRegularData, &pvp->pvpRChargingData}) {
         ASSERT_TRUE(slot->PropIcon);
-        ASSERT_NE(slot->PropIcon->sprite(), nullptr) << slot->propId;
-        EXPECT_NE(slot->PropIcon->sprite()->Name().find(CSVProp::GetProp(slot->propId)->resName()), std::string::npos);
+        ASSERT_NE(slot->PropIcon->sprite(), nullptr) << slot->propID;
+        EXPECT_NE(slot->PropIcon->sprite()->Name().find(CSVProp::GetProp(slot->propID)->resName()), std::string::npos);
     }
     // A full gauge's interference prop: to the opponent's portrait, shrinking, the card bumps.
     pvp->AddPVPLeftCharging(pvp->pvpPropCharginglimit);

@@ -41,7 +41,12 @@ protected:
             ++videos;
             if (videoPays) reward();
         };
-        s.leaveMatch = [this](const std::string& screen) { left.push_back(screen); };
+        s.leaveMatch = [this](const std::string& screen, MatchServices::LeaveSteps steps) {
+            left.push_back(screen);
+            leaves.push_back(std::move(steps));
+        };
+        s.playBackgroundMusic = [this](int track) { music.push_back(track); };
+        s.pvpGaveUp = [this] { ++gaveUp; };
         s.setSetting = [this](const std::string& k, bool on) { settings[k] = on; };
         s.saveGameNow = [this] { ++saves; };
         s.sendFightExit = [this](int r, int score, int seconds) { exits.push_back({r, score, seconds}); };
@@ -65,6 +70,9 @@ protected:
     int videos = 0, saves = 0;
     bool videoPays = true;
     std::vector<std::string> left;
+    std::vector<MatchServices::LeaveSteps> leaves;
+    std::vector<int> music;
+    int gaveUp = 0;
     std::map<std::string, bool> settings;
     std::vector<std::vector<int>> exits;
     std::vector<std::pair<int, std::string>> taps;
@@ -124,10 +132,76 @@ TEST_F(PopupsTest, GiveUpAsksFirstThenLeavesToTheModesMenu) {
         EXPECT_EQ(passes.size(), c.reported ? 1u : 0u);
         EXPECT_TRUE(exits.empty());
         EXPECT_TRUE(game->activeObjectsList.empty());
+        ASSERT_EQ(leaves.size(), 1u);
+        if (leaves[0].opened) leaves[0].opened();
+        leaves.clear();
+        Frames(2);
     }
 }
 
-TEST_F(PopupsTest, PvpGiveUpReportsWhatWasPlayedBeforeTheTableIsCleared) {
+// A give-up leaves through the menu scene: what runs there before the menu screen opens
+// (the menu's music, the duel's exit report and trophy loss) and what waits until it is open
+// (closing the popups, and the menu's music for the hell and object modes from the pause).
+TEST_F(PopupsTest, AGiveUpPlaysTheMenusMusicAndClosesItsPopupsFromTheMenuScene) {
+    auto pauseOpen = [] { return UIMatchPause::Instance() != nullptr; };
+    auto tipOpen = [] { return UIMatchResurrectionTip::Instance() != nullptr; };
+    struct Case {
+        GameType mode;
+        bool confirmation;  // from the confirmation, else from the pause popup after a revive
+        const char* screen;
+        bool pauseOpenAtPress;
+        std::vector<int> musicInMenu, musicOpened;
+    };
+    const Case cases[] = {
+        {GameType::Main, false, "UIMatchMain", true, {}, {}},
+        {GameType::HellMode, false, "UIMatchMoreMode", true, {}, {0}},
+        {GameType::LipstickMode, false, "UIMatchMoreMode", true, {}, {0}},
+        {GameType::UnlimitedTime, false, "UIMatchMoreMode", false, {0}, {}},
+        {GameType::PVPMode, false, "UIMatchMoreMode", false, {0}, {}},
+        {GameType::Main, true, "UIMatchMain", true, {}, {}},
+        {GameType::HellMode, true, "UIMatchMoreMode", true, {0}, {}},
+        {GameType::WFoodMode, true, "UIMatchMoreMode", true, {0}, {}},
+        {GameType::UnlimitedTime, true, "UIMatchMoreMode", true, {0}, {}},
+        {GameType::PVPMode, true, "UIMatchPVPPlay", true, {0}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + (c.confirmation ? " from the confirmation" : " from the pause popup") +
+                     " mode " + std::to_string(static_cast<int>(c.mode)));
+        MatchGameController::gameType = c.mode;
+        game->resurrectionUsed = !c.confirmation;
+        left.clear();
+        leaves.clear();
+        music.clear();
+        exits.clear();
+        ASSERT_NE(Open<UIMatchPause>(), nullptr);
+        if (c.confirmation) {
+            ASSERT_NE(Open<UIMatchResurrectionTip>(), nullptr);
+            UIMatchResurrectionTip::Instance()->GiveUpBtn->onClick.Invoke();
+        } else {
+            UIMatchPause::Instance()->GiveUpBtn->onClick.Invoke();
+        }
+        ASSERT_EQ(left, std::vector<std::string>{c.screen});
+        EXPECT_EQ(pauseOpen(), c.pauseOpenAtPress);
+        EXPECT_EQ(tipOpen(), c.confirmation) << "open until the menu screen is";
+        EXPECT_TRUE(music.empty());
+        EXPECT_TRUE(exits.empty()) << "nothing is reported from the match scene";
+
+        if (leaves[0].inMenu) leaves[0].inMenu();
+        EXPECT_EQ(music, c.musicInMenu);
+        const bool duelExit = c.confirmation && c.mode == GameType::PVPMode;
+        EXPECT_EQ(exits.size(), duelExit ? 1u : 0u);
+        EXPECT_EQ(pauseOpen(), c.pauseOpenAtPress);
+
+        music.clear();
+        if (leaves[0].opened) leaves[0].opened();
+        EXPECT_EQ(music, c.musicOpened);
+        EXPECT_FALSE(pauseOpen());
+        EXPECT_FALSE(tipOpen());
+        Frames(2);
+    }
+}
+
+TEST_F(PopupsTest, PvpGiveUpReportsWhatWasPlayedAtThePressFromTheMenuScene) {
     MatchGameController::gameType = GameType::PVPMode;
     game->levelScore = 7;
     game->allTime = 180;
@@ -139,14 +213,24 @@ TEST_F(PopupsTest, PvpGiveUpReportsWhatWasPlayedBeforeTheTableIsCleared) {
     EXPECT_TRUE(tip->PVPImageRoot->activeSelf());
     EXPECT_EQ(tip->giveUpText->text(), "放弃比赛");
     tip->GiveUpBtn->onClick.Invoke();
-    EXPECT_EQ(exits, (std::vector<std::vector<int>>{{2, 7, 80}}));
     EXPECT_EQ(left, std::vector<std::string>{"UIMatchPVPPlay"});
     EXPECT_EQ(after, 1);
+    EXPECT_TRUE(exits.empty());
+    // The table is cleared and the match scene goes; the report keeps the press's figures.
+    game->levelScore = 0;
+    game->currentTime = 180;
+    leaves[0].inMenu();
+    EXPECT_EQ(exits, (std::vector<std::vector<int>>{{2, 7, 80}}));
+    EXPECT_EQ(gaveUp, 1);
     // Against a robot of the debug panel nothing is sent.
     MatchServices::Instance().pvpIsGmRobot = true;
     Frames(2);
+    leaves.clear();
     Open<UIMatchResurrectionTip>()->GiveUpBtn->onClick.Invoke();
+    ASSERT_EQ(leaves.size(), 1u);
+    leaves[0].inMenu();
     EXPECT_EQ(exits.size(), 1u);
+    EXPECT_EQ(gaveUp, 1);
 }
 
 TEST_F(PopupsTest, ReviveAddsWholeSecondsAfterAVideoAndDeclineFails) {

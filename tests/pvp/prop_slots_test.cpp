@@ -75,6 +75,51 @@ TEST_F(PropSlots, EachSlotKnowsItsServerNameAndItemAndUnknownTypesHaveNone) {
     }
 }
 
+// A slot starts at the first interference prop's values; the set-up's look-up of a prop with
+// no row in the table leaves the slot as it was, charge and uses included.
+TEST_F(PropSlots, ASlotStartsAtItsDefaultsAndAPropWithoutARowLeavesItAsItWas) {
+    const PVPPropDataObj fresh;
+    EXPECT_EQ(fresh.itemID, 80002);
+    EXPECT_EQ(fresh.classifyType, 1);
+    EXPECT_EQ(fresh.effectiveTime, 10.0f);
+    EXPECT_EQ(fresh.propUseCount, 1);
+    EXPECT_EQ(fresh.curChargingNum, 0.0f);
+    EXPECT_EQ(fresh.propID, 1001);
+    EXPECT_EQ(fresh.curPVPPropType, PVPPropType::None);
+    EXPECT_EQ(fresh.propName, "");
+    EXPECT_EQ(fresh.progressTween, nullptr);
+
+    PVPPropDataObj& night = pvp->pvpLChargingData;
+    PVPPropDataObj& booster = pvp->pvpLRegularData;
+    pvp->AddPVPLeftCharging(pvp->pvpPropCharginglimit / 2);
+    pvp->OnPvpProp1Click();
+    ASSERT_EQ(booster.propUseCount, 0);
+    const float charge = night.curChargingNum;
+    ASSERT_GT(charge, 0.0f);
+    const float time = booster.effectiveTime;
+
+    pvp->pvpInit(4242, 4243, 1010, 1009);
+    EXPECT_EQ(night.curChargingNum, charge);
+    EXPECT_EQ(night.curServerName, "NightFallsProp");
+    EXPECT_EQ(night.itemID, 80004);
+    EXPECT_EQ(booster.propUseCount, 0);
+    EXPECT_EQ(booster.curServerName, "BoosterInvalidProp");
+    EXPECT_EQ(booster.effectiveTime, time);
+    EXPECT_TRUE(booster.progressTween && booster.progressTween->IsActive()) << "its bar runs on";
+
+    // A found row fills the slot from the table.
+    night.propID = 1004;
+    night.PropInit();
+    auto row = CSVProp::GetProp(1004);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(night.curPVPPropType, PVPPropType::suprise);
+    EXPECT_EQ(night.propName, row->propName());
+    EXPECT_EQ(night.curServerName, "FallProp");
+    EXPECT_EQ(night.itemID, 80005);
+    EXPECT_EQ(night.curChargingNum, 0.0f);
+    EXPECT_EQ(night.chargingProgress->fillAmount(), 0.0f);
+}
+
 // With no side chosen a pair's charge flies half to each gauge, one effect each and no
 // decoration; with a side chosen the charge and its decoration fly to that side. An effect
 // that has landed is taken again only a second after.
@@ -232,9 +277,9 @@ TEST_F(PropSlots, AGaugesFillMovesToItsNewChargeOverTheMoveTime) {
 
 TEST_F(PropSlots, ARegularSlotIsUsedOnceAndTurnsGreyOnlyWhenItsTimeHasRunOut) {
     PVPPropDataObj& shield = pvp->pvpRRegularData;
-    ASSERT_TRUE(shield.useProgressImage && shield.usePropCount_Text && shield.PropIcon);
+    ASSERT_TRUE(shield.useProgress && shield.usePropCount_Text && shield.PropIcon);
     ASSERT_FALSE(shield.images.empty());
-    engine::SceneObject* holder = shield.useProgressImage->transform()->parent()->sceneObject();
+    engine::SceneObject* holder = shield.useProgress->transform()->parent()->sceneObject();
     const auto own = shield.images;
     auto greyed = [&] {
         int grey = 0;
@@ -252,12 +297,12 @@ TEST_F(PropSlots, ARegularSlotIsUsedOnceAndTurnsGreyOnlyWhenItsTimeHasRunOut) {
     EXPECT_EQ(shield.usePropCount_Text->text(), "0");
     EXPECT_TRUE(holder->activeSelf());
     Seconds(time / 2);
-    EXPECT_NEAR(shield.useProgressImage->fillAmount(), 0.5f, 0.05f);
+    EXPECT_NEAR(shield.useProgress->fillAmount(), 0.5f, 0.05f);
     // A second tap while it runs, and the tap on the other regular slot, change nothing here.
     pvp->OnPvpProp2Click();
     pvp->OnPvpProp1Click();
     EXPECT_EQ(shield.propUseCount, 0);
-    EXPECT_NEAR(shield.useProgressImage->fillAmount(), 0.5f, 0.05f) << "the bar is not restarted";
+    EXPECT_NEAR(shield.useProgress->fillAmount(), 0.5f, 0.05f) << "the bar is not restarted";
     Seconds(time / 2 - 0.1f);
     EXPECT_EQ(greyed(), 0) << "not grey before its time ends";
     Seconds(0.2f);
