@@ -56,6 +56,7 @@ public:
     std::string digest;            // of the newest pack's header
     bool sendDigest = true;        // the address reply names it
     std::string resAddress;        // overrides the resource-server list of the reply
+    std::string cdnAddress;        // overrides the CDN list of the reply
     std::map<int, std::string> subDigests;  // of the published sub-packages' headers
     std::atomic<bool> corruptBlocks{false};
     std::atomic<int> ignoreRangeOnce{0};
@@ -191,7 +192,7 @@ public:
     std::string ReplyJson() const {
         engine::OrderedJson vo;
         vo["resourceClientGameAddress"] = resAddress.empty() ? res.Base() + "/" : resAddress;
-        vo["resourceCdnAddress"] = cdnA.Base() + "/;" + cdnB.Base() + "/";
+        vo["resourceCdnAddress"] = cdnAddress.empty() ? cdnA.Base() + "/;" + cdnB.Base() + "/" : cdnAddress;
         vo["reviewVersionsSwitch"] = "";
         vo["channelUpdateUrl"] = "";
         vo["forceUpdateVersions"] = 0;
@@ -241,6 +242,21 @@ public:
         int n = 0;
         for (const auto& line : cdn.Log()) n += line.find(" bytes=") != std::string::npos && line.find(" bytes=0-") == std::string::npos;
         return n;
+    }
+
+    // Steps until `done` holds (true), the update is over or a dialog waits (false), or
+    // `seconds` of real time have passed (false).
+    bool RunUntil(const std::function<bool()>& done, double seconds = 20) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        std::size_t shown = dialogs.size();
+        while (std::chrono::steady_clock::now() < until) {
+            if (done()) return true;
+            engine::Application::RunFrames(1);
+            ++frames;
+            if (KUManager::Instance().UpdateStateMachine() || dialogs.size() > shown) return done();
+        }
+        ADD_FAILURE() << "the awaited state never came within " << seconds << " s";
+        return false;
     }
 
     // Steps until the update is over or a dialog waits; false after `seconds` of real time.
