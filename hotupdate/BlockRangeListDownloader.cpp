@@ -501,7 +501,7 @@ void BlockRangeListDownloader::WebRequestOperationCompleted(const std::shared_pt
         engine::Log::Error(engine::Format("Web request {0}({1}) failed with error '{2}', responseCode={3}, retrying ({4}/{5})...",
                                           web.url(), request->Range().ToString(), web.error(), web.responseCode(),
                                           m_Retries, RetryCount));
-        RetryOn(web.url());
+        RestartProgressCheckIfMoved(web.url());
         BeginOperation(request->Range());
         return;
     }
@@ -568,7 +568,7 @@ void BlockRangeListDownloader::Request_UnzipCompleted(BlockRangeRequest& request
                                           held->Range().ToString(), kNames[static_cast<int>(held->state.load())],
                                           m_RetryUnzip, RetryCount));
         if (state == State::Downloading) {
-            RetryOn(held->sourceUrl);
+            RestartProgressCheckIfMoved(held->sourceUrl);
             BeginOperation(held->Range());
         } else {
             m_PendingToDownload.push_front(held->Range());
@@ -584,7 +584,7 @@ void BlockRangeListDownloader::Request_UnzipCompleted(BlockRangeRequest& request
     OnComplete();
 }
 
-void BlockRangeListDownloader::RetryOn(const std::string& failedUrl) {
+void BlockRangeListDownloader::RestartProgressCheckIfMoved(const std::string& failedUrl) {
     // A retry that moves to another CDN gives it a whole no-progress interval from now: the
     // count the job last saw is what it has to go beyond. A retry on the same CDN (there is
     // only one) keeps the running interval.

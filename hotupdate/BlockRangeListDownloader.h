@@ -193,7 +193,7 @@ private:
     void FailStalledTransfers(double now);
     // Before a failed block is begun again: restarts the no-progress interval when the retry
     // goes to another CDN than the one that failed.
-    void RetryOn(const std::string& failedUrl);
+    void RestartProgressCheckIfMoved(const std::string& failedUrl);
     void BeginOperation(RPK::BlockRange block);
     void WebRequestOperationCompleted(const std::shared_ptr<BlockRangeRequest>& request);
     void OnCompleteDownload(const std::shared_ptr<BlockRangeRequest>& request);
