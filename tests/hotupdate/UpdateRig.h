@@ -22,6 +22,7 @@
 #include "engine/codec/Digest.h"
 #include "engine/codec/Json.h"
 #include "engine/codec/Zip.h"
+#include "hotupdate/BlockRangeListDownloader.h"
 #include "hotupdate/GameUpdateHandler.h"
 #include "hotupdate/KUManager.h"
 #include "hotupdate/KUStates.h"
@@ -41,6 +42,22 @@ struct Dialog {
     std::string leftText;
     std::function<void()> right;
     std::string rightText;
+};
+
+// For its lifetime the job's clock is `clock` and frames run on the real time (they do not
+// wait for the transfers in flight); then the fixed step and the wall clock come back.
+class JobClock {
+public:
+    explicit JobClock(std::function<double()> clock) {
+        KStore::HotUpdate::Stopwatch::clock = std::move(clock);
+        engine::Application::UseRealTime();
+    }
+    ~JobClock() {
+        KStore::HotUpdate::Stopwatch::clock = nullptr;
+        engine::Application::UseFixedStep(0.02f);
+    }
+    JobClock(const JobClock&) = delete;
+    JobClock& operator=(const JobClock&) = delete;
 };
 
 class UpdateRig {

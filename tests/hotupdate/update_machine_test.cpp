@@ -262,14 +262,13 @@ TEST(UpdateMachine, StallInterruptsAndRetryResumesThePartialBlock) {
     // Frames that do not wait for the stalled transfers (as a player's real-time frames),
     // and twenty seconds of the job's running time in each real second: the stall is over
     // in a second or two, where the transfers' own wall-clock limit takes ten a try.
-    engine::Application::UseRealTime();
-    const auto begun = std::chrono::steady_clock::now();
-    Stopwatch::clock = [begun] {
-        return 20 * std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
-    };
-    ASSERT_FALSE(rig.Run(10));
-    Stopwatch::clock = nullptr;
-    engine::Application::UseFixedStep(0.02f);
+    {
+        const auto begun = std::chrono::steady_clock::now();
+        JobClock fast([begun] {
+            return 20 * std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+        });
+        ASSERT_FALSE(rig.Run(10));
+    }
     EXPECT_EQ(rig.dialogs.back().content, "资源下载失败!");
     // Two small blocks once each, the stalled one at least twice, on whichever CDN was current.
     EXPECT_GE(UpdateRig::BlockRequests(rig.cdnA) + UpdateRig::BlockRequests(rig.cdnB), 4);
@@ -417,16 +416,16 @@ TEST(UpdateMachine, ACdnThatFailsInAnyWayIsLeftForTheGoodOne) {
         // The header comes from the first CDN (the faster ping); its blocks then fail.
         ASSERT_TRUE(rig.RunUntilHeader());
         rig.cdnA.SetFaults(c.faults);
+        bool done = false;
         if (c.onTheJobClock) {
-            engine::Application::UseRealTime();
             const auto begun = std::chrono::steady_clock::now();
-            Stopwatch::clock = [begun] {
+            JobClock fast([begun] {
                 return 20 * std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
-            };
+            });
+            done = rig.Run(20);
+        } else {
+            done = rig.Run(20);
         }
-        const bool done = rig.Run(20);
-        Stopwatch::clock = nullptr;
-        engine::Application::UseFixedStep(0.02f);
         EXPECT_TRUE(done) << (rig.dialogs.empty() ? "" : rig.dialogs.back().content);
         if (!done) continue;
         EXPECT_TRUE(rig.dialogs.empty());
@@ -479,10 +478,9 @@ TEST(UpdateMachine, AFailureLateInTheIntervalLeavesTheGoodCdnAWholeInterval) {
             rig.Package(files.v1);
             rig.Publish(2, files.v2);
             double jobNow = 0;
-            Stopwatch::clock = [&jobNow] { return jobNow; };
+            JobClock manual([&jobNow] { return jobNow; });
             rig.Begin();
             ASSERT_TRUE(rig.RunUntilHeader());
-            engine::Application::UseRealTime();
             // A (the faster ping, current) waits with its answers; B holds the retries.
             const bool stall = c.faults.stallAfter >= 0;
             Faults first = c.faults;
@@ -501,15 +499,9 @@ TEST(UpdateMachine, AFailureLateInTheIntervalLeavesTheGoodCdnAWholeInterval) {
             const int at = rig.frames;
             rig.RunUntil([&] { return rig.frames >= at + 5; });
             EXPECT_TRUE(rig.dialogs.empty()) << rig.dialogs.back().content;
-            if (!rig.dialogs.empty()) {
-                Stopwatch::clock = nullptr;
-                engine::Application::UseFixedStep(0.02f);
-                continue;
-            }
+            if (!rig.dialogs.empty()) continue;
             rig.cdnB.SetFaults({});
             const bool done = rig.Run(20);
-            Stopwatch::clock = nullptr;
-            engine::Application::UseFixedStep(0.02f);
             EXPECT_TRUE(done) << (rig.dialogs.empty() ? "" : rig.dialogs.back().content);
             if (!done) continue;
             EXPECT_TRUE(rig.dialogs.empty());
@@ -533,10 +525,9 @@ TEST(UpdateMachine, WithOneCdnOrEveryCdnStallingTheUpdateStillStops) {
             rig.Publish(2, files.v2);
             if (oneCdn) rig.cdnAddress = rig.cdnA.Base() + "/";
             double jobNow = 0;
-            Stopwatch::clock = [&jobNow] { return jobNow; };
+            JobClock manual([&jobNow] { return jobNow; });
             rig.Begin();
             ASSERT_TRUE(rig.RunUntilHeader());
-            engine::Application::UseRealTime();
             engine::LogCapture log;
             rig.cdnA.SetFaults({.stallAfter = 1000});
             rig.cdnB.SetFaults({.stallAfter = 1000});
@@ -549,8 +540,6 @@ TEST(UpdateMachine, WithOneCdnOrEveryCdnStallingTheUpdateStillStops) {
                 engine::Application::RunFrames(1);
                 over = KUManager::Instance().UpdateStateMachine() || rig.dialogs.size() > shown;
             }
-            Stopwatch::clock = nullptr;
-            engine::Application::UseFixedStep(0.02f);
             ASSERT_GT(rig.dialogs.size(), shown);
             EXPECT_EQ(rig.dialogs.back().content, "资源下载失败!");
             EXPECT_TRUE(log.HasSubstring("OnComplete:Interrupted"));
