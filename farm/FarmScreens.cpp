@@ -136,6 +136,7 @@ void UIFarm::DoStart() {
     } else {
         engine::Log::Error("UIFarm: the scene has no henhouse \"JiWo\"");
     }
+    PivotHolderAtHenhouse();
     PlayFlyAnim();
 }
 
@@ -143,12 +144,25 @@ void UIFarm::OnEventListen() {
     if (btnHouse) ListenWidgetEvent(btnHouse->onClick, [this] { HouseClick(); });
 }
 
+// The button's holder covers the screen with its pivot on the henhouse: the button's
+// anchored position is measured from the screen's centre and its local one from the
+// henhouse.
+void UIFarm::PivotHolderAtHenhouse() {
+    engine::RectTransform* holder = btnHouseRect ? RectOf(btnHouseRect->parent()) : nullptr;
+    engine::RectTransform* area = holder ? RectOf(holder->parent()) : nullptr;
+    if (!area) return;
+    const engine::Rect rect = area->rect();
+    if (rect.width <= 0 || rect.height <= 0) return;
+    holder->SetPivot({(henhouseUIPos.x - rect.x) / rect.width, (henhouseUIPos.y - rect.y) / rect.height});
+    holder->SetAnchoredPosition({0, 0});
+}
+
 void UIFarm::PlayFlyAnim() {
     engine::RectTransform* r = btnHouseRect.get();
     if (!r) return;
     r->SetAnchoredPosition({henhouseUIPos.x, henhouseUIPos.y + 70});
-    // It floats between 70 above the henhouse and local y 10, back and forth.
-    LocalY(r, 10, 1.8f)->SetLoops(-1, tw::LoopType::Yoyo);
+    // It floats between 70 and 10 above the henhouse, back and forth.
+    tw::LocalMoveY(r, 10, 1.8f)->SetLoops(-1, tw::LoopType::Yoyo);
 }
 
 void UIFarm::StopFlyAnim() {

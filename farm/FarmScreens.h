@@ -57,6 +57,7 @@ public:
 
     void DoStart() override;
     void OnEventListen() override;
+    void PivotHolderAtHenhouse();
     void PlayFlyAnim();
     void StopFlyAnim();
     void PlayCollectionAnim(engine::Vector2 start, engine::Vector3 end, const std::shared_ptr<engine::Sprite>& sprite);

@@ -501,6 +501,7 @@ void BlockRangeListDownloader::WebRequestOperationCompleted(const std::shared_pt
         engine::Log::Error(engine::Format("Web request {0}({1}) failed with error '{2}', responseCode={3}, retrying ({4}/{5})...",
                                           web.url(), request->Range().ToString(), web.error(), web.responseCode(),
                                           m_Retries, RetryCount));
+        RestartProgressCheckIfMoved(web.url());
         BeginOperation(request->Range());
         return;
     }
@@ -566,8 +567,12 @@ void BlockRangeListDownloader::Request_UnzipCompleted(BlockRangeRequest& request
         engine::Log::Error(engine::Format("Unzip({0}) failed with error '{1}', retrying ({2}/{3})...",
                                           held->Range().ToString(), kNames[static_cast<int>(held->state.load())],
                                           m_RetryUnzip, RetryCount));
-        if (state == State::Downloading) BeginOperation(held->Range());
-        else m_PendingToDownload.push_front(held->Range());
+        if (state == State::Downloading) {
+            RestartProgressCheckIfMoved(held->sourceUrl);
+            BeginOperation(held->Range());
+        } else {
+            m_PendingToDownload.push_front(held->Range());
+        }
         return;
     }
     m_PendingToDownload.push_front(held->Range());
@@ -579,8 +584,17 @@ void BlockRangeListDownloader::Request_UnzipCompleted(BlockRangeRequest& request
     OnComplete();
 }
 
-bool BlockRangeListDownloader::FailStalledTransfers(double now) {
-    if (state != State::Downloading) return false;
+void BlockRangeListDownloader::RestartProgressCheckIfMoved(const std::string& failedUrl) {
+    // A retry that moves to another CDN gives it a whole no-progress interval from now: the
+    // count the job last saw is what it has to go beyond. A retry on the same CDN (there is
+    // only one) keeps the running interval.
+    if (failedUrl == m_Url) return;
+    sizeCheckTime = static_cast<float>(stopwatch.Seconds()) + CHECK_SIZE_INTERVAL;
+    lastCheckSize = info.haveDownSize;
+}
+
+void BlockRangeListDownloader::FailStalledTransfers(double now) {
+    if (state != State::Downloading) return;
     std::vector<std::shared_ptr<BlockRangeRequest>> stalled;
     for (const auto& r : m_DownloadingOperations) {
         const std::int64_t bytes = r->GetDownloadedBytes();
@@ -598,25 +612,17 @@ bool BlockRangeListDownloader::FailStalledTransfers(double now) {
                                             r->Range().ToString(), CHECK_SIZE_INTERVAL));
         r->request->Abort();
     }
-    return !stalled.empty();
 }
 
 void BlockRangeListDownloader::UpdateDownInfo() {
     // One reading of the clock for both checks: a stalled transfer fails no later than the
     // job's own no-progress check would see it.
     const double now = stopwatch.Seconds();
-    const bool switched = FailStalledTransfers(now);
+    FailStalledTransfers(now);
     std::int64_t inFlight = 0;
     for (const auto& r : m_DownloadingOperations) inFlight += r->GetDownloadedBytes();
     info.haveDownSize = info.finishedSize + inFlight;
     const auto t = static_cast<float>(now);
-    if (switched && m_Switcher && m_Switcher->List() && m_Switcher->List()->size() > 1) {
-        // A stall moves to another CDN first; the job's own no-progress check then gives
-        // the transfers there a whole interval. With one CDN nothing moves and the check
-        // stands.
-        sizeCheckTime = t + CHECK_SIZE_INTERVAL;
-        lastCheckSize = info.haveDownSize;
-    }
     if (t > accCheckTime) {
         info.downSpeed = static_cast<float>(info.haveDownSize - oldDownSize);
         if (m_Switcher) m_Switcher->CheckDownloadSpeed(info.downSpeed);

@@ -189,8 +189,11 @@ public:
 
 private:
     void DownloadNext();
-    // True when a stalled transfer was failed.
-    bool FailStalledTransfers(double now);
+    // Fails every transfer that got no byte for the no-progress interval (each is retried).
+    void FailStalledTransfers(double now);
+    // Before a failed block is begun again: restarts the no-progress interval when the retry
+    // goes to another CDN than the one that failed.
+    void RestartProgressCheckIfMoved(const std::string& failedUrl);
     void BeginOperation(RPK::BlockRange block);
     void WebRequestOperationCompleted(const std::shared_ptr<BlockRangeRequest>& request);
     void OnCompleteDownload(const std::shared_ptr<BlockRangeRequest>& request);

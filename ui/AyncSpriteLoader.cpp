@@ -15,9 +15,16 @@ namespace {
 
 using Completion = std::function<void(std::shared_ptr<engine::Sprite>)>;
 
+struct Latest {
+    int token = 0;
+    // A LoadHide of this target has not been answered: whichever request is latest shows
+    // the image when its answer comes.
+    bool hidden = false;
+};
+
 struct Loads {
     // The latest request per target (by instance id); ids are never reused.
-    std::map<int, int> latest;
+    std::map<int, Latest> latest;
     // What each running request does when its sprite arrives, by request. The loads are
     // held here and not by the sources, so a runtime reset frees them even when a source
     // never answers.
@@ -26,20 +33,32 @@ struct Loads {
 
 Loads& loads() { return KStore::RuntimeState<Loads>(); }
 
-int NewRequest(const engine::Object* target) {
+// A request that supersedes a pending LoadHide takes its hide over.
+int NewRequest(const engine::Object* target, bool hides = false) {
     static int counter = 0;  // never reset: a request from before a reset matches nothing
     int token = ++counter;
-    if (target) loads().latest[target->GetInstanceID()] = token;
+    if (target) {
+        Latest& latest = loads().latest[target->GetInstanceID()];
+        latest.token = token;
+        latest.hidden = latest.hidden || hides;
+    }
     return token;
 }
 
 // True when the request is still the target's latest; the entry is dropped once served.
-bool Current(int id, int token) {
+// `hidden` tells whether the target waits hidden for this answer.
+bool Current(int id, int token, bool* hidden = nullptr) {
     auto& latest = loads().latest;
     auto it = latest.find(id);
-    if (it == latest.end() || it->second != token) return false;
+    if (it == latest.end() || it->second.token != token) return false;
+    if (hidden) *hidden = it->second.hidden;
     latest.erase(it);
     return true;
+}
+
+// Shows an image a superseded LoadHide left hidden.
+void ShowIfHidden(engine::Image* image, bool hidden) {
+    if (image && hidden) image->sceneObject()->SetActive(true);
 }
 
 // Starts the source with a handle that finds the completion by request: an answer after
@@ -67,7 +86,7 @@ void AyncSpriteLoader::LoadHide(engine::Image* image, SpriteSource source, std::
     image->sceneObject()->SetActive(false);
     engine::Ref<engine::Image> ref(image);
     int id = image->GetInstanceID();
-    int token = NewRequest(image);
+    int token = NewRequest(image, true);
     Run(source, token, [ref, id, token, callback](std::shared_ptr<engine::Sprite> sprite) {
         if (!Current(id, token) || !ref) return;
         ref->sceneObject()->SetActive(true);
@@ -86,8 +105,11 @@ void AyncSpriteLoader::LoadOnly(engine::Image* image, SpriteSource source, std::
     int token = NewRequest(image);
     std::vector<engine::Ref<engine::Image>> rest(others.begin(), others.end());
     Run(source, token, [ref, id, token, rest](std::shared_ptr<engine::Sprite> sprite) {
-        bool current = Current(id, token);
-        if (current) CheckNullAndSet(ref.get(), sprite);
+        bool hidden = false;
+        if (Current(id, token, &hidden)) {
+            ShowIfHidden(ref.get(), hidden);
+            CheckNullAndSet(ref.get(), sprite);
+        }
         for (const auto& other : rest)
             if (other) other->SetSprite(sprite);
     });
@@ -99,7 +121,9 @@ void AyncSpriteLoader::LoadOnly(engine::Image* image, SpriteSource source,
     int id = image ? image->GetInstanceID() : 0;
     int token = NewRequest(image);
     Run(source, token, [ref, id, token, complete](std::shared_ptr<engine::Sprite> sprite) {
-        if (!Current(id, token) || !ref) return;
+        bool hidden = false;
+        if (!Current(id, token, &hidden) || !ref) return;
+        ShowIfHidden(ref.get(), hidden);
         ref->SetSprite(sprite);
         if (complete) complete(ref.get(), sprite);
     });

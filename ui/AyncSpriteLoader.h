@@ -2,9 +2,10 @@
 // Puts an asynchronously loaded sprite into an image (or a sprite renderer) when it
 // arrives, if the target still exists. LoadHide hides the image's object until then. Each
 // target remembers its latest request: a sprite that arrives for an older request is
-// dropped, so the picture asked for last is the one that stays. Running loads belong to the
-// loader, not to their sources: a runtime reset frees them, and an answer that arrives
-// after it does nothing.
+// dropped, so the picture asked for last is the one that stays; a LoadOnly that replaces a
+// pending LoadHide keeps the image hidden until its own answer, then shows it. Running
+// loads belong to the loader, not to their sources: a runtime reset frees them, and an
+// answer that arrives after it does nothing.
 #include <functional>
 #include <memory>
 #include <string>

@@ -248,34 +248,52 @@ engine::Rect ScreenRect(const Points& points, ToScreen toScreen) {
     return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
-TEST_F(FarmTest, TheHenhouseButtonFloatsClearOfTheHenhouseAndInsideTheScreen) {
+// The button's own point bobs between 70 and 10 UI units straight above the henhouse (so
+// the button dips onto the roof, never lower), and the button never covers a cell of the
+// field or leaves the screen.
+TEST_F(FarmTest, TheHenhouseButtonBobsAboveTheHenhouseClearOfTheFieldAndInsideTheScreen) {
     ASSERT_TRUE(Boot());
     UIFarm* farm = UIFarm::Instance();
-    ASSERT_TRUE(farm && farm->btnHouse && farm->jiwoTrans);
-    auto* house = farm->jiwoTrans->sceneObject()->GetComponent<engine::Renderer>();
-    ASSERT_TRUE(house);
-    const engine::Bounds b = house->bounds();
-    const std::array<engine::Vector3, 2> corners = {b.min(), b.max()};
-    const engine::Rect houseRect = ScreenRect(corners, [](engine::Vector3 w) { return ScreenOf(w); });
+    ASSERT_TRUE(farm && farm->btnHouse && farm->btnHouseRect && farm->jiwoTrans);
+    auto& cc = Conmmon::CoordinateCommon::Instance();
+    const engine::Vector2 house = cc.UIPos(cc.WorldToScreenPos(farm->jiwoTrans->position()));
     engine::Camera* cam = UIManager::Instance()->UICamera_MainFront();
     auto uiToScreen = [cam](engine::Vector3 w) {
         if (!cam) return engine::Vector2{w.x, w.y};
         const engine::Vector3 s = cam->WorldToScreenPoint(w);
         return engine::Vector2{s.x, s.y};
     };
-    // Through a whole bob up and back down.
+    std::vector<engine::Rect> cells;
+    for (const auto& column : Map().gridPoints)
+        for (const auto& cell : column) {
+            ASSERT_TRUE(cell && cell->spriteRenderer);
+            const engine::Bounds b = cell->spriteRenderer->bounds();
+            const std::array<engine::Vector3, 2> corners = {b.min(), b.max()};
+            cells.push_back(ScreenRect(corners, [](engine::Vector3 w) { return ScreenOf(w); }));
+        }
+    float lowest = 1e9f, highest = -1e9f;
     for (int step = 0; step < 40; ++step) {
+        const engine::Vector2 s = ScreenOfUI(farm->btnHouseRect.get());
+        const engine::Vector2 at = cc.UIPos({s.x, s.y, 0});
+        const float dy = at.y - house.y;
+        EXPECT_NEAR(at.x, house.x, 0.5f) << "at " << step * 0.1f << " s";
+        EXPECT_TRUE(dy >= 9.5f && dy <= 70.5f) << "at " << step * 0.1f << " s the button is " << dy << " above the henhouse";
+        lowest = std::min(lowest, dy);
+        highest = std::max(highest, dy);
         const engine::Rect button =
             ScreenRect(engine::RectTransform::Of(farm->btnHouse->transform())->GetWorldCorners(), uiToScreen);
-        EXPECT_FALSE(button.xMin() < houseRect.xMax() && houseRect.xMin() < button.xMax() && button.yMin() < houseRect.yMax() &&
-                     houseRect.yMin() < button.yMax())
-            << "at " << step * 0.1f << " s the button (" << button.yMin() << " - " << button.yMax()
-            << ") lies over the henhouse (" << houseRect.yMin() << " - " << houseRect.yMax() << ")";
+        for (const engine::Rect& cell : cells)
+            EXPECT_FALSE(button.xMin() < cell.xMax() && cell.xMin() < button.xMax() && button.yMin() < cell.yMax() &&
+                         cell.yMin() < button.yMax())
+                << "at " << step * 0.1f << " s the button (" << button.yMin() << " - " << button.yMax()
+                << ") covers a cell (" << cell.yMin() << " - " << cell.yMax() << ")";
         EXPECT_TRUE(button.xMin() >= 0 && button.yMin() >= 0 && button.xMax() <= engine::Screen::width() &&
                     button.yMax() <= engine::Screen::height())
             << "at " << step * 0.1f << " s the button leaves the screen";
         Seconds(0.1f);
     }
+    EXPECT_GT(highest, 65.0f);
+    EXPECT_LT(lowest, 15.0f);
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ struct Faults {
     int httpError = 0;          // every request answered with this status
     bool ignoreRange = false;   // a Range answered with a 200 and the whole file
     long resetAfter = -1;       // close the connection after this many body bytes
-    long stallAfter = -1;       // send this many body bytes, then nothing until stopped
+    long stallAfter = -1;       // send this many body bytes, then nothing until EndStalls or stopped
+    bool hold = false;          // answer nothing until the faults change (then as they say)
     int throttle = 0;           // body bytes a second (in pieces of a tenth of that)
     bool corrupt = false;       // flip one byte in every body
 };
@@ -72,6 +73,7 @@ public:
 
     void Stop() {
         if (stop_.exchange(true)) return;
+        { std::lock_guard lock(mutex_); }  // a waiter has either seen the stop or is waiting
         stallWake_.notify_all();
         if (accept_.joinable()) accept_.join();
         std::vector<std::thread> threads;
@@ -89,9 +91,23 @@ public:
     int Port() const { return port_; }
 
     void SetFaults(Faults f) {
-        std::lock_guard lock(mutex_);
-        faults_ = f;
+        {
+            std::lock_guard lock(mutex_);
+            faults_ = f;
+        }
+        stallWake_.notify_all();
     }
+    // Closes the connection of every stalled answer, as a client's own time limit ends it.
+    void EndStalls() {
+        {
+            std::lock_guard lock(mutex_);
+            ++stallEpoch_;
+        }
+        stallWake_.notify_all();
+    }
+    // Answers waiting now: held before their first byte, or stalled midway.
+    int Held() const { return held_; }
+    int Stalled() const { return stalled_; }
     Faults faults() {
         std::lock_guard lock(mutex_);
         return faults_;
@@ -223,6 +239,14 @@ private:
     // out, since the client may send its next request the moment that piece arrives.
     bool Answer(int c, const HttpRequest& req, bool& ended) {
         Faults f = faults();
+        if (f.hold) {
+            std::unique_lock lock(mutex_);
+            ++held_;
+            stallWake_.wait_for(lock, std::chrono::seconds(60), [this] { return stop_.load() || !faults_.hold; });
+            --held_;
+            if (stop_) return false;
+            f = faults_;
+        }
         HttpReply r;
         if (f.httpError) {
             r.status = f.httpError;
@@ -256,7 +280,10 @@ private:
         }
         if (f.stallAfter >= 0) {
             std::unique_lock lock(mutex_);
-            stallWake_.wait_for(lock, std::chrono::seconds(60), [this] { return stop_.load(); });
+            const int epoch = stallEpoch_;
+            ++stalled_;
+            stallWake_.wait_for(lock, std::chrono::seconds(60), [&] { return stop_.load() || stallEpoch_ != epoch; });
+            --stalled_;
             return false;
         }
         return sent == r.body.size();
@@ -272,6 +299,9 @@ private:
     std::condition_variable stallWake_;
     std::vector<std::thread> threads_;
     Faults faults_;
+    int stallEpoch_ = 0;
+    std::atomic<int> held_{0};
+    std::atomic<int> stalled_{0};
     std::vector<std::string> log_;
     std::atomic<int> active_{0};
     std::atomic<int> maxActive_{0};

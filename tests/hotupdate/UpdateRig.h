@@ -22,6 +22,7 @@
 #include "engine/codec/Digest.h"
 #include "engine/codec/Json.h"
 #include "engine/codec/Zip.h"
+#include "hotupdate/BlockRangeListDownloader.h"
 #include "hotupdate/GameUpdateHandler.h"
 #include "hotupdate/KUManager.h"
 #include "hotupdate/KUStates.h"
@@ -43,6 +44,22 @@ struct Dialog {
     std::string rightText;
 };
 
+// For its lifetime the job's clock is `clock` and frames run on the real time (they do not
+// wait for the transfers in flight); then the fixed step and the wall clock come back.
+class JobClock {
+public:
+    explicit JobClock(std::function<double()> clock) {
+        KStore::HotUpdate::Stopwatch::clock = std::move(clock);
+        engine::Application::UseRealTime();
+    }
+    ~JobClock() {
+        KStore::HotUpdate::Stopwatch::clock = nullptr;
+        engine::Application::UseFixedStep(0.02f);
+    }
+    JobClock(const JobClock&) = delete;
+    JobClock& operator=(const JobClock&) = delete;
+};
+
 class UpdateRig {
 public:
     TempFolder tmp;
@@ -56,6 +73,7 @@ public:
     std::string digest;            // of the newest pack's header
     bool sendDigest = true;        // the address reply names it
     std::string resAddress;        // overrides the resource-server list of the reply
+    std::string cdnAddress;        // overrides the CDN list of the reply
     std::map<int, std::string> subDigests;  // of the published sub-packages' headers
     std::atomic<bool> corruptBlocks{false};
     std::atomic<int> ignoreRangeOnce{0};
@@ -191,7 +209,7 @@ public:
     std::string ReplyJson() const {
         engine::OrderedJson vo;
         vo["resourceClientGameAddress"] = resAddress.empty() ? res.Base() + "/" : resAddress;
-        vo["resourceCdnAddress"] = cdnA.Base() + "/;" + cdnB.Base() + "/";
+        vo["resourceCdnAddress"] = cdnAddress.empty() ? cdnA.Base() + "/;" + cdnB.Base() + "/" : cdnAddress;
         vo["reviewVersionsSwitch"] = "";
         vo["channelUpdateUrl"] = "";
         vo["forceUpdateVersions"] = 0;
@@ -241,6 +259,21 @@ public:
         int n = 0;
         for (const auto& line : cdn.Log()) n += line.find(" bytes=") != std::string::npos && line.find(" bytes=0-") == std::string::npos;
         return n;
+    }
+
+    // Steps until `done` holds (true), the update is over or a dialog waits (false), or
+    // `seconds` of real time have passed (false).
+    bool RunUntil(const std::function<bool()>& done, double seconds = 20) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        std::size_t shown = dialogs.size();
+        while (std::chrono::steady_clock::now() < until) {
+            if (done()) return true;
+            engine::Application::RunFrames(1);
+            ++frames;
+            if (KUManager::Instance().UpdateStateMachine() || dialogs.size() > shown) return done();
+        }
+        ADD_FAILURE() << "the awaited state never came within " << seconds << " s";
+        return false;
     }
 
     // Steps until the update is over or a dialog waits; false after `seconds` of real time.

@@ -7,6 +7,7 @@
 #include "hotupdate/BlockRangeListDownloader.h"
 #include "hotupdate/KUTool.h"
 #include "engine/Format.h"
+#include "engine/Log.h"
 #include "engine/Time.h"
 #include "tests/hotupdate/UpdateRig.h"
 
@@ -261,14 +262,13 @@ TEST(UpdateMachine, StallInterruptsAndRetryResumesThePartialBlock) {
     // Frames that do not wait for the stalled transfers (as a player's real-time frames),
     // and twenty seconds of the job's running time in each real second: the stall is over
     // in a second or two, where the transfers' own wall-clock limit takes ten a try.
-    engine::Application::UseRealTime();
-    const auto begun = std::chrono::steady_clock::now();
-    Stopwatch::clock = [begun] {
-        return 20 * std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
-    };
-    ASSERT_FALSE(rig.Run(10));
-    Stopwatch::clock = nullptr;
-    engine::Application::UseFixedStep(0.02f);
+    {
+        const auto begun = std::chrono::steady_clock::now();
+        JobClock fast([begun] {
+            return 20 * std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+        });
+        ASSERT_FALSE(rig.Run(10));
+    }
     EXPECT_EQ(rig.dialogs.back().content, "资源下载失败!");
     // Two small blocks once each, the stalled one at least twice, on whichever CDN was current.
     EXPECT_GE(UpdateRig::BlockRequests(rig.cdnA) + UpdateRig::BlockRequests(rig.cdnB), 4);
@@ -416,16 +416,16 @@ TEST(UpdateMachine, ACdnThatFailsInAnyWayIsLeftForTheGoodOne) {
         // The header comes from the first CDN (the faster ping); its blocks then fail.
         ASSERT_TRUE(rig.RunUntilHeader());
         rig.cdnA.SetFaults(c.faults);
+        bool done = false;
         if (c.onTheJobClock) {
-            engine::Application::UseRealTime();
             const auto begun = std::chrono::steady_clock::now();
-            Stopwatch::clock = [begun] {
+            JobClock fast([begun] {
                 return 20 * std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
-            };
+            });
+            done = rig.Run(20);
+        } else {
+            done = rig.Run(20);
         }
-        const bool done = rig.Run(20);
-        Stopwatch::clock = nullptr;
-        engine::Application::UseFixedStep(0.02f);
         EXPECT_TRUE(done) << (rig.dialogs.empty() ? "" : rig.dialogs.back().content);
         if (!done) continue;
         EXPECT_TRUE(rig.dialogs.empty());
@@ -435,6 +435,117 @@ TEST(UpdateMachine, ACdnThatFailsInAnyWayIsLeftForTheGoodOne) {
         EXPECT_EQ(rig.RecordedRes(), 2);
         EXPECT_GE(UpdateRig::BlockRequests(rig.cdnA), 1);
         EXPECT_GE(UpdateRig::BlockRequests(rig.cdnB), 1);
+    }
+}
+
+// Files of which the changed ones each make a block of their own: incompressible (stored
+// raw), with an unchanged file between every two changed ones.
+struct SpreadFiles {
+    std::map<std::string, std::string> v1, v2;
+};
+SpreadFiles Spread(int blocks) {
+    SpreadFiles f;
+    std::uint32_t x = 11;
+    for (int i = 0; i < 2 * blocks + 1; ++i) {
+        std::string text(3000, '\0');
+        for (char& c : text) c = static_cast<char>((x = x * 1664525u + 1013904223u) >> 24);
+        const std::string name = "s" + std::to_string(i) + ".zip";
+        f.v1[name] = text;
+        f.v2[name] = i % 2 == 1 ? "changed " + text : text;
+    }
+    return f;
+}
+
+// A CDN that fails its blocks late in the job's first no-progress interval (the way a
+// transfer's own time limit ends a stalled one): the retries go to the good CDN, which gets
+// a whole interval from the move, so a slow first answer there does not end the update.
+// The job's clock moves only when the test moves it; frames do not wait for transfers.
+TEST(UpdateMachine, AFailureLateInTheIntervalLeavesTheGoodCdnAWholeInterval) {
+    struct Case {
+        const char* what;
+        Faults faults;
+    } cases[] = {
+        {"stalls", {.stallAfter = 1000}},
+        {"resets", {.resetAfter = 1000}},
+        {"corrupts", {.corrupt = true}},
+        {"ignores the range", {.ignoreRange = true}},
+    };
+    for (int blocks : {1, 3}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", blocks " + std::to_string(blocks));
+            UpdateRig rig;
+            const SpreadFiles files = Spread(blocks);
+            rig.Package(files.v1);
+            rig.Publish(2, files.v2);
+            double jobNow = 0;
+            JobClock manual([&jobNow] { return jobNow; });
+            rig.Begin();
+            ASSERT_TRUE(rig.RunUntilHeader());
+            // A (the faster ping, current) waits with its answers; B holds the retries.
+            const bool stall = c.faults.stallAfter >= 0;
+            Faults first = c.faults;
+            first.hold = !stall;
+            rig.cdnA.SetFaults(first);
+            rig.cdnB.SetFaults({.hold = true});
+            const int n = blocks;
+            ASSERT_TRUE(rig.RunUntil([&] { return (stall ? rig.cdnA.Stalled() : rig.cdnA.Held()) == n; }));
+            // Just before the interval ends, A fails every block.
+            jobNow = 9.9;
+            if (stall) rig.cdnA.EndStalls();
+            else rig.cdnA.SetFaults(c.faults);
+            ASSERT_TRUE(rig.RunUntil([&] { return rig.cdnB.Held() == n; }));
+            // The interval ends before B's first byte.
+            jobNow = 10.5;
+            const int at = rig.frames;
+            rig.RunUntil([&] { return rig.frames >= at + 5; });
+            EXPECT_TRUE(rig.dialogs.empty()) << rig.dialogs.back().content;
+            if (!rig.dialogs.empty()) continue;
+            rig.cdnB.SetFaults({});
+            const bool done = rig.Run(20);
+            EXPECT_TRUE(done) << (rig.dialogs.empty() ? "" : rig.dialogs.back().content);
+            if (!done) continue;
+            EXPECT_TRUE(rig.dialogs.empty());
+            for (const auto& [name, text] : files.v2) EXPECT_EQ(ReadText(rig.installed / name), text) << name;
+            EXPECT_EQ(rig.RecordedRes(), 2);
+            EXPECT_EQ(UpdateRig::BlockRequests(rig.cdnB), n);
+        }
+    }
+}
+
+// With one CDN nothing moves and a stall ends the update as before (at the no-progress
+// check or when the retries run out); with every CDN stalling each move gives the next one
+// its interval, and the update still ends interrupted.
+TEST(UpdateMachine, WithOneCdnOrEveryCdnStallingTheUpdateStillStops) {
+    for (int blocks : {1, 3}) {
+        for (bool oneCdn : {true, false}) {
+            SCOPED_TRACE(std::string(oneCdn ? "one CDN" : "every CDN stalls") + ", blocks " + std::to_string(blocks));
+            UpdateRig rig;
+            const SpreadFiles files = Spread(blocks);
+            rig.Package(files.v1);
+            rig.Publish(2, files.v2);
+            if (oneCdn) rig.cdnAddress = rig.cdnA.Base() + "/";
+            double jobNow = 0;
+            JobClock manual([&jobNow] { return jobNow; });
+            rig.Begin();
+            ASSERT_TRUE(rig.RunUntilHeader());
+            engine::LogCapture log;
+            rig.cdnA.SetFaults({.stallAfter = 1000});
+            rig.cdnB.SetFaults({.stallAfter = 1000});
+            ASSERT_TRUE(rig.RunUntil([&] { return rig.cdnA.Stalled() == blocks; }));
+            // A quarter second of the job's time a frame, for at most two minutes of it.
+            const std::size_t shown = rig.dialogs.size();
+            bool over = false;
+            while (!over && jobNow < 120) {
+                jobNow += 0.25;
+                engine::Application::RunFrames(1);
+                over = KUManager::Instance().UpdateStateMachine() || rig.dialogs.size() > shown;
+            }
+            ASSERT_GT(rig.dialogs.size(), shown);
+            EXPECT_EQ(rig.dialogs.back().content, "资源下载失败!");
+            EXPECT_TRUE(log.HasSubstring("OnComplete:Interrupted"));
+            EXPECT_EQ(log.HasSubstring("Web request " + rig.cdnB.Base()), !oneCdn);
+            EXPECT_NE(rig.RecordedRes(), 2);
+        }
     }
 }
 

@@ -240,6 +240,95 @@ TEST_F(SpriteLoaderTest, TheLatestRequestWinsWhateverTheOrderOfArrival) {
     EXPECT_EQ(callbacks, 1);
 }
 
+// A LoadOnly that replaces a pending LoadHide takes over the hide: the image stays hidden
+// until the LoadOnly's own answer, which shows it (with no picture when none came). Every
+// image-taking form of LoadOnly behaves alike.
+TEST_F(SpriteLoaderTest, ALoadOnlyOverAPendingHideShowsTheImageOnItsOwnAnswer) {
+    using Answer = std::shared_ptr<engine::Sprite>;
+    using Start = std::function<void(engine::Image*, AyncSpriteLoader::SpriteSource)>;
+    struct Case {
+        const char* name;
+        Start start;
+    };
+    engine::Image* spare = SceneObject::Create("Spare")->AddComponent<engine::Image>();
+    const Case cases[] = {
+        {"plain", [](engine::Image* i, AyncSpriteLoader::SpriteSource s) { AyncSpriteLoader::LoadOnly(i, s); }},
+        {"others",
+         [spare](engine::Image* i, AyncSpriteLoader::SpriteSource s) {
+             AyncSpriteLoader::LoadOnly(i, s, std::vector<engine::Image*>{spare});
+         }},
+        {"complete",
+         [](engine::Image* i, AyncSpriteLoader::SpriteSource s) {
+             AyncSpriteLoader::LoadOnly(i, s, [](engine::Image*, std::shared_ptr<engine::Sprite>) {});
+         }},
+    };
+    for (const Case& c : cases) {
+        for (bool none : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (none ? " none" : " sprite"));
+            auto* image = SceneObject::Create("Icon")->AddComponent<engine::Image>();
+            std::vector<AyncSpriteLoader::SpriteCallback> hide, only;
+            int hideCalls = 0;
+            AyncSpriteLoader::LoadHide(image, Deferred(hide), [&](engine::Image*) { ++hideCalls; });
+            c.start(image, Deferred(only));
+            ASSERT_EQ(hide.size(), 1u);
+            ASSERT_EQ(only.size(), 1u);
+            hide[0](MakeSprite("old"));  // superseded: dropped, the image stays hidden
+            EXPECT_FALSE(image->sceneObject()->activeSelf());
+            EXPECT_EQ(hideCalls, 0);
+            Answer s = none ? nullptr : MakeSprite("new");
+            only[0](s);
+            EXPECT_TRUE(image->sceneObject()->activeSelf());
+            EXPECT_EQ(image->sprite(), s);
+        }
+    }
+
+    // The LoadOnly's answer coming first shows the image at once; the hide's late one is dropped.
+    auto* early = SceneObject::Create("Early")->AddComponent<engine::Image>();
+    std::vector<AyncSpriteLoader::SpriteCallback> hide, only;
+    AyncSpriteLoader::LoadHide(early, Deferred(hide));
+    AyncSpriteLoader::LoadOnly(early, Deferred(only));
+    auto s = MakeSprite("s");
+    only[0](s);
+    EXPECT_TRUE(early->sceneObject()->activeSelf());
+    hide[0](MakeSprite("late"));
+    EXPECT_EQ(early->sprite(), s);
+
+    // A started load replacing a hide shows the image when it completes.
+    auto* started = SceneObject::Create("Started")->AddComponent<engine::Image>();
+    std::vector<AyncSpriteLoader::SpriteCallback> pendingHide;
+    KStore::TaskCompletionSource<std::shared_ptr<engine::Sprite>> task;
+    AyncSpriteLoader::LoadHide(started, Deferred(pendingHide));
+    AyncSpriteLoader::LoadOnly(started, task.GetTask());
+    EXPECT_FALSE(started->sceneObject()->activeSelf());
+    task.SetResult(s);
+    EXPECT_TRUE(started->sceneObject()->activeSelf());
+    EXPECT_EQ(started->sprite(), s);
+
+    // Without a pending hide LoadOnly never shows what its caller hid itself.
+    auto* off = SceneObject::Create("Off")->AddComponent<engine::Image>();
+    off->sceneObject()->SetActive(false);
+    AyncSpriteLoader::LoadOnly(off, [s](AyncSpriteLoader::SpriteCallback cb) { cb(s); });
+    EXPECT_FALSE(off->sceneObject()->activeSelf());
+    EXPECT_EQ(off->sprite(), s);
+    // ...nor after a hide that has already been answered.
+    auto* served = SceneObject::Create("Served")->AddComponent<engine::Image>();
+    AyncSpriteLoader::LoadHide(served, [s](AyncSpriteLoader::SpriteCallback cb) { cb(s); });
+    served->sceneObject()->SetActive(false);
+    AyncSpriteLoader::LoadOnly(served, [s](AyncSpriteLoader::SpriteCallback cb) { cb(s); });
+    EXPECT_FALSE(served->sceneObject()->activeSelf());
+
+    // A destroyed image is left alone; the surviving others still get the picture.
+    auto* gone = SceneObject::Create("Gone")->AddComponent<engine::Image>();
+    auto* survivor = SceneObject::Create("Survivor")->AddComponent<engine::Image>();
+    std::vector<AyncSpriteLoader::SpriteCallback> goneHide, goneOnly;
+    AyncSpriteLoader::LoadHide(gone, Deferred(goneHide));
+    AyncSpriteLoader::LoadOnly(gone, Deferred(goneOnly), std::vector<engine::Image*>{survivor});
+    engine::DestroyImmediate(gone->sceneObject());
+    goneHide[0](s);
+    goneOnly[0](s);
+    EXPECT_EQ(survivor->sprite(), s);
+}
+
 TEST_F(SpriteLoaderTest, DestroyedTargetsAndMissingSprites) {
     auto* image = SceneObject::Create("Icon")->AddComponent<engine::Image>();
     auto* other = SceneObject::Create("Other")->AddComponent<engine::Image>();
