@@ -71,9 +71,6 @@ TEST(UpdateMachine, FetchesOnlyTheDifferingFilesAndRecordsTheNewVersion) {
     EXPECT_GE(rig.cdnA.Count("GET /2/res.rpk bytes=0-16383"), 1);
     EXPECT_EQ(rig.cdnB.Log().size(), 0u);
     EXPECT_LE(rig.cdnA.MaxConcurrent(), 3);
-    bool sawText = false;
-    for (const auto& t : rig.infos) sawText |= t.rfind("正在更新文件(", 0) == 0;
-    EXPECT_TRUE(sawText);
     EXPECT_FLOAT_EQ(rig.progress.back(), 1.0f);
     // The installed head file now names the new hashes; staging and journal are gone.
     auto head = RPKHeader::ReadFile(rig.installed / "localHeadFile.dat");
@@ -391,6 +388,11 @@ TEST(UpdateMachine, ASlowCdnIsLeftForTheOther) {
     EXPECT_GE(b, 10);
     EXPECT_EQ(a + b, 40);  // each block asked once
     EXPECT_EQ(rig.cdnA.MaxConcurrent(), 3);  // never more than three at once, with forty to fetch
+    // A download that spans frames shows its progress text (a quick one may end before the
+    // first frame that watches it).
+    bool sawText = false;
+    for (const auto& t : rig.infos) sawText |= t.rfind("正在更新文件(", 0) == 0;
+    EXPECT_TRUE(sawText);
 }
 
 // A CDN that fails a block in any way while the other is good: the failure counts against
