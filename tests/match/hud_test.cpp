@@ -978,8 +978,9 @@ TEST_F(HudTest, TheQuipBubbleGoesAfterItsTimeOnTheGameClock) {
     EXPECT_FALSE(Shown(ui->textBubble.get())) << "the bubble stays up after its time";
 }
 
-// In a duel the combo count and its bar sit under the player's own card, clear of both
-// cards, the duel clock and the exit button; in the other modes they stay under the top bar.
+// In a duel the combo count and its bar sit under the cards, clear of both cards, the duel
+// clock, the opponent's combo, the exit button and the quip bubble; in the other modes they
+// stay under the top bar.
 TEST_F(HudTest, InADuelTheComboLiesClearOfThePlayersCards) {
     engine::Screen::SetResolution(720, 1280);  // the HUD laid out on a phone's screen
     UIMatchGame* ui = nullptr;
@@ -1007,10 +1008,14 @@ TEST_F(HudTest, InADuelTheComboLiesClearOfThePlayersCards) {
             ASSERT_NE(o, nullptr) << other;
             EXPECT_TRUE(apart(part, o->sceneObject())) << part->name() << " is drawn over " << other;
         }
+    // The duel's exit button where the duel's layout puts it.
     engine::Transform* exit = ui->Root()->transform()->Find("TopBar/pvpStopBtn");
     ASSERT_NE(exit, nullptr);
-    for (const char* card : {"player1InfoObj", "player2InfoObj"})
-        EXPECT_TRUE(apart(exit->sceneObject(), cards->Find(card)->sceneObject())) << "the exit button is drawn over " << card;
+    auto* exitRect = engine::RectTransform::Of(exit);
+    exitRect->SetAnchoredPosition({exitRect->anchoredPosition().x, -175});
+    for (engine::SceneObject* part : combo)
+        EXPECT_TRUE(apart(part, exit->sceneObject())) << part->name() << " is drawn over the exit button";
+    EXPECT_TRUE(apart(combo[0], ui->textBubble.get())) << "the combo is drawn over the quip bubble";
 }
 
 }  // namespace
