@@ -287,6 +287,16 @@ float Text::Width(const std::vector<Run>& line) const {
     return w;
 }
 
+namespace {
+
+// Punctuation that closes what comes before it, which a wrapped line may not begin with.
+bool NoLineStart(char32_t c) {
+    static constexpr std::u32string_view kMarks = U"，。、；：！？）》」』】〕〉”’…·,.;:!?)]}%";
+    return kMarks.find(c) != std::u32string_view::npos;
+}
+
+}  // namespace
+
 std::vector<std::vector<Text::Run>> Text::Wrap(const std::vector<Run>& line, float width) const {
     // Greedy: break after the last space that fits, else before the character that overflows.
     struct Glyph {
@@ -314,6 +324,9 @@ std::vector<std::vector<Text::Run>> Text::Wrap(const std::vector<Run>& line, flo
             ++end;
         }
         if (end < glyphs.size() && lastSpace != std::u32string::npos && lastSpace > start) end = lastSpace + 1;
+        // A line never starts with a closing mark ("，" "。" "！" ...): the character before it
+        // goes down with it, as long as something stays on this line.
+        while (end < glyphs.size() && end > start + 1 && NoLineStart(glyphs[end].c)) --end;
         std::vector<Run> piece;
         for (size_t i = start; i < end; ++i) {
             const Run& from = *glyphs[i].run;

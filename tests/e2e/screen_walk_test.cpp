@@ -25,10 +25,23 @@
 #include "engine/Scene.h"
 #include "engine/gfx/Play.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Selectable.h"
+#include "engine/codec/Utf8.h"
 #include "farm/Cooking.h"
+#include "farm/FarmScreens.h"
 #include "match/MatchGameController.h"
+#include "match/MatchPopups.h"
+#include "match/MatchServices.h"
+#include "match/UIMatchGame.h"
+#include "pvp/PVPSystem.h"
+#include "pvp/PVPUICtr.h"
+#include "pvp/UIMatchGetPVPProp.h"
+#include "pvp/UIMatchPVPMarry.h"
+#include "pvp/UIMatchPVPPlay.h"
+#include "pvp/UIMatchPVPResults.h"
 #include "ui/MessageManager.h"
+#include "ui/NoticeScreens.h"
 #include "ui/UIBase.h"
 #include "ui/UIManager.h"
 
@@ -517,6 +530,239 @@ TEST_F(ResultScreenTest, EveryModeShowsOnlyTheResultWidgetsItsViewFills) {
     std::string list;
     for (const auto& f : found) list += "\n  " + f;
     EXPECT_TRUE(found.empty()) << found.size() << " stale result widgets:" << list;
+}
+
+// ---- The duel, the matchmaking screen and the popups that wait for the player ----------------
+
+// Texts that a graphic drawn after them lies on: a shown, mostly opaque image that is not
+// the text's own, over the box its lines take (a button laid over a line, a panel over a
+// count), one line each.
+std::vector<std::string> CoveredTexts(engine::SceneObject* root, const std::string& label) {
+    const std::vector<engine::Graphic*> drawn = root->GetComponentsInChildren<engine::Graphic>();
+    std::vector<std::string> covered;
+    for (const checks::Seen& s : checks::Texts(root)) {
+        auto* text = static_cast<engine::Text*>(s.widget);
+        const engine::Rect ink = checks::InkBox(*text, s.rect);
+        const auto at = std::find(drawn.begin(), drawn.end(), text);
+        if (at == drawn.end()) continue;
+        for (auto it = at + 1; it != drawn.end(); ++it) {
+            engine::Graphic* g = *it;
+            if (!g->enabled() || g->color().a * g->canvasRendererAlpha() < 0.3f) continue;
+            if (!dynamic_cast<engine::Image*>(g) && !dynamic_cast<engine::RawImage*>(g)) continue;
+            // Effects (named FX_...) pass over the screen for a moment.
+            if (g->transform()->IsChildOf(text->transform()) || g->sceneObject()->name().starts_with("FX_")) continue;
+            const auto over = ScreenLookTest::Shown(*g);
+            if (!over) continue;
+            const engine::Rect cut = ScreenLookTest::Cut(ink, *over);
+            if (cut.width <= 2 || cut.height <= 2) continue;
+            covered.push_back(label + checks::PathOf(*text, root) + " \"" + text->text() + "\" under " + checks::PathOf(*g, root));
+            break;
+        }
+    }
+    return covered;
+}
+
+// Texts wrapped so that a line begins with a closing mark ("，" "。" "！" ...).
+std::vector<std::string> LinesStartingWithAMark(engine::SceneObject* root, const std::string& label) {
+    static const std::u32string kMarks = U"，。、；：！？）》」』】”’…";
+    std::vector<std::string> found;
+    for (const checks::Seen& s : checks::Texts(root)) {
+        auto* text = static_cast<engine::Text*>(s.widget);
+        const auto lines = text->DrawnLines();
+        for (size_t i = 1; i < lines.size(); ++i)
+            if (!lines[i].empty() && !lines[i][0].text.empty() && kMarks.find(lines[i][0].text[0]) != std::u32string::npos)
+                found.push_back(label + checks::PathOf(*text, root) + " \"" + text->text() + "\" line " + std::to_string(i + 1));
+    }
+    return found;
+}
+
+class DuelWalkTest : public ScreenWalkTest {
+protected:
+    // What is wrong with the screen under `root` as shown now.
+    void LookAt(engine::SceneObject* root, const std::string& where) {
+        ASSERT_NE(root, nullptr) << where;
+        for (auto& line : checks::CrossingTexts(root, where)) findings.push_back("texts crossing " + line);
+        for (auto& line : CoveredTexts(root, where)) findings.push_back("text covered " + line);
+        for (auto& line : LinesStartingWithAMark(root, where)) findings.push_back("line starts with a mark " + line);
+        Picture(where);
+    }
+    // Presses the button as a person does; false when nothing shows it uncovered.
+    bool PressButton(engine::Button* button) {
+        std::optional<engine::Vector2> at;
+        FramesUntil([&] { return button && (at = FreePointOf(*button)); }, 5);
+        if (!at) return false;
+        Press(*at);
+        return true;
+    }
+    // A point of the button that nothing lies over: its centre, else another point of it (a
+    // guide's finger may point at the centre).
+    static std::optional<engine::Vector2> FreePointOf(engine::Button& button) {
+        if (auto at = app::UncoveredPointOf(&button)) return at;
+        const auto r = ScreenLookTest::Shown(button);
+        if (!r) return std::nullopt;
+        for (float fy : {0.5f, 0.25f, 0.75f})
+            for (float fx : {0.2f, 0.8f, 0.5f}) {
+                const engine::Vector2 p{r->xMin() + r->width * fx, r->yMin() + r->height * fy};
+                const auto hits = engine::EventSystem::RaycastAll(p);
+                if (hits.empty() || !hits.front().gameObject) continue;
+                if (hits.front().gameObject->transform()->IsChildOf(button.transform())) return p;
+            }
+        return std::nullopt;
+    }
+    // The duel's entry screen from the menu's button, with the new player's two gift props
+    // chosen, each taken from its popup; none (a failure recorded) when it does not come.
+    UIMatchPVPPlay* EntryWithGiftProps() {
+        Boot();
+        EXPECT_TRUE(FramesUntil(InMain));
+        EXPECT_TRUE(FramesUntil([] { return !UIStartLoading::Instance() || UIStartLoading::Instance()->IsClose(); }));
+        Settle();
+        EXPECT_TRUE(PressButton(Find("UIMatchMain/pvpPlayBtn")));
+        EXPECT_TRUE(FramesUntil([] {
+            UIMatchPVPPlay* s = UIMatchPVPPlay::Instance();
+            return s && s->loading && !s->loading->sceneObject()->activeInHierarchy();
+        }));
+        UIMatchPVPPlay* entry = UIMatchPVPPlay::Instance();
+        if (!entry) return nullptr;
+        for (int id : {1003, 1009}) {
+            pvpPropUIObj* tile = entry->TileOf(id);
+            if (!tile || !PressButton(tile->propBGBtn.get())) {
+                std::string top;
+                if (tile && tile->propBGBtn)
+                    if (auto r = ScreenLookTest::Shown(*tile->propBGBtn))
+                        for (auto& h : engine::EventSystem::RaycastAll(r->center()))
+                            if (h.gameObject) top += " " + OwnerOf(*h.gameObject->transform()) + "/" + h.gameObject->name();
+                ADD_FAILURE() << "the tile of " << id << " cannot be pressed:" << top << " | " << Now().Name();
+                return nullptr;
+            }
+            UIMatchGetPVPProp* popup = UIMatchGetPVPProp::Instance();
+            if (!popup || !PressButton(popup->getBtn.get())) {
+                ADD_FAILURE() << "the gift popup of " << id << " cannot be taken";
+                return nullptr;
+            }
+            FramesUntil([] { return !UIMatchGetPVPProp::Instance() || UIMatchGetPVPProp::Instance()->IsClose(); }, 10);
+            // What the gift brought is shown first.
+            if (engine::Button* ok = Find("UIMatchGetItem/ConfirmBtn")) PressButton(ok);
+        }
+        return entry;
+    }
+    static bool InPvpMatch() {
+        return KStore::StateManager::Instance().GetStateType() == KStore::StateDefine::GAME_STATE &&
+               !KStore::StateTransform::IsTransform() && MatchGameController::Instance() &&
+               MatchGameController::gameType == GameType::PVPMode && !UIManager::Instance()->IsHasUI(EUIType::UIMatchMain);
+    }
+    std::string Findings() const {
+        std::string list;
+        for (const auto& f : findings) list += "\n  " + f;
+        return list;
+    }
+};
+
+// From the menu by the player's presses into the matchmaking screen (searching, then with the
+// robot's card come in), into the duel with its counts, the opponent's combo and a long quip
+// up, and to its victory screen: no text runs into another or lies under a graphic, no line
+// begins with a closing mark, and the dialogue bubbles leave the portraits free.
+TEST_F(DuelWalkTest, TheMatchmakingScreenTheDuelAndItsResultShowEveryTextClear) {
+    UIMatchPVPPlay* entry = EntryWithGiftProps();
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(PressButton(entry->Playbtn.get()));
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPMarry::Instance() && PVPSystem::Instance().currentPvpStatus == PBNS::APPLY; }));
+    UIMatchPVPMarry* marry = UIMatchPVPMarry::Instance();
+    Frames(30);
+    LookAt(marry->Root(), "matchmaking searching");
+    // The server pairs a lone applicant with its robot after its wait.
+    service_->Clock().SetOffsetMs(service_->Clock().OffsetMs() + 10'000);
+    ASSERT_TRUE(FramesUntil([&] { return marry->isPaired; }));
+    Frames(65);  // the opponent's card has come in, before the hand-over
+    if (UIMatchPVPMarry::Instance() == marry && !marry->IsClose()) LookAt(marry->Root(), "matchmaking paired");
+
+    ASSERT_TRUE(FramesUntil(InPvpMatch));
+    ASSERT_TRUE(FramesUntil([] { return PVPUICtr::Instance() && PVPUICtr::Instance()->isInit; }));
+    MatchGameController* game = MatchGameController::Instance();
+    UIMatchGame* hud = UIMatchGame::Instance();
+    ASSERT_TRUE(game && hud && hud->lianJiText);
+    game->robotAllModelCount = 1'000'000;  // the robot plays on
+    Frames(100);
+    hud->lianJiText->SetText("x6");
+    PVPUICtr::Instance()->PVPUpLianji(4);
+    MatchServices::Instance().hud->ShowTextBubble("来套加蛋的煎饼果子，再加根脆", {230, 100});
+    Frames(20);
+    LookAt(hud->Root(), "duel");
+
+    // The clock runs out with the player ahead: the victory screen.
+    game->levelScore = game->pairGenNumber - 1;
+    game->robotAllModelCount = game->robotLevelScore + 40;
+    game->robotNextSpeed = 1e6f;
+    game->currentTime = 0;
+    UIMatchPVPVictory* victory = nullptr;
+    ASSERT_TRUE(FramesUntil([&] {
+        victory = UIMatchPVPVictory::Instance();
+        return victory && !victory->IsClose();
+    }));
+    Frames(60);
+    // The bubbles blink: looked at while shown.
+    FramesUntil([&] { return victory->player1DialogBox && victory->player1DialogBox->activeInHierarchy(); }, 10);
+    LookAt(victory->Root(), "duel victory");
+    for (const char* side : {"player1", "player2"}) {
+        engine::Transform* card = victory->Root()->transform()->Find(std::string(side) + "Card");
+        ASSERT_NE(card, nullptr) << side;
+        engine::Transform* icon = card->Find(std::string(side) + "Icon");
+        engine::Transform* bubble = card->Find(std::string(side) + "DialogBox");
+        ASSERT_TRUE(icon && bubble) << side;
+        const auto a = ScreenLookTest::Shown(*engine::RectTransform::Of(icon));
+        const auto b = ScreenLookTest::Shown(*engine::RectTransform::Of(bubble));
+        if (a && b && ScreenLookTest::Overlap(*a, *b)) findings.push_back(std::string("the bubble covers the portrait of ") + side);
+    }
+    EXPECT_TRUE(findings.empty()) << findings.size() << " findings:" << Findings();
+}
+
+// A popup that waits for the player leaves nothing under it pressable: the farm's notices
+// (its bar's four buttons) and its harvest popup.
+TEST_F(DuelWalkTest, TheFarmsNoticesLeaveItsBarUnpressable) {
+    engine::SceneManager::LoadScene("FarmStart");
+    Frames(10);
+    Settle();
+    auto onlyIn = [&](const std::string& screen, const std::string& via) {
+        for (auto& [b, at] : Pressable())
+            if (OwnerOf(*b) != screen) findings.push_back(NameOf(*b) + " pressable under " + screen + " (via " + via + ")");
+    };
+    for (const char* name : {"UIMenu/Btn_Achievement", "UIMenu/Btn_Build", "UIMenu/Btn_Explore", "UIMenu/Btn_Task"}) {
+        ASSERT_TRUE(PressButton(Find(name))) << name;
+        ASSERT_TRUE(UINotice::Instance() && !UINotice::Instance()->IsClose()) << name;
+        Picture(std::string("farm notice via ") + name);
+        onlyIn("UINotice", name);
+        ASSERT_TRUE(PressButton(Find("UINotice/Btn_Return"))) << name;
+        ASSERT_TRUE(FramesUntil([] { return !UINotice::Instance() || UINotice::Instance()->IsClose(); }, 10)) << name;
+    }
+    UIManager::Instance()->OpenUIAsync<UICollectionTip>();
+    ASSERT_TRUE(FramesUntil([] { return UICollectionTip::Instance() != nullptr; }, 10));
+    Settle();
+    Picture("farm harvest popup");
+    onlyIn("UICollectionTip", "its opening");
+    EXPECT_TRUE(findings.empty()) << findings.size() << " findings:" << Findings();
+}
+
+// The friend-room popup of the duel's entry screen and the get-prop popup dim what is under
+// them and leave none of it pressable (the bottom bar, over every tab screen, stays).
+TEST_F(DuelWalkTest, TheFriendRoomAndGetPropPopupsDimWhatIsUnderThem) {
+    UIMatchPVPPlay* entry = EntryWithGiftProps();
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(PressButton(entry->teamPlayBtn.get()));
+    ASSERT_TRUE(entry->appTeamWin && entry->appTeamWin->activeInHierarchy());
+    Picture("friend room popup");
+    // The bottom bar stays over the tab screens and their popups.
+    auto bar = [&](engine::Button& b) { return NameOf(b).starts_with("MainLoading/"); };
+    for (auto& [b, at] : Pressable())
+        if (!b->transform()->IsChildOf(entry->appTeamWin->transform()) && !bar(*b))
+            findings.push_back(NameOf(*b) + " pressable under the friend-room popup");
+    ASSERT_TRUE(PressButton(Find("UIMatchPVPPlay/teamCloseBtn")));
+
+    UIManager::Instance()->OpenUIAsync<UIMatchGetProp>();
+    ASSERT_TRUE(FramesUntil([] { return UIMatchGetProp::Instance() != nullptr; }, 10));
+    Settle();
+    Picture("get prop popup");
+    for (auto& [b, at] : Pressable())
+        if (OwnerOf(*b) != "UIMatchGetProp" && !bar(*b)) findings.push_back(NameOf(*b) + " pressable under the get-prop popup");
+    EXPECT_TRUE(findings.empty()) << findings.size() << " findings:" << Findings();
 }
 
 }  // namespace

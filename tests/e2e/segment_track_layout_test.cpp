@@ -1,11 +1,13 @@
 // The segment reward track as the player sees it: each reward row beside its score mark, none
-// drawn over another (the first rows are only 50 points apart on the track).
+// drawn over another (the first rows are only 50 points apart on the track), the list clear
+// of the bottom bar.
 #include <string>
 #include <vector>
 
 #include "ScreenLook.h"
 #include "engine/Input.h"
 #include "pvp/UIMatchPVPSegmentReward.h"
+#include "screens/BottomBar.h"
 
 namespace e2e {
 namespace {
@@ -65,6 +67,27 @@ TEST_F(SegmentTrackLayoutTest, EveryRowIsReachableByDraggingTheList) {
     EXPECT_TRUE(inView(last)) << "the row of " << last->class_scoreID << " points cannot be dragged into view";
     for (int i = 0; i < 40 && !inView(first); ++i) drag(-shown.height / 2);
     EXPECT_TRUE(inView(first)) << "the row of " << first->class_scoreID << " points cannot be dragged back into view";
+}
+
+// The list ends above the bottom bar, which stays over the screen: no row scrolls under it.
+TEST_F(SegmentTrackLayoutTest, TheListEndsAboveTheBottomBar) {
+    auto* track = static_cast<UIMatchPVPSegmentReward*>(Open("UIMatchPVPSegmentReward"));
+    ASSERT_NE(track, nullptr);
+    ASSERT_TRUE(track->middle);
+    const auto list = Shown(*engine::RectTransform::Of(track->middle->transform()));
+    ASSERT_TRUE(list);
+    const auto bars = engine::FindObjectsOfType<BottomMenu>();
+    ASSERT_FALSE(bars.empty());
+    int shownBars = 0;
+    for (BottomMenu* bar : bars) {
+        if (!bar->uiBottomMenu || !bar->uiBottomMenu->activeInHierarchy()) continue;
+        ++shownBars;
+        const auto barRect = Shown(*engine::RectTransform::Of(bar->uiBottomMenu->transform()));
+        ASSERT_TRUE(barRect);
+        EXPECT_FALSE(Overlap(*list, *barRect)) << "the list runs from " << list->yMin() << " under the bar up to "
+                                               << barRect->yMax();
+    }
+    EXPECT_GT(shownBars, 0) << "the bottom bar is shown over the track";
 }
 
 }  // namespace

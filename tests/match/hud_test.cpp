@@ -957,5 +957,66 @@ TEST_F(HudTest, AUsedPropsIconFliesFromItsSlotToAPortrait) {
     EXPECT_NEAR(icon->transform()->localScale().x, 1, 1e-3f);
 }
 
+// The quip bubble pops up over the table and is gone again a few seconds of game time
+// later; while the game clock stands (the pause, the result screens) it waits with it, and
+// a new quip starts it over.
+TEST_F(HudTest, TheQuipBubbleGoesAfterItsTimeOnTheGameClock) {
+    UIMatchGame* ui = Open();
+    ASSERT_NE(ui, nullptr);
+    auto seam = MatchServices::Instance().hud;
+    seam->ShowTextBubble("层层起酥", {230, 72});
+    Seconds(1.0f);
+    EXPECT_TRUE(Shown(ui->textBubble.get())) << "the bubble is read first";
+    seam->ShowTextBubble("外酥里嫩", {230, 72});
+    Seconds(2.0f);
+    EXPECT_TRUE(Shown(ui->textBubble.get())) << "a new quip starts the bubble's time over";
+    engine::Time::SetTimeScale(0);
+    Frames(300);
+    EXPECT_TRUE(Shown(ui->textBubble.get())) << "the bubble's time runs on the game clock";
+    engine::Time::SetTimeScale(1);
+    Seconds(1.0f);
+    EXPECT_FALSE(Shown(ui->textBubble.get())) << "the bubble stays up after its time";
+}
+
+// In a duel the combo count and its bar sit under the cards, clear of both cards, the duel
+// clock, the opponent's combo, the exit button and the quip bubble; in the other modes they
+// stay under the top bar.
+TEST_F(HudTest, InADuelTheComboLiesClearOfThePlayersCards) {
+    engine::Screen::SetResolution(720, 1280);  // the HUD laid out on a phone's screen
+    UIMatchGame* ui = nullptr;
+    ASSERT_NE(OpenPvp(ui), nullptr);
+    Frames(2);
+    auto rect = [](engine::SceneObject* o) {
+        engine::Vector3 lo{1e9f, 1e9f, 0}, hi{-1e9f, -1e9f, 0};
+        for (const engine::Vector3& c : engine::RectTransform::Of(o->transform())->GetWorldCorners())
+            lo = {std::min(lo.x, c.x), std::min(lo.y, c.y), 0}, hi = {std::max(hi.x, c.x), std::max(hi.y, c.y), 0};
+        return std::pair{lo, hi};
+    };
+    const auto [rootLo, rootHi] = rect(ui->Root());
+    const float px = (rootHi.x - rootLo.x) / 720;  // a pixel of the screen, in the canvas's world units
+    auto apart = [&](engine::SceneObject* a, engine::SceneObject* b) {
+        auto [alo, ahi] = rect(a);
+        auto [blo, bhi] = rect(b);
+        return ahi.x <= blo.x + px || bhi.x <= alo.x + px || ahi.y <= blo.y + px || bhi.y <= alo.y + px;
+    };
+    engine::SceneObject* combo[] = {ui->lianJiText->sceneObject(), ui->jinDuTiao->transform()->parent()->sceneObject()};
+    engine::Transform* cards = ui->PVPCtrRoot->transform()->Find("PVPUpUIRoot");
+    ASSERT_NE(cards, nullptr);
+    for (engine::SceneObject* part : combo)
+        for (const char* other : {"player1InfoObj", "player2InfoObj", "PvpRemaingTime", "pvpUpLianjiObj"}) {
+            engine::Transform* o = cards->Find(other);
+            ASSERT_NE(o, nullptr) << other;
+            EXPECT_TRUE(apart(part, o->sceneObject())) << part->name() << " is drawn over " << other;
+        }
+    // The duel's exit button where the duel's layout puts it.
+    engine::Transform* exit = ui->Root()->transform()->Find("TopBar/pvpStopBtn");
+    ASSERT_NE(exit, nullptr);
+    auto* exitRect = engine::RectTransform::Of(exit);
+    exitRect->SetAnchoredPosition({exitRect->anchoredPosition().x, -175});
+    for (engine::SceneObject* part : combo)
+        EXPECT_TRUE(apart(part, exit->sceneObject())) << part->name() << " is drawn over the exit button";
+    EXPECT_TRUE(apart(combo[0], ui->textBubble.get())) << "the combo is drawn over the quip bubble";
+}
+
 }  // namespace
 }  // namespace matchtest

@@ -13,6 +13,7 @@
 #include "engine/codec/Digest.h"
 #include "engine/codec/Json.h"
 #include "engine/codec/Zip.h"
+#include "tools/contentpack/SpritePainter.h"
 
 namespace contentpack {
 namespace fs = std::filesystem;
@@ -116,23 +117,6 @@ void CollectReferences(const Json& j, const Asset& owner, std::vector<Reference>
     }
 }
 
-std::optional<engine::Color> ParseColor(const std::string& text) {
-    if (text.size() != 7 && text.size() != 9) return std::nullopt;
-    if (text[0] != '#') return std::nullopt;
-    uint8_t c[4] = {0, 0, 0, 255};
-    for (size_t i = 0; i + 1 < text.size() - 1; i += 2) {
-        int v = 0;
-        for (int k = 1; k <= 2; ++k) {
-            char ch = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + k])));
-            int d = (ch >= '0' && ch <= '9') ? ch - '0' : (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10 : -1;
-            if (d < 0) return std::nullopt;
-            v = v * 16 + d;
-        }
-        c[i / 2] = static_cast<uint8_t>(v);
-    }
-    return engine::Color::FromBytes(c[0], c[1], c[2], c[3]);
-}
-
 // A stable colour per path, so placeholders are told apart on screen.
 engine::Color ColorOfPath(const std::string& path) {
     Bytes d = engine::Digest::Md5(engine::AsBytes(path));
@@ -147,37 +131,6 @@ Bytes Placeholder(const std::string& path, int w, int h, engine::Color color) {
     engine::Color edge(color.r * 0.5f, color.g * 0.5f, color.b * 0.5f, color.a);
     for (int x = 0; x < w; ++x) pixels[x] = pixels[static_cast<size_t>(h - 1) * w + x] = edge;
     for (int y = 0; y < h; ++y) pixels[static_cast<size_t>(y) * w] = pixels[static_cast<size_t>(y) * w + w - 1] = edge;
-    tex.SetPixels(pixels);
-    return tex.EncodeToPng();
-}
-
-// A shape on a ground, clear unless one is given: the polygon (corners in 0..1 of the
-// picture, origin bottom left) filled with the colour, its edges smoothed by 4x4 samples a
-// pixel.
-Bytes Shape(const std::string& path, int w, int h, engine::Color color, const std::vector<engine::Vector2>& corners,
-            std::optional<engine::Color> ground) {
-    auto inside = [&corners](float x, float y) {
-        bool in = false;
-        for (size_t i = 0, j = corners.size() - 1; i < corners.size(); j = i++) {
-            const engine::Vector2 a = corners[i], b = corners[j];
-            if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) in = !in;
-        }
-        return in;
-    };
-    engine::Texture2D tex(w, h, path);
-    const engine::Color under = ground.value_or(engine::Color(color.r, color.g, color.b, 0));
-    std::vector<engine::Color> pixels(static_cast<size_t>(w) * h, under);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            int hits = 0;
-            for (int sy = 0; sy < 4; ++sy)
-                for (int sx = 0; sx < 4; ++sx)
-                    hits += inside((x + (sx + 0.5f) / 4) / static_cast<float>(w), (y + (sy + 0.5f) / 4) / static_cast<float>(h));
-            const float k = static_cast<float>(hits) / 16.0f;
-            pixels[static_cast<size_t>(y) * w + x] =
-                engine::Color(under.r + (color.r - under.r) * k, under.g + (color.g - under.g) * k,
-                              under.b + (color.b - under.b) * k, under.a + (color.a - under.a) * k);
-        }
     tex.SetPixels(pixels);
     return tex.EncodeToPng();
 }
@@ -270,8 +223,8 @@ Result Build(const fs::path& contentDir, const fs::path& packageDir) {
         // The file suffix the code loads it by; the placeholder's bytes are PNG whatever it
         // is named (the picture decoder reads PNG).
         std::string suffix = ".png";
-        std::vector<engine::Vector2> shape;  // none: a framed rectangle
-        std::optional<engine::Color> ground;  // what the shape lies on; none: clear
+        std::vector<SpriteLayer> layers;      // the "shape" first, then the "layers"; none: a framed rectangle
+        std::optional<engine::Color> ground;  // what the layers lie on; none: clear
     };
     std::map<std::string, SpriteLook> sprites;
     std::vector<Reference> refs;
@@ -307,19 +260,23 @@ Result Build(const fs::path& contentDir, const fs::path& packageDir) {
                     }
                     const Json& shape = look.value("shape", Json());
                     if (!shape.is_null()) {
-                        bool good = shape.is_array() && shape.size() >= 3 && shape.size() <= 64;
-                        for (size_t i = 0; good && i < shape.size(); ++i) {
-                            const Json& c = shape[i];
-                            good = c.is_array() && c.size() == 2 && c[0].is_number() && c[1].is_number() &&
-                                   c[0].get<double>() >= 0 && c[0].get<double>() <= 1 && c[1].get<double>() >= 0 &&
-                                   c[1].get<double>() <= 1;
-                            if (good) s.shape.push_back({c[0].get<float>(), c[1].get<float>()});
-                        }
-                        if (!good) {
-                            s.shape.clear();
+                        // The polygon in the sprite's colour: a layer of its own.
+                        std::string error;
+                        auto layer = ReadLayers(Json::array({{{"polygon", shape}, {"color", "#FFFFFFFF"}}}), error);
+                        if (layer) {
+                            layer->front().color = s.color.value_or(ColorOfPath(StripSuffix(path)));
+                            s.layers = std::move(*layer);
+                        } else {
                             errors.push_back("contentpack: sprites.json: the shape of " + path +
                                              " is not 3 to 64 corners [x, y] in 0..1");
                         }
+                    }
+                    if (look.contains("layers")) {
+                        std::string error;
+                        if (auto layers = ReadLayers(look["layers"], error))
+                            s.layers.insert(s.layers.end(), layers->begin(), layers->end());
+                        else
+                            errors.push_back("contentpack: sprites.json: " + path + ": " + error);
                     }
                 }
                 sprites[path] = s;
@@ -353,9 +310,18 @@ Result Build(const fs::path& contentDir, const fs::path& packageDir) {
                 continue;
             }
             const engine::Color color = look.color.value_or(ColorOfPath(path));
-            add({path, look.suffix, "placeholder for " + path,
-                 look.shape.empty() ? Placeholder(path, look.w, look.h, color) : Shape(path, look.w, look.h, color, look.shape, look.ground),
-                 {}});
+            std::optional<Bytes> picture;
+            if (look.layers.empty()) {
+                picture = Placeholder(path, look.w, look.h, color);
+            } else {
+                std::string error;
+                picture = Paint(path, look.w, look.h, look.ground, look.layers, error);
+                if (!picture) {
+                    errors.push_back("contentpack: cannot draw " + path + ": " + error);
+                    continue;
+                }
+            }
+            add({path, look.suffix, "placeholder for " + path, std::move(*picture), {}});
             r.placeholders.push_back(path);
             target = findAsset(ref.path, true);
         }

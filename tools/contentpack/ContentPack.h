@@ -10,7 +10,9 @@
 //   content/sprites.json           sprites the code asks for by path, with size and colour:
 //                                  {"UI/Icons/star": {"size": [64, 64], "color": "#FFCC00FF"}};
 //                                  with "shape": [[x, y], ...] (corners in 0..1, origin bottom
-//                                  left) the picture is that polygon on a clear ground
+//                                  left) the picture is that polygon on a clear ground (or on
+//                                  "ground"); "layers" draw shapes, strokes and text over it
+//                                  (SpritePainter.h)
 //
 // Every asset is copied into the package as a packaged resource and packed into the bundle
 // of its first folder ("UI/Icons/star.png" -> "ui.abk"). Templates and scenes name the

@@ -41,6 +41,28 @@ TEST_F(FontTest, DefaultFontMeasuresWithTheSystemFontsMetrics) {
     EXPECT_EQ(lines[0][0].text, U"确定确定");
 }
 
+// A wrapped line never begins with a closing mark: the character before the mark goes down
+// with it (the model's quip "来套加蛋的煎饼果子，再加根脆" in its bubble nine characters wide).
+TEST_F(FontTest, AWrappedLineNeverStartsWithAClosingMark) {
+    auto* text = SceneObject::Create("Bubble")->AddComponent<Text>();
+    text->SetFont(std::make_shared<Font>("Fixed", 0.5f, 1.0f, 1.25f));  // every CJK character one em wide
+    text->SetFontSize(24);
+    text->rectTransform()->SetSizeDelta({24 * 9 + 6, 100});
+    struct Case {
+        const char* text;
+        std::u32string first, second;
+    };
+    for (const Case& c : {Case{"来套加蛋的煎饼果子，再加根脆", U"来套加蛋的煎饼果", U"子，再加根脆"},
+                          Case{"越嗦越香，停不下来的螺蛳粉", U"越嗦越香，停不下来", U"的螺蛳粉"},
+                          Case{"一二三四五六七八九。。。", U"一二三四五六七八", U"九。。。"}}) {
+        text->SetText(c.text);
+        auto lines = text->DrawnLines();
+        ASSERT_EQ(lines.size(), 2u) << c.text;
+        EXPECT_EQ(lines[0][0].text, c.first) << c.text;
+        EXPECT_EQ(lines[1][0].text, c.second) << c.text;
+    }
+}
+
 // Needs a Latin font with a kerning table (Debian: fonts-dejavu-core).
 TEST_F(FontTest, KerningPairsAdjustTheWidth) {
     const char* path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

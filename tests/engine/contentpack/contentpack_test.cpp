@@ -155,6 +155,41 @@ TEST_F(ContentPackTest, AShapeIsFilledOnItsGroundOrOnClear) {
     EXPECT_FALSE(contentpack::Build(content_, package_).ok);
 }
 
+// Layers paint over the ground in order: a disc with a stroke across it and a line of text
+// give a picture of several colours where each was put; a layer out of range fails the
+// build with the sprite's name.
+TEST_F(ContentPackTest, LayersPaintShapesStrokesAndTextInOrder) {
+    Write("sprites.json", R"({"UI/Pic/face":{"size":[64,64],"ground":"#2040A0FF","layers":[
+        {"ellipse":[0.5,0.5,0.4,0.4],"color":"#F0C090FF"},
+        {"rect":[0.05,0.05,0.3,0.2],"round":0.05,"color":"#00FF00FF"},
+        {"stroke":[[0.3,0.3],[0.7,0.3]],"width":0.06,"color":"#800000FF"},
+        {"text":"VS","at":[0.5,0.75],"height":0.3,"bold":true,"color":"#FFFFFFFF"}]}})");
+    auto r = contentpack::Build(content_, package_);
+    ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors.front());
+    auto ui = AssetBundle::LoadFromFile(BundleFile("ui.abk"));
+    ASSERT_TRUE(ui);
+    auto pic = ui->LoadAsset<Sprite>("UI/Pic/face.png");
+    ASSERT_TRUE(pic && pic->GetTexture());
+    const Texture2D& tex = *pic->GetTexture();
+    auto near = [](Color a, Color b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 0.06f; };
+    EXPECT_TRUE(near(tex.GetPixel(62, 62), Color::FromBytes(0x20, 0x40, 0xA0, 255))) << "the ground in a corner";
+    EXPECT_TRUE(near(tex.GetPixel(20, 30), Color::FromBytes(0xF0, 0xC0, 0x90, 255))) << "the disc";
+    EXPECT_TRUE(near(tex.GetPixel(10, 8), Color::green())) << "the rectangle";
+    EXPECT_TRUE(near(tex.GetPixel(32, 19), Color::FromBytes(0x80, 0, 0, 255))) << "the stroke over the disc";
+    int white = 0;
+    for (int y = 40; y < 60; ++y)
+        for (int x = 12; x < 52; ++x) white += near(tex.GetPixel(x, y), Color::white());
+    EXPECT_GT(white, 20) << "the lettering";
+
+    for (const char* bad : {R"([{"ellipse":[0.5,0.5,1.4,0.4],"color":"#FFFFFFFF"}])", R"([{"rect":[0,0,1,1]}])",
+                            R"([{"blob":[0,0],"color":"#FFFFFFFF"}])", R"([{"text":"","at":[0.5,0.5],"height":0.2,"color":"#FFFFFFFF"}])"}) {
+        Write("sprites.json", std::string(R"({"UI/Pic/bad":{"layers":)") + bad + "}}");
+        auto failed = contentpack::Build(content_, package_);
+        EXPECT_FALSE(failed.ok) << bad;
+        EXPECT_TRUE(!failed.errors.empty() && failed.errors.front().find("UI/Pic/bad") != std::string::npos) << bad;
+    }
+}
+
 TEST_F(ContentPackTest, MissingReferencedAssetFailsWithItsName) {
     Write("templates/UI/Shop.json", R"({"components":[{"type":"Renderer","material":"Materials/Gold"}]})");
     Write("templates/UI/Broken.json", R"({"unclosed": )");
