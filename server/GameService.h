@@ -128,8 +128,32 @@ private:
     // Runs `fn` on the duel hub under its lock and hands the request the outcomes to book.
     template <class F>
     auto WithPvp(Context& ctx, F&& fn);
+
+    // The rules, each file an area of them beside the handlers they bound.
+    // Accounts and keys (AccountRules.cpp): AdmitNew (public), the database file's cap.
+    bool DatabaseFull(Store& store, const char* what);
+    // Matches and duels (MatchRules.cpp).
+    // "" when the player may start one more match now (counted), else the refusal.
+    std::string AdmitMatchStart(Context& ctx);
+    // Whether a match's reported score is one the time since its start allows.
+    bool ScoreBelievable(Context& ctx, const BattleRow& battle, int score);
+    static PvpProfile ProfileOf(const PlayerRow& p);
     void Settle(Store& store, const PvpSettlement& s);
     static std::string RoomActionsRefused(int64_t uid);
+    // Economy and store (EconomyRules.cpp).
+    // A gold (or diamond) edit "amount_reason" applied to the player's row; "" or the refusal.
+    std::string ApplyAmountEdit(Context& ctx, PlayerRow& p, bool gold, const std::string& text);
+    // "" when the player may gain `amount` gold, else the refusal.
+    std::string BoundGoldGain(Context& ctx, const PlayerRow& p, int64_t amount);
+    // Books the skins and gold of a granted award (gift code, delivery) for their reports.
+    void BookAwardGrants(Context& ctx, const std::vector<std::pair<int, int64_t>>& items);
+    // A skin reported obtained by way `way`: "" when booked (or booked before), else the refusal.
+    std::string BookSkin(Context& ctx, int id, int way);
+    // Whether a save of `value` under `key` repeats a segment reward claim.
+    bool ClaimRepeated(Context& ctx, const std::string& key, const std::string& value);
+    // Counts a save against the player's share of the key-value store; the refusal once over
+    // it (the request's values are then rolled back).
+    std::string ChargeStoreQuota(Context& ctx, const PBNS::C2SPlayerDataSave& req);
 
 #define PAIRTABLE_SERVER_COMMAND(code, name, Req, Resp) std::string name(Context& ctx, const Req& req, Resp& reply);
 #include "server/Commands.inc"
@@ -159,11 +183,6 @@ private:
     MinuteBudget newAccounts_, newInstallKeys_;
     int64_t startMinute_ = -1;
     std::unordered_map<int64_t, int> startsThisMinute_;
-    bool DatabaseFull(Store& store, const char* what);
-    // "" when the player may gain `amount` gold, else the refusal.
-    std::string BoundGoldGain(Context& ctx, const PlayerRow& p, int64_t amount);
-    // Books the skins and gold of a granted award (gift code, delivery) for their reports.
-    void BookAwardGrants(Context& ctx, const std::vector<std::pair<int, int64_t>>& items);
 };
 
 }  // namespace gameserver
