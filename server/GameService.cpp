@@ -281,7 +281,12 @@ std::unique_ptr<GameService> GameService::Create(ServiceOptions options, std::st
     return std::unique_ptr<GameService>(new GameService(std::move(options), std::move(db)));
 }
 
-GameService::GameService(ServiceOptions options, std::unique_ptr<Database> db) : options_(std::move(options)) {
+GameService::GameService(ServiceOptions options, std::unique_ptr<Database> db)
+    : options_(std::move(options)),
+      newAccounts_(options_.newAccountsPerMinute),
+      newInstallKeys_(options_.newAccountsPerMinute),
+      matchStarts_(options_.battleStartsPerMinute),
+      duelApplies_(options_.duelAppliesPerMinute) {
     idle_.push_back(std::move(db));
     PvpConfig config;
     config.robotAfterMs = options_.robotAfterMs;
@@ -639,13 +644,15 @@ std::string GameService::PlayerDataSave(Context& ctx, const PBNS::C2SPlayerDataS
     if (!req.datakey().empty() && !valid(req.datakey(), req.datavalue())) return kBadRequest;
     for (const auto& e : req.keyvaluemap())
         if (!valid(e.key(), e.value())) return kBadRequest;
-    if (!req.datakey().empty() && ClaimRepeated(ctx, req.datakey(), req.datavalue())) return kAlreadyClaimed;
-    if (DatabaseFull(*ctx.store, "stored value")) return "服务器存储已满，请稍后再试";
+    ClaimRecords claims;
+    if (!req.datakey().empty() && ClaimRepeated(ctx, req.datakey(), req.datavalue(), &claims)) return kAlreadyClaimed;
+    if (DatabaseFull(*ctx.store, "stored value", PastYoungStage(ctx.Player()))) return kStorageFull;
     for (const auto& e : req.keyvaluemap())
-        if (ClaimRepeated(ctx, e.key(), e.value())) return kAlreadyClaimed;
+        if (ClaimRepeated(ctx, e.key(), e.value(), &claims)) return kAlreadyClaimed;
     if (!req.datakey().empty()) ctx.store->KvSet(ctx.uid, req.datakey(), req.datavalue());
     for (const auto& e : req.keyvaluemap()) ctx.store->KvSet(ctx.uid, e.key(), e.value());
     if (std::string refused = ChargeStoreQuota(ctx, req); !refused.empty()) return refused;
+    RecordClaims(ctx, claims);
     reply.set_datakey(req.datakey());
     return {};
 }
@@ -711,8 +718,9 @@ std::string GameService::GamePass(Context& ctx, const PBNS::C2SGamePass& req, PB
     if (battle->playType == kPlayUnlimitedTime && req.score() > p.utMaxScore) {
         p.utMaxScore = req.score();
         p.utInRankCount += 1;
-        ctx.store->SavePlayer(p);
     }
+    CreditPlay(p, *battle, ctx.nowMs);
+    ctx.store->SavePlayer(p);
     FillBase(*ctx.store, p, ctx.today, reply.mutable_playerinfobase());
     return {};
 }
@@ -734,7 +742,7 @@ namespace {
 
 // Every region, most of today's main-level passes first (ties by region id).
 std::vector<std::pair<int, int>> RegionOrder(Store& store, int64_t today, int regionCount, int perPlayerCap) {
-    std::map<int, int> passes = store.RegionPasses(today, perPlayerCap);
+    std::map<int, int> passes = store.RegionPasses(today, perPlayerCap, kYoungPlayMs);
     std::vector<std::pair<int, int>> order;
     for (int id = 0; id < regionCount; ++id) order.emplace_back(id, passes.count(id) ? passes[id] : 0);
     std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.second > b.second; });
@@ -835,6 +843,7 @@ std::string GameService::TopicCampMain(Context& ctx, const PBNS::C2STopicCampMai
 // ---- duels ----
 
 std::string GameService::PvpApply(Context& ctx, const PBNS::C2SApply& req, PBNS::S2CApply& reply) {
+    if (std::string refused = AdmitDuelApply(ctx); !refused.empty()) return refused;
     PvpProfile me = ProfileOf(ctx.Player());
     reply.set_rs(WithPvp(ctx, [&](PvpHub& hub) { return hub.Apply(me, req.showdata(), ctx.nowMs, reply.mutable_mydata()); }));
     if (reply.rs() != 0) reply.clear_mydata();

@@ -24,23 +24,37 @@ constexpr int64_t kPlayTimeGraceMs = 5000;
 // more covers rounding.
 constexpr double kBestPairScore = 0.5 * 20 + 0.5;
 constexpr double kMaxPairsPerSecond = 3.0;
+// The most of believed play one match report credits: a long honest match.
+constexpr int64_t kMaxCreditedMatchMs = 10 * 60'000;
+// Duel paces (seconds a pair) the server keeps: the fastest it believes, and the slowest
+// honest duel's that gives a sample (half of a 20-pair level in the 180 s duel).
+constexpr double kFastestPvpPace = 0.25;
+constexpr double kSlowestPvpPace = 18.0;
 
 }  // namespace
 
 std::string GameService::AdmitMatchStart(Context& ctx) {
-    const int64_t minute = ctx.nowMs / 60'000;
-    if (minute != startMinute_) {
-        startMinute_ = minute;
-        startsThisMinute_.clear();
-    }
-    if (int& starts = startsThisMinute_[ctx.uid]; starts++ >= options_.battleStartsPerMinute) {
+    if (!matchStarts_.Take(ctx.uid, ctx.nowMs)) {
         engine::Log::Warning("[server] match start refused: uid " + std::to_string(ctx.uid) + " started " +
-                             std::to_string(options_.battleStartsPerMinute) + " matches this minute");
+                             std::to_string(options_.battleStartsPerMinute) + " matches in the last minute");
         return kTooOften;
     }
     // A start beyond the open battles' bound ends the oldest open one as abandoned.
     ctx.store->AbandonBattles(ctx.uid, kMaxOpenBattles - 1, kKeptEndedBattles);
     return {};
+}
+
+std::string GameService::AdmitDuelApply(Context& ctx) {
+    // Answered with the match start's text, never with rs 1 (which the client takes for a
+    // duel still running and answers with an exit report).
+    if (duelApplies_.Take(ctx.uid, ctx.nowMs)) return {};
+    engine::Log::Warning("[server] duel application refused: uid " + std::to_string(ctx.uid) + " applied " +
+                         std::to_string(options_.duelAppliesPerMinute) + " times in the last minute");
+    return kTooOften;
+}
+
+void GameService::CreditPlay(PlayerRow& p, const BattleRow& battle, int64_t nowMs) {
+    p.playedMs += std::clamp<int64_t>(nowMs - battle.startedMs, 0, kMaxCreditedMatchMs);
 }
 
 bool GameService::ScoreBelievable(Context& ctx, const BattleRow& battle, int score) {
@@ -79,12 +93,17 @@ PvpProfile GameService::ProfileOf(const PlayerRow& p) {
 void GameService::Settle(Store& store, const PvpSettlement& s) {
     auto p = store.LoadPlayer(s.uid, clock_.Today());
     if (!p) return;
-    if (!s.friendRoom) p->pvpScore = s.scoreEnd;
+    if (!s.friendRoom) {
+        p->pvpScore = s.scoreEnd;
+        p->bestPvpScore = std::max(p->bestPvpScore, s.scoreEnd);
+    }
     p->pvpPlay += 1;
     if (s.won) p->pvpWin += 1;
-    if (s.clearedPairs > 0 && s.fightMs > 0) {
-        double sample = static_cast<double>(s.fightMs) / 1000.0 / s.clearedPairs;
-        p->pvpSpeed = std::clamp(p->pvpSpeed > 0 ? (p->pvpSpeed + sample) / 2 : sample, 0.0, 60.0);
+    p->playedMs += std::max<int64_t>(0, s.fightMs);
+    // A pace sample needs half the level's pairs believed cleared, timed on the server's clock.
+    if (s.pairs > 0 && s.clearedPairs * 2 >= s.pairs && s.fightMs > 0) {
+        double sample = std::clamp(static_cast<double>(s.fightMs) / 1000.0 / s.clearedPairs, kFastestPvpPace, kSlowestPvpPace);
+        p->pvpSpeed = std::clamp(p->pvpSpeed > 0 ? (p->pvpSpeed + sample) / 2 : sample, kFastestPvpPace, kSlowestPvpPace);
     }
     store.SavePlayer(*p);
 }

@@ -14,9 +14,14 @@ namespace gameserver {
 inline constexpr char kBadRequest[] = "请求数据错误";
 inline constexpr char kAlreadyClaimed[] = "奖励已领取";
 inline constexpr char kTooOften[] = "操作过于频繁，请稍后再试";
+inline constexpr char kStorageFull[] = "服务器存储已满，请稍后再试";
 inline constexpr int kFirstSkin = 20001;
 // The per-player key-value store: the game keeps a few dozen short values there.
 inline constexpr int64_t kMaxStoreKeys = 512;
+// An account is young until the server believes it played this long (matches and duels on
+// the server's clock): a young account's passes count for no region, its store quota is
+// small, and it stops at the database cap.
+inline constexpr int64_t kYoungPlayMs = 30 * 60'000;
 
 struct GameService::Context {
     int32_t cmd = 0;
