@@ -1,4 +1,4 @@
-// The rules of the economy and the store: gold and diamond edits, the gold a player may gain,
+// The rules of the economy and the store: gold and diamond edits, the gains a player may take,
 // skins by the way they are obtained, the grants of gift codes and deliveries, segment reward
 // claims and each player's share of the key-value store.
 #include <algorithm>

@@ -1,6 +1,6 @@
-// The rules of matches and duels: match starts a minute, what a match's score may be for the
-// time it ran, the pace a duel enters with and what a finished duel books, and the room
-// actions' share.
+// The rules of matches and duels: match starts and duel applications in any minute, what a
+// match's score may be for the time it ran and the play it is believed, the pace a duel
+// enters with and what a finished duel books, and the room actions' share.
 #include <algorithm>
 
 #include "engine/Log.h"
@@ -110,7 +110,7 @@ void GameService::Settle(Store& store, const PvpSettlement& s) {
 
 std::string GameService::RoomActionsRefused(int64_t uid) {
     engine::Log::Warning("[server] room search or join refused: uid " + std::to_string(uid) +
-                         " made its minute's share");
+                         " made its share of the last minute");
     return kTooOften;
 }
 

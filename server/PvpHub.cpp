@@ -302,6 +302,7 @@ int PvpHub::BookedChange(const Room& room, const Side& me, bool won, int change,
     const bool played = nowMs - room.startMs >= int64_t{room.modelNum} * config_.minMsPerPair && me.cleared > 0;
     return played ? bounded : std::min(bounded, 0);
 }
+
 void PvpHub::PairQueued(int64_t nowMs) {
     while (queue_.size() >= 2) {
         Waiting a = queue_[0], b = queue_[1];
