@@ -47,8 +47,8 @@ std::optional<int64_t> ParseAmountReason(const std::string& text) {
 
 // What a save of a segment reward row's claim flags says of the row's items: the entries
 // "id-state" joined by "~", state "1" claimed. Entries of no item of the row (an empty one
-// after a trailing "~" too) say nothing. A claim marks items claimed and none otherwise (the
-// client writes a claimed row with every state "1").
+// after a trailing "~" too) say nothing. A claim marks every item of the row claimed (the
+// client writes a claimed row so); a repair, a reset or a part of a row is no claim.
 struct ClaimFlags {
     std::vector<int> claimed;
     bool claim = false;
@@ -56,7 +56,6 @@ struct ClaimFlags {
 
 ClaimFlags ReadClaimFlags(const std::string& value, const SegmentRewardRow& row) {
     ClaimFlags out;
-    bool unclaimed = false;
     size_t start = 0;
     while (start <= value.size()) {
         size_t end = value.find('~', start);
@@ -68,13 +67,13 @@ ClaimFlags ReadClaimFlags(const std::string& value, const SegmentRewardRow& row)
         if (ec != std::errc() || p == entry.data() + entry.size() || *p != '-') continue;
         const bool ofRow = std::any_of(row.items.begin(), row.items.end(), [&](const auto& i) { return i.first == item; });
         if (!ofRow) continue;
-        if (entry.substr(static_cast<size_t>(p - entry.data()) + 1) == "1") {
-            if (std::find(out.claimed.begin(), out.claimed.end(), item) == out.claimed.end()) out.claimed.push_back(item);
-        } else {
-            unclaimed = true;
-        }
+        if (entry.substr(static_cast<size_t>(p - entry.data()) + 1) == "1" &&
+            std::find(out.claimed.begin(), out.claimed.end(), item) == out.claimed.end())
+            out.claimed.push_back(item);
     }
-    out.claim = !out.claimed.empty() && !unclaimed;
+    out.claim = !row.items.empty() && std::all_of(row.items.begin(), row.items.end(), [&](const auto& i) {
+        return std::find(out.claimed.begin(), out.claimed.end(), i.first) != out.claimed.end();
+    });
     return out;
 }
 

@@ -375,12 +375,11 @@ TEST_F(ServerTest, ARepeatedSegmentClaimIsRefusedWhileOtherWritesPass) {
     };
     // key, value, accepted
     for (auto [key, value, accepted] : std::vector<std::tuple<std::string, std::string, bool>>{
-             {"segmentReward_300", "10001-1", true},
-             {"segmentReward_300", "10001-1", false},                  // the same claim again
+             {"segmentReward_300", "10001-1", true},                   // a part of a row claims nothing
              {"segmentReward_300", "10001-1~20010-0~10002-0", true},   // the reader's repair
              {"segmentReward_300", "10001-1~20010-1~10002-1", true},   // the repaired row's claim
-             {"segmentReward_300", "10001-1~20010-1~10002-1", false},
-             {"segmentReward_300", "10001-1~20010-1", false},          // a part of a claimed row
+             {"segmentReward_300", "10001-1~20010-1~10002-1", false},  // the same claim again
+             {"segmentReward_300", "10001-1~20010-1", true},
              {"segmentReward_300", "10001-1~20010-1~10002-1~", false},  // a trailing "~"
              {"segmentReward_300", "10001-0~20010-0~10002-0", true},   // the flags written back to 0
              {"segmentReward_300", "10001-1~20010-1~10002-1", false},  // claim the same items again
@@ -394,6 +393,32 @@ TEST_F(ServerTest, ARepeatedSegmentClaimIsRefusedWhileOtherWritesPass) {
     PBNS::C2SPlayerDataGet get;
     get.set_datakey("segmentReward_300");
     EXPECT_EQ(Expect<PBNS::S2CPlayerDataGet>(PBNS::PLAYER_DATA_GET, get, s).datavalue(), "10001-0~20010-0~10002-0");
+}
+
+// An item a later table adds to a claimed row stays claimable: the record is per item.
+class SegmentTableTest : public ServerFixture {
+protected:
+    void Configure(ServiceOptions& options) override {
+        if (!extraItem_) return;
+        for (auto& row : options.tables.segmentRewards)
+            if (row.classScore == 300) row.items.emplace_back(80002, 1);
+    }
+    bool extraItem_ = false;
+};
+
+TEST_F(SegmentTableTest, AnItemTheTableAddsLaterStaysClaimable) {
+    auto save = [&](const std::string& value) {
+        PBNS::C2SPlayerDataSave req;
+        req.set_datakey("segmentReward_300");
+        req.set_datavalue(value);
+        return Call(PBNS::PLAYER_DATA_SAVE, req, Login("claimer")).cmd == PBNS::PLAYER_DATA_SAVE;
+    };
+    EXPECT_TRUE(save("10001-1~20010-1~10002-1"));
+    extraItem_ = true;
+    RestartServer();
+    EXPECT_TRUE(save("10001-1~20010-1~10002-1~80002-0")) << "the reader's repair";
+    EXPECT_TRUE(save("10001-1~20010-1~10002-1~80002-1")) << "the new item's claim";
+    EXPECT_FALSE(save("10001-1~20010-1~10002-1~80002-1"));
 }
 
 TEST_F(ServerTest, StoreWritesKeepOtherKeysAndBatchReadsAnswerEveryKey) {
