@@ -224,7 +224,15 @@ int PVPSystem::ScoreOnWin(const PvpMatchCounters* c, float mySpeed, float p2Spee
 
 void PVPSystem::TakeGiveUpLoss() const {
     if (isTeam) return;
-    PlayeData::Instance().pvpScore = ClampScore(int64_t{myPVPData.pvpStartScore} + SetScoreOnLost());
+    PlayeData::Instance().pvpScore = ClampScore(int64_t{myPVPData.pvpStartScore} + LossAsBooked());
+}
+
+int PVPSystem::LossAsBooked() const {
+    // Judged by the match's own count, not a clock, so a bot on the fixed step agrees with
+    // the server: a duel left with no pair cleared gains nothing.
+    const MatchGameController* g = MatchGameController::Instance();
+    const int loss = SetScoreOnLost();
+    return g && g->levelScore > 0 ? loss : std::min(loss, 0);
 }
 
 int PVPSystem::ScoreOnLost(const PvpMatchCounters* c, float mySpeed, float p2Speed) {
@@ -407,7 +415,7 @@ void PVPSystem::SendMessage_FightExit(int result, int clearedPairs, int seconds,
         req.set_fightwithrobotplaytimesec(seconds);
         auto* change = req.mutable_fightwithrobotpvpscorechangebyclient();
         change->set_scoreonwin(SetScoreOnWin());
-        change->set_scoreonlost(SetScoreOnLost());
+        change->set_scoreonlost(LossAsBooked());
     }
     RoomResetting();
     Post(req, true, [action, failed](Reply reply) {

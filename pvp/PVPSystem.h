@@ -155,6 +155,9 @@ public:
     static int ScoreOnWin(const PvpMatchCounters* counters, float mySpeed, float p2Speed);
     static int ScoreOnLost(const PvpMatchCounters* counters, float mySpeed, float p2Speed);
     static int ClampScore(int64_t score);
+    // The loss of a robot duel or a given-up fight as the server books it: the formula's, but
+    // never a gain when the match cleared no pair.
+    int LossAsBooked() const;
     // A fight left without its result screen (given up, or abandoned for an invite): outside
     // a friend room the stored trophy score takes the loss, clamped.
     void TakeGiveUpLoss() const;

@@ -328,6 +328,13 @@ void UIMatchPVPVictory::EndFlights() {
             if (e && e->obj) engine::tween::Tweens::Kill(e->obj->transform());
 }
 
+// A win over a person shows the room's end score when a reply of this duel carried it (the
+// server books no gain for a duel nobody played); a robot duel's, the client's own formula.
+int UIMatchPVPVictory::VictoryGain(const PVPSystem& s) {
+    if (s.robotType == 0 && s.pvpEndScoreFromReply) return s.myPVPData.pvpEndScore - s.myPVPData.pvpStartScore;
+    return s.SetScoreOnWin();
+}
+
 void UIMatchPVPVictory::SetMyData() {
     SetMyCard();
     PVPSystem& s = Session();
@@ -339,7 +346,7 @@ void UIMatchPVPVictory::SetMyData() {
                                      static_cast<engine::Component*>(myTrophyNum.get())})
             if (auto* parent = PvpScreenKit::ParentOf(c)) parent->SetActive(false);
     }
-    const int gain = s.SetScoreOnWin();
+    const int gain = VictoryGain(s);
     if (trophyChangeNum) trophyChangeNum->SetText(Change(gain));
     if (s.isTeam) return;
     const int score = PVPSystem::ClampScore(int64_t{s.myPVPData.pvpStartScore} + gain);
@@ -489,7 +496,7 @@ engine::Routine UIMatchPVPVictory::AddTrophy() {
     if (!PvpScreenKit::Life::Alive(alive)) co_return;
     const PVPSystem& s = Session();
     const int start = s.myPVPData.pvpStartScore;
-    const int score = PVPSystem::ClampScore(int64_t{start} + s.SetScoreOnWin());
+    const int score = PVPSystem::ClampScore(int64_t{start} + VictoryGain(s));
     engine::Routine flight = GetFlyTrophy(
         10, coinVfxRoot, trophyObj, true,
         life_.Guard([this] { Pulse(trophyImage ? trophyImage->transform() : nullptr, upTrophyTween); }),
@@ -693,11 +700,11 @@ void UIMatchPVPFailure::SetMyData() {
     // A human duel's change is the server's, when a reply of this duel carried it; otherwise
     // (a robot duel, or no such reply) the client's own loss formula, as the server bounds it.
     const bool fromServer = s.robotType == 0 && s.pvpEndScoreFromReply;
-    const int change = fromServer ? me.pvpEndScore - me.pvpStartScore : s.SetScoreOnLost();
+    const int change = fromServer ? me.pvpEndScore - me.pvpStartScore : s.LossAsBooked();
     if (trophyChangeNum) trophyChangeNum->SetText(Change(change));
     if (!s.isTeam)
         PlayeData::Instance().pvpScore =
-            fromServer ? me.pvpEndScore : PVPSystem::ClampScore(int64_t{me.pvpStartScore} + s.SetScoreOnLost());
+            fromServer ? me.pvpEndScore : PVPSystem::ClampScore(int64_t{me.pvpStartScore} + change);
     ShowUseProp();
 }
 

@@ -21,6 +21,7 @@ class Image;
 class SceneObject;
 class Text;
 }  // namespace engine
+class PVPSystem;
 
 // What both screens share: the cards, the summary's cards and the way back.
 class PvpResultBase {
@@ -118,6 +119,8 @@ public:
                                  std::function<void(engine::SceneObject*)> callBack, std::function<void()> middleCallBack,
                                  std::function<void()> endCallback, engine::Vector3 startPos, engine::Vector3 endPos,
                                  float moveTime, float startScale, std::function<void()> openBtnCallBack);
+    // The trophy change the screen shows and stores.
+    static int VictoryGain(const PVPSystem& s);
     // The trophy gain: ten trophies fly to the counter while it counts to the new score.
     engine::Routine AddTrophy();
 

@@ -129,6 +129,29 @@ const char* const kMigrations[] = {
         last_request_ms INTEGER NOT NULL);
     ALTER TABLE accounts ADD COLUMN newest_token_ms INTEGER NOT NULL DEFAULT 0;
     )sql",
+    // 6: a gold spend that came before its skin's report is a record of its own, no longer
+    // a paid grant of skin 0 (which the next spend of that amount would take as paid); the
+    // segment reward items each player claimed; each player's best booked trophy score
+    // (from the stored score and the highest the segment track reached) and believed play
+    // (accounts made before this step count as past any young stage: a day of play).
+    R"sql(
+    CREATE TABLE prepaid_spends (
+        uid INTEGER PRIMARY KEY,
+        amount INTEGER NOT NULL,
+        made_ms INTEGER NOT NULL);
+    INSERT OR REPLACE INTO prepaid_spends (uid, amount, made_ms)
+        SELECT uid, amount, made_ms FROM skin_grants WHERE skin_id = 0 AND kind = 1;
+    DELETE FROM skin_grants WHERE skin_id = 0 AND kind = 1;
+    CREATE TABLE segment_claims (
+        uid INTEGER NOT NULL,
+        class_score INTEGER NOT NULL,
+        item INTEGER NOT NULL,
+        PRIMARY KEY (uid, class_score, item)) WITHOUT ROWID;
+    ALTER TABLE players ADD COLUMN best_pvp_score INTEGER NOT NULL DEFAULT 0;
+    ALTER TABLE players ADD COLUMN played_ms INTEGER NOT NULL DEFAULT 0;
+    UPDATE players SET played_ms = 86400000, best_pvp_score = MIN(5000, MAX(pvp_score, COALESCE(
+        (SELECT CAST(value AS INTEGER) FROM kv WHERE kv.uid = players.uid AND kv.key = 'segmentUIMaxScore'), 0)));
+    )sql",
 };
 
 }  // namespace

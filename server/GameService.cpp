@@ -14,13 +14,12 @@
 #include "engine/codec/Digest.h"
 #include "server/LoginToken.h"
 #include "server/Package.h"
+#include "server/ServiceContext.h"
 
 namespace gameserver {
 namespace {
 
 const char kRelogin[] = "请重新登录";
-const char kBadRequest[] = "请求数据错误";
-const char kAlreadyClaimed[] = "奖励已领取";
 const char kLoginRefused[] = "登录验证失败，请重新登录!";
 
 constexpr size_t kMaxNameBytes = 64;
@@ -28,35 +27,9 @@ constexpr size_t kMaxUrlBytes = 512;
 constexpr size_t kMaxKeyBytes = 128;
 constexpr size_t kMaxValueBytes = 16 * 1024;
 constexpr size_t kMaxLoginIdBytes = 128;
-constexpr int64_t kMaxAmountChange = 10'000'000;
-constexpr int kMaxScore = 100'000'000;
-// A match report is held against what the server saw of the match. Its play time may run
-// past the time since GAME_START by this grace (the start's round trip, the client's clock).
-constexpr int64_t kPlayTimeGraceMs = 5000;
-// Scoring: a fused pair scores 0.5 × combo + 0.5, and the combo tops out at 20, so the best
-// pair is worth 10.5. Each pair takes two drags into the door; a player fuses no more than
-// three pairs a second. A run of t seconds therefore scores at most 31.5 × t; one best pair
-// more covers rounding.
-constexpr double kBestPairScore = 0.5 * 20 + 0.5;
-constexpr double kMaxPairsPerSecond = 3.0;
-// The per-player key-value store: the game keeps a few dozen short values there.
-constexpr int64_t kMaxStoreKeys = 512;
-constexpr int64_t kMaxStoreBytes = 1024 * 1024;
-// Matches started and not yet reported, per player: the game runs one at a time; a few more
-// cover a report lost on the way.
-constexpr int kMaxOpenBattles = 4;
-// Ended battles kept per player (a repeated report of one is refused as ended).
-constexpr int kKeptEndedBattles = 8;
 constexpr int kRankPlaces = 35;
 constexpr int kGeneraldutyPlaces = 200;
 constexpr int kCampTopPlayers = 200;
-// A day's gold gains, beyond those the server granted itself, of a long honest session: this
-// many of the largest single grant.
-constexpr int64_t kDailyGoldGrants = 200;
-// A gold spend kept for the skin report that follows it (the client's older order).
-constexpr int64_t kPrepaidForMs = 120'000;
-constexpr int kFirstSkin = 20001;
-constexpr int kGoldItem = 10001;
 
 // The "item=count" entries of an award text (entries that do not read are skipped).
 std::vector<std::pair<int, int64_t>> AwardItems(const std::string& award) {
@@ -126,22 +99,6 @@ uint64_t RandomSeed() {
     while (getrandom(&seed, sizeof seed, 0) != static_cast<ssize_t>(sizeof seed)) {
     }
     return seed;
-}
-
-// "amount_reason": a signed decimal amount, "_", reason 1 (gain, amount >= 0) or 2 (spend,
-// amount <= 0). None for anything else or an amount beyond the bound.
-std::optional<int64_t> ParseAmountReason(const std::string& text) {
-    auto sep = text.find('_');
-    if (sep == std::string::npos || sep == 0) return std::nullopt;
-    int64_t amount = 0;
-    const char* begin = text.data();
-    const char* mid = begin + sep;
-    auto [p, ec] = std::from_chars(begin, mid, amount);
-    if (ec != std::errc() || p != mid || amount < -kMaxAmountChange || amount > kMaxAmountChange) return std::nullopt;
-    std::string reason = text.substr(sep + 1);
-    if (reason == "1" && amount >= 0) return amount;
-    if (reason == "2" && amount <= 0) return amount;
-    return std::nullopt;
 }
 
 std::optional<float> ParseSpeed(const std::string& text) {
@@ -239,32 +196,6 @@ int ToInt(int64_t v) {
 
 }  // namespace
 
-struct GameService::Context {
-    int32_t cmd = 0;
-    int64_t uid = 0;
-    int64_t nowMs = 0;
-    int64_t today = 0;
-    Store* store = nullptr;
-    Database* db = nullptr;
-    bool write = true;
-    bool needsSession = true;
-    std::string_view sessionId;
-    std::unique_lock<std::mutex> writeLock;     // held by a writer from Open() to the end
-    std::optional<Database::Transaction> tx;  // opened by Open(), after the request decoded
-    std::optional<PlayerRow> player;  // loaded on first use
-    std::vector<PvpSettlement> settlements;  // duel outcomes to book with this request
-    bool rollback = false;  // the handler refused after writing: keep none of it
-
-    PlayerRow& Player() {
-        if (!player) player = store->LoadPlayer(uid, today);
-        if (!player) {
-            player.emplace();
-            player->uid = uid;
-        }
-        return *player;
-    }
-};
-
 namespace {
 
 void FillShow(const RankedPlayer& p, PBNS::PlayerInfoShow* show) {
@@ -315,25 +246,6 @@ void FillInfo(Store& store, const PlayerRow& p, int64_t today, PBNS::PlayerInfo*
     (*info->mutable_passcountother())[9] = total(kPlayWFood);
 }
 
-// A player who has not finished a duel has no pace yet (stored as 0). A pace of 0 seconds a
-// pair would read as the fastest player there is and match them with a robot that clears the
-// table in seconds, so the duels take this starting pace until the first finished duel gives
-// a sample of the player's own (Settle). The statistics keep showing the stored figure.
-constexpr double kStartingPvpSpeed = 5.0;
-
-PvpProfile ProfileOf(const PlayerRow& p) {
-    PvpProfile out;
-    out.uid = p.uid;
-    out.name = p.name.empty() ? "玩家" + std::to_string(p.uid) : p.name;
-    out.iconUrl = p.iconUrl;
-    out.provinceId = p.provinceId;
-    out.abilitySpeed = static_cast<float>(p.pvpSpeed > 0 ? p.pvpSpeed : kStartingPvpSpeed);
-    out.pvpScore = p.pvpScore;
-    out.numAllPlay = p.pvpPlay;
-    out.numAllWin = p.pvpWin;
-    return out;
-}
-
 }  // namespace
 
 namespace {
@@ -369,7 +281,12 @@ std::unique_ptr<GameService> GameService::Create(ServiceOptions options, std::st
     return std::unique_ptr<GameService>(new GameService(std::move(options), std::move(db)));
 }
 
-GameService::GameService(ServiceOptions options, std::unique_ptr<Database> db) : options_(std::move(options)) {
+GameService::GameService(ServiceOptions options, std::unique_ptr<Database> db)
+    : options_(std::move(options)),
+      newAccounts_(options_.newAccountsPerMinute),
+      newInstallKeys_(options_.newAccountsPerMinute),
+      matchStarts_(options_.battleStartsPerMinute),
+      duelApplies_(options_.duelAppliesPerMinute) {
     idle_.push_back(std::move(db));
     PvpConfig config;
     config.robotAfterMs = options_.robotAfterMs;
@@ -546,19 +463,6 @@ auto GameService::WithPvp(Context& ctx, F&& fn) {
     return result;
 }
 
-void GameService::Settle(Store& store, const PvpSettlement& s) {
-    auto p = store.LoadPlayer(s.uid, clock_.Today());
-    if (!p) return;
-    if (!s.friendRoom) p->pvpScore = s.scoreEnd;
-    p->pvpPlay += 1;
-    if (s.won) p->pvpWin += 1;
-    if (s.clearedPairs > 0 && s.fightMs > 0) {
-        double sample = static_cast<double>(s.fightMs) / 1000.0 / s.clearedPairs;
-        p->pvpSpeed = std::clamp(p->pvpSpeed > 0 ? (p->pvpSpeed + sample) / 2 : sample, 0.0, 60.0);
-    }
-    store.SavePlayer(*p);
-}
-
 // ---- common ----
 
 std::string GameService::ServerTime(Context& ctx, const PBNS::C2SGetServerTime&, PBNS::S2CGetServerTime& reply) {
@@ -719,29 +623,10 @@ std::string GameService::PlayerEdit(Context& ctx, const PBNS::C2SPlayerEdit& req
             p.provinceChangeDay = ctx.today;
             break;
         case 7:
-        case 9: {
-            auto amount = ParseAmountReason(text);
-            if (!amount) return "数值格式错误";
-            int64_t& balance = req.edittype() == 7 ? p.gold : p.diamond;
-            const bool gold = req.edittype() == 7;
-            // The spend of a gold purchase that the skin report already paid settles it.
-            if (gold && *amount < 0) {
-                if (auto skin = ctx.store->PaidSkinOfPrice(ctx.uid, -*amount)) {
-                    ctx.store->DropSkinGrant(ctx.uid, *skin, Store::kGrantPaid);
-                    break;
-                }
-            }
-            int64_t after = balance + *amount;
-            if (after < 0) return gold ? "金币不足" : "钻石不足";
-            if (after > std::numeric_limits<int32_t>::max()) return "数值超出范围";
-            // Checked last: a refused edit books nothing.
-            if (gold && *amount > 0) {
-                if (std::string refused = BoundGoldGain(ctx, p, *amount); !refused.empty()) return refused;
-            }
-            if (gold && *amount < 0) ctx.store->SetPrepaid(ctx.uid, -*amount, ctx.nowMs);
-            balance = after;
+        case 9:
+            if (std::string refused = ApplyAmountEdit(ctx, p, req.edittype() == 7, text); !refused.empty())
+                return refused;
             break;
-        }
         default:
             return "未知修改类型";
     }
@@ -749,38 +634,6 @@ std::string GameService::PlayerEdit(Context& ctx, const PBNS::C2SPlayerEdit& req
     FillInfo(*ctx.store, p, ctx.today, reply.mutable_playerinfo());
     return {};
 }
-
-namespace {
-
-// The entries "id-state" of a segment reward row's claim flags, joined by "~".
-std::vector<std::pair<std::string, std::string>> ClaimEntries(const std::string& value) {
-    std::vector<std::pair<std::string, std::string>> out;
-    size_t start = 0;
-    while (start <= value.size()) {
-        size_t end = value.find('~', start);
-        if (end == std::string::npos) end = value.size();
-        const std::string entry = value.substr(start, end - start);
-        const size_t dash = entry.find('-');
-        out.emplace_back(entry.substr(0, dash), dash == std::string::npos ? std::string() : entry.substr(dash + 1));
-        start = end + 1;
-    }
-    return out;
-}
-
-// A claim of a segment reward row that was claimed whole before: every item it marks
-// claimed already stood claimed at its place. The client grants a claim only once its save
-// is answered, so refusing the repeat keeps a row from paying twice (two devices, a stale
-// screen).
-bool RepeatsAClaim(const std::string& stored, const std::string& value) {
-    if (stored.empty() || value.empty()) return false;
-    const auto now = ClaimEntries(value), before = ClaimEntries(stored);
-    if (now.size() > before.size()) return false;
-    for (size_t i = 0; i < now.size(); ++i)
-        if (now[i].second != "1" || before[i] != now[i]) return false;
-    return true;
-}
-
-}  // namespace
 
 std::string GameService::PlayerDataSave(Context& ctx, const PBNS::C2SPlayerDataSave& req,
                                         PBNS::S2CPlayerDataSave& reply) {
@@ -791,37 +644,15 @@ std::string GameService::PlayerDataSave(Context& ctx, const PBNS::C2SPlayerDataS
     if (!req.datakey().empty() && !valid(req.datakey(), req.datavalue())) return kBadRequest;
     for (const auto& e : req.keyvaluemap())
         if (!valid(e.key(), e.value())) return kBadRequest;
-    auto repeats = [&](const std::string& k, const std::string& v) {
-        return k.rfind("segmentReward_", 0) == 0 && RepeatsAClaim(ctx.store->KvGet(ctx.uid, k), v);
-    };
-    if (!req.datakey().empty() && repeats(req.datakey(), req.datavalue())) return kAlreadyClaimed;
-    if (DatabaseFull(*ctx.store, "stored value")) return "服务器存储已满，请稍后再试";
+    ClaimRecords claims;
+    if (!req.datakey().empty() && ClaimRepeated(ctx, req.datakey(), req.datavalue(), &claims)) return kAlreadyClaimed;
+    if (DatabaseFull(*ctx.store, "stored value", PastYoungStage(ctx.Player()))) return kStorageFull;
     for (const auto& e : req.keyvaluemap())
-        if (repeats(e.key(), e.value())) return kAlreadyClaimed;
+        if (ClaimRepeated(ctx, e.key(), e.value(), &claims)) return kAlreadyClaimed;
     if (!req.datakey().empty()) ctx.store->KvSet(ctx.uid, req.datakey(), req.datavalue());
     for (const auto& e : req.keyvaluemap()) ctx.store->KvSet(ctx.uid, e.key(), e.value());
-    // The quota: the player's last measured use plus everything saved since bounds the use
-    // from above, so the store is measured again only when that bound reaches the quota.
-    KvUsage added;
-    if (!req.datakey().empty()) added = {1, static_cast<int64_t>(req.datakey().size() + req.datavalue().size())};
-    for (const auto& e : req.keyvaluemap()) {
-        added.keys += 1;
-        added.bytes += static_cast<int64_t>(e.key().size() + e.value().size());
-    }
-    auto bound = usageBound_.find(ctx.uid);
-    if (bound == usageBound_.end() || bound->second.keys + added.keys > kMaxStoreKeys ||
-        bound->second.bytes + added.bytes > kMaxStoreBytes) {
-        KvUsage usage = ctx.store->KvUsageOf(ctx.uid);
-        if (usage.keys > kMaxStoreKeys || usage.bytes > kMaxStoreBytes) {
-            usageBound_.erase(ctx.uid);
-            ctx.rollback = true;  // none of this request's values are kept
-            return "存储空间已满";
-        }
-        usageBound_[ctx.uid] = usage;
-    } else {
-        bound->second.keys += added.keys;
-        bound->second.bytes += added.bytes;
-    }
+    if (std::string refused = ChargeStoreQuota(ctx, req); !refused.empty()) return refused;
+    RecordClaims(ctx, claims);
     reply.set_datakey(req.datakey());
     return {};
 }
@@ -865,19 +696,8 @@ std::string GameService::PlayerCdkUse(Context& ctx, const PBNS::C2SPlayerCdkUse&
 
 std::string GameService::GameStart(Context& ctx, const PBNS::C2SGameStart& req, PBNS::S2CGameStart& reply) {
     if (!IsPlayType(req.type())) return "玩法无效";
-    const int64_t minute = ctx.nowMs / 60'000;
-    if (minute != startMinute_) {
-        startMinute_ = minute;
-        startsThisMinute_.clear();
-    }
-    if (int& starts = startsThisMinute_[ctx.uid]; starts++ >= options_.battleStartsPerMinute) {
-        engine::Log::Warning("[server] match start refused: uid " + std::to_string(ctx.uid) + " started " +
-                             std::to_string(options_.battleStartsPerMinute) + " matches this minute");
-        return "操作过于频繁，请稍后再试";
-    }
+    if (std::string refused = AdmitMatchStart(ctx); !refused.empty()) return refused;
     std::string battleId = RandomHex(16);
-    // A start beyond the open battles' bound ends the oldest open one as abandoned.
-    ctx.store->AbandonBattles(ctx.uid, kMaxOpenBattles - 1, kKeptEndedBattles);
     ctx.store->CreateBattle(battleId, ctx.uid, req.type(), ctx.nowMs);
     ctx.store->AddDay(ctx.uid, ctx.today, req.type(), 1, 0);
     reply.set_battleid(battleId);
@@ -887,13 +707,7 @@ std::string GameService::GameStart(Context& ctx, const PBNS::C2SGameStart& req, 
 std::string GameService::GamePass(Context& ctx, const PBNS::C2SGamePass& req, PBNS::S2CGamePass& reply) {
     auto battle = ctx.store->Battle(req.battleid());
     if (!battle || battle->uid != ctx.uid || battle->finished) return "对局无效";
-    if (req.score() < 0 || req.score() > kMaxScore || req.usetimems() < 0) return kBadRequest;
-    // The score is held to what the time since the start allows at the best combo. The reported
-    // use time is not: a longer one gains a player nothing, and a client on a fixed step (the
-    // bots, the replay tests) plays its minutes faster than the clock.
-    int64_t playedMs = std::max<int64_t>(0, ctx.nowMs - battle->startedMs) + kPlayTimeGraceMs;
-    double bestScore = static_cast<double>(playedMs) / 1000.0 * kMaxPairsPerSecond * kBestPairScore + kBestPairScore;
-    if (req.score() > bestScore) return kBadRequest;
+    if (req.score() < 0 || req.usetimems() < 0 || !ScoreBelievable(ctx, *battle, req.score())) return kBadRequest;
     ctx.store->FinishBattle(req.battleid());
     if (req.iswin()) {
         ctx.store->AddDay(ctx.uid, ctx.today, battle->playType, 0, 1);
@@ -904,8 +718,9 @@ std::string GameService::GamePass(Context& ctx, const PBNS::C2SGamePass& req, PB
     if (battle->playType == kPlayUnlimitedTime && req.score() > p.utMaxScore) {
         p.utMaxScore = req.score();
         p.utInRankCount += 1;
-        ctx.store->SavePlayer(p);
     }
+    CreditPlay(p, *battle, ctx.nowMs);
+    ctx.store->SavePlayer(p);
     FillBase(*ctx.store, p, ctx.today, reply.mutable_playerinfobase());
     return {};
 }
@@ -913,111 +728,7 @@ std::string GameService::GamePass(Context& ctx, const PBNS::C2SGamePass& req, PB
 // ---- skins ----
 
 std::string GameService::SkinNew(Context& ctx, const PBNS::C2SSkinNew& req, PBNS::S2CSkinNew&) {
-    const int id = req.skininfo().id(), way = req.skininfo().getway();
-    const SkinRow* skin = options_.tables.Skin(id);
-    if (!skin) return "皮肤无效";
-    if (ctx.store->HasSkin(ctx.uid, id)) return {};  // a repeated report (a retry) books nothing more
-    auto refuse = [&](const char* why, const char* text) {
-        engine::Log::Warning("[server] skin " + std::to_string(id) + " by way " + std::to_string(way) +
-                             " refused for uid " + std::to_string(ctx.uid) + ": " + why);
-        return std::string(text);
-    };
-    const bool gift = ctx.store->SkinGrant(ctx.uid, id, Store::kGrantGift).has_value();
-    switch (way) {
-        case 0:
-            if (id != kFirstSkin && skin->getSkin != 0 && !gift) return refuse("not the first skin", "皮肤无效");
-            break;
-        case 1:
-        case 2:
-        case 3:
-        case 5:
-            if (skin->getSkin != way && !gift) return refuse("not a skin of that kind", "皮肤无效");
-            break;
-        case 4: {
-            if (gift) break;
-            if (skin->getSkin != 4) return refuse("not a gold skin", "皮肤无效");
-            // Paid already by the spend that came first, or paid now: the spend that follows
-            // settles the purchase without a second charge.
-            auto prepaid = ctx.store->Prepaid(ctx.uid);
-            if (prepaid && prepaid->first == skin->price && ctx.nowMs - prepaid->second <= kPrepaidForMs) {
-                ctx.store->DropPrepaid(ctx.uid);
-                break;
-            }
-            PlayerRow& p = ctx.Player();
-            if (p.gold < skin->price) return refuse("gold short of the price", "金币不足");
-            p.gold -= skin->price;
-            ctx.store->SavePlayer(p);
-            ctx.store->AddSkinGrant(ctx.uid, id, Store::kGrantPaid, skin->price, ctx.nowMs);
-            break;
-        }
-        case 12:
-            if (!options_.dev) return refuse("a GM grant on a server without --dev", "皮肤无效");
-            break;
-        default:
-            return refuse("an unknown way", "皮肤无效");
-    }
-    if (gift) ctx.store->DropSkinGrant(ctx.uid, id, Store::kGrantGift);
-    ctx.store->AddSkin(ctx.uid, id, way, ctx.nowMs);
-    return {};
-}
-
-std::string GameService::BoundGoldGain(Context& ctx, const PlayerRow& p, int64_t amount) {
-    // A gain the server granted itself (gift code, delivery) is taken as it stands, once.
-    if (ctx.store->SkinGrant(ctx.uid, static_cast<int>(std::min<int64_t>(amount, kMaxAmountChange)), Store::kGrantGold)) {
-        ctx.store->DropSkinGrant(ctx.uid, static_cast<int>(amount), Store::kGrantGold);
-        return {};
-    }
-    // Otherwise no more than the largest single payout, the unlimited-time reward for the
-    // player's best score included, and a day's share.
-    const int64_t tableBound = std::max<int64_t>(options_.tables.maxTableGoldGrant, 1);
-    const int64_t single = std::max<int64_t>(tableBound, 1000 + 2 * int64_t{p.utMaxScore});
-    const int64_t daily = kDailyGoldGrants * tableBound;
-    const int64_t today = ctx.store->DailyTotal(ctx.uid, ctx.today, Store::kDailyGoldGrants);
-    if (amount > single || today + amount > daily) {
-        engine::Log::Warning("[server] gold gain of " + std::to_string(amount) + " refused: uid " + std::to_string(ctx.uid) +
-                             " (bound " + std::to_string(single) + ", today " + std::to_string(today) + " of " +
-                             std::to_string(daily) + ")");
-        return "数值超出范围";
-    }
-    ctx.store->AddDailyTotal(ctx.uid, ctx.today, Store::kDailyGoldGrants, amount);
-    return {};
-}
-
-void GameService::BookAwardGrants(Context& ctx, const std::vector<std::pair<int, int64_t>>& items) {
-    for (auto [item, count] : items) {
-        if (item == kGoldItem && count > 0 && count <= kMaxAmountChange)
-            ctx.store->AddSkinGrant(ctx.uid, static_cast<int>(count), Store::kGrantGold, count, ctx.nowMs);
-        auto type = options_.tables.itemTypes.find(item);
-        if (type != options_.tables.itemTypes.end() && type->second == 2 && options_.tables.IsSkin(item))
-            ctx.store->AddSkinGrant(ctx.uid, item, Store::kGrantGift, 0, ctx.nowMs);
-    }
-}
-
-std::string GameService::AdmitNew(Store& store, int64_t nowMs, NewKind kind) {
-    // At most so many a minute on this server, and none once the file is full.
-    MinuteBudget& budget = kind == NewKind::Account ? newAccounts_ : newInstallKeys_;
-    const char* what = kind == NewKind::Account ? "new account" : "new install key";
-    const int64_t minute = nowMs / 60'000;
-    if (minute != budget.minute) {
-        budget.minute = minute;
-        budget.used = 0;
-    }
-    if (budget.used >= options_.newAccountsPerMinute) {
-        engine::Log::Warning(std::string("[server] ") + what + " refused: " +
-                             std::to_string(options_.newAccountsPerMinute) + " made this minute");
-        return "注册人数过多，请稍后再试";
-    }
-    if (DatabaseFull(store, what)) return "服务器存储已满，请稍后再试";
-    ++budget.used;
-    return {};
-}
-
-bool GameService::DatabaseFull(Store& store, const char* what) {
-    const int64_t bytes = store.DatabaseBytes();
-    if (bytes < options_.maxDatabaseBytes) return false;
-    engine::Log::Warning(std::string("[server] ") + what + " refused: the database holds " + std::to_string(bytes) +
-                         " bytes, its cap is " + std::to_string(options_.maxDatabaseBytes));
-    return true;
+    return BookSkin(ctx, req.skininfo().id(), req.skininfo().getway());
 }
 
 std::string GameService::SkinList(Context& ctx, const PBNS::C2SSkinList&, PBNS::S2CSkinList& reply) {
@@ -1031,7 +742,7 @@ namespace {
 
 // Every region, most of today's main-level passes first (ties by region id).
 std::vector<std::pair<int, int>> RegionOrder(Store& store, int64_t today, int regionCount, int perPlayerCap) {
-    std::map<int, int> passes = store.RegionPasses(today, perPlayerCap);
+    std::map<int, int> passes = store.RegionPasses(today, perPlayerCap, kYoungPlayMs);
     std::vector<std::pair<int, int>> order;
     for (int id = 0; id < regionCount; ++id) order.emplace_back(id, passes.count(id) ? passes[id] : 0);
     std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.second > b.second; });
@@ -1132,6 +843,7 @@ std::string GameService::TopicCampMain(Context& ctx, const PBNS::C2STopicCampMai
 // ---- duels ----
 
 std::string GameService::PvpApply(Context& ctx, const PBNS::C2SApply& req, PBNS::S2CApply& reply) {
+    if (std::string refused = AdmitDuelApply(ctx); !refused.empty()) return refused;
     PvpProfile me = ProfileOf(ctx.Player());
     reply.set_rs(WithPvp(ctx, [&](PvpHub& hub) { return hub.Apply(me, req.showdata(), ctx.nowMs, reply.mutable_mydata()); }));
     if (reply.rs() != 0) reply.clear_mydata();
@@ -1210,12 +922,6 @@ std::string GameService::TeamReadyJoin(Context& ctx, const PBNS::C2STeamReadyJoi
     }));
     if (limited) return RoomActionsRefused(ctx.uid);
     return {};
-}
-
-std::string GameService::RoomActionsRefused(int64_t uid) {
-    engine::Log::Warning("[server] room search or join refused: uid " + std::to_string(uid) +
-                         " made its minute's share");
-    return "操作过于频繁，请稍后再试";
 }
 
 // ---- goods delivery ----

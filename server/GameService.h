@@ -31,6 +31,7 @@
 #include "server/Database.h"
 #include "server/Package.h"
 #include "server/PvpHub.h"
+#include "server/RateRing.h"
 #include "server/ServerClock.h"
 #include "server/ServerTables.h"
 #include "server/Store.h"
@@ -49,13 +50,17 @@ struct ServiceOptions {
     int64_t pvpSilenceMs = 15000;
     uint64_t seed = 0;                // 0: seeded from the system's random source
     int busyTimeoutMs = 2000;         // wait for another program's lock on the file, at most
-    // What strangers' requests may grow, per server: new accounts a minute, and the database
-    // file's size, beyond which no new account or stored value is taken.
+    // What strangers' requests may grow, per server: new accounts (and, each on its own, new
+    // install keys) in any minute, and the database file's size, beyond which no new account
+    // or young account's value is taken; the reserve above it, up to the hard limit, is for
+    // the saves of accounts past their young stage.
     int newAccountsPerMinute = 1200;
     int64_t maxDatabaseBytes = int64_t{4} << 30;
-    // Per account: match starts a minute, main-level passes a day that count for the region
-    // ranking, room searches and joins a minute.
+    int64_t hardDatabaseBytes = 0;  // 0: the cap and a quarter more
+    // Per account: match starts and duel applications in any minute, main-level passes a day
+    // that count for the region ranking, room searches and joins in any minute.
     int battleStartsPerMinute = 60;
+    int duelAppliesPerMinute = 60;
     int regionPassesPerDay = 300;
     int roomActionsPerMinute = 20;
     ServerTables tables;              // the package's tables (ServerTables::FromPackage)
@@ -128,8 +133,42 @@ private:
     // Runs `fn` on the duel hub under its lock and hands the request the outcomes to book.
     template <class F>
     auto WithPvp(Context& ctx, F&& fn);
+
+    // The rules, each file an area of them beside the handlers they bound.
+    // Accounts and keys (AccountRules.cpp): AdmitNew (public), the young stage, the
+    // database file's cap and its reserve for accounts past the young stage (`grown`).
+    static bool PastYoungStage(const PlayerRow& p);
+    bool DatabaseFull(Store& store, const char* what, bool grown);
+    // Matches and duels (MatchRules.cpp).
+    // "" when the player may start one more match now (counted), else the refusal.
+    std::string AdmitMatchStart(Context& ctx);
+    // The same for a duel application.
+    std::string AdmitDuelApply(Context& ctx);
+    // Believed play of a reported match, on the server's clock.
+    static void CreditPlay(PlayerRow& p, const BattleRow& battle, int64_t nowMs);
+    // Whether a match's reported score is one the time since its start allows.
+    bool ScoreBelievable(Context& ctx, const BattleRow& battle, int score);
+    static PvpProfile ProfileOf(const PlayerRow& p);
     void Settle(Store& store, const PvpSettlement& s);
     static std::string RoomActionsRefused(int64_t uid);
+    // Economy and store (EconomyRules.cpp).
+    // A gold (or diamond) edit "amount_reason" applied to the player's row; "" or the refusal.
+    std::string ApplyAmountEdit(Context& ctx, PlayerRow& p, bool gold, const std::string& text);
+    // "" when the player may gain `amount` gold (or diamonds), else the refusal.
+    std::string BoundGain(Context& ctx, const PlayerRow& p, bool gold, int64_t amount);
+    // Books the skins and gold of a granted award (gift code, delivery) for their reports.
+    void BookAwardGrants(Context& ctx, const std::vector<std::pair<int, int64_t>>& items);
+    // A skin reported obtained by way `way`: "" when booked (or booked before), else the refusal.
+    std::string BookSkin(Context& ctx, int id, int way);
+    // Whether a save of `value` under `key` repeats a segment reward claim: every item it
+    // claims was claimed before. Otherwise adds the row's claimed items (row score, item) to
+    // `toRecord`, for RecordClaims once the save is kept.
+    using ClaimRecords = std::vector<std::pair<int, int>>;
+    bool ClaimRepeated(Context& ctx, const std::string& key, const std::string& value, ClaimRecords* toRecord);
+    void RecordClaims(Context& ctx, const ClaimRecords& records);
+    // Counts a save against the player's share of the key-value store; the refusal once over
+    // it (the request's values are then rolled back).
+    std::string ChargeStoreQuota(Context& ctx, const PBNS::C2SPlayerDataSave& req);
 
 #define PAIRTABLE_SERVER_COMMAND(code, name, Req, Resp) std::string name(Context& ctx, const Req& req, Resp& reply);
 #include "server/Commands.inc"
@@ -151,19 +190,10 @@ private:
     std::map<int, Binding> commands_;
     // Per player, an upper bound of the key-value store's use (under writeMutex_).
     std::unordered_map<int64_t, KvUsage> usageBound_;
-    // New accounts and match starts in the current minute (under writeMutex_).
-    struct MinuteBudget {
-        int64_t minute = -1;
-        int used = 0;
-    };
-    MinuteBudget newAccounts_, newInstallKeys_;
-    int64_t startMinute_ = -1;
-    std::unordered_map<int64_t, int> startsThisMinute_;
-    bool DatabaseFull(Store& store, const char* what);
-    // "" when the player may gain `amount` gold, else the refusal.
-    std::string BoundGoldGain(Context& ctx, const PlayerRow& p, int64_t amount);
-    // Books the skins and gold of a granted award (gift code, delivery) for their reports.
-    void BookAwardGrants(Context& ctx, const std::vector<std::pair<int, int64_t>>& items);
+    // New accounts and install keys, match starts and duel applications in the last minute
+    // (under writeMutex_).
+    RateRing newAccounts_, newInstallKeys_;
+    RateRings matchStarts_, duelApplies_;
 };
 
 }  // namespace gameserver

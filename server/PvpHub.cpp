@@ -30,6 +30,10 @@ constexpr int kMaxPairsLeft = 1000;
 constexpr size_t kMaxRelayedProps = 64;
 // The robot's speed is the player's plus at most this many seconds a pair.
 constexpr int kRobotSpeedSpread = 3;
+// The most of an opponent's slower pace a loss is credited, in seconds a pair: the robot
+// bands' widest spread. Paces run from the floor to the slowest honest duel's (Settle), so
+// a wider gap between two players says more about a pace sample than about the duel.
+constexpr int kMaxCreditedPaceGap = kRobotSpeedSpread;
 
 // Uses of one charged prop that `cleared` pairs can pay for, one more as slack.
 int ChargedUses(int cleared) { return std::max(0, cleared) * kChargePerPair / kChargeLimit + 1; }
@@ -56,7 +60,7 @@ bool PvpHub::Room::HasRobot() const {
 
 PvpHub::PvpHub(const ServerTables& tables, PvpConfig config, uint64_t seed,
                std::function<void(const PvpSettlement&)> settle)
-    : tables_(tables), config_(config), rng_(seed), settle_(std::move(settle)) {}
+    : tables_(tables), config_(config), rng_(seed), settle_(std::move(settle)), roomActions_(config.roomActionsPerMinute) {}
 
 PvpHub::Room* PvpHub::RoomOf(int64_t uid) {
     auto it = roomOf_.find(uid);
@@ -227,17 +231,7 @@ void PvpHub::FreeRoom(int64_t id) {
     rooms_.erase(it);
 }
 
-bool PvpHub::TakeRoomAction(int64_t uid, int64_t nowMs) {
-    const int64_t minute = nowMs / 60'000;
-    if (minute != actionMinute_) {
-        actionMinute_ = minute;
-        roomActions_.clear();
-    }
-    int& count = roomActions_[uid];
-    if (count >= config_.roomActionsPerMinute) return false;
-    ++count;
-    return true;
-}
+bool PvpHub::TakeRoomAction(int64_t uid, int64_t nowMs) { return roomActions_.Take(uid, nowMs); }
 
 int PvpHub::ClearedAllowed(const Room& room, int64_t nowMs) const {
     const int64_t elapsed = std::max<int64_t>(0, nowMs - room.startMs);
@@ -293,12 +287,22 @@ int PvpHub::BoundedChange(const Room& room, const Side& me, bool won, int change
         // best combo + own uses + 2 x (resisted + intercepted) - 10, plus the opponent's pace
         int pace = kRobotSpeedSpread;
         if (other && other->robotType == 0)
-            pace = static_cast<int>(std::ceil(std::max(0.0, static_cast<double>(other->profile.abilitySpeed) -
-                                                                  static_cast<double>(me.profile.abilitySpeed))));
+            pace = static_cast<int>(std::ceil(std::clamp(static_cast<double>(other->profile.abilitySpeed) -
+                                                             static_cast<double>(me.profile.abilitySpeed),
+                                                         0.0, static_cast<double>(kMaxCreditedPaceGap))));
         upper = combo + mine + 2 * theirs - 10 + pace + 1;
     }
     return std::min(ClampChange(change), std::min(upper, config_.maxTrophyChange));
 }
+
+int PvpHub::BookedChange(const Room& room, const Side& me, bool won, int change, int64_t nowMs) const {
+    const int bounded = BoundedChange(room, me, won, change);
+    // A duel over before its pairs could be cleared at the floor's pace, or a side with no
+    // pair the server believes cleared, gains nothing; a loss books as it is.
+    const bool played = nowMs - room.startMs >= int64_t{room.modelNum} * config_.minMsPerPair && me.cleared > 0;
+    return played ? bounded : std::min(bounded, 0);
+}
+
 void PvpHub::PairQueued(int64_t nowMs) {
     while (queue_.size() >= 2) {
         Waiting a = queue_[0], b = queue_[1];
@@ -350,7 +354,8 @@ void PvpHub::Finish(Room& room, int winner, int winResult, int loseResult, int64
         if (room.team || draw)
             s.scoreEnd = start;
         else
-            s.scoreEnd = ClampScore(int64_t{start} + BoundedChange(room, s, won, won ? s.scoreOnWin : s.scoreOnLost));
+            s.scoreEnd =
+                ClampScore(int64_t{start} + BookedChange(room, s, won, won ? s.scoreOnWin : s.scoreOnLost, nowMs));
         if (s.robotType != 0) continue;
         PvpSettlement out;
         out.uid = s.profile.uid;
@@ -359,6 +364,7 @@ void PvpHub::Finish(Room& room, int winner, int winResult, int loseResult, int64
         out.friendRoom = room.team;
         out.scoreEnd = s.scoreEnd;
         out.clearedPairs = s.cleared;
+        out.pairs = room.modelNum;
         out.fightMs = nowMs - room.startMs;
         if (settle_) settle_(out);
     }
@@ -466,17 +472,17 @@ int PvpHub::Exit(int64_t uid, const PBNS::C2SFightExit& exit, int64_t nowMs) {
                     return 0;
                 }
                 me->cleared = timeUp ? claimed : std::min(claimed, ClearedAllowed(*room, nowMs));
-                me->scoreOnWin = BoundedChange(*room, *me, true, change.scoreonwin());
-                me->scoreOnLost = BoundedChange(*room, *me, false, change.scoreonlost());
-                int seconds = static_cast<int>(
-                    std::clamp<int64_t>(exit.fightwithrobotplaytimesec(), 0, std::min<int64_t>(room->gameTimeSec, elapsed / 1000)));
+                me->scoreOnWin = BookedChange(*room, *me, true, change.scoreonwin(), nowMs);
+                me->scoreOnLost = BookedChange(*room, *me, false, change.scoreonlost(), nowMs);
+                // The duel's time on the server's clock, up to its time limit.
+                const int64_t fightMs = std::min<int64_t>(elapsed, int64_t{room->gameTimeSec} * 1000);
                 room->status = kRoomOver;
                 room->overMs = nowMs;
                 me->result = won ? PBNS::WIN : PBNS::LOSE;
                 me->scoreEnd = room->team ? me->profile.pvpScore
                                           : ClampScore(int64_t{me->profile.pvpScore} + (won ? me->scoreOnWin : me->scoreOnLost));
                 booked = me->scoreEnd;
-                PvpSettlement out{uid, won, false, room->team, me->scoreEnd, me->cleared, int64_t{seconds} * 1000};
+                PvpSettlement out{uid, won, false, room->team, me->scoreEnd, me->cleared, room->modelNum, fightMs};
                 if (settle_) settle_(out);
             }
         } else if (room->sides.size() == 2) {

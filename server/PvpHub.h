@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Pvp.pb.h"
+#include "server/RateRing.h"
 #include "server/ServerTables.h"
 
 namespace gameserver {
@@ -38,8 +39,9 @@ struct PvpSettlement {
     bool draw = false;
     bool friendRoom = false;
     int scoreEnd = 0;
-    int clearedPairs = 0;
-    int64_t fightMs = 0;
+    int clearedPairs = 0;  // pairs the server believes cleared
+    int pairs = 0;         // the level's pairs
+    int64_t fightMs = 0;   // on the server's clock
 };
 
 struct PvpConfig {
@@ -156,6 +158,8 @@ private:
     // The client's proposed change, held to the largest value the trophy formulas give from
     // what this room saw of both sides.
     int BoundedChange(const Room& room, const Side& me, bool won, int change) const;
+    // What the duel books of that change, ending at `nowMs`.
+    int BookedChange(const Room& room, const Side& me, bool won, int change, int64_t nowMs) const;
     int UsesOf(const Room& room, const Side& side) const;
     int ClearedAllowed(const Room& room, int64_t nowMs) const;
     void RelayFightData(Side& me, const std::string& fightData);
@@ -176,9 +180,7 @@ private:
     std::map<int64_t, int64_t> roomOf_;  // uid -> room id
     using Deadline = std::pair<int64_t, int64_t>;  // when, room id
     std::priority_queue<Deadline, std::vector<Deadline>, std::greater<>> deadlines_;
-    // Room actions per account in the current minute (cleared when the minute changes).
-    int64_t actionMinute_ = -1;
-    std::map<int64_t, int> roomActions_;
+    RateRings roomActions_;  // room actions per account
     int64_t nextRoomId_ = int64_t{1} << 40;  // random rooms; friend rooms use the owner's id
     int64_t nextRobotUid_ = int64_t{1} << 33;
 };

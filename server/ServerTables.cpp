@@ -79,14 +79,22 @@ std::optional<ServerTables> ServerTables::FromPackage(std::string* error) {
     // a duel's prop bonuses are covered by the same slack.
     constexpr int64_t kGoldPerPair = 4, kPairsSlack = 2, kMaxMultiplier = 5;
     t.maxTableGoldGrant = kGoldPerPair * kPairsSlack * maxPairs * kMaxMultiplier;
+    constexpr int kGold = 10001, kDiamond = 10002;
+    auto raise = [&](int item, int64_t count) {
+        if (item == kGold) t.maxTableGoldGrant = std::max(t.maxTableGoldGrant, count);
+        if (item == kDiamond) t.maxTableDiamondGrant = std::max(t.maxTableDiamondGrant, count);
+    };
     if (auto shop = CSVShop::GetAllDic(false))
-        for (const auto& [key, row] : *shop)
-            if (row->itemID() == 10001) t.maxTableGoldGrant = std::max<int64_t>(t.maxTableGoldGrant, row->num());
+        for (const auto& [key, row] : *shop) raise(row->itemID(), row->num());
     if (auto rewards = CSVPvp_segmentReward::GetAllDic(false))
         for (const auto& [key, row] : *rewards) {
             const auto& list = row->score_reward;
-            for (size_t i = 0; i + 1 < list.size(); i += 2)
-                if (list[i] == 10001) t.maxTableGoldGrant = std::max<int64_t>(t.maxTableGoldGrant, list[i + 1]);
+            SegmentRewardRow reward{row->class_score(), {}};
+            for (size_t i = 0; i + 1 < list.size(); i += 2) {
+                raise(list[i], list[i + 1]);
+                reward.items.emplace_back(list[i], list[i + 1]);
+            }
+            t.segmentRewards.push_back(std::move(reward));
         }
     if (!missing.empty()) {
         if (error) {
@@ -97,6 +105,20 @@ std::optional<ServerTables> ServerTables::FromPackage(std::string* error) {
         return std::nullopt;
     }
     return t;
+}
+
+const SegmentRewardRow* ServerTables::SegmentReward(int classScore) const {
+    for (const auto& row : segmentRewards)
+        if (row.classScore == classScore) return &row;
+    return nullptr;
+}
+
+std::optional<int> ServerTables::SegmentScoreOf(int item) const {
+    std::optional<int> lowest;
+    for (const auto& row : segmentRewards)
+        for (const auto& [id, count] : row.items)
+            if (id == item && (!lowest || row.classScore < *lowest)) lowest = row.classScore;
+    return lowest;
 }
 
 const PvpLevelRow* ServerTables::PvpLevel(int levelId) const {

@@ -24,6 +24,13 @@ struct TopicRow {
     std::string times;  // "yyyy/M/d HH:mm:ss~yyyy/M/d HH:mm:ss", UTC+8 wall clock
 };
 
+// A row of the segment reward track: the trophy score that unlocks it and its items with
+// their counts, in table order.
+struct SegmentRewardRow {
+    int classScore = 0;
+    std::vector<std::pair<int, int>> items;
+};
+
 struct SkinRow {
     int getSkin = 0;  // how it is obtained: 0 owned from the start, 1 videos, 2 invites, 3 challenge, 4 gold, 5 segments
     int price = 0;    // gold, for a skin bought with gold
@@ -49,6 +56,10 @@ public:
     // at most 5 on the match's gold, the PVP triple) or a table's gift row; the unlimited-time
     // reward and gift codes are the caller's to add.
     int64_t maxTableGoldGrant = 0;
+    // The same for diamonds (item 10002): the largest count a shop or segment reward row
+    // names.
+    int64_t maxTableDiamondGrant = 0;
+    std::vector<SegmentRewardRow> segmentRewards;
     int regionCount = 0;  // region ids 0 .. regionCount-1; ids 1 .. regionCount-1 can be chosen
     // Seconds of a duel: `pvpMode_gameTime` of the game tuning row.
     int pvpGameTimeSec = kDefaultPvpGameTimeSec;
@@ -67,6 +78,9 @@ public:
         return it == skins.end() ? nullptr : &it->second;
     }
     bool IsItem(int id) const { return itemIds.count(id) != 0; }
+    const SegmentRewardRow* SegmentReward(int classScore) const;
+    // The lowest trophy score whose segment reward holds the item; none when no row does.
+    std::optional<int> SegmentScoreOf(int item) const;
 
     // Parses one end of a topic window ("2026/12/27 08:00:00", UTC+8) into UTC milliseconds.
     static std::optional<int64_t> ParseUtc8Time(const std::string& text);

@@ -95,8 +95,8 @@ std::optional<int64_t> Store::SessionUid(std::string_view sessionId) {
 std::optional<PlayerRow> Store::LoadPlayer(int64_t uid, int64_t today) {
     Statement s = db_.Prepare(
         "SELECT name, icon_url, skin_id, province_id, next_province_id, province_change_day, gold, diamond,"
-        " created_ms, pvp_score, pvp_play, pvp_win, pvp_speed, ut_max_score, ut_in_rank_count"
-        " FROM players WHERE uid = ?1");
+        " created_ms, pvp_score, pvp_play, pvp_win, pvp_speed, ut_max_score, ut_in_rank_count, best_pvp_score,"
+        " played_ms FROM players WHERE uid = ?1");
     s.Bind(1, uid);
     if (!s.Step()) return std::nullopt;
     PlayerRow p;
@@ -116,6 +116,8 @@ std::optional<PlayerRow> Store::LoadPlayer(int64_t uid, int64_t today) {
     p.pvpSpeed = s.Real(12);
     p.utMaxScore = static_cast<int>(s.Int(13));
     p.utInRankCount = static_cast<int>(s.Int(14));
+    p.bestPvpScore = static_cast<int>(s.Int(15));
+    p.playedMs = s.Int(16);
     if (p.nextProvinceId >= 0 && today > p.provinceChangeDay) {
         p.provinceId = p.nextProvinceId;
         p.nextProvinceId = -1;
@@ -128,7 +130,8 @@ void Store::SavePlayer(const PlayerRow& p) {
     db_.Prepare(
            "UPDATE players SET name = ?2, icon_url = ?3, skin_id = ?4, province_id = ?5, next_province_id = ?6,"
            " province_change_day = ?7, gold = ?8, diamond = ?9, pvp_score = ?10, pvp_play = ?11, pvp_win = ?12,"
-           " pvp_speed = ?13, ut_max_score = ?14, ut_in_rank_count = ?15 WHERE uid = ?1")
+           " pvp_speed = ?13, ut_max_score = ?14, ut_in_rank_count = ?15, best_pvp_score = ?16, played_ms = ?17"
+           " WHERE uid = ?1")
         .Bind(1, p.uid)
         .Bind(2, p.name)
         .Bind(3, p.iconUrl)
@@ -144,6 +147,8 @@ void Store::SavePlayer(const PlayerRow& p) {
         .Bind(13, p.pvpSpeed)
         .Bind(14, p.utMaxScore)
         .Bind(15, p.utInRankCount)
+        .Bind(16, p.bestPvpScore)
+        .Bind(17, p.playedMs)
         .Run();
 }
 
@@ -301,17 +306,38 @@ void Store::DropSkinGrant(int64_t uid, int skinId, int kind) {
         .Run();
 }
 
-// The prepaid spend is kept as a grant row of skin 0.
-void Store::SetPrepaid(int64_t uid, int64_t amount, int64_t nowMs) { AddSkinGrant(uid, 0, kGrantPaid, amount, nowMs); }
+void Store::SetPrepaid(int64_t uid, int64_t amount, int64_t nowMs) {
+    db_.Prepare("INSERT OR REPLACE INTO prepaid_spends (uid, amount, made_ms) VALUES (?1, ?2, ?3)")
+        .Bind(1, uid)
+        .Bind(2, amount)
+        .Bind(3, nowMs)
+        .Run();
+}
 
 std::optional<std::pair<int64_t, int64_t>> Store::Prepaid(int64_t uid) {
-    Statement s = db_.Prepare("SELECT amount, made_ms FROM skin_grants WHERE uid = ?1 AND skin_id = 0 AND kind = ?2");
-    s.Bind(1, uid).Bind(2, kGrantPaid);
+    Statement s = db_.Prepare("SELECT amount, made_ms FROM prepaid_spends WHERE uid = ?1");
+    s.Bind(1, uid);
     if (s.Step()) return std::make_pair(s.Int(0), s.Int(1));
     return std::nullopt;
 }
 
-void Store::DropPrepaid(int64_t uid) { DropSkinGrant(uid, 0, kGrantPaid); }
+void Store::DropPrepaid(int64_t uid) { db_.Prepare("DELETE FROM prepaid_spends WHERE uid = ?1").Bind(1, uid).Run(); }
+
+std::vector<int> Store::SegmentClaims(int64_t uid, int classScore) {
+    std::vector<int> out;
+    Statement s = db_.Prepare("SELECT item FROM segment_claims WHERE uid = ?1 AND class_score = ?2");
+    s.Bind(1, uid).Bind(2, classScore);
+    while (s.Step()) out.push_back(static_cast<int>(s.Int(0)));
+    return out;
+}
+
+void Store::AddSegmentClaim(int64_t uid, int classScore, int item) {
+    db_.Prepare("INSERT OR IGNORE INTO segment_claims (uid, class_score, item) VALUES (?1, ?2, ?3)")
+        .Bind(1, uid)
+        .Bind(2, classScore)
+        .Bind(3, item)
+        .Run();
+}
 
 int64_t Store::DailyTotal(int64_t uid, int64_t day, int kind) {
     Statement s = db_.Prepare("SELECT amount FROM daily_totals WHERE uid = ?1 AND day = ?2 AND kind = ?3");
@@ -436,12 +462,12 @@ CampStats Store::Camp(int64_t day, int team, int topFrom, int topTo) {
     return c;
 }
 
-std::map<int, int> Store::RegionPasses(int64_t day, int perPlayerCap) {
+std::map<int, int> Store::RegionPasses(int64_t day, int perPlayerCap, int64_t minPlayedMs) {
     std::map<int, int> out;
     Statement s = db_.Prepare(
         "SELECT p.province_id, SUM(MIN(d.passes, ?3)) FROM daily_counts d JOIN players p ON p.uid = d.uid"
-        " WHERE d.day = ?1 AND d.play_type = ?2 GROUP BY p.province_id");
-    s.Bind(1, day).Bind(2, static_cast<int>(kPlayMain)).Bind(3, perPlayerCap);
+        " WHERE d.day = ?1 AND d.play_type = ?2 AND p.played_ms >= ?4 GROUP BY p.province_id");
+    s.Bind(1, day).Bind(2, static_cast<int>(kPlayMain)).Bind(3, perPlayerCap).Bind(4, minPlayedMs);
     while (s.Step()) out[static_cast<int>(s.Int(0))] = static_cast<int>(s.Int(1));
     return out;
 }

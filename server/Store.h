@@ -44,6 +44,8 @@ struct PlayerRow {
     double pvpSpeed = 0;
     int utMaxScore = 0;
     int utInRankCount = 0;
+    int bestPvpScore = 0;  // the highest trophy score a duel booked
+    int64_t playedMs = 0;  // play the server believes: matches and duels on its own clock
 };
 
 struct DayCount {
@@ -147,19 +149,24 @@ public:
     static constexpr int kGrantPaid = 1, kGrantGift = 2;
     // A gold gain the server granted (gift code, delivery): kept under the amount as its id.
     static constexpr int kGrantGold = 3;
+    static constexpr int kGrantDiamonds = 4;  // the same for diamonds
     void AddSkinGrant(int64_t uid, int skinId, int kind, int64_t amount, int64_t nowMs);
     std::optional<int64_t> SkinGrant(int64_t uid, int skinId, int kind);  // its amount
     // A purchase paid `price` whose gold edit has not come yet; none when there is none.
     std::optional<int> PaidSkinOfPrice(int64_t uid, int64_t price);
     void DropSkinGrant(int64_t uid, int skinId, int kind);
     // A gold spend that came before its skin's report (the client's older order): one per
-    // player, the newest.
+    // player, the newest; a record of its own, never taken for a paid grant.
     void SetPrepaid(int64_t uid, int64_t amount, int64_t nowMs);
     std::optional<std::pair<int64_t, int64_t>> Prepaid(int64_t uid);  // amount, when
     void DropPrepaid(int64_t uid);
 
+    // Segment reward items claimed, per reward row (its score).
+    std::vector<int> SegmentClaims(int64_t uid, int classScore);
+    void AddSegmentClaim(int64_t uid, int classScore, int item);
+
     // Per-day totals of one kind (gold granted, ...).
-    static constexpr int kDailyGoldGrants = 1;
+    static constexpr int kDailyGoldGrants = 1, kDailyDiamondGrants = 2;
     int64_t DailyTotal(int64_t uid, int64_t day, int kind);
     void AddDailyTotal(int64_t uid, int64_t day, int kind, int64_t amount);
 
@@ -180,8 +187,9 @@ public:
     CampStats Camp(int64_t day, int team, int topFrom, int topTo);
 
     // Rankings.
-    // Region id -> today's main-level passes, each player's counted up to `perPlayerCap`.
-    std::map<int, int> RegionPasses(int64_t day, int perPlayerCap);
+    // Region id -> today's main-level passes, each player's counted up to `perPlayerCap`;
+    // only players with at least `minPlayedMs` of believed play count.
+    std::map<int, int> RegionPasses(int64_t day, int perPlayerCap, int64_t minPlayedMs);
     std::vector<std::pair<int, int>> RegionSkins(int64_t day, int region);
     std::vector<RankedPlayer> UnlimitedTimeRanking(int limit);
     int UnlimitedTimeRankOf(int64_t uid);  // 0 when not ranked

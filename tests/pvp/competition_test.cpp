@@ -184,13 +184,21 @@ protected:
         TopicSystem::Instance().SendMessage_TopicCampMain(1, 40, [&done] { done = true; });
         ASSERT_TRUE(PumpUntil([&] { return done; }));
     }
+    // Every player so far with an hour of play behind it: past the server's young stage,
+    // whose passes count for no region.
+    void Seasoned() {
+        ASSERT_TRUE(service_->WithStore(
+            [](gameserver::Store& store) { store.Db().Prepare("UPDATE players SET played_ms = 3600000").Run(); }));
+    }
 };
 
 TEST_F(CompetitionServerTest, ARegionEditCountsFromTheNextDayAndOrdersTheProvinceList) {
     Login("north");
+    Seasoned();
     Edit(4, 5);
     Win(1);  // the day of the edit: still counted for the old region
     Login("south");
+    Seasoned();
     Edit(4, 9);
     service_->Clock().SetFixedNow(playertest::kNoonUtc8 + 86'400'000);
     Win(1);

@@ -8,6 +8,7 @@
 #include "engine/Application.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
+#include "match/MatchGameController.h"
 #include "pvp/PVPSystem.h"
 #include "player/PlayeData.h"
 #include "pvp/PVPUICtr.h"
@@ -184,6 +185,36 @@ TEST_F(Fight, TheFailureScreenStoresTheServersScoreOnlyWhenThisDuelsReplyCarried
     p.pvpScore = 5;
     screen->SetMyData();
     EXPECT_EQ(p.pvpScore, 5);
+}
+
+// A fight given up, or a robot duel lost, with no pair cleared takes no gain, whatever the
+// formula gives (a far slower opponent): judged by the match's own count, as the server
+// books it. With a pair cleared, the formula's own result stands.
+TEST_F(Fight, ALossWithNoPairClearedTakesNoGain) {
+    PVPSystem& s = PVPSystem::Instance();
+    PlayeData& p = PlayeData::Instance();
+    s.isTeam = false;
+    s.robotType = 1;
+    s.pvpEndScoreFromReply = false;
+    s.myPVPData.pvpStartScore = 100;
+    s.myPVPData.abilitySpeed = 2;
+    s.player2PVPData.abilitySpeed = 40;
+    auto* game = engine::SceneObject::Create("Match")->AddComponent<MatchGameController>();
+    ASSERT_EQ(MatchGameController::Instance(), game);
+    const int formula = s.SetScoreOnLost();
+    ASSERT_GT(formula, 0);
+    auto failure = std::make_shared<UIMatchPVPFailure>();
+    for (int cleared : {0, 1}) {
+        SCOPED_TRACE(cleared);
+        game->levelScore = cleared;
+        const int expected = cleared > 0 ? 100 + formula : 100;
+        p.pvpScore = 0;
+        s.TakeGiveUpLoss();
+        EXPECT_EQ(p.pvpScore, expected) << "given up";
+        p.pvpScore = 0;
+        failure->SetMyData();
+        EXPECT_EQ(p.pvpScore, expected) << "the robot duel's failure screen";
+    }
 }
 
 // The tripled claim pays once: a plain claim pressed while its video played has paid.

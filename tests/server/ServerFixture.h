@@ -159,6 +159,11 @@ protected:
         return Expect<PBNS::S2CGamePass>(PBNS::GAME_PASS, pass, session).playerinfobase();
     }
 
+    // Half an hour of lost matches: play the server believes, past an account's young stage.
+    void Grow(const std::string& session) {
+        for (int i = 0; i < 31; ++i) PlayMatch(session, 1, false);
+    }
+
     int64_t Uid(const std::string& session) {
         return Expect<PBNS::S2CPlayerInfo>(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), session)
             .playerinfo()

@@ -3,6 +3,9 @@
 // that did not reach the file, and carries on by itself once the other writer is gone.
 #include <sqlite3.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "ServerFixture.h"
 
 namespace gameserver::testing {
@@ -89,6 +92,60 @@ TEST_F(OutsideWriterTest, TwoServersShareOneFile) {
     EXPECT_EQ(Get(s), "from-second");
     ASSERT_EQ(Save(s, "from-first").cmd, PBNS::PLAYER_DATA_SAVE);
     EXPECT_EQ(OnDisk(uid), "from-first");
+}
+
+// A database file the server wrote under the older schema (tests/server/data/schema5.sql):
+// its gold spends kept for a skin report move to their own record, so they still pay that
+// report but are never taken for a paid purchase that settles the next spend; the best
+// trophy score is seeded from the stored score and the segment track's highest.
+class OlderSchemaTest : public ServerFixture {
+protected:
+    void Configure(ServiceOptions& options) override {
+        if (std::filesystem::exists(options.dbFile)) return;
+        std::ifstream in(std::string(PAIRTABLE_SERVER_TEST_DATA) + "/schema5.sql");
+        ASSERT_TRUE(in);
+        const std::string sql((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(options.dbFile.c_str(), &db), SQLITE_OK);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    }
+    // "" when answered, else the refusal's text.
+    std::string Call(int cmd, const google::protobuf::MessageLite& request, const std::string& session) {
+        Reply r = ServerFixture::Call(cmd, request, session);
+        EXPECT_TRUE(r.ok);
+        return r.cmd == kCommonResultCmd ? r.RefusalText() : std::string();
+    }
+    int Gold(const std::string& session) {
+        return Expect<PBNS::S2CPlayerInfo>(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), session).playerinfo().gold();
+    }
+    static PBNS::C2SSkinNew Skin(int id, int way) {
+        PBNS::C2SSkinNew req;
+        req.mutable_skininfo()->set_id(id);
+        req.mutable_skininfo()->set_getway(way);
+        return req;
+    }
+};
+
+TEST_F(OlderSchemaTest, KeptSpendsMoveToTheirOwnRecordAndTheBestScoreIsSeeded) {
+    const std::string spender = "old-spender-session", buyer = "old-buyer-session";
+    ASSERT_EQ(PackageTables().Skin(20008)->price, 500);
+    PBNS::C2SPlayerEdit spend;
+    spend.set_edittype(7);
+    spend.set_valuestring("-500_2");
+    EXPECT_EQ(Call(PBNS::PLAYER_EDIT, spend, spender), "");
+    EXPECT_EQ(Gold(spender), 500) << "the kept spend settles no second spend";
+    EXPECT_EQ(Call(PBNS::SKIN_NEW, Skin(20008, 4), spender), "");
+    EXPECT_EQ(Gold(spender), 500) << "the new spend pays the report";
+
+    EXPECT_EQ(Call(PBNS::SKIN_NEW, Skin(20008, 4), buyer), "");
+    EXPECT_EQ(Gold(buyer), 1000) << "the kept spend still pays the report that follows";
+
+    // The segment skins: the buyer's track reached 1000, the spender's score is 40.
+    EXPECT_EQ(Call(PBNS::SKIN_NEW, Skin(20011, 5), buyer), "");
+    EXPECT_EQ(Call(PBNS::SKIN_NEW, Skin(20010, 5), spender), "皮肤无效");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Duels over loopback: pairing, robots, the fight's end, trophies and friend rooms, with the
 // server clock moved by hand.
+#include <cstdio>
+
 #include "ServerFixture.h"
 
 namespace gameserver::testing {
@@ -69,6 +71,29 @@ protected:
         return Expect<PBNS::S2CPlayerInfo>(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), s).playerinfo().pvpnumallplay();
     }
     static constexpr int64_t kMsPerPair = 250;  // the server's fastest believed pace
+    // A robot duel's exit report that proposes `onWin` and `onLost` as they stand.
+    PBNS::S2CFightExit RobotExitProposing(const std::string& s, int result, int cleared, int seconds, int onWin,
+                                          int onLost) {
+        PBNS::C2SFightExit exit;
+        exit.set_fightwithrobotresult(result);
+        exit.set_fightwithrobotclearmodelcounttotal(cleared);
+        exit.set_fightwithrobotplaytimesec(seconds);
+        exit.mutable_fightwithrobotpvpscorechangebyclient()->set_scoreonwin(onWin);
+        exit.mutable_fightwithrobotpvpscorechangebyclient()->set_scoreonlost(onLost);
+        return Expect<PBNS::S2CFightExit>(PBNS::PVP_FIGHT_EXIT, exit, s);
+    }
+    void SetPvpScore(const std::string& s, int score) {
+        const int64_t uid = Uid(s);
+        ASSERT_TRUE(service_->WithStore([&](Store& store) {
+            auto p = store.LoadPlayer(uid, 0);
+            ASSERT_TRUE(p);
+            p->pvpScore = score;
+            store.SavePlayer(*p);
+        }));
+    }
+    float Pace(const std::string& s) {
+        return Expect<PBNS::S2CPlayerInfo>(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), s).playerinfo().pvpabilityspeed();
+    }
 };
 
 TEST_F(PvpTest, TwoApplicantsArePairedAndALoneApplicantGetsARobot) {
@@ -166,7 +191,8 @@ TEST_F(PvpTest, FightEndsByClearTimeLimitSilenceOrExit) {
                 }
                 break;
             case kExit:
-                Report(a, 1);
+                Advance(pairs * kMsPerPair);
+                Report(a, 2);
                 Exit(b);
                 last = Poll(a);
                 break;
@@ -585,6 +611,150 @@ TEST_F(PvpClockTest, DuelEndsAtTheTuningClockPlusTheGrace) {
         Exit(a);
         Exit(b);
     }
+}
+
+// The collusion script: two accounts apply at once and are paired with each other; one
+// reports +200, the other exits, then the first exits. Ended before its pairs could be
+// cleared at the floor, such a duel gains nothing for either side, and the applications run
+// into their rate, refused with the match start's text (never rs 1). Waiting out the floor,
+// the winner books only what its play at the floor books, the one who left nothing.
+TEST_F(PvpTest, ColludingAccountsGainNoTrophiesWithoutPlay) {
+    std::string a = Login("colluder"), b = Login("accomplice");
+    PBNS::C2SApply apply;
+    apply.set_showdata("NightFallsProp;JumpProp;12");
+    int duels = 0, refused = 0;
+    for (int i = 0; i < 200; ++i) {  // 200 rounds in 10 s of the server's clock
+        Advance(50);
+        Reply ra = Call(PBNS::PVP_APPLY, apply, a);
+        ASSERT_TRUE(ra.ok);
+        if (ra.cmd == kCommonResultCmd) {
+            EXPECT_EQ(ra.RefusalText(), "操作过于频繁，请稍后再试");
+            ++refused;
+            continue;
+        }
+        ASSERT_EQ(ra.As<PBNS::S2CApply>().rs(), 0);
+        Reply rb = Call(PBNS::PVP_APPLY, apply, b);
+        ASSERT_EQ(rb.cmd, PBNS::PVP_APPLY);
+        Report(a, 0, 200, 200, "~20~20");
+        Exit(b);
+        Exit(a);
+        ++duels;
+    }
+    std::printf("[ figure ] collusion at once: %d duels, %d applications refused in 10 s; trophies %d and %d "
+                "(baseline: an honest duel's +10 each, %d)\n",
+                duels, refused, PvpScore(a), PvpScore(b), 10 * duels);
+    EXPECT_EQ(PvpScore(a), 0);
+    EXPECT_EQ(PvpScore(b), 0);
+    EXPECT_EQ(duels, 60);
+    EXPECT_GT(refused, 0);
+
+    // Waiting out the floor: the winner's pairs cleared at the floor book their combo and
+    // no prop use (none was relayed); the side that left stays at 0.
+    Advance(60'000);
+    int gained = 0, rounds = 0;
+    for (int i = 0; i < 10; ++i) {
+        const int before = PvpScore(a);
+        int pairs = Pairs(Pair(a, b));
+        Advance(pairs * kMsPerPair);
+        Report(a, pairs - 1, 200, 200, "~20~20");
+        Exit(b);
+        Exit(a);
+        const int gain = PvpScore(a) - before;
+        EXPECT_LE(gain, std::min(20, pairs - 1) / 2 + 10);
+        gained += gain;
+        ++rounds;
+    }
+    std::printf("[ figure ] collusion waiting out the floor: %d duels, +%d for the one who stayed, %d for the one "
+                "who left\n",
+                rounds, gained, PvpScore(b));
+    EXPECT_EQ(PvpScore(b), 0);
+}
+
+// The instant-loss script: leaving a robot duel at once with no pair cleared, as a loss that
+// proposes +200, books no gain; nor does the same after waiting out the floor.
+TEST_F(PvpTest, ALossWithNoPairClearedGainsNothing) {
+    std::string s = Login("quitter");
+    SetPvpScore(s, 100);
+    for (bool waitOut : {false, true}) {
+        for (int i = 0; i < 3; ++i) {
+            int pairs = Pairs(PairWithRobot(s));
+            if (waitOut) Advance(pairs * kMsPerPair);
+            auto reply = RobotExitProposing(s, 2, 0, 0, 200, 200);
+            EXPECT_EQ(reply.rs(), 0);
+            EXPECT_EQ(reply.fightwithrobotpvpscoreend(), 100) << (waitOut ? "after the floor" : "at once");
+        }
+    }
+    std::printf("[ figure ] instant losses: 6 robot duels, trophies 100 -> %d (baseline before: +10 to +14 a duel)\n",
+                PvpScore(s));
+    EXPECT_EQ(PvpScore(s), 100);
+}
+
+// The pace script: one slow robot duel with a single pair gives no pace sample (a sample
+// needs half the pairs), and an opponent who then leaves a duel against that player at once,
+// or after the floor with a pair, books no gain from the pace gap.
+TEST_F(PvpTest, APaceSampleNeedsPlayAndAPaceGapBuysNoTrophies) {
+    std::string slow = Login("slow"), quick = Login("quick");
+    PairWithRobot(slow);
+    Advance(60'000);
+    RobotExitProposing(slow, 2, 1, 60, 10, -10);
+    EXPECT_FLOAT_EQ(Pace(slow), 0.0f) << "one pair in 60 s is no sample";
+
+    for (bool waitOut : {false, true}) {
+        SCOPED_TRACE(waitOut ? "after the floor" : "at once");
+        int pairs = Pairs(Pair(slow, quick));
+        if (waitOut) {
+            Advance(pairs * kMsPerPair);
+            Report(quick, 1, 200, 200, "~1~1");
+        } else {
+            Report(quick, 0, 200, 200, "~1~1");
+        }
+        Exit(quick);
+        Exit(slow);
+        EXPECT_EQ(PvpScore(quick), 0);
+    }
+    std::printf("[ figure ] pace script: 2 duels, the leaver's trophies %d (baseline before: +46 a duel)\n",
+                PvpScore(quick));
+}
+
+TEST_F(PvpClockTest, APaceSampleIsTimedOnTheServersClockAndClampedToTheSlowestHonestDuel) {
+    gameTimeSec_ = 0;  // the 900 s duel of the tuning table's default
+    RestartServer();
+    std::string s = Login("dawdler");
+    int pairs = Pairs(PairWithRobot(s));
+    Advance(900'000);
+    RobotExitProposing(s, 2, (pairs + 1) / 2, 900, 10, -10);
+    EXPECT_FLOAT_EQ(Pace(s), 18.0f) << "900 s for half the pairs is clamped";
+    std::string t = Login("claimer");
+    pairs = Pairs(PairWithRobot(t));
+    Advance(20'000);
+    RobotExitProposing(t, 2, pairs, 1, 10, -10);  // claims 1 s of play after 20 s
+    EXPECT_FLOAT_EQ(Pace(t), 20.0f / static_cast<float>(pairs));
+}
+
+// A segment reward skin needs the best trophy score a duel booked to have reached the row
+// whose reward holds it (20010 at 300, 20011 at 1000); losing trophies later keeps it.
+TEST_F(PvpTest, ASegmentSkinNeedsTheBestBookedTrophyScore) {
+    std::string s = Login("climber");
+    auto skinNew = [&](int id) {
+        PBNS::C2SSkinNew req;
+        req.mutable_skininfo()->set_id(id);
+        req.mutable_skininfo()->set_getway(5);
+        Reply r = Call(PBNS::SKIN_NEW, req, s);
+        return r.cmd == kCommonResultCmd ? r.RefusalText() : std::string();
+    };
+    EXPECT_EQ(skinNew(20010), "皮肤无效");
+    // Wins at the floor up to 300, then losses.
+    while (PvpScore(s) < 300) {
+        int pairs = Pairs(PairWithRobot(s));
+        Advance(pairs * kMsPerPair);
+        RobotExit(s, 1, pairs, static_cast<int>(pairs * kMsPerPair / 1000), 1'000'000);
+    }
+    int pairs = Pairs(PairWithRobot(s));
+    Advance(pairs * kMsPerPair);
+    RobotExitProposing(s, 2, pairs / 2, 10, 10, -200);
+    ASSERT_LT(PvpScore(s), 300);
+    EXPECT_EQ(skinNew(20010), "");
+    EXPECT_EQ(skinNew(20011), "皮肤无效");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // What the server books of the economy and of strangers' growth: skins by the way they are
 // obtained, gold gains, worn skins, region passes, match starts, new accounts and the
 // database's size, all through the protocol against the in-process server.
+#include <cstdio>
+
 #include "ServerFixture.h"
 
 namespace gameserver::testing {
@@ -87,6 +89,37 @@ TEST_F(RulesTest, AGoldSkinIsPaidOnceInEitherOrderAndNeverWithoutTheGold) {
     EXPECT_EQ(Gold(b), 7);
 }
 
+// Every spend is charged unless it settles a purchase the skin report already paid: a spend
+// kept for the skin report that may follow is no paid purchase of its own.
+TEST_F(RulesTest, EverySpendOfTheSameAmountIsCharged) {
+    std::string s = Login("spender");
+    SetGold(s, 1000);
+    std::string refused;
+    for (int left : {700, 400, 100}) EXPECT_EQ(Edit(s, 7, "-300_2", 0, &refused).gold(), left) << refused;
+    Edit(s, 7, "-300_2", 0, &refused);
+    EXPECT_EQ(refused, "金币不足");
+    EXPECT_EQ(Gold(s), 100);
+}
+
+// Diamond gains are held like gold's to the tables' largest single grant (the top segment's
+// 50) and a day's share of 200 of them.
+TEST_F(RulesTest, DiamondGainsAreBoundedByTheTables) {
+    std::string s = Login("jeweller");
+    std::string refused;
+    Edit(s, 9, "10000000_1", 0, &refused);
+    EXPECT_EQ(refused, "数值超出范围");
+    Edit(s, 9, "51_1", 0, &refused);
+    EXPECT_EQ(refused, "数值超出范围");
+    int64_t gained = 0;
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(Edit(s, 9, "50_1", 0, &refused).diamond(), gained + 50) << refused;
+        gained += 50;
+    }
+    Edit(s, 9, "50_1", 0, &refused);
+    EXPECT_EQ(refused, "数值超出范围");
+    EXPECT_EQ(Edit(s, 9, "-50_2", 0, &refused).diamond(), gained - 50) << "spends stay as they were";
+}
+
 TEST_F(RulesTest, ASkinIsBookedOnlyByTheWayItIsObtained) {
     auto [ad, adPrice] = SkinOfKind(1);
     auto [share, sharePrice] = SkinOfKind(2);
@@ -99,7 +132,8 @@ TEST_F(RulesTest, ASkinIsBookedOnlyByTheWayItIsObtained) {
     };
     const Case cases[] = {
         {20001, 0, true}, {ad, 0, false},      {ad, 1, true},      {gold, 1, false}, {share, 2, true},
-        {ad, 2, false},   {segment, 5, true},  {gold, 5, false},   {ad, 4, false},   {ad, 12, false},
+        {ad, 2, false},   {segment, 5, false},  // its segment not reached (the duel tests reach it)
+        {gold, 5, false}, {ad, 4, false},      {ad, 12, false},
         {ad, 99, false},
     };
     int n = 0;
@@ -166,13 +200,26 @@ protected:
     int64_t maxDb_ = int64_t{4} << 30;
 };
 
-TEST_F(RulesLimitTest, OneAccountsPassesCountForItsRegionUpToTheDailyCap) {
+TEST_F(RulesLimitTest, OneAccountsPassesCountForItsRegionUpToTheDailyCapOncePastItsYoungStage) {
     std::string s = Login("region");
     std::string refused;
     Edit(s, 4, "", 3, &refused);
     ASSERT_EQ(refused, "");
     service_->Clock().Advance(24 * 3'600'000);  // the region change takes effect the next day
-    for (int i = 0; i < 8; ++i) {
+    auto regionPasses = [&] {
+        auto list = Expect<PBNS::S2CRankList>(PBNS::RANK_LIST, PBNS::C2SRankList(), s);
+        for (const auto& r : list.rankinfobases())
+            if (r.provinceorteamid() == 3) return r.passcount();
+        ADD_FAILURE() << "region 3 not listed";
+        return -1;
+    };
+    for (int i = 0; i < 4; ++i) {
+        service_->Clock().Advance(60'000);
+        PlayMatch(s, kPlayMain, true);
+    }
+    EXPECT_EQ(regionPasses(), 0) << "a young account counts for no region";
+    Grow(s);
+    for (int i = 0; i < 4; ++i) {
         service_->Clock().Advance(60'000);
         PlayMatch(s, kPlayMain, true);
     }
@@ -185,19 +232,25 @@ TEST_F(RulesLimitTest, OneAccountsPassesCountForItsRegionUpToTheDailyCap) {
     EXPECT_EQ(info.playerinfobase().todaypasscountcommon(), 8);
 }
 
-TEST_F(RulesLimitTest, MatchStartsAreBoundedPerMinute) {
+// Rates count at most N in any 60 s: the starts made at the end of one minute still count
+// at the start of the next.
+TEST_F(RulesLimitTest, MatchStartsAreBoundedInAnyMinute) {
     std::string s = Login("starter");
     PBNS::C2SGameStart start;
     start.set_type(kPlayMain);
+    service_->Clock().Advance(59'000);
     for (int i = 0; i < 60; ++i) ASSERT_EQ(Call(PBNS::GAME_START, start, s).cmd, PBNS::GAME_START) << i;
     Reply r = Call(PBNS::GAME_START, start, s);
     ASSERT_EQ(r.cmd, kCommonResultCmd);
     EXPECT_EQ(r.RefusalText(), "操作过于频繁，请稍后再试");
-    service_->Clock().Advance(60'000);
+    service_->Clock().Advance(2'000);  // past the minute's edge
+    EXPECT_EQ(Call(PBNS::GAME_START, start, s).cmd, kCommonResultCmd);
+    service_->Clock().Advance(58'000);
     EXPECT_EQ(Call(PBNS::GAME_START, start, s).cmd, PBNS::GAME_START);
 }
 
-TEST_F(RulesLimitTest, NewAccountsAreBoundedPerMinuteAndExistingOnesGoOn) {
+TEST_F(RulesLimitTest, NewAccountsAreBoundedInAnyMinuteAndExistingOnesGoOn) {
+    service_->Clock().Advance(59'000);
     std::string first = Login("n0");
     Login("n1");
     Login("n2");
@@ -205,31 +258,105 @@ TEST_F(RulesLimitTest, NewAccountsAreBoundedPerMinuteAndExistingOnesGoOn) {
     ASSERT_EQ(r.cmd, kCommonResultCmd);
     EXPECT_EQ(r.RefusalText(), "注册人数过多，请稍后再试");
     EXPECT_FALSE(Login("n0").empty()) << "an existing account logs in";
-    service_->Clock().Advance(60'000);
+    service_->Clock().Advance(2'000);
+    EXPECT_EQ(Call(PBNS::USER_LOGIN, SignedLogin("n3"), "2").cmd, kCommonResultCmd) << "past the minute's edge";
+    service_->Clock().Advance(58'000);
     EXPECT_FALSE(Login("n3").empty());
 }
 
-TEST_F(RulesLimitTest, AFullDatabaseTakesNoNewAccountOrValueButServesTheOldOnes) {
-    maxDb_ = 512 << 10;
+// A young account's share of the store starts small (above what the game stores in a whole
+// run) and grows with the play the server believes.
+TEST_F(RulesTest, AYoungAccountsStoreQuotaGrowsWithItsPlay) {
+    std::string s = Login("hoarder");
+    auto save = [&](const std::string& key, size_t bytes) {
+        PBNS::C2SPlayerDataSave req;
+        req.set_datakey(key);
+        req.set_datavalue(std::string(bytes, 'x'));
+        Reply r = Call(PBNS::PLAYER_DATA_SAVE, req, s);
+        return r.cmd == kCommonResultCmd ? r.RefusalText() : std::string();
+    };
+    EXPECT_EQ(save("a", 900), "");
+    EXPECT_EQ(save("b", 900), "");
+    EXPECT_EQ(save("c", 900), "存储空间已满");
+    EXPECT_EQ(save("c", 1001), "存储空间已满") << "a young account's values sit in the file's pages";
+    Grow(s);
+    EXPECT_EQ(save("c", 900), "");
+    EXPECT_EQ(save("d", 16000), "");
+    EXPECT_EQ(save("e", 16000), "");
+}
+
+// Past the database's cap new accounts and young accounts' values are refused; the reserve
+// above it (a quarter of the cap more) keeps the saves of players past their young stage.
+TEST_F(RulesLimitTest, AFullDatabaseKeepsAReserveForThePlayersSaves) {
+    maxDb_ = 1 << 20;
     RestartServer();
-    std::string s = Login("filler");
+    std::string player = Login("player"), young = Login("young");
+    Grow(player);
     PBNS::C2SPlayerDataSave save;
-    std::string refused;
-    for (int i = 0; i < 400 && refused.empty(); ++i) {
-        save.set_datakey("k" + std::to_string(i));
-        save.set_datavalue(std::string(16 * 1024 - 8, 'x'));
+    save.set_datavalue(std::string(16 * 1024 - 8, 'x'));
+    auto saveAs = [&](const std::string& s, const std::string& key) {
+        save.set_datakey(key);
         Reply r = Call(PBNS::PLAYER_DATA_SAVE, save, s);
-        if (r.cmd == kCommonResultCmd) refused = r.RefusalText();
+        return r.cmd == kCommonResultCmd ? r.RefusalText() : std::string();
+    };
+    std::string refused;
+    int i = 0;
+    for (; i < 400 && refused.empty(); ++i) {  // 40 keys written over and over
+        ASSERT_EQ(saveAs(player, "k" + std::to_string(i % 40)), "") << i;
+        save.set_datavalue("small");
+        refused = saveAs(young, "y");
+        save.set_datavalue(std::string(16 * 1024 - 8, 'x'));
     }
-    EXPECT_EQ(refused, "服务器存储已满，请稍后再试");
+    EXPECT_EQ(refused, "服务器存储已满，请稍后再试") << "the young account stops at the cap";
     service_->Clock().Advance(60'000);
     Reply r = Call(PBNS::USER_LOGIN, SignedLogin("latecomer"), "2");
     ASSERT_EQ(r.cmd, kCommonResultCmd);
     EXPECT_EQ(r.RefusalText(), "服务器存储已满，请稍后再试");
-    std::string again = Login("filler");
+    EXPECT_EQ(saveAs(player, "after the cap"), "") << "the player's saves go on in the reserve";
+    std::string again = Login("player");
     PBNS::C2SPlayerDataGet get;
     get.set_datakey("k0");
     EXPECT_EQ(Expect<PBNS::S2CPlayerDataGet>(PBNS::PLAYER_DATA_GET, get, again).datavalue().size(), 16u * 1024 - 8);
+}
+
+// The flood of fresh accounts that each fill their store: at the default 1,200 new accounts a
+// minute, the default database cap (4 GiB) takes most of a day to fill (about 21 hours, with
+// the young share kept above what a walk over every screen stores), against about
+// 3.4 minutes at a full share (the baseline, figured from the same rows).
+TEST_F(RulesTest, FreshAccountsFillingTheirStoreTakeMostOfADayToFillTheDefaultDatabase) {
+    auto usedBytes = [&] {
+        int64_t bytes = 0;
+        EXPECT_TRUE(service_->WithStore([&](Store& store) {
+            auto st = store.Db().Prepare("PRAGMA page_count");
+            int64_t pages = st.Step() ? st.Int(0) : 0;
+            auto fl = store.Db().Prepare("PRAGMA freelist_count");
+            pages -= fl.Step() ? fl.Int(0) : 0;
+            auto ps = store.Db().Prepare("PRAGMA page_size");
+            bytes = pages * (ps.Step() ? ps.Int(0) : 0);
+        }));
+        return bytes;
+    };
+    Login("first");  // the file's tables and first pages
+    const int64_t before = usedBytes();
+    constexpr int kAccounts = 100;
+    int64_t stored = 0;
+    for (int i = 0; i < kAccounts; ++i) {
+        std::string s = Login("flood" + std::to_string(i));
+        PBNS::C2SPlayerDataSave req;
+        for (int k = 0; k < 64; ++k) {  // values of 256 bytes until the share is used up
+            req.set_datakey(std::to_string(k));
+            req.set_datavalue(std::string(256, 'x'));
+            if (Call(PBNS::PLAYER_DATA_SAVE, req, s).cmd != PBNS::PLAYER_DATA_SAVE) break;
+            stored += 256;
+        }
+    }
+    const double perAccount = static_cast<double>(usedBytes() - before) / kAccounts;
+    const double minutes = static_cast<double>(int64_t{4} << 30) / (1200.0 * perAccount);
+    const double baseline = static_cast<double>(int64_t{4} << 30) / (1200.0 * (perAccount + (1 << 20)));
+    std::printf("[ figure ] fresh accounts: %.0f bytes each on file (%lld stored), the default database full after "
+                "%.1f hours at 1,200 a minute (baseline at a full 1 MiB share: %.1f minutes)\n",
+                perAccount, static_cast<long long>(stored / kAccounts), minutes / 60, baseline);
+    EXPECT_GT(minutes, 20 * 60);
 }
 
 }  // namespace

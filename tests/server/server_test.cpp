@@ -336,6 +336,7 @@ TEST_F(ServerTest, PlayerEdits) {
 // A read or a save of more keys than the store may hold is refused whole.
 TEST_F(ServerTest, RequestsOfMoreKeysThanTheQuotaAreRefusedWhole) {
     std::string s = Login("greedy");
+    Grow(s);  // past the young stage's smaller share
     for (int keys : {512, 513}) {
         PBNS::C2SPlayerDataGet get;
         for (int k = 0; k < keys; ++k) get.add_datakeys("k" + std::to_string(k));
@@ -358,8 +359,9 @@ TEST_F(ServerTest, RequestsOfMoreKeysThanTheQuotaAreRefusedWhole) {
     EXPECT_EQ(Expect<PBNS::S2CPlayerDataGet>(PBNS::PLAYER_DATA_GET, get, s).keyvaluemap(0).value(), "");
 }
 
-// A segment reward row claimed whole is not claimed again (the client grants only on the
-// save's answer); repairs, the first claim of a repaired row and the season's reset pass.
+// A segment reward row's items are claimed once each (the client grants only on the save's
+// answer): the server keeps its own record of them, so flags written back to 0 or a changed
+// text claim nothing again, while the reader's repairs and an item the table added later pass.
 // What the store cannot judge it keeps as written: item counts, a shop take beyond the day's
 // limit, a gold claim that comes as its own edit.
 TEST_F(ServerTest, ARepeatedSegmentClaimIsRefusedWhileOtherWritesPass) {
@@ -373,21 +375,50 @@ TEST_F(ServerTest, ARepeatedSegmentClaimIsRefusedWhileOtherWritesPass) {
     };
     // key, value, accepted
     for (auto [key, value, accepted] : std::vector<std::tuple<std::string, std::string, bool>>{
-             {"segmentReward_300", "10001-1", true},
-             {"segmentReward_300", "10001-1", false},                  // the same claim again
+             {"segmentReward_300", "10001-1", true},                   // a part of a row claims nothing
              {"segmentReward_300", "10001-1~20010-0~10002-0", true},   // the reader's repair
              {"segmentReward_300", "10001-1~20010-1~10002-1", true},   // the repaired row's claim
-             {"segmentReward_300", "10001-1~20010-1~10002-1", false},
-             {"segmentReward_300", "10001-1~20010-1", false},          // a part of a claimed row
-             {"segmentReward_300", "10001-0~20010-0~10002-0", true},   // the season's reset
-             {"segmentReward_300", "10001-1~20010-1~10002-1", true},
+             {"segmentReward_300", "10001-1~20010-1~10002-1", false},  // the same claim again
+             {"segmentReward_300", "10001-1~20010-1", true},
+             {"segmentReward_300", "10001-1~20010-1~10002-1~", false},  // a trailing "~"
+             {"segmentReward_300", "10001-0~20010-0~10002-0", true},   // the flags written back to 0
+             {"segmentReward_300", "10001-1~20010-1~10002-1", false},  // claim the same items again
+             {"segmentReward_300", "20010-1~10002-1~10001-1", false},  // in another order
+             {"segmentReward_100", "10001-1~10002-1", true},           // another row
+             {"segmentReward_100", "10001-1~10002-1~80002-1", false},  // an item of no table row
              {"ShopDailyKey_10001", "99", true},
              {"IceboundProp", "99999", true}}) {
         EXPECT_EQ(save(key, value), accepted) << key << " " << value;
     }
     PBNS::C2SPlayerDataGet get;
     get.set_datakey("segmentReward_300");
-    EXPECT_EQ(Expect<PBNS::S2CPlayerDataGet>(PBNS::PLAYER_DATA_GET, get, s).datavalue(), "10001-1~20010-1~10002-1");
+    EXPECT_EQ(Expect<PBNS::S2CPlayerDataGet>(PBNS::PLAYER_DATA_GET, get, s).datavalue(), "10001-0~20010-0~10002-0");
+}
+
+// An item a later table adds to a claimed row stays claimable: the record is per item.
+class SegmentTableTest : public ServerFixture {
+protected:
+    void Configure(ServiceOptions& options) override {
+        if (!extraItem_) return;
+        for (auto& row : options.tables.segmentRewards)
+            if (row.classScore == 300) row.items.emplace_back(80002, 1);
+    }
+    bool extraItem_ = false;
+};
+
+TEST_F(SegmentTableTest, AnItemTheTableAddsLaterStaysClaimable) {
+    auto save = [&](const std::string& value) {
+        PBNS::C2SPlayerDataSave req;
+        req.set_datakey("segmentReward_300");
+        req.set_datavalue(value);
+        return Call(PBNS::PLAYER_DATA_SAVE, req, Login("claimer")).cmd == PBNS::PLAYER_DATA_SAVE;
+    };
+    EXPECT_TRUE(save("10001-1~20010-1~10002-1"));
+    extraItem_ = true;
+    RestartServer();
+    EXPECT_TRUE(save("10001-1~20010-1~10002-1~80002-0")) << "the reader's repair";
+    EXPECT_TRUE(save("10001-1~20010-1~10002-1~80002-1")) << "the new item's claim";
+    EXPECT_FALSE(save("10001-1~20010-1~10002-1~80002-1"));
 }
 
 TEST_F(ServerTest, StoreWritesKeepOtherKeysAndBatchReadsAnswerEveryKey) {
@@ -553,8 +584,9 @@ TEST_F(ServerTest, MatchReportsAreHeldToWhatTheServerSaw) {
               5000);
 }
 
-// The store holds a bounded number of keys and bytes per player; a save beyond either is
-// refused whole, and replacing a value counts only the difference.
+// The store holds a bounded number of keys and bytes per player (each key counted with its
+// row's cost); a save beyond either is refused whole, and replacing a value counts only the
+// difference.
 TEST_F(ServerTest, StoreQuotaPerPlayer) {
     auto save = [&](const std::string& s, const std::string& prefix, int from, int to, size_t bytes) {
         PBNS::C2SPlayerDataSave req;
@@ -571,6 +603,7 @@ TEST_F(ServerTest, StoreQuotaPerPlayer) {
         return Expect<PBNS::S2CPlayerDataGet>(PBNS::PLAYER_DATA_GET, req, s).datavalue();
     };
     std::string keys = Login("many-keys");
+    Grow(keys);  // past the young stage's smaller share
     for (int from = 0; from < 512; from += 128) ASSERT_EQ(save(keys, "k", from, from + 128, 1).cmd, PBNS::PLAYER_DATA_SAVE);
     Reply full = save(keys, "k", 511, 513, 2);
     EXPECT_EQ(full.cmd, kCommonResultCmd);
@@ -580,12 +613,13 @@ TEST_F(ServerTest, StoreQuotaPerPlayer) {
     EXPECT_EQ(save(keys, "k", 0, 1, 3).cmd, PBNS::PLAYER_DATA_SAVE);
 
     std::string bytes = Login("big-values");
+    Grow(bytes);
     for (int from = 0; from < 63; from += 9) ASSERT_EQ(save(bytes, "b", from, from + 9, 16 * 1024).cmd, PBNS::PLAYER_DATA_SAVE);
     EXPECT_EQ(save(bytes, "b", 63, 64, 16 * 1024).cmd, kCommonResultCmd);
     EXPECT_EQ(save(bytes, "b", 0, 1, 1).cmd, PBNS::PLAYER_DATA_SAVE);
     EXPECT_EQ(save(bytes, "b", 63, 64, 16 * 1024).cmd, PBNS::PLAYER_DATA_SAVE);
     // Another player's store is untouched by this one's quota.
-    EXPECT_EQ(save(Login("fresh"), "b", 0, 9, 16 * 1024).cmd, PBNS::PLAYER_DATA_SAVE);
+    EXPECT_EQ(save(Login("fresh"), "b", 0, 2, 800).cmd, PBNS::PLAYER_DATA_SAVE);
 }
 
 TEST_F(ServerTest, PassesAreBookedPerPlayTypeAndTodayResetsAtMidnightUtc8) {
@@ -721,8 +755,10 @@ TEST_F(ServerTest, RankingsCountTodaysPassesByRegion) {
     std::vector<std::pair<std::string, int>> players = {player("p1", 5, 20001, 2), player("p2", 5, 20002, 1),
                                                         player("p3", 9, 20001, 4)};
     service_->Clock().Advance(ServerClock::kDayMs);
-    for (auto& [s, wins] : players)
+    for (auto& [s, wins] : players) {
+        Grow(s);  // a young account's passes count for no region
         for (int i = 0; i < wins; ++i) PlayMatch(s, 1, true);
+    }
     std::string s = players[0].first;
     auto list = Expect<PBNS::S2CRankList>(PBNS::RANK_LIST, PBNS::C2SRankList(), s);
     ASSERT_EQ(list.rankinfobases_size(), 35);
