@@ -357,7 +357,7 @@ void UIMatchResurrectionTip::GiveUpBtnClick() {
                 MatchServices& services = Services();
                 if (!services.pvpIsGmRobot) {
                     services.sendFightExit(2, levelScore, played);
-                    services.pvpGaveUp();
+                    services.pvpGaveUp(levelScore);
                 }
                 MenuMusic();
             });

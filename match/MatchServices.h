@@ -238,8 +238,8 @@ public:
     std::function<void(int result, int levelScore, int seconds)> sendFightExit =
         links::Missing<void(int, int, int)>("MatchServices.sendFightExit");
     // A PVP fight given up, after its exit report: the trophy score takes the loss (outside a
-    // friend room).
-    std::function<void()> pvpGaveUp = links::Missing<void()>("MatchServices.pvpGaveUp");
+    // friend room); the pairs the match had cleared at the press.
+    std::function<void(int)> pvpGaveUp = links::Missing<void(int)>("MatchServices.pvpGaveUp");
 
     // Props and gifts. The get-prop popup for a PropType (opens "UIMatchGetProp" by default).
     std::function<void(int propType)> openGetProp;

@@ -222,17 +222,21 @@ int PVPSystem::ScoreOnWin(const PvpMatchCounters* c, float mySpeed, float p2Spee
     return base - speedTerm;
 }
 
-void PVPSystem::TakeGiveUpLoss() const {
+void PVPSystem::TakeGiveUpLoss(int clearedPairs) const {
     if (isTeam) return;
-    PlayeData::Instance().pvpScore = ClampScore(int64_t{myPVPData.pvpStartScore} + LossAsBooked());
+    PlayeData::Instance().pvpScore = ClampScore(int64_t{myPVPData.pvpStartScore} + LossAsBooked(clearedPairs));
 }
 
-int PVPSystem::LossAsBooked() const {
+int PVPSystem::ClearedPairs() {
+    const MatchGameController* g = MatchGameController::Instance();
+    return g ? g->levelScore : 0;
+}
+
+int PVPSystem::LossAsBooked(int clearedPairs) const {
     // Judged by the match's own count, not a clock, so a bot on the fixed step agrees with
     // the server: a duel left with no pair cleared gains nothing.
-    const MatchGameController* g = MatchGameController::Instance();
     const int loss = SetScoreOnLost();
-    return g && g->levelScore > 0 ? loss : std::min(loss, 0);
+    return clearedPairs > 0 ? loss : std::min(loss, 0);
 }
 
 int PVPSystem::ScoreOnLost(const PvpMatchCounters* c, float mySpeed, float p2Speed) {
@@ -415,7 +419,7 @@ void PVPSystem::SendMessage_FightExit(int result, int clearedPairs, int seconds,
         req.set_fightwithrobotplaytimesec(seconds);
         auto* change = req.mutable_fightwithrobotpvpscorechangebyclient();
         change->set_scoreonwin(SetScoreOnWin());
-        change->set_scoreonlost(LossAsBooked());
+        change->set_scoreonlost(LossAsBooked(clearedPairs));
     }
     RoomResetting();
     Post(req, true, [action, failed](Reply reply) {

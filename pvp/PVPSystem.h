@@ -156,11 +156,13 @@ public:
     static int ScoreOnLost(const PvpMatchCounters* counters, float mySpeed, float p2Speed);
     static int ClampScore(int64_t score);
     // The loss of a robot duel or a given-up fight as the server books it: the formula's, but
-    // never a gain when the match cleared no pair.
-    int LossAsBooked() const;
+    // never a gain when the match cleared no pair (`clearedPairs`, the match's own count).
+    int LossAsBooked(int clearedPairs) const;
+    // The match's own count of cleared pairs, 0 with no match running.
+    static int ClearedPairs();
     // A fight left without its result screen (given up, or abandoned for an invite): outside
     // a friend room the stored trophy score takes the loss, clamped.
-    void TakeGiveUpLoss() const;
+    void TakeGiveUpLoss(int clearedPairs) const;
 
     // ---- invites ----
     void CheckTeamInvite(const std::string& code);

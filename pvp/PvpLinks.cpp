@@ -124,7 +124,7 @@ void PvpLinksInstall::Install() {
     MatchServices::Instance().sendFightExit = [](int result, int levelScore, int seconds) {
         PVPSystem::Instance().SendMessage_FightExit(result, levelScore, seconds, nullptr);
     };
-    MatchServices::Instance().pvpGaveUp = [] { PVPSystem::Instance().TakeGiveUpLoss(); };
+    MatchServices::Instance().pvpGaveUp = [](int clearedPairs) { PVPSystem::Instance().TakeGiveUpLoss(clearedPairs); };
     AppManager::Links::Get().checkTeamInvite = [](const std::string& code) {
         PVPSystem::Instance().CheckTeamInvite(code);
     };

@@ -700,7 +700,7 @@ void UIMatchPVPFailure::SetMyData() {
     // A human duel's change is the server's, when a reply of this duel carried it; otherwise
     // (a robot duel, or no such reply) the client's own loss formula, as the server bounds it.
     const bool fromServer = s.robotType == 0 && s.pvpEndScoreFromReply;
-    const int change = fromServer ? me.pvpEndScore - me.pvpStartScore : s.LossAsBooked();
+    const int change = fromServer ? me.pvpEndScore - me.pvpStartScore : s.LossAsBooked(PVPSystem::ClearedPairs());
     if (trophyChangeNum) trophyChangeNum->SetText(Change(change));
     if (!s.isTeam)
         PlayeData::Instance().pvpScore =

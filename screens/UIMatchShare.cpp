@@ -128,7 +128,7 @@ void UIMatchShare::PVPInviteConfireBtnClick() {
             });
             if (!pvp.isGmRobot && !Open(EUIType::UIMatchPVPVictory) && !Open(EUIType::UIMatchPVPFailure)) {
                 pvp.SendMessage_FightExit(2, g->levelScore, g->allTime - g->currentTime, nullptr);
-                pvp.TakeGiveUpLoss();
+                pvp.TakeGiveUpLoss(g->levelScore);
             }
             pvp.isGmRobot = false;
             break;

@@ -46,7 +46,10 @@ protected:
             leaves.push_back(std::move(steps));
         };
         s.playBackgroundMusic = [this](int track) { music.push_back(track); };
-        s.pvpGaveUp = [this] { ++gaveUp; };
+        s.pvpGaveUp = [this](int cleared) {
+            ++gaveUp;
+            gaveUpPairs = cleared;
+        };
         s.setSetting = [this](const std::string& k, bool on) { settings[k] = on; };
         s.saveGameNow = [this] { ++saves; };
         s.sendFightExit = [this](int r, int score, int seconds) { exits.push_back({r, score, seconds}); };
@@ -73,6 +76,7 @@ protected:
     std::vector<MatchServices::LeaveSteps> leaves;
     std::vector<int> music;
     int gaveUp = 0;
+    int gaveUpPairs = -1;  // the cleared pairs the last give-up carried
     std::map<std::string, bool> settings;
     std::vector<std::vector<int>> exits;
     std::vector<std::pair<int, std::string>> taps;
@@ -222,6 +226,7 @@ TEST_F(PopupsTest, PvpGiveUpReportsWhatWasPlayedAtThePressFromTheMenuScene) {
     leaves[0].inMenu();
     EXPECT_EQ(exits, (std::vector<std::vector<int>>{{2, 7, 80}}));
     EXPECT_EQ(gaveUp, 1);
+    EXPECT_EQ(gaveUpPairs, 7);  // the trophy loss is judged by the pairs cleared at the press
     // Against a robot of the debug panel nothing is sent.
     MatchServices::Instance().pvpIsGmRobot = true;
     Frames(2);

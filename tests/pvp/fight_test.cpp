@@ -209,7 +209,7 @@ TEST_F(Fight, ALossWithNoPairClearedTakesNoGain) {
         game->levelScore = cleared;
         const int expected = cleared > 0 ? 100 + formula : 100;
         p.pvpScore = 0;
-        s.TakeGiveUpLoss();
+        s.TakeGiveUpLoss(cleared);
         EXPECT_EQ(p.pvpScore, expected) << "given up";
         p.pvpScore = 0;
         failure->SetMyData();

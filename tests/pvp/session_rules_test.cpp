@@ -75,7 +75,7 @@ TEST_F(Rules, AGiveUpStoresTheLossOutsideAFriendRoom) {
         pvp.myPVPData.pvpStartScore = start;
         pvp.isTeam = team;
         PlayeData::Instance().pvpScore = 77;
-        MatchServices::Instance().pvpGaveUp();
+        MatchServices::Instance().pvpGaveUp(0);
         EXPECT_EQ(PlayeData::Instance().pvpScore, stored) << start << (team ? " in a room" : "");
     }
 }
