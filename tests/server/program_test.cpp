@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -234,6 +235,57 @@ TEST(ServerProgramTest, SigtermUnderAFloodEndsWithinASecondKeepingEveryAcknowled
     EXPECT_EQ(found, total);
     std::printf("SIGTERM under flood: exit after %lld ms; %d reads answered, %zu saves acknowledged, all on disk: %s\n",
                 static_cast<long long>(took.count()), reads.load(), total, found == total ? "yes" : "no");
+}
+
+// A second server on a port in use stops before it makes or opens any file: no database, no
+// secret, no published folder of its own; given the first one's database, it leaves its
+// files as they were, and the first one goes on serving.
+TEST(ServerProgramTest, ASecondServerOnATakenPortTouchesNoFile) {
+    namespace fs = std::filesystem;
+    const fs::path dir = engine::Paths::PersistentDataDir() / "taken-port";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string db = (dir / "first.db").string();
+    Running first;
+    ASSERT_NO_FATAL_FAILURE(StartDevServer(db, &first));
+    auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(dir)) names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto before = listing();
+    const auto secret = engine::ReadFileText(SecretFileOf(db));
+    ASSERT_TRUE(secret);
+    for (const std::string& second : {(dir / "second.db").string(), db}) {
+        int err = -1;
+        pid_t pid = Spawn({"--port", std::to_string(first.port), "--db", second, "--published",
+                           (dir / "published").string()},
+                          STDERR_FILENO, &err);
+        ASSERT_GE(pid, 0);
+        std::string text;
+        char buf[512];
+        for (ssize_t n; (n = read(err, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+        close(err);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << second;
+        EXPECT_NE(text.find("cannot listen on 127.0.0.1:" + std::to_string(first.port)), std::string::npos) << text;
+        EXPECT_EQ(listing(), before) << second;
+        EXPECT_EQ(engine::ReadFileText(SecretFileOf(db)), secret) << second;
+    }
+    httplib::Client client("127.0.0.1", first.port);
+    PBNS::C2SUserLogin byName;
+    byName.set_username("still-there");
+    auto res = client.Post("/food", {{"sessionId", "2"}}, Frame(PBNS::USER_LOGIN, byName), "application/x-www-form-urlencoded");
+    ASSERT_TRUE(res);
+    auto head = ReadHead(res->body);
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->cmd, PBNS::USER_LOGIN);
+    ASSERT_EQ(kill(first.pid, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(first.pid, &status, 0), first.pid);
+    fclose(first.stream);
 }
 
 TEST(ServerProgramTest, RejectsBadOptions) {
