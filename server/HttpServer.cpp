@@ -298,14 +298,14 @@ private:
         if (server_.stopping) return Close();
         if (buffer_.size() > 0) return ReadHeader();
         // Idle: wait for the first byte of the next request.
-        if (answered_) MarkIdle(true);
+        if (sentAByte_) MarkIdle(true);
         waiting_ = true;
         stream_.expires_after(milliseconds(server_.options.idleTimeoutMs));
         stream_.async_read_some(buffer_.prepare(kIdleReadBytes),
                                 [self = shared_from_this()](beast::error_code ec, size_t n) {
                                     self->waiting_ = false;
                                     if (ec) return self->Close();
-                                    self->answered_ = true;  // from now on among the answered when idle
+                                    self->sentAByte_ = true;  // from now on among the answered ones when idle
                                     self->MarkIdle(false);
                                     self->buffer_.commit(n);
                                     self->ReadHeader();
@@ -785,7 +785,7 @@ private:
     std::optional<http::request_parser<http::string_body>> parser_;
     http::response<http::string_body> response_;
     bool waiting_ = false;   // for the first byte of a request (on the I/O thread)
-    bool answered_ = false;  // sent a byte once
+    bool sentAByte_ = false;  // sent a request once
     const HttpRoutes::PostHandler* post_ = nullptr;  // the posted path's handler; none: the game
     uint64_t drainLeft_ = 0;
     bool keepAlive_ = true;

@@ -237,6 +237,11 @@ HttpTextReply Refused(const std::string& why, const std::string& openId) {
 // with the answer in `refusal` when the request fails there.
 std::optional<CheckedTokenRequest> CheckTokenRequest(std::string_view secret, std::string_view body, int64_t nowMs,
                                                      HttpTextReply& refusal) {
+    // A request is a few hundred bytes: a larger body is refused before it is parsed.
+    if (body.size() > kMaxTokenRequestBytes) {
+        refusal = {413, "application/json", R"({"error":"token request too large"})"};
+        return std::nullopt;
+    }
     auto doc = nlohmann::json::parse(body, nullptr, false);
     auto text = [&](const char* key) -> std::string {
         auto it = doc.is_object() ? doc.find(key) : doc.end();

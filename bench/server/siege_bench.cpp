@@ -148,6 +148,7 @@ Tally PlayerLoop(int port, const std::string& session, const std::atomic<bool>& 
     Tally t;
     httplib::Client client("127.0.0.1", port);
     client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
     client.set_read_timeout(10, 0);
     const std::string info = gameserver::Frame(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo());
     for (long i = 0; !stop; ++i) {
@@ -238,6 +239,7 @@ bool KillRounds(int rounds) {
             threads.emplace_back([&, i] {
                 httplib::Client client("127.0.0.1", server->port);
                 client.set_keep_alive(true);
+                client.set_tcp_nodelay(true);
                 client.set_read_timeout(5, 0);
                 for (long n = 0; !stop && n < 200'000; ++n) {
                     const std::string key = "r" + std::to_string(n % 50), value = std::to_string(round) + ":" + std::to_string(n);
@@ -279,6 +281,7 @@ void GarbagePoster(int port, const std::atomic<bool>& stop, std::atomic<long>& p
                              "\",\"padding\":\"" + std::string(250 * 1024 - 400, 'x') + "\"}";
     httplib::Client client("127.0.0.1", port);
     client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
     client.set_read_timeout(10, 0);
     while (!stop)
         if (client.Post("/publisher/token", body, "application/json")) ++posted;

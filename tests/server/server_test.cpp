@@ -310,8 +310,8 @@ TEST_F(ServerTest, ASmallOrderKeyGetsNoToken) {
     }
 }
 
-// Malformed and badly signed token requests are answered while another request holds the
-// store's write lock: only the binding of a key waits for it.
+// Malformed, oversized and badly signed token requests are answered while another request
+// holds the store's write lock: only the binding of a key waits for it.
 TEST_F(ServerTest, TokenRequestsAreCheckedWithoutTheStoresLock) {
     std::mutex mutex;
     std::condition_variable changed;
@@ -334,12 +334,13 @@ TEST_F(ServerTest, TokenRequestsAreCheckedWithoutTheStoresLock) {
     nlohmann::json badSignature = {{"openId", OpenIdOfKey(*engine::Signature::PublicKeyOf(key))},
                                    {"publicKey", keyHex},
                                    {"requestMs", kNoonUtc8},
-                                   {"signature", std::string(128, '0')},
-                                   {"padding", std::string(200 * 1024, 'x')}};
+                                   {"signature", std::string(128, '0')}};
+    nlohmann::json huge = badSignature;
+    huge["padding"] = std::string(250 * 1024, 'x');
     httplib::Client client("127.0.0.1", http_->Port());
     client.set_read_timeout(10, 0);
     std::vector<std::pair<int, bool>> answers;  // status, whether the lock was still held
-    for (const std::string& body : {badSignature.dump(), std::string("{\"openId\":")}) {
+    for (const std::string& body : {badSignature.dump(), std::string("{\"openId\":"), huge.dump()}) {
         auto res = client.Post(kTokenServicePath, body, "application/json");
         std::lock_guard lock(mutex);
         answers.emplace_back(res ? res->status : -1, holding);
@@ -350,9 +351,10 @@ TEST_F(ServerTest, TokenRequestsAreCheckedWithoutTheStoresLock) {
         changed.notify_all();
     }
     holder.join();
-    ASSERT_EQ(answers.size(), 2u);
+    ASSERT_EQ(answers.size(), 3u);
     EXPECT_EQ(answers[0], std::make_pair(403, true));
     EXPECT_EQ(answers[1], std::make_pair(400, true));
+    EXPECT_EQ(answers[2], std::make_pair(413, true));  // refused before it is parsed
     EXPECT_EQ(TokenStatus(client, key, OpenIdOfKey(*engine::Signature::PublicKeyOf(key)), kNoonUtc8), 200);
 }
 
