@@ -9,11 +9,16 @@
 //   garbage: one player's saves on one connection for --garbage-seconds (8), alone (the
 //            baseline) and beside 32 connections posting 250 KB token requests with bad
 //            signatures: saves/s and p99 of each.
-// --only=load|kill|garbage runs one round.
+//   table:   one process fills the server's connection table with silent sockets; a
+//            player's heartbeats on new connections beside them, and alone (the baseline).
+// --only=load|kill|garbage|table runs one round.
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -314,6 +319,61 @@ bool GarbageRound(int seconds) {
     return true;
 }
 
+// Heartbeats of `session`, each a PLAYER_INFO on a connection of its own: answered, and the
+// median time of those answered.
+std::pair<int, double> Heartbeats(int port, const std::string& session, int count) {
+    int answered = 0;
+    std::vector<double> ms;
+    const std::string info = gameserver::Frame(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo());
+    for (int i = 0; i < count; ++i) {
+        httplib::Client client("127.0.0.1", port);
+        client.set_tcp_nodelay(true);
+        client.set_connection_timeout(2, 0);
+        client.set_read_timeout(2, 0);
+        const auto start = Clock::now();
+        if (Cmd(client.Post("/food", {{"sessionId", session}}, info, "application/x-www-form-urlencoded")) ==
+            PBNS::PLAYER_INFO) {
+            ++answered;
+            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    return {answered, ms.empty() ? 0 : ms[ms.size() / 2]};
+}
+
+// One process holds as many silent sockets as the server's table takes (up to 19,940, within
+// this process's open-file limit), then a player's heartbeats come on new connections.
+bool TableRound() {
+    auto server = Start(BenchDir() / "table.db");
+    if (!server) return false;
+    const std::string session = Login(server->port, "player");
+    auto [alone, aloneMs] = Heartbeats(server->port, session, 20);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(server->port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<int> fds;
+    for (int i = 0; i < 19'940; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0) break;
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+            close(fd);
+            break;
+        }
+        fds.push_back(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the server takes them in
+    const long rss = RssKb(server->pid);
+    auto [beside, besideMs] = Heartbeats(server->port, session, 20);
+    for (int fd : fds) close(fd);
+    Stop(*server);
+    std::printf("table  heartbeats on new connections, alone (baseline): %d of 20 answered, median %.2f ms\n", alone,
+                aloneMs);
+    std::printf("table  heartbeats beside %zu silent sockets:           %d of 20 answered, median %.2f ms; RSS %.1f MB\n",
+                fds.size(), beside, besideMs, rss / 1024.0);
+    return true;
+}
+
 std::optional<int> IntOption(std::string_view arg, std::string_view name) {
     if (!arg.starts_with(name)) return std::nullopt;
     arg.remove_prefix(name.size());
@@ -340,7 +400,8 @@ int main(int argc, char** argv) {
         else if (auto v = IntOption(arg, "--kill-rounds=")) killRounds = *v;
         else if (auto v = IntOption(arg, "--garbage-seconds=")) garbageSeconds = *v;
         else if (arg.starts_with("--server=")) g_server = std::string(arg.substr(9));
-        else if (arg == "--only=load" || arg == "--only=kill" || arg == "--only=garbage") only = std::string(arg.substr(7));
+        else if (arg == "--only=load" || arg == "--only=kill" || arg == "--only=garbage" || arg == "--only=table")
+            only = std::string(arg.substr(7));
         else {
             std::fprintf(stderr, "siege_bench: unknown argument %s\n", argv[i]);
             return 2;
@@ -351,6 +412,7 @@ int main(int argc, char** argv) {
     if (only.empty() || only == "load") ok = LoadRound(loadSeconds) && ok;
     if (only.empty() || only == "kill") ok = KillRounds(killRounds) && ok;
     if (only.empty() || only == "garbage") ok = GarbageRound(garbageSeconds) && ok;
+    if (only.empty() || only == "table") ok = TableRound() && ok;
     std::error_code ec;
     fs::remove_all(BenchDir(), ec);
     return ok ? 0 : 1;
