@@ -42,6 +42,7 @@
 #include "Player.pb.h"
 #include "User.pb.h"
 #include "server/Package.h"
+#include "support/Process.h"
 
 namespace {
 
@@ -50,22 +51,9 @@ using Clock = std::chrono::steady_clock;
 
 std::string g_server = PAIRTABLE_SERVER_PROGRAM;
 
-fs::path BenchDir() {
-    static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("pairtable-siege-" + std::to_string(getpid()));
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
-}
+fs::path BenchDir() { return bench::RunFolder("pairtable-siege-"); }
 
-long RssKb(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
+using bench::RssKb;
 
 struct Server {
     pid_t pid = -1;

@@ -49,6 +49,20 @@ pid_t Spawn(std::vector<std::string> args, int stream, int* readEnd, const char*
     return pid;
 }
 
+// Runs the program with `args` (and the package folder `packageDir` when given) to its end:
+// its exit status (-1 when it did not exit), what it wrote on its error output in `*text`.
+int RunToEnd(std::vector<std::string> args, std::string* text, const char* packageDir = nullptr) {
+    int err = -1;
+    pid_t pid = Spawn(std::move(args), STDERR_FILENO, &err, packageDir);
+    if (pid < 0) return -1;
+    char buf[512];
+    for (ssize_t n; (n = read(err, buf, sizeof buf)) > 0;) text->append(buf, static_cast<size_t>(n));
+    close(err);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
 // A development server on a free port with the database `db`: its process, its output and
 // the port it printed.
 struct Running {
@@ -258,18 +272,12 @@ TEST(ServerProgramTest, ASecondServerOnATakenPortTouchesNoFile) {
     const auto secret = engine::ReadFileText(SecretFileOf(db));
     ASSERT_TRUE(secret);
     for (const std::string& second : {(dir / "second.db").string(), db}) {
-        int err = -1;
-        pid_t pid = Spawn({"--port", std::to_string(first.port), "--db", second, "--published",
-                           (dir / "published").string()},
-                          STDERR_FILENO, &err);
-        ASSERT_GE(pid, 0);
         std::string text;
-        char buf[512];
-        for (ssize_t n; (n = read(err, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
-        close(err);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << second;
+        EXPECT_EQ(RunToEnd({"--port", std::to_string(first.port), "--db", second, "--published",
+                            (dir / "published").string()},
+                           &text),
+                  1)
+            << second;
         EXPECT_NE(text.find("cannot listen on 127.0.0.1:" + std::to_string(first.port)), std::string::npos) << text;
         EXPECT_EQ(listing(), before) << second;
         EXPECT_EQ(engine::ReadFileText(SecretFileOf(db)), secret) << second;
@@ -316,17 +324,8 @@ TEST(ServerProgramTest, RefusesToStartWithoutItsTables) {
                 fs::copy_file(entry.path(), copy / "Data" / "Table" / entry.path().filename(),
                               fs::copy_options::overwrite_existing);
         std::string db = (engine::Paths::PersistentDataDir() / "no-tables.db").string();
-        int err = -1;
-        pid_t pid = Spawn({"--db", db}, STDERR_FILENO, &err, copy.c_str());
-        ASSERT_GE(pid, 0);
         std::string text;
-        char buf[512];
-        for (ssize_t n; (n = read(err, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
-        close(err);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status)) << table;
-        EXPECT_EQ(WEXITSTATUS(status), 1) << table;
+        EXPECT_EQ(RunToEnd({"--db", db}, &text, copy.c_str()), 1) << table;
         EXPECT_NE(text.find(std::string("lacks the table ") + table + " (Data/Table/" + table + ".bytes"),
                   std::string::npos)
             << text;
