@@ -50,9 +50,10 @@ std::optional<fs::path> RealPathOf(int fd) {
     return p;
 }
 
-// Opens `relative` below the folder `dirFd` without resolving anything outside it: the
-// kernel's beneath-resolution where it has one, else a check of the real path before
-// (for what is created) and after opening. Fails with EXDEV when the path leads out.
+}  // namespace
+
+// The kernel's beneath-resolution where it has one, else a check of the real path before
+// (for what is created) and after opening.
 int OpenAt(int dirFd, const fs::path& relative, int flags, mode_t mode) {
     open_how how{};
     how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
@@ -78,6 +79,8 @@ int OpenAt(int dirFd, const fs::path& relative, int flags, mode_t mode) {
     }
     return opened.release();
 }
+
+namespace {
 
 std::string ErrnoText(int code) {
     if (code == EXDEV) return "leads out of its folder through a link";
@@ -147,8 +150,10 @@ void SetFailure(ReadFailure* failure, ReadFailure value) {
 
 // Opens a file for reading and hands it to `sink`, after `opened` learnt its size. Below the
 // known folders only a regular file of at most `maxBytes` is read (see the header).
+// `opened` is given the descriptor and what fstat said of it before the first read.
 bool ReadChunks(const fs::path& file, std::uint64_t maxBytes, ReadFailure* failure,
-                const std::function<void(std::size_t size)>& opened, const std::function<bool(ByteView)>& sink) {
+                const std::function<void(int fd, const struct stat& st)>& opened,
+                const std::function<bool(ByteView)>& sink) {
     SetFailure(failure, ReadFailure::None);
     std::string why;
     // Non-blocking, so that opening a FIFO never waits for a writer.
@@ -178,7 +183,7 @@ bool ReadChunks(const fs::path& file, std::uint64_t maxBytes, ReadFailure* failu
     }
     // Reads block again (a regular file never waits; a pipe outside the folders may).
     ::fcntl(fd.fd, F_SETFL, ::fcntl(fd.fd, F_GETFL) & ~O_NONBLOCK);
-    if (opened) opened(S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0);
+    if (opened) opened(fd.fd, st);
     std::uint8_t buf[64 * 1024];
     std::uint64_t total = 0;
     for (;;) {
@@ -200,10 +205,15 @@ bool ReadChunks(const fs::path& file, std::uint64_t maxBytes, ReadFailure* failu
 }
 
 template <typename Container>
-std::optional<Container> ReadWhole(const fs::path& file, std::size_t maxBytes, ReadFailure* failure) {
+std::optional<Container> ReadWhole(const fs::path& file, std::size_t maxBytes, ReadFailure* failure,
+                                   const std::function<void(int fd, const struct stat& st)>& opened = nullptr) {
     Container data;
     bool ok = ReadChunks(
-        file, maxBytes, failure, [&](std::size_t size) { data.reserve(size); },
+        file, maxBytes, failure,
+        [&](int fd, const struct stat& st) {
+            if (S_ISREG(st.st_mode)) data.reserve(static_cast<std::size_t>(st.st_size));
+            if (opened) opened(fd, st);
+        },
         [&](ByteView piece) {
             data.insert(data.end(), piece.begin(), piece.end());
             return true;
@@ -220,6 +230,20 @@ std::optional<Bytes> ReadFileBytes(const fs::path& file, std::size_t maxBytes, R
 
 std::optional<std::string> ReadFileText(const fs::path& file, std::size_t maxBytes, ReadFailure* failure) {
     return ReadWhole<std::string>(file, maxBytes, failure);
+}
+
+std::optional<std::string> ReadOwnerOnlyFileText(const fs::path& file, std::size_t maxBytes, ReadFailure* failure,
+                                                 bool* tightened) {
+    if (tightened) *tightened = false;
+    return ReadWhole<std::string>(file, maxBytes, failure, [&](int fd, const struct stat& st) {
+        if (!S_ISREG(st.st_mode) || !(st.st_mode & (S_IRWXG | S_IRWXO))) return;
+        // The descriptor read, not the name: a file swapped in meanwhile is left alone.
+        if (::fchmod(fd, st.st_mode & S_IRWXU) == 0) {
+            if (tightened) *tightened = true;
+        } else {
+            Log::Error(file.string() + ": others may reach it and it cannot be made owner-only: " + std::strerror(errno));
+        }
+    });
 }
 
 bool ReadFileInChunks(const fs::path& file, const std::function<bool(ByteView)>& sink, std::uint64_t maxBytes,

@@ -39,6 +39,12 @@ std::optional<Bytes> ReadFileBytes(const std::filesystem::path& file, std::size_
                                    ReadFailure* failure = nullptr);
 std::optional<std::string> ReadFileText(const std::filesystem::path& file, std::size_t maxBytes = kMaxWholeFileBytes,
                                         ReadFailure* failure = nullptr);
+// Reads a file meant for its owner alone (a key): when others may read or write it, its mode
+// is narrowed to the owner's bits through the descriptor that was read, and `*tightened`
+// (when given) tells so; the text is returned either way.
+std::optional<std::string> ReadOwnerOnlyFileText(const std::filesystem::path& file,
+                                                 std::size_t maxBytes = kMaxWholeFileBytes,
+                                                 ReadFailure* failure = nullptr, bool* tightened = nullptr);
 // Hands the file to `sink` piece by piece (for files too large to hold at once); a sink
 // answering false stops the read. False when the file cannot be opened or read, is
 // refused, or the sink stopped.
@@ -73,6 +79,12 @@ bool WriteFileBeneath(const std::filesystem::path& root, const std::filesystem::
 // Makes the folder `relative` below `root` (and the folders above it there), under the
 // same rules.
 bool MakeFolderBeneath(const std::filesystem::path& root, const std::filesystem::path& relative, std::string& why);
+
+// Opens `relative` below the folder `dirFd` (an open descriptor of it) without resolving
+// anything outside it: a ".." or a link that leads out, or an absolute link, fails with
+// EXDEV; links that stay inside are followed. Flags and mode as for openat (O_CLOEXEC is
+// added). The descriptor, or -1 with errno set.
+int OpenAt(int dirFd, const std::filesystem::path& relative, int flags, unsigned mode = 0);
 
 // True when the path lies (as written) below the package or the persistent data folder.
 bool InsideKnownFolders(const std::filesystem::path& file);

@@ -69,7 +69,11 @@ std::optional<InstallIdentity> Parse(const std::string& text) {
 std::optional<InstallIdentity> Load(const fs::path& folder) {
     const fs::path file = folder / "publisher" / "identity";
     engine::ReadFailure failure = engine::ReadFailure::None;
-    if (auto text = engine::ReadFileText(file, kMaxIdentityBytes, &failure)) {
+    bool tightened = false;
+    if (auto text = engine::ReadOwnerOnlyFileText(file, kMaxIdentityBytes, &failure, &tightened)) {
+        if (tightened)
+            engine::Log::Warning("Publisher: other users could read the install identity " + file.string() +
+                                 "; it is owner-only again");
         auto id = Parse(*text);
         if (!id) engine::Log::Error("Publisher: the install identity " + file.string() + " is damaged");
         return id;

@@ -3,7 +3,8 @@
 // pair made at the install's first start, with which the SDK proves to the token service
 // that a token request comes from the install whose open id it names.
 //
-// It lives in the install folder as "publisher/identity" (owner-only): the private key as
+// It lives in the install folder as "publisher/identity" (owner-only; one found readable by
+// others is made owner-only again when read, with a warning): the private key as
 // hex text, and for an install that had logged in before it had a key, a second line with
 // the open id it had then (its account keeps working: the token service binds that open id
 // to the first key that asks for it). A new install's open id is "kt_" and 40 hex digits

@@ -156,8 +156,10 @@ private:
     }
 };
 
-std::string_view ContentType(const std::filesystem::path& file) {
-    return file.extension() == ".json" ? "application/json" : "application/octet-stream";
+// By the name the target asks for (its query left out).
+std::string_view ContentType(std::string_view target) {
+    target = target.substr(0, target.find('?'));
+    return target.ends_with(".json") ? "application/json" : "application/octet-stream";
 }
 
 std::optional<uint64_t> ParseNumber(std::string_view text) {
@@ -233,6 +235,11 @@ struct HttpServer::Impl {
     std::condition_variable allClosed;
     std::list<std::weak_ptr<Session>> sessions;
     size_t live = 0;
+    // Connections waiting between requests, each list oldest first: those that never sent a
+    // byte, and those that were answered and wait for their next request. When the table is
+    // full the first of them gives way to a newcomer.
+    using IdleList = std::list<std::weak_ptr<Session>>;
+    IdleList idleUnused, idleAnswered;
 
     // One I/O context per I/O thread; each connection stays on one of them.
     std::vector<std::unique_ptr<net::io_context>> contexts;
@@ -246,7 +253,10 @@ struct HttpServer::Impl {
 
     void Accept();
     void Register(const std::shared_ptr<Session>& s);
-    void Unregister(std::list<std::weak_ptr<Session>>::iterator it);
+    void Unregister(Session& s);
+    // The oldest idle connection, taken off its list (under `mutex`); none when none waits.
+    std::shared_ptr<Session> TakeOldestIdle();
+    bool Listen(int port);
 };
 
 class HttpServer::Impl::Session : public std::enable_shared_from_this<Session> {
@@ -254,11 +264,24 @@ public:
     Session(Impl& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {}
     ~Session() {
         if (fileFd_ >= 0) ::close(fileFd_);
-        server_.Unregister(self_);
+        server_.Unregister(*this);
     }
 
     void SetHandle(std::list<std::weak_ptr<Session>>::iterator it) { self_ = it; }
     void Begin() { WaitForRequest(); }
+
+    // The table's bookkeeping, under the server's `mutex`.
+    std::list<std::weak_ptr<Session>>::iterator self_;
+    std::optional<IdleList::iterator> idle_;  // in idleUnused or idleAnswered
+    IdleList* idleList_ = nullptr;
+
+    // Closes the connection when it still waits for a request (a request that began
+    // meanwhile goes on).
+    void Evict() {
+        net::post(stream_.get_executor(), [self = shared_from_this()] {
+            if (self->waiting_) self->Close();
+        });
+    }
 
     // On the stop: an idle or reading connection closes now; one whose request is queued or
     // running closes after its answer; a file answer ends.
@@ -275,10 +298,15 @@ private:
         if (server_.stopping) return Close();
         if (buffer_.size() > 0) return ReadHeader();
         // Idle: wait for the first byte of the next request.
+        if (sentAByte_) MarkIdle(true);
+        waiting_ = true;
         stream_.expires_after(milliseconds(server_.options.idleTimeoutMs));
         stream_.async_read_some(buffer_.prepare(kIdleReadBytes),
                                 [self = shared_from_this()](beast::error_code ec, size_t n) {
+                                    self->waiting_ = false;
                                     if (ec) return self->Close();
+                                    self->sentAByte_ = true;  // from now on among the answered ones when idle
+                                    self->MarkIdle(false);
                                     self->buffer_.commit(n);
                                     self->ReadHeader();
                                 });
@@ -612,8 +640,7 @@ private:
     void AnswerFile(std::string_view target, bool headOnly) {
         faults_ = server_.routes.faults ? server_.routes.faults() : FileFaults{};
         if (faults_.httpError) return AnswerText({faults_.httpError, "text/plain", "injected failure"}, keepAlive_);
-        auto file = server_.routes.files(target);
-        int fd = file ? ::open(file->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW) : -1;
+        int fd = server_.routes.files(target);
         struct stat st{};
         if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
             ::close(fd);
@@ -654,8 +681,8 @@ private:
             head = range ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(range->first) + "-" +
                                std::to_string(range->last) + "/" + std::to_string(size) + "\r\n"
                          : std::string("HTTP/1.1 200 OK\r\n");
-            head += "Content-Type: " + std::string(ContentType(*file)) + "\r\nContent-Length: " + std::to_string(length) +
-                    "\r\n";
+            head += "Content-Type: " + std::string(ContentType(target)) + "\r\nContent-Length: " +
+                    std::to_string(length) + "\r\n";
         }
         head += "Accept-Ranges: bytes\r\n";
         head += keep ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
@@ -732,6 +759,19 @@ private:
         WaitForRequest();
     }
 
+    // Puts the connection on the answered idle list, or takes it off its idle list.
+    void MarkIdle(bool idle) {
+        std::lock_guard lock(server_.mutex);
+        if (idle_) {
+            idleList_->erase(*idle_);
+            idle_.reset();
+        }
+        if (idle) {
+            idleList_ = &server_.idleAnswered;
+            idle_ = idleList_->insert(idleList_->end(), *self_);
+        }
+    }
+
     void Close() {
         timer_.cancel();
         beast::error_code ignored;
@@ -744,7 +784,8 @@ private:
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     http::response<http::string_body> response_;
-    std::list<std::weak_ptr<Session>>::iterator self_;
+    bool waiting_ = false;   // for the first byte of a request (on the I/O thread)
+    bool sentAByte_ = false;  // sent a request once
     const HttpRoutes::PostHandler* post_ = nullptr;  // the posted path's handler; none: the game
     uint64_t drainLeft_ = 0;
     bool keepAlive_ = true;
@@ -778,12 +819,20 @@ void HttpServer::Impl::Accept() {
             }
             return;
         }
-        bool full;
+        // A full table: the oldest connection waiting between requests gives way (one that
+        // never sent a byte first); with none, or too many closes under way, the newcomer.
+        std::shared_ptr<Session> victim;
+        bool refused = false;
         {
             std::lock_guard lock(mutex);
-            full = live >= cap;
+            if (live >= cap) {
+                if (live < cap + kReservedFiles / 2) victim = TakeOldestIdle();
+                refused = !victim;
+            }
         }
-        if (full) {
+        if (victim) victim->Evict();
+        victim.reset();
+        if (refused) {
             beast::error_code ignored;
             socket.close(ignored);
         } else {
@@ -799,12 +848,28 @@ void HttpServer::Impl::Register(const std::shared_ptr<Session>& s) {
     std::lock_guard lock(mutex);
     ++live;
     s->SetHandle(sessions.insert(sessions.end(), s));
+    // In the order of arrival: it has sent nothing yet.
+    s->idleList_ = &idleUnused;
+    s->idle_ = idleUnused.insert(idleUnused.end(), s);
 }
 
-void HttpServer::Impl::Unregister(std::list<std::weak_ptr<Session>>::iterator it) {
+void HttpServer::Impl::Unregister(Session& s) {
     std::lock_guard lock(mutex);
-    sessions.erase(it);
+    if (s.idle_) s.idleList_->erase(*s.idle_);
+    sessions.erase(s.self_);
     if (--live == 0) allClosed.notify_all();
+}
+
+std::shared_ptr<HttpServer::Impl::Session> HttpServer::Impl::TakeOldestIdle() {
+    for (IdleList* list : {&idleUnused, &idleAnswered})
+        for (auto it = list->begin(); it != list->end(); ++it)
+            // One that is going away already (its destructor takes it off) is passed over.
+            if (auto s = it->lock()) {
+                list->erase(it);
+                s->idle_.reset();
+                return s;
+            }
+    return nullptr;
 }
 
 HttpServer::HttpServer(GameService& service, HttpOptions options)
@@ -842,25 +907,37 @@ bool ParseFileFault(std::string_view text, FileFaults& faults) {
     return true;
 }
 
-bool HttpServer::Start(int port) {
-    if (!impl_->ioThreads.empty() || impl_->stopping) return false;
+bool HttpServer::Impl::Listen(int port) {
     beast::error_code ec;
-    auto address = net::ip::make_address_v4(impl_->options.address, ec);
+    auto address = net::ip::make_address_v4(options.address, ec);
     if (ec || !address.is_loopback()) {
-        engine::Log::Error("[server] not a loopback address: " + impl_->options.address);
+        engine::Log::Error("[server] not a loopback address: " + options.address);
         return false;
     }
     tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
-    impl_->acceptor.open(endpoint.protocol(), ec);
-    if (!ec) impl_->acceptor.set_option(net::socket_base::reuse_address(true), ec);
-    if (!ec) impl_->acceptor.bind(endpoint, ec);
-    if (!ec) impl_->acceptor.listen(net::socket_base::max_listen_connections, ec);
+    acceptor.open(endpoint.protocol(), ec);
+    if (!ec) acceptor.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor.bind(endpoint, ec);
+    if (!ec) acceptor.listen(net::socket_base::max_listen_connections, ec);
     if (ec) {
         beast::error_code ignored;
-        impl_->acceptor.close(ignored);
+        acceptor.close(ignored);
         return false;
     }
+    return true;
+}
+
+bool HttpServer::Listen(int port) {
+    if (!impl_->ioThreads.empty() || impl_->stopping) return false;
+    if (impl_->acceptor.is_open()) return true;
+    if (!impl_->Listen(port)) return false;
     port_ = impl_->acceptor.local_endpoint().port();
+    return true;
+}
+
+bool HttpServer::Start(int port) {
+    if (!impl_->ioThreads.empty() || impl_->stopping) return false;
+    if (!Listen(port)) return false;
     impl_->workers = std::make_unique<FairQueue>(impl_->options.workers);
     impl_->Accept();
     for (auto& context : impl_->contexts) {
@@ -901,6 +978,11 @@ void HttpServer::Stop() {
 size_t HttpServer::Connections() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->live;
+}
+
+size_t HttpServer::IdleConnections() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->idleUnused.size() + impl_->idleAnswered.size();
 }
 
 }  // namespace gameserver

@@ -32,8 +32,11 @@
 // Each connection goes through: idle wait (the first byte of a request, at most
 // `idleTimeoutMs`), the header (complete within `headerTimeoutMs` of its first byte), the
 // body (within `bodyTimeoutMs`), the answer (each write, a file's every chunk included,
-// within `writeTimeoutMs`). A connection that misses a time limit is closed. Beyond
-// `maxConnections` a new connection is closed at once. A request with more than one
+// within `writeTimeoutMs`). A connection that misses a time limit is closed. At
+// `maxConnections` a new connection takes the place of the oldest one waiting between
+// requests (those that never sent a byte go first, then those waiting longest since their
+// last answer), so a table filled by idle sockets never keeps a player out; with none
+// waiting (every connection inside a request) the new one is closed at once. A request with more than one
 // Content-Length, or a list or a conflict of them, is refused with 400.
 //
 // Stop(): no new connections; idle and reading connections close at once; requests queued
@@ -100,9 +103,9 @@ struct HttpRoutes {
     using GameHandler = std::function<std::string(std::string_view body, std::string_view sessionId)>;
     // The answer to a body posted to a path; runs on a worker thread.
     using PostHandler = std::function<HttpTextReply(std::string_view body)>;
-    // The file a GET target (path and query as sent) names, or none for 404. Runs on an I/O
-    // thread: keep it to path checks.
-    using FileResolver = std::function<std::optional<std::filesystem::path>(std::string_view target)>;
+    // The file a GET target (path and query as sent) names, opened for reading (the answer
+    // owns and closes it), or -1 for 404. Runs on an I/O thread: keep it to an open.
+    using FileResolver = std::function<int(std::string_view target)>;
 
     // The answer to a GET of a path (the target's query as sent); runs on an I/O thread.
     using GetHandler = std::function<HttpTextReply(std::string_view query)>;
@@ -135,15 +138,20 @@ public:
     // Adds a GET path before Start() (the resource list beside the game).
     void AddGet(std::string path, HttpRoutes::GetHandler handler);
 
-    // Binds the options' address and `port` (0: a free port) and starts serving; false when
-    // it cannot bind.
+    // Binds the options' address and `port` (0: a free port) and listens, serving nothing
+    // yet (connections wait in the backlog until Start); false when it cannot bind.
+    bool Listen(int port);
+    // Starts serving, after binding as Listen does unless Listen did (then `port` is not
+    // looked at); false when it cannot bind.
     bool Start(int port);
     int Port() const { return port_; }
     // Stops as the header describes.
     void Stop();
 
-    // Connections open right now (tests, the benchmark).
+    // Connections open right now (tests, the benchmark), and of them those waiting between
+    // requests (or for their first byte).
     size_t Connections() const;
+    size_t IdleConnections() const;
 
 private:
     struct Impl;

@@ -166,8 +166,82 @@ std::string OpenIdOfKey(engine::ByteView publicKey) {
     return "kt_" + engine::Digest::Sha256Hex(publicKey).substr(0, 40);
 }
 
-HttpTextReply AnswerTokenRequest(std::string_view secret, std::string_view body, int64_t nowMs, Store& store,
-                                 const std::function<std::string()>& admitNewKey) {
+namespace {
+
+// Steps through the accounts' keys, at most, when looking for an open id's older forms.
+constexpr int kMaxLegacyKeySteps = 1000;
+
+// How much of `key` fits the start of the older server's form "1:<game id>:<platform id>:",
+// each id a decimal number (an optional '-', then digits); `whole` when all of it does.
+size_t LegacyPrefixLength(std::string_view key, bool& whole) {
+    whole = false;
+    size_t i = 2;  // past "1:"
+    for (int part = 0; part < 2; ++part) {
+        if (i < key.size() && key[i] == '-') ++i;
+        const size_t digits = i;
+        while (i < key.size() && key[i] >= '0' && key[i] <= '9') ++i;
+        if (i == digits || i == key.size() || key[i] != ':') return i;
+        ++i;
+    }
+    whole = true;
+    return i;
+}
+
+// Whether an account exists under one of the keys older servers gave the open id: "1:<id>",
+// "2:<id>", "3:<id>" or "1:<game id>:<platform id>:<id>", each matched exactly. The last form
+// is found by stepping over the distinct "1:<game id>:<platform id>:" prefixes in key order
+// (a few in practice), each step an index seek, so no scan of the accounts is needed.
+bool HasAccountOfOlderForm(Store& store, const std::string& openId) {
+    for (const char* form : {"1:", "2:", "3:"})
+        if (store.HasAccount(form + openId)) return true;
+    // Keys whose third character is '-' or a digit lie in ["1:-", "1::").
+    std::string from = "1:-";
+    bool inclusive = true;
+    for (int step = 0; step < kMaxLegacyKeySteps; ++step) {
+        auto key = store.NextLoginKey(from, inclusive, "1::");
+        if (!key) return false;
+        bool whole = false;
+        const size_t n = LegacyPrefixLength(*key, whole);
+        if (whole) {
+            if (store.HasAccount(key->substr(0, n) + openId)) return true;
+            from = key->substr(0, n - 1) + ";";  // past every key of this prefix
+            inclusive = true;
+        } else if (n < key->size() && static_cast<unsigned char>((*key)[n]) < 0xff) {
+            // Nothing that begins with key[0..n] fits the form: past all of them.
+            from = key->substr(0, n) + static_cast<char>((*key)[n] + 1);
+            inclusive = true;
+        } else {
+            from = *key;
+            inclusive = false;
+        }
+    }
+    engine::Log::Warning("[server] token request: gave up looking for the older account of open id " + openId +
+                         " after " + std::to_string(kMaxLegacyKeySteps) + " steps");
+    return false;
+}
+
+// A token request that parsed and whose signature its key makes.
+struct CheckedTokenRequest {
+    std::string openId;
+    std::string publicKeyHex;  // lower-case hex
+    int64_t requestMs = 0;
+    bool keysOwnOpenId = false;
+};
+
+HttpTextReply Refused(const std::string& why, const std::string& openId) {
+    engine::Log::Warning("[server] token request refused: " + why + ", open id " + openId);
+    return {403, "application/json", R"({"error":"token request refused"})"};
+}
+
+// Everything that needs no store: the request's form, its signature and its time. None
+// with the answer in `refusal` when the request fails there.
+std::optional<CheckedTokenRequest> CheckTokenRequest(std::string_view secret, std::string_view body, int64_t nowMs,
+                                                     HttpTextReply& refusal) {
+    // A request is a few hundred bytes: a larger body is refused before it is parsed.
+    if (body.size() > kMaxTokenRequestBytes) {
+        refusal = {413, "application/json", R"({"error":"token request too large"})"};
+        return std::nullopt;
+    }
     auto doc = nlohmann::json::parse(body, nullptr, false);
     auto text = [&](const char* key) -> std::string {
         auto it = doc.is_object() ? doc.find(key) : doc.end();
@@ -178,42 +252,63 @@ HttpTextReply AnswerTokenRequest(std::string_view secret, std::string_view body,
     auto key = engine::Digest::FromHex(keyHex);
     auto sig = engine::Digest::FromHex(signature);
     if (secret.empty() || !IsOpenId(openId) || !key || key->size() != engine::Signature::kPublicKeyBytes || !sig ||
-        ms == doc.end() || !ms->is_number_integer())
-        return {400, "application/json", R"({"error":"bad token request"})"};
+        ms == doc.end() || !ms->is_number_integer()) {
+        refusal = {400, "application/json", R"({"error":"bad token request"})"};
+        return std::nullopt;
+    }
     const int64_t requestMs = ms->get<int64_t>();
-    auto refuse = [&](const std::string& why) -> HttpTextReply {
-        engine::Log::Warning("[server] token request refused: " + why + ", open id " + openId);
-        return {403, "application/json", R"({"error":"token request refused"})"};
-    };
-    const std::string normalKey = engine::Digest::ToHex(*key);
-    if (!engine::Signature::Verify(*key, engine::AsBytes(TokenRequestText(openId, keyHex, requestMs)), *sig))
-        return refuse("the signature does not match its key");
-    if (requestMs > nowMs + kTokenClockSkewMs || requestMs < nowMs - kTokenClockSkewMs)
-        return refuse("its time is off the server's clock");
-    auto bound = store.PublisherKeyOf(openId);
+    if (!engine::Signature::Verify(*key, engine::AsBytes(TokenRequestText(openId, keyHex, requestMs)), *sig)) {
+        refusal = Refused("the signature does not match its key", openId);
+        return std::nullopt;
+    }
+    if (requestMs > nowMs + kTokenClockSkewMs || requestMs < nowMs - kTokenClockSkewMs) {
+        refusal = Refused("its time is off the server's clock", openId);
+        return std::nullopt;
+    }
+    return CheckedTokenRequest{openId, engine::Digest::ToHex(*key), requestMs, openId == OpenIdOfKey(*key)};
+}
+
+// What needs the store (inside its write transaction): the binding of the open id to the key.
+HttpTextReply BindTokenRequest(std::string_view secret, const CheckedTokenRequest& request, int64_t nowMs,
+                               Store& store, const std::function<std::string()>& admitNewKey) {
+    auto bound = store.PublisherKeyOf(request.openId);
     if (bound) {
-        if (bound->publicKeyHex != normalKey) return refuse("the open id belongs to another install");
-        if (requestMs <= bound->lastRequestMs) return refuse("a request seen before");
-    } else if (openId != OpenIdOfKey(*key) && !store.HasAccount("1:" + openId)) {
-        return refuse("the open id is not this key's");
+        if (bound->publicKeyHex != request.publicKeyHex)
+            return Refused("the open id belongs to another install", request.openId);
+        if (request.requestMs <= bound->lastRequestMs) return Refused("a request seen before", request.openId);
+    } else if (!request.keysOwnOpenId && !HasAccountOfOlderForm(store, request.openId)) {
+        return Refused("the open id is not this key's", request.openId);
     } else if (admitNewKey) {
         if (std::string refused = admitNewKey(); !refused.empty())
             return {429, "application/json", nlohmann::json{{"error", refused}}.dump()};
     }
-    store.SavePublisherKey(openId, {normalKey, requestMs});
-    nlohmann::json reply = {{"token", SignLoginToken(secret, openId, nowMs)}, {"issuedAtMs", nowMs}};
+    store.SavePublisherKey(request.openId, {request.publicKeyHex, request.requestMs});
+    nlohmann::json reply = {{"token", SignLoginToken(secret, request.openId, nowMs)}, {"issuedAtMs", nowMs}};
     return {200, "application/json", reply.dump()};
+}
+
+}  // namespace
+
+HttpTextReply AnswerTokenRequest(std::string_view secret, std::string_view body, int64_t nowMs, Store& store,
+                                 const std::function<std::string()>& admitNewKey) {
+    HttpTextReply refusal;
+    auto request = CheckTokenRequest(secret, body, nowMs, refusal);
+    if (!request) return refusal;
+    return BindTokenRequest(secret, *request, nowMs, store, admitNewKey);
 }
 
 void AddTokenService(HttpServer& http, GameService& service, std::string secret, std::function<int64_t()> nowMs) {
     http.AddPost(kTokenServicePath, [&service, secret = std::move(secret), nowMs = std::move(nowMs)](std::string_view body) {
         const int64_t now = nowMs();
         HttpTextReply reply;
-        auto answer = [&](Store& store) {
-            reply = AnswerTokenRequest(secret, body, now, store,
-                                       [&] { return service.AdmitNew(store, now, GameService::NewKind::InstallKey); });
+        // The parse and the signature check hold no lock: only the binding needs the store.
+        auto request = CheckTokenRequest(secret, body, now, reply);
+        if (!request) return reply;
+        auto bind = [&](Store& store) {
+            reply = BindTokenRequest(secret, *request, now, store,
+                                     [&] { return service.AdmitNew(store, now, GameService::NewKind::InstallKey); });
         };
-        if (!service.WithStore(answer))
+        if (!service.WithStore(bind))
             reply = {503, "application/json", R"({"error":"store unavailable"})"};
         return reply;
     });

@@ -62,15 +62,18 @@ std::filesystem::path SecretFileOf(const std::filesystem::path& dbFile);
 // key pair: the request
 //   POST {"openId": "...", "publicKey": "<64 hex>", "requestMs": n, "signature": "<128 hex>"}
 // is signed (Ed25519) over TokenRequestText(openId, publicKey, requestMs), and answers
-// {"token": "...", "issuedAtMs": n}; 400 for a malformed request, 403 for one its key does not
-// prove. The service keeps public keys only. An open id belongs to one key: the open id that
+// {"token": "...", "issuedAtMs": n}; 400 for a malformed request, 413 for a body of more than
+// kMaxTokenRequestBytes, 403 for one its key does not prove. The service keeps public keys only. An open id belongs to one key: the open id that
 // is the digest of a key (OpenIdOfKey) is that key's, and an open id made before installs had
-// keys is bound once, to the first key that asks for it while its account exists (until that
-// install's first start with a key, another process that can work out its old open id could
-// bind it first). `requestMs` must lie within the clock skew of `nowMs` and after the key's
+// keys is bound once, to the first key that asks for it while its account exists under any
+// key an older server gave it ("1:<id>", "2:<id>", "3:<id>", "1:<game>:<platform>:<id>";
+// until that install's first start with a key, another process that can work out its old
+// open id could bind it first). The request's form and signature are checked before the
+// store's write lock is taken. `requestMs` must lie within the clock skew of `nowMs` and after the key's
 // last request, so a request seen once does not buy a token again. New keys are bound no
 // faster than new accounts are made (the server's rate and database cap).
 constexpr char kTokenServicePath[] = "/publisher/token";
+constexpr size_t kMaxTokenRequestBytes = 4096;
 struct HttpTextReply;
 class Store;
 class GameService;

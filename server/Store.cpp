@@ -52,6 +52,16 @@ bool Store::HasAccount(const std::string& loginKey) {
     return s.Step();
 }
 
+std::optional<std::string> Store::NextLoginKey(const std::string& from, bool inclusive, const std::string& before) {
+    Statement s = db_.Prepare(inclusive ? "SELECT login_key FROM accounts WHERE login_key >= ?1 AND login_key < ?2 "
+                                          "ORDER BY login_key LIMIT 1"
+                                        : "SELECT login_key FROM accounts WHERE login_key > ?1 AND login_key < ?2 "
+                                          "ORDER BY login_key LIMIT 1");
+    s.Bind(1, from).Bind(2, before);
+    if (!s.Step()) return std::nullopt;
+    return s.Text(0);
+}
+
 int64_t Store::NewestTokenMs(int64_t uid) {
     Statement s = db_.Prepare("SELECT newest_token_ms FROM accounts WHERE uid = ?1");
     s.Bind(1, uid);

@@ -104,6 +104,9 @@ public:
     void RenameAccount(const std::string& from, const std::string& to);
     // Whether an account has the login key.
     bool HasAccount(const std::string& loginKey);
+    // The first login key from `from` on (after it unless `inclusive`) and before `before`,
+    // in key order; none when the range holds no more.
+    std::optional<std::string> NextLoginKey(const std::string& from, bool inclusive, const std::string& before);
     // The issue time of the newest token that logged the account in (0: none yet).
     int64_t NewestTokenMs(int64_t uid);
     void SetNewestTokenMs(int64_t uid, int64_t issuedMs);

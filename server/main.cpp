@@ -203,6 +203,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     options.tables = std::move(*tables);
+
+    // The port first: a second server on a port in use stops here, before it makes or opens
+    // any file (it may have been given the first one's database).
+    std::unique_ptr<gameserver::GameService> service;
+    gameserver::HttpServer http(
+        [&service](std::string_view body, std::string_view session) { return service->Handle(body, session); });
+    if (!http.Listen(port)) {
+        std::fprintf(stderr, "pairtable-server: cannot listen on 127.0.0.1:%d: %s\n", port, ListenFailure(port).c_str());
+        return 1;
+    }
+
     std::string secretError;
     auto publisher = gameserver::LoadPublisherSettings(publisherFile, gameserver::SecretFileOf(options.dbFile), &secretError);
     if (!publisher) {
@@ -220,12 +231,11 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     std::string error;
-    auto service = gameserver::GameService::Create(options, &error);
+    service = gameserver::GameService::Create(options, &error);
     if (!service) {
         std::fprintf(stderr, "pairtable-server: cannot open %s: %s\n", options.dbFile.string().c_str(), error.c_str());
         return 1;
     }
-    gameserver::HttpServer http(*service);
     // The publisher's token service for the stand-in SDK: the secret stays in this process,
     // the installs' public keys in the store.
     gameserver::AddTokenService(http, *service, options.tokenSecret,
@@ -249,7 +259,7 @@ int main(int argc, char** argv) {
         resources->AddRoutes(http);
     }
     if (!http.Start(port)) {
-        std::fprintf(stderr, "pairtable-server: cannot listen on 127.0.0.1:%d: %s\n", port, ListenFailure(port).c_str());
+        std::fprintf(stderr, "pairtable-server: cannot serve on 127.0.0.1:%d\n", http.Port());
         return 1;
     }
     if (resources && !resources->Start(http.Port())) {

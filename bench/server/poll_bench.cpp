@@ -33,6 +33,7 @@
 #include "server/HttpServer.h"
 #include "server/LoginToken.h"
 #include "server/Package.h"
+#include "support/Process.h"
 
 namespace {
 
@@ -46,14 +47,7 @@ constexpr int kPolls = 2000;
 constexpr int kValueBytes = 16 * 1024;
 constexpr int kValuesPerAccount = 4;
 
-fs::path BenchDir() {
-    static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("pairtable-poll-bench-" + std::to_string(getpid()));
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
-}
+fs::path BenchDir() { return bench::RunFolder("pairtable-poll-bench-"); }
 
 const ServerTables& Tables() {
     static const ServerTables tables = [] {

@@ -56,6 +56,7 @@
 #include "server/GameService.h"
 #include "server/HttpServer.h"
 #include "server/Package.h"
+#include "support/Process.h"
 
 namespace {
 
@@ -68,14 +69,7 @@ namespace http = beast::http;
 constexpr int kKeys = 20;
 constexpr int kClients = 8;
 
-fs::path BenchDir() {
-    static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("pairtable-server-bench-" + std::to_string(getpid()));
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
-}
+fs::path BenchDir() { return bench::RunFolder("pairtable-server-bench-"); }
 
 std::string Key(int k) { return "BenchKey" + std::to_string(k); }
 
@@ -599,13 +593,7 @@ void RaiseFileLimit() {
     }
 }
 
-long RssKb(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
+using bench::RssKb;
 
 // A server in a child process (its own file table), `count` idle connections to it from
 // here, then one request on a new connection.

@@ -17,7 +17,8 @@ std::optional<Bytes> NewPrivateKey();
 std::optional<Bytes> PublicKeyOf(ByteView privateKey);
 // The signature of `message`; none for a key of the wrong size.
 std::optional<Bytes> Sign(ByteView privateKey, ByteView message);
-// True only when `signature` signs `message` under `publicKey` (any size is checked).
+// True only when `signature` signs `message` under `publicKey` (any size is checked). A key
+// of small order or not in its canonical encoding verifies nothing.
 bool Verify(ByteView publicKey, ByteView message, ByteView signature);
 
 }  // namespace engine::Signature

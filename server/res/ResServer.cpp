@@ -1,6 +1,13 @@
 #include "server/res/ResServer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+
+#include "engine/FileIO.h"
+#include "engine/Log.h"
 
 namespace resserver {
 namespace fs = std::filesystem;
@@ -11,18 +18,19 @@ ResServer::ResServer(fs::path root, Options options) {
     std::error_code ec;
     root_ = fs::weakly_canonical(root, ec);
     if (ec) root_ = root;
+    rootFd_ = ::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd_ < 0) engine::Log::Error("[res] cannot open the folder " + root_.string() + "; nothing is served");
     gameserver::HttpRoutes routes;
     routes.posts = std::move(options.posts);
     routes.faults = std::move(options.faults);
-    routes.files = [this](std::string_view target) -> std::optional<fs::path> {
-        fs::path file = Resolve(target);
-        if (file.empty()) return std::nullopt;
-        return file;
-    };
+    routes.files = [this](std::string_view target) { return Open(target); };
     http_ = std::make_unique<gameserver::HttpServer>(std::move(routes), options.http);
 }
 
-ResServer::~ResServer() { Stop(); }
+ResServer::~ResServer() {
+    Stop();
+    if (rootFd_ >= 0) ::close(rootFd_);
+}
 
 namespace {
 
@@ -53,28 +61,40 @@ std::optional<std::string> DecodedPath(std::string_view target) {
 
 }  // namespace
 
-fs::path ResServer::Resolve(std::string_view target) const {
+int ResServer::Open(std::string_view target) const {
     auto decoded = DecodedPath(target);
-    if (!decoded) return {};
+    if (!decoded || rootFd_ < 0) return -1;
     const std::string& requestPath = *decoded;
     if (requestPath.empty() || requestPath.front() != '/' || requestPath.find('\0') != std::string::npos ||
         requestPath.find('\\') != std::string::npos)
-        return {};
+        return -1;
     fs::path rel;
     for (const auto& part : fs::path(requestPath.substr(1))) {
         std::string p = part.string();
         if (p.empty()) continue;
-        if (p == "." || p == ".." || p.front() == '.') return {};
+        if (p == "." || p == ".." || p.front() == '.') return -1;
         rel /= part;
     }
-    if (rel.empty()) return {};
-    std::error_code ec;
-    fs::path full = fs::weakly_canonical(root_ / rel, ec);
-    if (ec || !fs::is_regular_file(full, ec)) return {};
-    // A link may not lead out of the folder.
-    auto [r, f] = std::mismatch(root_.begin(), root_.end(), full.begin(), full.end());
-    if (r != root_.end()) return {};
-    return full;
+    if (rel.empty()) return -1;
+    // Opened beneath the folder's descriptor: nothing on the way, whatever is swapped in
+    // while the request runs, may lead out of it. Non-blocking, so a FIFO never waits.
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY;
+    int fd = engine::OpenAt(rootFd_, rel, kFlags);
+    if (fd < 0 && errno == EXDEV) {
+        // An absolute link: served when where it leads lies inside, opened beneath the
+        // folder again by the path without links (so a swap meanwhile still cannot lead out).
+        std::error_code ec;
+        const fs::path real = fs::weakly_canonical(root_ / rel, ec);
+        auto [r, f] = std::mismatch(root_.begin(), root_.end(), real.begin(), real.end());
+        if (!ec && r == root_.end() && f != real.end()) fd = engine::OpenAt(rootFd_, real.lexically_relative(root_), kFlags);
+    }
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 bool ResServer::Start(int port) {

@@ -6,7 +6,9 @@
 // (a range past the end with 416), as the hot update's block downloads ask for.
 //
 // Only regular files inside the folder are served: paths that climb out, hidden names,
-// links leading outside, FIFOs and devices answer 404. A query ("?v=3") is ignored.
+// links leading outside, FIFOs and devices answer 404; links that stay inside serve. Every
+// file is opened beneath a descriptor of the folder held from the start, so a folder of it
+// swapped for a link while a request runs never leads out. A query ("?v=3") is ignored.
 //
 // To serve more beside the files (the hot update's own answers), give `Options::posts`.
 #include <filesystem>
@@ -42,11 +44,13 @@ public:
     int Port() const { return port_; }
     size_t Connections() const;
 
-    // The file a request target names, or empty when it is not served.
-    std::filesystem::path Resolve(std::string_view target) const;
+    // The file a request target names, opened for reading (the caller closes it), or -1
+    // when it is not served.
+    int Open(std::string_view target) const;
 
 private:
     std::filesystem::path root_;
+    int rootFd_ = -1;
     std::unique_ptr<gameserver::HttpServer> http_;
     int port_ = 0;
 };

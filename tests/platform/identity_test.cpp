@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/FileIO.h"
+#include "engine/Log.h"
 #include "engine/NativeBridge.h"
 #include "engine/Paths.h"
 #include "engine/Prefs.h"
@@ -95,6 +96,31 @@ TEST_F(IdentityTest, ADamagedIdentityFailsTheLoginAndIsKept) {
     Frames(3);
     EXPECT_EQ(failure, -200);
     EXPECT_EQ(engine::ReadFileText(root_ / "bad" / "publisher" / "identity"), damaged);
+}
+
+// An identity file others may read is made owner-only again, with a warning, and still
+// logs in with the same key; one of the owner alone is left as it is, without a word.
+TEST_F(IdentityTest, AnIdentityOthersCanReadIsMadeOwnerOnlyAndStillServes) {
+    platform::SetInstallFolder(root_ / "open");
+    ASSERT_NE(platform::Identity(), nullptr);
+    const std::string openId = platform::Identity()->openId;
+    const fs::path file = root_ / "open" / "publisher" / "identity";
+    for (mode_t mode : {0644, 0604, 0660, 0600, 0400}) {
+        ASSERT_EQ(chmod(file.c_str(), mode), 0);
+        platform::SetInstallFolder(root_ / "elsewhere");  // the identity is read again below
+        ASSERT_NE(platform::Identity(), nullptr);
+        engine::LogCapture log;
+        platform::SetInstallFolder(root_ / "open");
+        const platform::InstallIdentity* id = platform::Identity();
+        ASSERT_NE(id, nullptr) << std::oct << mode;
+        EXPECT_EQ(id->openId, openId);
+        struct stat st {};
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, mode & 0700) << std::oct << mode;
+        const bool warned = !log.Lines(engine::LogLevel::Warning).empty();
+        EXPECT_EQ(warned, (mode & 077) != 0) << std::oct << mode;
+        EXPECT_TRUE(log.HasSubstring("other users could read the install identity") == warned);
+    }
 }
 
 // The token request names the open id and the key, and the key signs both with the time.

@@ -4,6 +4,7 @@
 // and an orderly stop.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <cstdio>
 #include <chrono>
 #include <thread>
@@ -119,18 +121,151 @@ TEST_F(HttpTimeoutTest, EveryPhaseHasATimeLimit) {
     }
 }
 
-TEST_F(HttpTimeoutTest, ConnectionsBeyondTheCapAreClosedAtOnce) {
-    std::vector<int> held;
-    for (int i = 0; i < 20; ++i) held.push_back(Connect(http_->Port()));
-    int extra = Connect(http_->Port());
+// A table of 16 connections with the usual time limits.
+class HttpCapTest : public ServerFixture {
+    void ConfigureHttp(HttpOptions& options) override { options.maxConnections = 16; }
+
+protected:
+    // Whether the server closed `fd` (within `waitMs`), leaving nothing to read.
+    static bool ClosedByServer(int fd, int waitMs) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, waitMs) <= 0) return false;
+        char c;
+        return recv(fd, &c, 1, MSG_DONTWAIT) <= 0;
+    }
+    // Waits (two seconds at most) until the table holds `open` connections, `idle` of them
+    // waiting between requests.
+    bool TableHolds(size_t open, size_t idle) {
+        const auto until = Clock::now() + std::chrono::seconds(2);
+        while ((http_->Connections() != open || http_->IdleConnections() != idle) && Clock::now() < until)
+            std::this_thread::yield();
+        return http_->Connections() == open && http_->IdleConnections() == idle;
+    }
+    // A connection on which a PLAYER_INFO of `session` was answered, kept open (its answer
+    // read whole), or -1. Tried again on a new connection while the table has no room (for
+    // up to two seconds), as a phone's heartbeat after it reconnected.
+    int Answered(const std::string& session) {
+        const std::string body = Frame(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo());
+        const std::string request = "POST /food HTTP/1.1\r\nHost: x\r\nsessionId: " + session +
+                                    "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        const auto until = Clock::now() + std::chrono::seconds(2);
+        do {
+            int fd = Connect(http_->Port(), 2);
+            if (fd < 0) continue;
+            Send(fd, request);
+            std::string got;
+            char buf[4096];
+            size_t end = std::string::npos, length = 0;
+            for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;) {
+                got.append(buf, static_cast<size_t>(n));
+                if (end == std::string::npos && (end = got.find("\r\n\r\n")) != std::string::npos) {
+                    const size_t at = got.find("Content-Length: ");
+                    length = at < end ? std::stoul(got.substr(at + 16)) : 0;
+                }
+                if (end != std::string::npos && got.size() >= end + 4 + length) break;
+            }
+            if (got.starts_with("HTTP/1.1 200") && end != std::string::npos && got.size() >= end + 4 + length) return fd;
+            close(fd);
+        } while (Clock::now() < until);
+        return -1;
+    }
+};
+
+// A full table takes a newcomer in place of the oldest connection waiting between requests:
+// first those that never sent a byte, in the order they came, then the one waiting longest
+// since its answer; with every connection inside a request the newcomer is closed at once.
+TEST_F(HttpCapTest, AFullTableGivesWayToANewcomerOldestSilentConnectionFirst) {
+    const std::string player = Login("player");
+    client_.reset();
+    ASSERT_TRUE(TableHolds(0, 0));
+    std::vector<int> answered{Answered(player)}, silent;
+    for (int i = 0; i < 15; ++i) silent.push_back(Connect(http_->Port(), 5));
+    for (int fd : silent) ASSERT_GE(fd, 0);
+    ASSERT_GE(answered[0], 0);
+    ASSERT_TRUE(TableHolds(16, 16));
+
+    for (size_t i = 0; i < 3; ++i) {
+        answered.push_back(Answered(player));
+        ASSERT_GE(answered.back(), 0) << i;
+        EXPECT_TRUE(ClosedByServer(silent[i], 2000)) << i;
+    }
+    EXPECT_FALSE(ClosedByServer(silent[3], 0));
+    EXPECT_FALSE(ClosedByServer(answered[0], 0));
+
+    // Only answered connections: the one idle longest gives way.
+    for (size_t i = 3; i < silent.size(); ++i) close(silent[i]);
+    ASSERT_TRUE(TableHolds(4, 4));
+    for (int i = 0; i < 12; ++i) {
+        answered.push_back(Answered(player));
+        ASSERT_GE(answered.back(), 0) << i;
+    }
+    ASSERT_TRUE(TableHolds(16, 16));
+    const int newcomer = Answered(player);
+    EXPECT_GE(newcomer, 0);
+    EXPECT_TRUE(ClosedByServer(answered[0], 2000));
+    EXPECT_FALSE(ClosedByServer(answered[1], 0));
+    close(newcomer);
+    for (int fd : answered) close(fd);
+
+    // A table of connections inside their headers: the newcomer is closed at once.
+    ASSERT_TRUE(TableHolds(0, 0));
+    std::vector<int> reading;
+    for (int i = 0; i < 16; ++i) {
+        int fd = Connect(http_->Port(), 5);
+        ASSERT_GE(fd, 0);
+        Send(fd, "POST /food HTTP/1.1\r\n");
+        reading.push_back(fd);
+    }
+    ASSERT_TRUE(TableHolds(16, 0));
+    int extra = Connect(http_->Port(), 2);
     ASSERT_GE(extra, 0);
-    bool closed = false;
     auto start = Clock::now();
-    EXPECT_EQ(ReadToClose(extra, &closed), "");
-    EXPECT_TRUE(closed);
-    EXPECT_LT(MsSince(start), 100);  // not left to its idle time-out
+    EXPECT_TRUE(ClosedByServer(extra, 1000));
+    EXPECT_LT(MsSince(start), 500);  // not left to its idle time-out
     close(extra);
-    for (int fd : held) close(fd);
+    for (int fd : reading) EXPECT_FALSE(ClosedByServer(fd, 0));
+    for (int fd : reading) close(fd);
+}
+
+// One process that keeps the table full of silent sockets, opening new ones as fast as it
+// can, does not keep a player out: each heartbeat on a fresh connection is answered.
+TEST_F(HttpCapTest, APlayersHeartbeatGetsThroughWhileAnAttackerRefillsTheTable) {
+    ASSERT_TRUE(EnsureFiles(4096)) << "needs more open files than the hard limit allows";
+    const std::string player = Login("player");
+    std::atomic<bool> stop{false};
+    std::atomic<int> opened{0};
+    std::thread attacker([&] {
+        // Keeps every socket the server keeps, and opens more all the time.
+        std::vector<int> fds;
+        while (!stop && opened < 200'000) {
+            int fd = Connect(http_->Port(), 1);
+            if (fd >= 0) {
+                fds.push_back(fd);
+                ++opened;
+            }
+            if (fds.size() < 64) continue;
+            std::erase_if(fds, [](int held) {
+                pollfd p{held, POLLIN, 0};
+                if (poll(&p, 1, 0) <= 0) return false;
+                close(held);  // closed by the server
+                return true;
+            });
+        }
+        for (int fd : fds) close(fd);
+    });
+    const auto until = Clock::now() + std::chrono::seconds(5);
+    while (opened < 64 && Clock::now() < until) std::this_thread::yield();
+    EXPECT_GE(opened.load(), 64);
+    int answered = 0;
+    for (int i = 0; i < 20; ++i) {
+        const int fd = Answered(player);
+        answered += fd >= 0 ? 1 : 0;
+        if (fd >= 0) close(fd);
+    }
+    stop = true;
+    attacker.join();
+    EXPECT_EQ(answered, 20);
+    std::printf("%d silent sockets opened beside 20 heartbeats, %d answered\n", opened.load(), answered);
 }
 
 // A body length that two readers could take two ways is refused before any body is read.

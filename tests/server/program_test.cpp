@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -46,6 +47,20 @@ pid_t Spawn(std::vector<std::string> args, int stream, int* readEnd, const char*
     close(fds[1]);
     *readEnd = fds[0];
     return pid;
+}
+
+// Runs the program with `args` (and the package folder `packageDir` when given) to its end:
+// its exit status (-1 when it did not exit), what it wrote on its error output in `*text`.
+int RunToEnd(std::vector<std::string> args, std::string* text, const char* packageDir = nullptr) {
+    int err = -1;
+    pid_t pid = Spawn(std::move(args), STDERR_FILENO, &err, packageDir);
+    if (pid < 0) return -1;
+    char buf[512];
+    for (ssize_t n; (n = read(err, buf, sizeof buf)) > 0;) text->append(buf, static_cast<size_t>(n));
+    close(err);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
 }
 
 // A development server on a free port with the database `db`: its process, its output and
@@ -236,6 +251,51 @@ TEST(ServerProgramTest, SigtermUnderAFloodEndsWithinASecondKeepingEveryAcknowled
                 static_cast<long long>(took.count()), reads.load(), total, found == total ? "yes" : "no");
 }
 
+// A second server on a port in use stops before it makes or opens any file: no database, no
+// secret, no published folder of its own; given the first one's database, it leaves its
+// files as they were, and the first one goes on serving.
+TEST(ServerProgramTest, ASecondServerOnATakenPortTouchesNoFile) {
+    namespace fs = std::filesystem;
+    const fs::path dir = engine::Paths::PersistentDataDir() / "taken-port";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string db = (dir / "first.db").string();
+    Running first;
+    ASSERT_NO_FATAL_FAILURE(StartDevServer(db, &first));
+    auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(dir)) names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto before = listing();
+    const auto secret = engine::ReadFileText(SecretFileOf(db));
+    ASSERT_TRUE(secret);
+    for (const std::string& second : {(dir / "second.db").string(), db}) {
+        std::string text;
+        EXPECT_EQ(RunToEnd({"--port", std::to_string(first.port), "--db", second, "--published",
+                            (dir / "published").string()},
+                           &text),
+                  1)
+            << second;
+        EXPECT_NE(text.find("cannot listen on 127.0.0.1:" + std::to_string(first.port)), std::string::npos) << text;
+        EXPECT_EQ(listing(), before) << second;
+        EXPECT_EQ(engine::ReadFileText(SecretFileOf(db)), secret) << second;
+    }
+    httplib::Client client("127.0.0.1", first.port);
+    PBNS::C2SUserLogin byName;
+    byName.set_username("still-there");
+    auto res = client.Post("/food", {{"sessionId", "2"}}, Frame(PBNS::USER_LOGIN, byName), "application/x-www-form-urlencoded");
+    ASSERT_TRUE(res);
+    auto head = ReadHead(res->body);
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->cmd, PBNS::USER_LOGIN);
+    ASSERT_EQ(kill(first.pid, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(first.pid, &status, 0), first.pid);
+    fclose(first.stream);
+}
+
 TEST(ServerProgramTest, RejectsBadOptions) {
     for (const char* bad : {"--port=x", "--nope"}) {
         pid_t pid = fork();
@@ -264,17 +324,8 @@ TEST(ServerProgramTest, RefusesToStartWithoutItsTables) {
                 fs::copy_file(entry.path(), copy / "Data" / "Table" / entry.path().filename(),
                               fs::copy_options::overwrite_existing);
         std::string db = (engine::Paths::PersistentDataDir() / "no-tables.db").string();
-        int err = -1;
-        pid_t pid = Spawn({"--db", db}, STDERR_FILENO, &err, copy.c_str());
-        ASSERT_GE(pid, 0);
         std::string text;
-        char buf[512];
-        for (ssize_t n; (n = read(err, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
-        close(err);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status)) << table;
-        EXPECT_EQ(WEXITSTATUS(status), 1) << table;
+        EXPECT_EQ(RunToEnd({"--db", db}, &text, copy.c_str()), 1) << table;
         EXPECT_NE(text.find(std::string("lacks the table ") + table + " (Data/Table/" + table + ".bytes"),
                   std::string::npos)
             << text;

@@ -13,7 +13,9 @@
 
 #include <poll.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <csignal>
@@ -138,6 +140,56 @@ TEST_F(ResServerTest, SingleRangesWholeFilesAndOnlyTheFolderRegularFiles) {
     auto post = client.Post("/Version.json", "x", "text/plain");
     ASSERT_TRUE(post);
     EXPECT_EQ(post->status, 404);
+}
+
+// A folder of the web root traded for a link to a folder outside, over and over while its
+// file is asked for, never serves the outside file; links that stay inside serve.
+TEST_F(ResServerTest, AFolderSwappedForALinkMidRequestNeverLeadsOut) {
+    const fs::path outside = root_.parent_path() / "res.swap-outside";
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    std::ofstream(outside / "file.txt") << "outside";
+    fs::create_directories(root_ / "pub");
+    std::ofstream(root_ / "pub" / "file.txt") << "inside";
+    fs::create_directory_symlink(outside, root_ / "swap");
+    fs::create_symlink("bundles/digits.bin", root_ / "relative-link");
+    fs::create_symlink(root_ / "bundles" / "digits.bin", root_ / "absolute-link");
+    fs::create_directory_symlink("bundles", root_ / "folder-link");
+    Start();
+    httplib::Client client("127.0.0.1", server_->Port());
+    for (const char* link : {"/relative-link", "/absolute-link", "/folder-link/digits.bin"}) {
+        auto res = client.Get(link);
+        ASSERT_TRUE(res) << link;
+        EXPECT_EQ(res->status, 200) << link;
+        EXPECT_EQ(res->body, "0123456789") << link;
+    }
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> swaps{0};
+    std::thread swapper([&] {
+        const std::string a = (root_ / "pub").string(), b = (root_ / "swap").string();
+        for (long i = 0; i < 5'000'000 && !stop; ++i)
+            if (renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+    });
+    int inside = 0, leaked = 0, refused = 0;
+    const auto until = Clock::now() + std::chrono::seconds(5);
+    for (int i = 0; i < 3000 && Clock::now() < until; ++i) {
+        auto res = client.Get("/pub/file.txt");
+        ASSERT_TRUE(res);
+        if (res->body == "outside") ++leaked;
+        else if (res->status == 200 && res->body == "inside") ++inside;
+        else ++refused;
+    }
+    stop = true;
+    swapper.join();
+    if (swaps % 2 == 1) {
+        ASSERT_EQ(renameat2(AT_FDCWD, (root_ / "pub").c_str(), AT_FDCWD, (root_ / "swap").c_str(), RENAME_EXCHANGE), 0);
+    }
+    std::printf("folder swapped %ld times: %d answers from inside, %d refused, %d from outside\n", swaps.load(), inside,
+                refused, leaked);
+    EXPECT_EQ(leaked, 0);
+    EXPECT_EQ(client.Get("/pub/file.txt")->body, "inside");
+    fs::remove_all(outside);
 }
 
 // A thousand connections that stay silent or send a header a byte at a time do not delay a

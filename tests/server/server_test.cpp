@@ -3,6 +3,9 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -220,6 +223,139 @@ TEST_F(ServerTest, TheTokenServiceSignsOnlyForTheKeyThatOwnsTheOpenId) {
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 400) << bad;
     }
+}
+
+// The token service's answer to a request for `openId` signed by `key` at `requestMs`.
+int TokenStatus(httplib::Client& client, const engine::Bytes& key, const std::string& openId, int64_t requestMs,
+                std::string* token = nullptr) {
+    const std::string keyHex = engine::Digest::ToHex(*engine::Signature::PublicKeyOf(key));
+    auto signature = *engine::Signature::Sign(key, engine::AsBytes(TokenRequestText(openId, keyHex, requestMs)));
+    nlohmann::json body = {
+        {"openId", openId}, {"publicKey", keyHex}, {"requestMs", requestMs}, {"signature", engine::Digest::ToHex(signature)}};
+    auto res = client.Post(kTokenServicePath, body.dump(), "application/json");
+    if (!res) return -1;
+    if (token && res->status == 200) *token = nlohmann::json::parse(res->body).at("token").get<std::string>();
+    return res->status;
+}
+
+// An account an older server made under any of its keys for the open id ("1:<id>", "2:<id>",
+// "3:<id>", "1:<game>:<platform>:<id>") is bound by the first install that asks, and its token
+// logs in to that very account; keys that only look alike (the "_" of "kt_" read as any
+// character, another open id ending the same) bind nothing.
+TEST_F(ServerTest, AnOlderServersAccountOfEveryFormIsBoundByItsInstallExactly) {
+    struct Case {
+        const char* storedKey;
+        const char* openId;
+        int loginType, gameId, platformId;
+        int status;
+    } cases[] = {
+        {"1:kt_first", "kt_first", 1, 7, 9, 200},
+        {"2:kt_mini", "kt_mini", 2, 0, 0, 200},
+        {"3:kt_game", "kt_game", 3, 0, 0, 200},
+        {"1:0:0:kt_zero", "kt_zero", 1, 0, 0, 200},
+        {"1:-5:77:kt_ids", "kt_ids", 1, -5, 77, 200},
+        {"1:31:4:kt_late", "kt_late", 1, 31, 4, 200},
+        {"2:ktXlike", "kt_like", 0, 0, 0, 403},
+        {"1:0:0:ktYlike2", "kt_like2", 0, 0, 0, 403},
+        {"1:0:0:xkt_tail", "kt_tail", 0, 0, 0, 403},
+        {"1:0:0:kt_head-more", "kt_head", 0, 0, 0, 403},
+        {"4:kt_four", "kt_four", 0, 0, 0, 403},
+        {"1:0:kt_two", "kt_two", 0, 0, 0, 403},
+    };
+    std::map<std::string, int64_t> uids;
+    ASSERT_TRUE(service_->WithStore([&](Store& store) {
+        // Keys of other forms among them, which the search steps over.
+        for (const char* other : {"1:12345", "1:3:x", "1:7:8:someone", "1:-", "1:-x:1:kt_ids", "0:kt_first"})
+            store.FindOrCreateAccount(other, 1, kNoonUtc8);
+        for (const Case& c : cases) uids[c.storedKey] = store.FindOrCreateAccount(c.storedKey, 1, kNoonUtc8).value_or(0);
+    }));
+    int64_t ms = kNoonUtc8;
+    for (const Case& c : cases) {
+        const engine::Bytes key = *engine::Signature::NewPrivateKey();
+        std::string token;
+        EXPECT_EQ(TokenStatus(*client_, key, c.openId, ++ms, &token), c.status) << c.storedKey;
+        if (c.status != 200 || token.empty()) continue;
+        // Bound once: another install is refused.
+        EXPECT_EQ(TokenStatus(*client_, *engine::Signature::NewPrivateKey(), c.openId, ++ms), 403) << c.storedKey;
+        PBNS::C2SUserLogin req;
+        req.set_logintype(c.loginType);
+        req.set_platformuserid(c.openId);
+        req.set_sdkloginkey(token);
+        req.set_sdkgameid(c.gameId);
+        req.set_sdkplatfromid(c.platformId);
+        if (c.loginType != 1) {
+            req.set_minigame_openid(c.openId);
+            req.set_minigame_token(token);
+        }
+        EXPECT_EQ(Uid(Expect<PBNS::S2CUserLogin>(PBNS::USER_LOGIN, req, "2").sessionid()), uids[c.storedKey])
+            << c.storedKey;
+    }
+}
+
+// A public key of small order (with it, R = the key and S = 0 sign any text) gets no token,
+// neither for its own open id nor for one it was bound to before such keys were refused.
+TEST_F(ServerTest, ASmallOrderKeyGetsNoToken) {
+    const std::string keyHex = "0100000000000000000000000000000000000000000000000000000000000000";
+    const engine::Bytes key = *engine::Digest::FromHex(keyHex);
+    ASSERT_TRUE(service_->WithStore([&](Store& store) { store.SavePublisherKey("bound-early", {keyHex, 0}); }));
+    for (const std::string& openId : {OpenIdOfKey(key), std::string("bound-early")}) {
+        const int64_t ms = kNoonUtc8;
+        engine::Bytes signature = key;
+        signature.resize(engine::Signature::kSignatureBytes, 0);
+        nlohmann::json body = {
+            {"openId", openId}, {"publicKey", keyHex}, {"requestMs", ms}, {"signature", engine::Digest::ToHex(signature)}};
+        auto res = client_->Post(kTokenServicePath, body.dump(), "application/json");
+        ASSERT_TRUE(res) << openId;
+        EXPECT_EQ(res->status, 403) << openId;
+    }
+}
+
+// Malformed, oversized and badly signed token requests are answered while another request
+// holds the store's write lock: only the binding of a key waits for it.
+TEST_F(ServerTest, TokenRequestsAreCheckedWithoutTheStoresLock) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false, release = false;
+    std::thread holder([&] {
+        service_->WithStore([&](Store&) {
+            std::unique_lock lock(mutex);
+            holding = true;
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::seconds(5), [&] { return release; });
+            holding = false;
+        });
+    });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return holding; }));
+    }
+    const engine::Bytes key = *engine::Signature::NewPrivateKey();
+    const std::string keyHex = engine::Digest::ToHex(*engine::Signature::PublicKeyOf(key));
+    nlohmann::json badSignature = {{"openId", OpenIdOfKey(*engine::Signature::PublicKeyOf(key))},
+                                   {"publicKey", keyHex},
+                                   {"requestMs", kNoonUtc8},
+                                   {"signature", std::string(128, '0')}};
+    nlohmann::json huge = badSignature;
+    huge["padding"] = std::string(250 * 1024, 'x');
+    httplib::Client client("127.0.0.1", http_->Port());
+    client.set_read_timeout(10, 0);
+    std::vector<std::pair<int, bool>> answers;  // status, whether the lock was still held
+    for (const std::string& body : {badSignature.dump(), std::string("{\"openId\":"), huge.dump()}) {
+        auto res = client.Post(kTokenServicePath, body, "application/json");
+        std::lock_guard lock(mutex);
+        answers.emplace_back(res ? res->status : -1, holding);
+    }
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+        changed.notify_all();
+    }
+    holder.join();
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers[0], std::make_pair(403, true));
+    EXPECT_EQ(answers[1], std::make_pair(400, true));
+    EXPECT_EQ(answers[2], std::make_pair(413, true));  // refused before it is parsed
+    EXPECT_EQ(TokenStatus(client, key, OpenIdOfKey(*engine::Signature::PublicKeyOf(key)), kNoonUtc8), 200);
 }
 
 // A stranger's fresh keys are bound no faster than new accounts are made; keys already bound

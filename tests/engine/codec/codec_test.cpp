@@ -10,6 +10,7 @@
 #include "engine/codec/Digest.h"
 #include "engine/codec/Gzip.h"
 #include "engine/codec/Json.h"
+#include "engine/codec/Signature.h"
 #include "engine/codec/Xml.h"
 #include "engine/codec/Zip.h"
 
@@ -49,6 +50,38 @@ TEST(Digest, KnownValues) {
     EXPECT_EQ(Digest::Md5HexOfFile(file), Digest::Md5Hex(AsBytes("abc")));
     EXPECT_EQ(Digest::Sha1HexOfFile(file), Digest::Sha1Hex(AsBytes("abc")));
     EXPECT_FALSE(Digest::Md5HexOfFile(Paths::PersistentDataDir() / "missing"));
+}
+
+// A key of small order, or one not written in its one canonical form, verifies nothing: with
+// such a key the signature (R = the key, S = 0) would otherwise verify any text.
+TEST(Signature, SmallOrderAndNonCanonicalKeysVerifyNothing) {
+    const char* const keys[] = {
+        "0100000000000000000000000000000000000000000000000000000000000000",  // the neutral point
+        "ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",  // order 2
+        "0000000000000000000000000000000000000000000000000000000000000000",  // order 4
+        "0000000000000000000000000000000000000000000000000000000000000080",
+        "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac037a",  // order 8
+        "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac03fa",
+        "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc05",
+        "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc85",
+        "0100000000000000000000000000000000000000000000000000000000000080",  // x = 0 with the sign bit
+        "ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
+        "edffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",  // y = p, p + 1, 2^255 - 1
+        "eeffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",
+        "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",
+        "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
+    };
+    for (const char* hex : keys) {
+        const Bytes key = *Digest::FromHex(hex);
+        Bytes signature = key;
+        signature.resize(Signature::kSignatureBytes, 0);
+        for (const char* text : {"", "pairtable-token-request\nkt_0\n", "anything at all"})
+            EXPECT_FALSE(Signature::Verify(key, AsBytes(std::string(text)), signature)) << hex << " / " << text;
+    }
+    // A key of its own still signs and verifies.
+    const Bytes own = *Signature::NewPrivateKey();
+    const Bytes publicKey = *Signature::PublicKeyOf(own);
+    EXPECT_TRUE(Signature::Verify(publicKey, AsBytes(std::string("text")), *Signature::Sign(own, AsBytes(std::string("text")))));
 }
 
 TEST(Gzip, RoundTripsAndRejectsDamage) {
