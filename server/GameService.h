@@ -55,7 +55,7 @@ struct ServiceOptions {
     // or young account's value is taken; the reserve above it, up to the hard limit, is for
     // the saves of accounts past their young stage.
     int newAccountsPerMinute = 1200;
-    int64_t maxDatabaseBytes = int64_t{4} << 30;
+    int64_t maxDatabaseBytes = int64_t{5} << 30;
     int64_t hardDatabaseBytes = 0;  // 0: the cap and a quarter more
     // Per account: match starts and duel applications in any minute, main-level passes a day
     // that count for the region ranking, room searches and joins in any minute.

@@ -320,10 +320,10 @@ TEST_F(RulesLimitTest, AFullDatabaseKeepsAReserveForThePlayersSaves) {
 }
 
 // The flood of fresh accounts that each fill their store: at the default 1,200 new accounts a
-// minute, the default database cap (4 GiB) takes most of a day to fill (about 21 hours, with
-// the young share kept above what a walk over every screen stores), against about
-// 3.4 minutes at a full share (the baseline, figured from the same rows).
-TEST_F(RulesTest, FreshAccountsFillingTheirStoreTakeMostOfADayToFillTheDefaultDatabase) {
+// minute, the default database cap takes over a day to fill (with the young share kept above
+// what a walk over every screen stores), against minutes at a full share (the baseline,
+// figured from the same rows).
+TEST_F(RulesTest, FreshAccountsFillingTheirStoreTakeOverADayToFillTheDefaultDatabase) {
     auto usedBytes = [&] {
         int64_t bytes = 0;
         EXPECT_TRUE(service_->WithStore([&](Store& store) {
@@ -351,12 +351,13 @@ TEST_F(RulesTest, FreshAccountsFillingTheirStoreTakeMostOfADayToFillTheDefaultDa
         }
     }
     const double perAccount = static_cast<double>(usedBytes() - before) / kAccounts;
-    const double minutes = static_cast<double>(int64_t{4} << 30) / (1200.0 * perAccount);
-    const double baseline = static_cast<double>(int64_t{4} << 30) / (1200.0 * (perAccount + (1 << 20)));
+    const auto cap = static_cast<double>(ServiceOptions{}.maxDatabaseBytes);
+    const double minutes = cap / (1200.0 * perAccount);
+    const double baseline = cap / (1200.0 * (perAccount + (1 << 20)));
     std::printf("[ figure ] fresh accounts: %.0f bytes each on file (%lld stored), the default database full after "
                 "%.1f hours at 1,200 a minute (baseline at a full 1 MiB share: %.1f minutes)\n",
                 perAccount, static_cast<long long>(stored / kAccounts), minutes / 60, baseline);
-    EXPECT_GT(minutes, 20 * 60);
+    EXPECT_GT(minutes, 24 * 60);
 }
 
 }  // namespace
