@@ -602,8 +602,9 @@ engine::Routine MatchGameController::Countdown() {
                     Log::Info("掉落礼包模型");
                     DropGiftPair(liBao1);
                 }
-            } else if (gameType == GameType::HellMode && config->gift_start() > config->gift_end()) {
-                // An empty window (gift_start at or below gift_end) drops nothing.
+            } else if (gameType == GameType::HellMode && config->gift_start() >= config->gift_end()) {
+                // Equal ends drop the gift at gift_start (the delay's range is empty, so it
+                // draws 0); an inverted window (gift_start below gift_end) drops nothing.
                 if (currentTime == config->gift_start() && !countdownTriggered) {
                     randomNum = engine::Random::Range(0, config->gift_start() - config->gift_end());
                     Log::Info(engine::Format("几秒后出现：{0}", randomNum));

@@ -48,12 +48,12 @@ TEST_F(GiftsTest, AlarmClockAddsTheModesSecondsOverThreeSeconds) {
     }
 }
 
-TEST_F(GiftsTest, HellModeDropsItsGiftPairOnceInsideItsWindowAndNeverForAnEmptyWindow) {
+TEST_F(GiftsTest, HellModeDropsItsGiftPairOnceInsideItsWindowAtItsStartForEqualEndsAndNeverForAnInvertedOne) {
     MatchGameController::gameType = GameType::HellMode;
     const struct {
         int start, end;
         bool drops;
-    } cases[] = {{100, 40, true}, {100, 100, false}, {40, 100, false}};
+    } cases[] = {{100, 40, true}, {60, 60, true}, {40, 100, false}};
     for (const auto& c : cases) {
         engine::testing::OverrideTableCells<CSVGame_config>(
             "1", {{"gift_start", std::to_string(c.start)}, {"gift_end", std::to_string(c.end)}});
@@ -70,6 +70,7 @@ TEST_F(GiftsTest, HellModeDropsItsGiftPairOnceInsideItsWindowAndNeverForAnEmptyW
         for (const auto& e : log.Entries()) drops += e.text == "掉落礼包模型";
         EXPECT_EQ(drops, c.drops ? 1 : 0) << c.start << "/" << c.end;
         EXPECT_EQ(log.HasSubstring("几秒后出现："), c.drops) << c.start << "/" << c.end;
+        if (c.start == c.end) EXPECT_TRUE(log.HasSubstring("几秒后出现：0")) << "equal ends drop at gift_start";
     }
 }
 
