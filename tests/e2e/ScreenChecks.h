@@ -2,7 +2,8 @@
 // What a player would find wrong on a screen, looked at by its tree of widgets: icons drawn
 // as plain coloured squares, and texts that run into one another. The every-screen test
 // and the screen walk share them; the screen walk also looks for dialogs drawn under
-// another screen and for result-screen widgets a mode leaves as the template has them.
+// another screen, for result-screen widgets a mode leaves as the template has them, and for
+// pictures lying on a result screen's texts.
 #include <algorithm>
 #include <limits>
 #include <set>
@@ -133,6 +134,27 @@ inline bool Draws(engine::Graphic& g) {
     if (!g.enabled() || g.color().a * g.canvasRendererAlpha() <= 0.05f) return false;
     if (auto* t = dynamic_cast<engine::Text*>(&g); t && t->text().find_first_not_of(" \t\r\n") == std::string::npos) return false;
     return ScreenLookTest::Shown(g).has_value();
+}
+
+// The texts under `root` that a picture lies on or under: a drawn graphic other than a text
+// (CrossingTexts looks at those), neither above the text in the tree nor a backdrop that
+// holds all its lines, that meets the box the text's lines take. One line a pair.
+inline std::vector<std::string> PicturesOnTexts(engine::SceneObject* root, const std::string& label) {
+    std::vector<std::string> found;
+    const std::vector<engine::Graphic*> drawn = root->GetComponentsInChildren<engine::Graphic>();
+    for (const Seen& s : Texts(root)) {
+        auto* text = static_cast<engine::Text*>(s.widget);
+        const Rect ink = InkBox(*text, s.rect);
+        for (engine::Graphic* g : drawn) {
+            if (dynamic_cast<engine::Text*>(g) || !Draws(*g)) continue;
+            bool above = false;
+            for (engine::Transform* t = text->transform(); t && !above; t = t->parent()) above = t == g->transform();
+            const Rect r = *ScreenLookTest::Shown(*g);
+            if (above || ScreenLookTest::Inside(ink, r) || !ScreenLookTest::Overlap(ink, r)) continue;
+            found.push_back(label + PathOf(*g, root) + " lies on " + PathOf(*text, root) + " \"" + text->text() + "\"");
+        }
+    }
+    return found;
 }
 
 // What is drawn over the shown dialog `dialog` by the widgets of other trees: one line for

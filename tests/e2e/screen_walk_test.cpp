@@ -463,10 +463,11 @@ TEST_F(ScreenWalkTest, EveryDishSceneNamesItsDishAndTheCookingScreenItBringsBack
 
 // The result screens of every mode, opened over a running match with that mode: no text
 // or picture shows that the mode's view neither fills nor shows (left as the template has
-// it: the gold figure of the panel in hell mode, the dish's picture in unlimited time).
+// it: the gold figure of the panel in hell mode, the dish's picture in unlimited time), and
+// no text runs into another text or has a picture on it (the unlimited reward's coin).
 class ResultScreenTest : public ScreenLookTest {};
 
-TEST_F(ResultScreenTest, EveryModeShowsOnlyTheResultWidgetsItsViewFills) {
+TEST_F(ResultScreenTest, EveryModeShowsOnlyTheResultWidgetsItsViewFillsWithNothingOverlapping) {
     // The payout panel and the four mode backgrounds hold their own widgets.
     const std::set<std::string> panel = {"NormalRoot", "GoldBg"};
     const std::vector<std::string> victoryContent = {
@@ -484,7 +485,7 @@ TEST_F(ResultScreenTest, EveryModeShowsOnlyTheResultWidgetsItsViewFills) {
         a.insert(b.begin(), b.end());
         return a;
     };
-    const Row rows[] = {
+    const Row modeRows[] = {
         {GameType::Main, with({"BGMain", "FoodIcon", "DishName", "GameTime", "Describe"}, panel),
          with({"BGMain", "ChallengesNum", "Ranking", "normalChallengesNum", "downTips"}, panel)},
         {GameType::TodayTopic, with({"BGTodayTopic", "SkinIcon", "TodayTopicDishName", "CampData"}, panel),
@@ -493,8 +494,10 @@ TEST_F(ResultScreenTest, EveryModeShowsOnlyTheResultWidgetsItsViewFills) {
         {GameType::UnlimitedTime,
          {"BGUnlimitedTimeMode", "unlimitedScore", "unlimitedCoinValue", "unlimitedGoldCoinsNum", "myRecordBG", "newRecordObj"},
          {"BGUnlimitedTimeMode", "unlimitedScore", "unlimitedTips", "constUnlimitedTips", "myRecordBG"}},
-        {GameType::FruitsMode, with({"BGMain", "FoodIcon", "DishName"}, panel), with({"BGMain", "normalChallengesNum"}, panel)},
     };
+    std::vector<Row> rows(std::begin(modeRows), std::end(modeRows));
+    for (GameType object : {GameType::FruitsMode, GameType::ShoesMode, GameType::LipstickMode, GameType::WFoodMode})
+        rows.push_back({object, with({"BGMain", "FoodIcon", "DishName"}, panel), with({"BGMain", "normalChallengesNum"}, panel)});
     app::MatchDriver driver(GameType::Main, 1, [](const std::string&) {});
     ASSERT_TRUE(FramesUntil([&] {
         driver.Observe();
@@ -519,6 +522,8 @@ TEST_F(ResultScreenTest, EveryModeShowsOnlyTheResultWidgetsItsViewFills) {
             for (auto& line : checks::StaleWidgets(screen->Root(), mode + " " + name, victory ? victoryContent : failureContent,
                                                    victory ? row.victory : row.failure))
                 found.push_back(line);
+            for (auto& line : checks::CrossingTexts(screen->Root(), mode + " " + name)) found.push_back(line);
+            for (auto& line : checks::PicturesOnTexts(screen->Root(), mode + " " + name)) found.push_back(line);
             if (dir && (taker || (taker = engine::gfx::PictureTaker::Create()))) {
                 taker->Capture();
                 taker->Write(std::string(dir) + "/result-" + mode + "-" + name + ".png");
@@ -529,7 +534,7 @@ TEST_F(ResultScreenTest, EveryModeShowsOnlyTheResultWidgetsItsViewFills) {
     MatchGameController::gameType = played;
     std::string list;
     for (const auto& f : found) list += "\n  " + f;
-    EXPECT_TRUE(found.empty()) << found.size() << " stale result widgets:" << list;
+    EXPECT_TRUE(found.empty()) << found.size() << " stale or overlapping result widgets:" << list;
 }
 
 // ---- The duel, the matchmaking screen and the popups that wait for the player ----------------
