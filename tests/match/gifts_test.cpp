@@ -70,7 +70,9 @@ TEST_F(GiftsTest, HellModeDropsItsGiftPairOnceInsideItsWindowAtItsStartForEqualE
         for (const auto& e : log.Entries()) drops += e.text == "掉落礼包模型";
         EXPECT_EQ(drops, c.drops ? 1 : 0) << c.start << "/" << c.end;
         EXPECT_EQ(log.HasSubstring("几秒后出现："), c.drops) << c.start << "/" << c.end;
-        if (c.start == c.end) EXPECT_TRUE(log.HasSubstring("几秒后出现：0")) << "equal ends drop at gift_start";
+        if (c.start == c.end) {
+            EXPECT_TRUE(log.HasSubstring("几秒后出现：0")) << "equal ends drop at gift_start";
+        }
     }
 }
 
