@@ -88,6 +88,7 @@ void MatchGameController::VisitFields(engine::FieldVisitor& v) {
     v.Field("BaoZhu", BaoZhu);
     v.Field("ground", ground);
     v.Field("FX_xiaoshi", FX_xiaoshi);
+    v.Field("FX_xuanwo", FX_xuanwo);
     v.Field("bingdong_VFX", bingdong_VFX);
     v.Field("FX_shuibo_lan", FX_shuibo_lan);
     v.Field("xingxinglan_VFX", xingxinglan_VFX);
