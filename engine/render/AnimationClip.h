@@ -98,6 +98,9 @@ private:
 // PingPong repeat; the others hold the end).
 float WrappedClipTime(float time, float length, WrapMode wrap);
 
+// A played span starting here includes the events at 0 (see ClipMoments).
+inline constexpr float kClipBeforeStart = -1e-6f;
+
 // What a clip playing from `from` to `to` seconds (its time without wrapping, `to`
 // included; a span from below 0 includes 0) passes, in order: its events (none without
 // a clip) and, as null, the end of each pass. Looping and ping-pong clips repeat their

@@ -12,8 +12,21 @@ namespace engine {
 // ---- Animator ----------------------------------------------------------------------
 
 namespace {
-// Where a state entered at its start has counted its events to: its events at 0 are ahead.
-constexpr float kBeforeStart = -1e-6f;
+
+using ClipList = std::vector<std::shared_ptr<AnimationClip>>;
+
+const AnimationClip* FindClip(const ClipList& clips, const std::string& name) {
+    for (const auto& c : clips)
+        if (c && c->Name() == name) return c.get();
+    return nullptr;
+}
+
+// Adds `clip`, in place of one of its name.
+void PutClip(ClipList& clips, std::shared_ptr<AnimationClip> clip) {
+    std::erase_if(clips, [&](const auto& c) { return !c || c->Name() == clip->Name(); });
+    clips.push_back(std::move(clip));
+}
+
 }  // namespace
 
 int Animator::StringToHash(const std::string& name) {
@@ -51,7 +64,7 @@ void Animator::AddTransition(const std::string& from, const std::string& trigger
 
 void Animator::Begin(int state, float seconds, float fade) {
     posed_ = false;
-    const float counted = seconds > 0 ? seconds : kBeforeStart;
+    const float counted = seconds > 0 ? seconds : kClipBeforeStart;
     if (fade > 0 && current_) {
         next_ = Playing{state, seconds, counted};
         fadeLeft_ = fadeLength_ = fade;
@@ -63,16 +76,10 @@ void Animator::Begin(int state, float seconds, float fade) {
 }
 
 void Animator::AddKeyframes(std::shared_ptr<AnimationClip> clip) {
-    if (!clip) return;
-    std::erase_if(clips_, [&](const auto& c) { return !c || c->Name() == clip->Name(); });
-    clips_.push_back(std::move(clip));
+    if (clip) PutClip(clips_, std::move(clip));
 }
 
-const AnimationClip* Animator::Keyframes(const std::string& name) const {
-    for (const auto& c : clips_)
-        if (c && c->Name() == name) return c.get();
-    return nullptr;
-}
+const AnimationClip* Animator::Keyframes(const std::string& name) const { return FindClip(clips_, name); }
 
 void Animator::Apply(Playing& p, float weight) {
     const State& s = states_[static_cast<size_t>(p.state)];
@@ -184,7 +191,7 @@ void Animator::Step(float seconds) {
         int to = Find(s.next);
         if (to >= 0) {
             Begin(to, current_->time - s.length, 0);
-            current_->counted = kBeforeStart;  // the part already played belongs to this pass
+            current_->counted = kClipBeforeStart;  // the part already played belongs to this pass
         }
     }
 }
@@ -284,16 +291,11 @@ void Animation::AddClip(const std::string& name, float length, WrapMode wrap) {
 
 void Animation::AddClip(std::shared_ptr<AnimationClip> clip) {
     if (!clip) return;
-    std::erase_if(clips_, [&](const auto& c) { return !c || c->Name() == clip->Name(); });
     if (!(*this)[clip->Name()]) AddClip(clip->Name(), clip->length());
-    clips_.push_back(std::move(clip));
+    PutClip(clips_, std::move(clip));
 }
 
-const AnimationClip* Animation::Keyframes(const std::string& name) const {
-    for (const auto& c : clips_)
-        if (c && c->Name() == name) return c.get();
-    return nullptr;
-}
+const AnimationClip* Animation::Keyframes(const std::string& name) const { return FindClip(clips_, name); }
 
 AnimationState* Animation::operator[](const std::string& name) {
     for (auto& s : states_)
@@ -401,7 +403,7 @@ void Animation::Step(float seconds) {
     for (auto& s : states_) {
         if (!s.enabled) continue;
         // A time set back (a rewind, a new play) starts a new pass.
-        const float from = s.counted > s.time ? (s.time > 0 ? s.time : kBeforeStart) : s.counted;
+        const float from = s.counted > s.time ? (s.time > 0 ? s.time : kClipBeforeStart) : s.counted;
         const float dt = seconds * s.speed;
         s.time += dt;
         const WrapMode mode = WrapOf(s);
@@ -422,7 +424,7 @@ void Animation::Step(float seconds) {
                 Pose(s, weight.value_or(1));
                 s.enabled = false;
                 s.time = 0;
-                s.counted = kBeforeStart;
+                s.counted = kClipBeforeStart;
                 continue;
         }
         s.counted = s.time;

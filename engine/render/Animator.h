@@ -141,7 +141,7 @@ struct AnimationState {
     float speed = 1;
     WrapMode wrapMode = WrapMode::Default;
     bool enabled = false;  // playing
-    float counted = -1e-6f;  // the time up to which its events were raised
+    float counted = kClipBeforeStart;  // the time up to which its events were raised
     float normalizedTime() const { return length > 0 ? time / length : 0; }
 };
 
