@@ -154,6 +154,17 @@ private:
         return at;
     }
 
+    // The object at `key` of `node`, or an empty one.
+    static Json ObjectAt(const Json& node, const char* key) {
+        const Json& v = node.value(key, Json());
+        return v.is_object() ? v : Json::object();
+    }
+
+    static std::string NameOf(const Json& node) {
+        const Json& name = node.value("name", Json());
+        return name.is_string() ? name.get<std::string>() : std::string();
+    }
+
     static bool Has(const Json& node, std::initializer_list<const char*> types) {
         for (const auto& c : node.value("components", Json::array()))
             for (const char* t : types)
@@ -169,23 +180,23 @@ private:
         bool ok = true;
         switch (track.property) {
             case P::AnchoredPosition:
-                ok = target->value("transform", Json::object()).value("type", Json()) == "RectTransform";
+                ok = ObjectAt(*target, "transform").value("type", Json()) == "RectTransform";
                 break;
             case P::Color: ok = Has(*target, {"Image", "RawImage", "Text", "SpriteRenderer"}); break;
             case P::Alpha: ok = Has(*target, {"Image", "RawImage", "Text", "SpriteRenderer", "CanvasGroup"}); break;
             case P::Sprite: ok = Has(*target, {"Image", "SpriteRenderer"}); break;
             default: break;
         }
-        return ok ? std::string() : "\"" + target->value("name", std::string()) + "\" has no " +
+        return ok ? std::string() : "\"" + NameOf(*target) + "\" has no " +
                                         engine::AnimationClip::PropertyName(track.property);
     }
 
     void Object(const Json& node, const std::string& parent) {
         if (!node.is_object()) return;
-        const std::string where = parent + "/" + node.value("name", std::string());
+        const std::string where = parent + "/" + NameOf(node);
         for (const auto& c : node.value("components", Json::array())) {
             if (!c.is_object() || (c.value("type", Json()) != "Animation" && c.value("type", Json()) != "Animator")) continue;
-            const Json& list = c.value("fields", Json::object()).value("clips", Json::array());
+            const Json list = ObjectAt(c, "fields").value("clips", Json::array());
             if (!list.is_array()) {
                 errors_.push_back("contentpack: " + owner_.source + ": " + where + ": \"clips\" is not a list");
                 continue;
