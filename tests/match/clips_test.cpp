@@ -109,3 +109,42 @@ TEST_F(ClipScreensTest, ThePropFingerTapsWhereItsTweenLeftIt) {
 
 }  // namespace
 }  // namespace matchtest
+
+namespace matchtest {
+namespace {
+
+// The HUD's frost and the fly-in's vortex at the door open out, play on and close.
+TEST_F(ClipScreensTest, TheFrostAndTheVortexOpenPlayOnAndClose) {
+    UIMatchGame* ui = UIManager::Instance()->OpenUI<UIMatchGame>();
+    ASSERT_NE(ui, nullptr);
+    ui->FX_bing->SetActive(true);
+    auto* frost = ui->FX_bing->GetComponent<engine::Image>();
+    auto* frostClips = ui->FX_bing->GetComponent<engine::Animation>();
+    ASSERT_TRUE(frost && frostClips);
+    frostClips->Play("bing_start");
+    Frames(5);  // 0.1 s: faint
+    EXPECT_LT(frost->color().a, 0.6f);
+    Seconds(0.2f);
+    frostClips->Play("bing_loop");
+    Seconds(0.5f);
+    EXPECT_GT(frost->color().a, 0.8f);
+    frostClips->Play("bing_end");
+    Frames(12);  // most of its 0.35 s
+    EXPECT_LT(frost->color().a, 0.4f);
+
+    Table(6);
+    engine::Transform* vortex = game->FX_xuanwo->transform();
+    game->autoFlyInItemNum = 1;
+    game->AutoFlyInPropClick();
+    ASSERT_TRUE(game->FX_xuanwo->activeSelf());
+    Frames(5);  // 0.1 s into "xuanwo_start": opening
+    const float opening = vortex->localScale().x;
+    EXPECT_GT(opening, 0.05f);
+    EXPECT_LT(opening, 0.8f);
+    Seconds(1);
+    EXPECT_NEAR(vortex->localScale().x, 1, 1e-3f);
+    EXPECT_TRUE(game->FX_xuanwo->GetComponent<engine::Animation>()->IsPlaying("xuanwo_loop"));
+}
+
+}  // namespace
+}  // namespace matchtest
