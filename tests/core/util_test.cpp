@@ -187,7 +187,7 @@ TEST_F(UtilTest, FieldsReadByName) {
     EXPECT_EQ(log.Lines(engine::LogLevel::Error).size(), 2u);
 }
 
-TEST_F(UtilTest, StaticFieldsReadByNameFromTheirClasssList) {
+TEST_F(UtilTest, StaticFieldsAreReadByNameFromWhatTheirClassLists) {
     static int created = 3;
     KStore::ReflectionUtils::RegisterStaticField("Tuned", "created", &created);
     EXPECT_EQ(KStore::ReflectionUtils::GetPrivateStaticField<int>("Tuned", "created"), 3);
