@@ -1,5 +1,6 @@
 #include "sdk/GameClub.h"
 
+#include "core/Util.h"
 #include "engine/Log.h"
 #include "engine/Reflection.h"
 #include "engine/ui/Selectable.h"
@@ -80,7 +81,7 @@ void GetUserInfoComponent::SetUILimit(EUIType limit) {
 }
 
 void GetUserInfoComponent::Awake() {
-    BaseUserInfoComponent* c = sceneObject()->GetOrAddComponent<BaseUserInfoComponent>();
+    BaseUserInfoComponent* c = ComponentHostExtendtions::GetOrAddComponent<BaseUserInfoComponent>(this);
     Component = engine::Ref<BaseUserInfoComponent>(c);
     if (c) c->UILimint = _UILimit;
 }

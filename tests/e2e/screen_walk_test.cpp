@@ -24,6 +24,7 @@
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/gfx/Play.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Selectable.h"
@@ -34,6 +35,7 @@
 #include "match/MatchPopups.h"
 #include "match/MatchServices.h"
 #include "match/UIMatchGame.h"
+#include "platform/Device.h"
 #include "pvp/PVPSystem.h"
 #include "pvp/PVPUICtr.h"
 #include "pvp/UIMatchGetPVPProp.h"
@@ -44,6 +46,7 @@
 #include "ui/NoticeScreens.h"
 #include "ui/UIBase.h"
 #include "ui/UIManager.h"
+#include "ui/UIScreenAdaptive.h"
 
 namespace e2e {
 namespace {
@@ -402,6 +405,67 @@ TEST_F(ScreenWalkTest, WithTheServerRefusedTheLoginDialogIsOnTopAndItsExitQuits)
     ASSERT_TRUE(at) << "退出 is covered";
     Press(*at);
     EXPECT_TRUE(engine::Application::isQuitting()) << "退出 did not quit";
+}
+
+// In a 16:9 window the game is a centred 9:16 column: the UI camera draws the menu in that
+// column, and in a match it is the match camera's column, with the HUD's edge-anchored
+// parts inside it.
+TEST_F(ScreenWalkTest, InAWideWindowTheUiIsTheGamesColumn) {
+    engine::Screen::SetResolution(1280, 720);
+    const float column = 720.0f * 9 / 16 / 1280;
+    const engine::Rect letterbox{(1 - column) / 2, 0, column, 1};
+    const auto uiCamera = [] {
+        UICameraViewport* viewport = UICameraViewport::Instance();
+        return viewport ? viewport->p_Camera() : nullptr;
+    };
+    const auto expectLetterbox = [&](engine::Camera* cam, const char* what) {
+        ASSERT_NE(cam, nullptr) << what;
+        EXPECT_NEAR(cam->rect().x, letterbox.x, 1e-4) << what;
+        EXPECT_NEAR(cam->rect().width, letterbox.width, 1e-4) << what;
+        EXPECT_NEAR(cam->rect().height, 1, 1e-4) << what;
+    };
+    Boot();
+    ASSERT_TRUE(FramesUntil(InMain));
+    expectLetterbox(uiCamera(), "the menu's UI camera");
+    Picture("wide window menu");
+
+    app::MatchDriver driver(GameType::Main, 3, [](const std::string&) {});
+    ASSERT_TRUE(FramesUntil([&] {
+        driver.Observe();
+        return driver.started() && InState(KStore::StateDefine::GAME_STATE) && UIMatchGame::Instance();
+    }));
+    Frames(10);
+    expectLetterbox(uiCamera(), "the match's UI camera");
+    expectLetterbox(engine::Camera::main(), "the match camera");
+    Picture("wide window match");
+    const engine::Rect game{letterbox.x * 1280, 0, letterbox.width * 1280, 720};
+    auto* hud = engine::RectTransform::Of(UIMatchGame::Instance()->Root()->transform());
+    ASSERT_NE(hud, nullptr);
+    const engine::Rect shown = ScreenLookTest::OnScreen(*hud);
+    EXPECT_TRUE(ScreenLookTest::Inside(shown, game))
+        << "the HUD spans x " << shown.xMin() << ".." << shown.xMax() << ", the game " << game.xMin() << ".." << game.xMax();
+    EXPECT_GT(shown.width, game.width - 2) << "the HUD does not fill the game's column";
+}
+
+// On a phone with a notch the HUD keeps clear of it: the notch's share of the screen's top
+// is left free and the HUD's top bar ends below it.
+TEST_F(ScreenWalkTest, OnANotchedPhoneTheHudKeepsClearOfTheNotch) {
+    platform::Device().hasNotch = true;
+    Boot();
+    ASSERT_TRUE(FramesUntil(InMain));
+    app::MatchDriver driver(GameType::Main, 3, [](const std::string&) {});
+    ASSERT_TRUE(FramesUntil([&] {
+        driver.Observe();
+        return driver.started() && InState(KStore::StateDefine::GAME_STATE) && UIMatchGame::Instance();
+    }));
+    Frames(2);
+    engine::Transform* hud = UIMatchGame::Instance()->Root()->transform();
+    EXPECT_FLOAT_EQ(engine::RectTransform::Of(hud)->anchorMax().y, 0.95f);
+    auto* top = engine::RectTransform::Of(hud->Find("TopBar"));
+    ASSERT_NE(top, nullptr);
+    EXPECT_LE(ScreenLookTest::OnScreen(*top).yMax(), 0.95f * 1280 + 1)
+        << "the HUD reaches up to " << ScreenLookTest::OnScreen(*engine::RectTransform::Of(hud)).yMax();
+    Picture("notched phone match");
 }
 
 // The cooking game's dish scenes: each one's exit screen names its dish; its 退出 brings
