@@ -606,7 +606,9 @@ TEST_F(PvpDuel, AGuestSearchesJoinsAndLeavesWhenTheOwnerDissolvesTheRoom) {
     EXPECT_EQ(marry->player2Name->text(), PlayeData::Instance().nickName) << "the guest's own card on the right";
     EXPECT_TRUE(Poll(owner).teammemberready());
     // The joined guest can leave while it waits.
-    EXPECT_TRUE(app::UncoveredPointOf(marry->dismantleTheRoomBtn.get())) << "no way to leave the room";
+    // Once the join's loading overlay has gone.
+    EXPECT_TRUE(FramesUntil([&] { return app::UncoveredPointOf(marry->dismantleTheRoomBtn.get()).has_value(); }, 5))
+        << "no way to leave the room";
     EXPECT_EQ(marry->dismantleTheRoomBtn->sceneObject()->GetComponentInChildren<engine::Text>()->text(), "退出房间");
 
     // The owner dissolves: the room breaks under the guest.

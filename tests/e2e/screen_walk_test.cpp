@@ -697,11 +697,16 @@ protected:
     }
     // The popup `screen` is drawn over a dim and leaves nothing of other screens pressable.
     void OnlyIn(const std::string& screen, const std::string& via) {
+        // The dim is drawn over the whole screen.
+        const engine::Rect whole{0, 0, static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height())};
         bool dim = false;
         if (UIManager* ui = UIManager::Instance())
             for (const auto& o : ui->UIList())
-                if (o && o->ClassName() == screen && o->Root()) dim = checks::Named(o->Root(), "Dim") != nullptr;
-        if (!dim) findings.push_back(screen + " has no dim (via " + via + ")");
+                if (o && o->ClassName() == screen && o->Root())
+                    if (engine::SceneObject* d = checks::Named(o->Root(), "Dim"))
+                        if (auto* g = d->GetComponent<engine::Image>(); g && checks::Draws(*g))
+                            dim = ScreenLookTest::Inside(whole, *ScreenLookTest::Shown(*g));
+        if (!dim) findings.push_back(screen + " has no dim over the whole screen (via " + via + ")");
         for (auto& [b, at] : Pressable())
             if (OwnerOf(*b) != screen) findings.push_back(NameOf(*b) + " pressable under " + screen + " (via " + via + ")");
         Picture(screen + " via " + via);
