@@ -823,15 +823,14 @@ TEST_F(DuelWalkTest, StackedPopupsLeaveNothingUnderThemPressable) {
     ASSERT_TRUE(PressButton(Find("UIMatchHellModePlay/ExplanationCloseBtn")));
     ASSERT_TRUE(PressButton(Find("UIMatchHellModePlay/CloseBtn")));
 
-    PlayeData::Instance().TodayPassCountCommon = 0;
+    // No new player any more: the level-start popup opens with its prop panel.
+    PlayeData::Instance().TodayPassCountCommon = 1;
     ASSERT_TRUE(PressButton(Find("UIMatchMain/PlayBtn")));
     ASSERT_TRUE(FramesUntil([] { return UIMatchPlay::Instance() && !UIMatchPlay::Instance()->IsClose(); }, 10));
     Settle();
-    if (engine::Button* fire = Find("UIMatchPlay/GetBaoZhuBtn")) {
-        ASSERT_TRUE(PressButton(fire));
-        Settle();
-        OnlyIn("UIMatchPlayADV", "GetBaoZhuBtn");
-    }
+    ASSERT_TRUE(PressButton(Find("UIMatchPlay/GetBaoZhuBtn")));
+    Settle();
+    OnlyIn("UIMatchPlayADV", "GetBaoZhuBtn");
 
     EXPECT_TRUE(findings.empty()) << findings.size() << " findings:" << Findings();
 }
