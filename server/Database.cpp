@@ -152,6 +152,14 @@ const char* const kMigrations[] = {
     UPDATE players SET played_ms = 86400000, best_pvp_score = MIN(5000, MAX(pvp_score, COALESCE(
         (SELECT CAST(value AS INTEGER) FROM kv WHERE kv.uid = players.uid AND kv.key = 'segmentUIMaxScore'), 0)));
     )sql",
+    // 7: believed play credited once per stretch of time, and the server days it fell on
+    // (players past the young stage before this step count as players of long standing).
+    R"sql(
+    ALTER TABLE players ADD COLUMN credited_until_ms INTEGER NOT NULL DEFAULT 0;
+    ALTER TABLE players ADD COLUMN play_days INTEGER NOT NULL DEFAULT 0;
+    ALTER TABLE players ADD COLUMN last_play_day INTEGER NOT NULL DEFAULT -1;
+    UPDATE players SET play_days = 3 WHERE played_ms >= 1800000;
+    )sql",
 };
 
 }  // namespace

@@ -405,7 +405,7 @@ std::string GameService::Run(Database& db, const Binding& binding, const Package
     ctx.sessionId = sessionId;
     std::string reply = binding.handler(*this, ctx, Body(package));
     if (!ctx.tx) return reply;  // refused before the transaction
-    for (const auto& s : ctx.settlements) Settle(store, s);
+    for (const auto& s : ctx.settlements) Settle(store, s, ctx.nowMs);
     if (ctx.rollback) return reply;  // only handlers that never touch the duel hub refuse so
     if (!ctx.tx->Commit()) {
         // Nothing of this request reached the file: answer so, and keep the duel outcomes for
@@ -555,7 +555,7 @@ std::string GameService::UserLogin(Context& ctx, const PBNS::C2SUserLogin& req, 
     // An account made under the key of an older server moves to the one key once.
     if (!legacyKey.empty()) ctx.store->RenameAccount(legacyKey, key);
     if (!ctx.store->FindAccount(key))
-        if (std::string refused = AdmitNew(*ctx.store, ctx.nowMs, NewKind::Account); !refused.empty()) return refused;
+        if (std::string refused = AdmitNew(*ctx.store, NewKind::Account); !refused.empty()) return refused;
     auto uid = ctx.store->FindOrCreateAccount(key, req.logintype(), ctx.nowMs);
     if (!uid) return "账号创建失败";
     std::string session = RandomHex(24);
@@ -646,7 +646,7 @@ std::string GameService::PlayerDataSave(Context& ctx, const PBNS::C2SPlayerDataS
         if (!valid(e.key(), e.value())) return kBadRequest;
     ClaimRecords claims;
     if (!req.datakey().empty() && ClaimRepeated(ctx, req.datakey(), req.datavalue(), &claims)) return kAlreadyClaimed;
-    if (DatabaseFull(*ctx.store, "stored value", PastYoungStage(ctx.Player()))) return kStorageFull;
+    if (DatabaseFull(*ctx.store, "stored value", OfLongStanding(ctx.Player(), ctx.nowMs))) return kStorageFull;
     for (const auto& e : req.keyvaluemap())
         if (ClaimRepeated(ctx, e.key(), e.value(), &claims)) return kAlreadyClaimed;
     if (!req.datakey().empty()) ctx.store->KvSet(ctx.uid, req.datakey(), req.datavalue());
@@ -719,7 +719,7 @@ std::string GameService::GamePass(Context& ctx, const PBNS::C2SGamePass& req, PB
         p.utMaxScore = req.score();
         p.utInRankCount += 1;
     }
-    CreditPlay(p, *battle, ctx.nowMs);
+    CreditMatch(p, *battle, req.score(), ctx.nowMs);
     ctx.store->SavePlayer(p);
     FillBase(*ctx.store, p, ctx.today, reply.mutable_playerinfobase());
     return {};
@@ -878,7 +878,7 @@ std::string GameService::TeamCreateOrJoin(Context& ctx, const PBNS::C2STeamCreat
     PvpProfile me = ProfileOf(ctx.Player());
     bool limited = false;
     int rs = WithPvp(ctx, [&](PvpHub& hub) {
-        if (req.roomowneruid() != 0 && !hub.TakeRoomAction(ctx.uid, ctx.nowMs)) {
+        if (req.roomowneruid() != 0 && !hub.TakeRoomAction(ctx.uid, clock_.RateNowMs())) {
             limited = true;
             return -1;
         }
@@ -894,7 +894,7 @@ std::string GameService::TeamCreateOrJoin(Context& ctx, const PBNS::C2STeamCreat
 std::string GameService::TeamSearch(Context& ctx, const PBNS::C2STeamSearch& req, PBNS::S2CTeamSearch& reply) {
     // Only reads the hub (no clock step), so no duel outcome comes out to be booked.
     std::lock_guard lock(pvpMutex_);
-    if (!pvp_->TakeRoomAction(ctx.uid, ctx.nowMs)) return RoomActionsRefused(ctx.uid);
+    if (!pvp_->TakeRoomAction(ctx.uid, clock_.RateNowMs())) return RoomActionsRefused(ctx.uid);
     pvp_->Search(req.roomowneruid(), &reply);
     return {};
 }
@@ -914,7 +914,7 @@ std::string GameService::TeamReadyJoin(Context& ctx, const PBNS::C2STeamReadyJoi
                                        PBNS::S2CTeamReadyJoin& reply) {
     bool limited = false;
     reply.set_rs(WithPvp(ctx, [&](PvpHub& hub) {
-        if (!hub.TakeRoomAction(ctx.uid, ctx.nowMs)) {
+        if (!hub.TakeRoomAction(ctx.uid, clock_.RateNowMs())) {
             limited = true;
             return 1;
         }

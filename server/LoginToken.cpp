@@ -306,7 +306,7 @@ void AddTokenService(HttpServer& http, GameService& service, std::string secret,
         if (!request) return reply;
         auto bind = [&](Store& store) {
             reply = BindTokenRequest(secret, *request, now, store,
-                                     [&] { return service.AdmitNew(store, now, GameService::NewKind::InstallKey); });
+                                     [&] { return service.AdmitNew(store, GameService::NewKind::InstallKey); });
         };
         if (!service.WithStore(bind))
             reply = {503, "application/json", R"({"error":"store unavailable"})"};

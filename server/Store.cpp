@@ -106,7 +106,7 @@ std::optional<PlayerRow> Store::LoadPlayer(int64_t uid, int64_t today) {
     Statement s = db_.Prepare(
         "SELECT name, icon_url, skin_id, province_id, next_province_id, province_change_day, gold, diamond,"
         " created_ms, pvp_score, pvp_play, pvp_win, pvp_speed, ut_max_score, ut_in_rank_count, best_pvp_score,"
-        " played_ms FROM players WHERE uid = ?1");
+        " played_ms, credited_until_ms, play_days, last_play_day FROM players WHERE uid = ?1");
     s.Bind(1, uid);
     if (!s.Step()) return std::nullopt;
     PlayerRow p;
@@ -128,6 +128,9 @@ std::optional<PlayerRow> Store::LoadPlayer(int64_t uid, int64_t today) {
     p.utInRankCount = static_cast<int>(s.Int(14));
     p.bestPvpScore = static_cast<int>(s.Int(15));
     p.playedMs = s.Int(16);
+    p.creditedUntilMs = s.Int(17);
+    p.playDays = static_cast<int>(s.Int(18));
+    p.lastPlayDay = s.Int(19);
     if (p.nextProvinceId >= 0 && today > p.provinceChangeDay) {
         p.provinceId = p.nextProvinceId;
         p.nextProvinceId = -1;
@@ -140,8 +143,8 @@ void Store::SavePlayer(const PlayerRow& p) {
     db_.Prepare(
            "UPDATE players SET name = ?2, icon_url = ?3, skin_id = ?4, province_id = ?5, next_province_id = ?6,"
            " province_change_day = ?7, gold = ?8, diamond = ?9, pvp_score = ?10, pvp_play = ?11, pvp_win = ?12,"
-           " pvp_speed = ?13, ut_max_score = ?14, ut_in_rank_count = ?15, best_pvp_score = ?16, played_ms = ?17"
-           " WHERE uid = ?1")
+           " pvp_speed = ?13, ut_max_score = ?14, ut_in_rank_count = ?15, best_pvp_score = ?16, played_ms = ?17,"
+           " credited_until_ms = ?18, play_days = ?19, last_play_day = ?20 WHERE uid = ?1")
         .Bind(1, p.uid)
         .Bind(2, p.name)
         .Bind(3, p.iconUrl)
@@ -159,6 +162,9 @@ void Store::SavePlayer(const PlayerRow& p) {
         .Bind(15, p.utInRankCount)
         .Bind(16, p.bestPvpScore)
         .Bind(17, p.playedMs)
+        .Bind(18, p.creditedUntilMs)
+        .Bind(19, static_cast<int64_t>(p.playDays))
+        .Bind(20, p.lastPlayDay)
         .Run();
 }
 

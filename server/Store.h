@@ -46,6 +46,9 @@ struct PlayerRow {
     int utInRankCount = 0;
     int bestPvpScore = 0;  // the highest trophy score a duel booked
     int64_t playedMs = 0;  // play the server believes: matches and duels on its own clock
+    int64_t creditedUntilMs = 0;  // believed play is credited up to this time (each stretch once)
+    int playDays = 0;             // server days with believed play
+    int64_t lastPlayDay = -1;     // the last of them
 };
 
 struct DayCount {

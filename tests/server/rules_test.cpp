@@ -285,13 +285,15 @@ TEST_F(RulesTest, AYoungAccountsStoreQuotaGrowsWithItsPlay) {
     EXPECT_EQ(save("e", 16000), "");
 }
 
-// Past the database's cap new accounts and young accounts' values are refused; the reserve
-// above it (a quarter of the cap more) keeps the saves of players past their young stage.
+// Past the database's cap new accounts' and young accounts' values are refused; the reserve
+// above it (a quarter of the cap more) keeps the saves of players of long standing.
 TEST_F(RulesLimitTest, AFullDatabaseKeepsAReserveForThePlayersSaves) {
     maxDb_ = 1 << 20;
     RestartServer();
-    std::string player = Login("player"), young = Login("young");
+    std::string player = Login("player"), young = Login("young"), quick = Login("quick");
     Grow(player);
+    // Half an hour of scored matches in one sitting: past the young stage, not of long standing.
+    for (int i = 0; i < 31; ++i) PlayMatch(quick, kPlayMain, false, 3);
     PBNS::C2SPlayerDataSave save;
     save.set_datavalue(std::string(16 * 1024 - 8, 'x'));
     auto saveAs = [&](const std::string& s, const std::string& key) {
@@ -317,6 +319,74 @@ TEST_F(RulesLimitTest, AFullDatabaseKeepsAReserveForThePlayersSaves) {
     PBNS::C2SPlayerDataGet get;
     get.set_datakey("k0");
     EXPECT_EQ(Expect<PBNS::S2CPlayerDataGet>(PBNS::PLAYER_DATA_GET, get, again).datavalue().size(), 16u * 1024 - 8);
+
+    // The reserve opens to the quick one once its play has fallen on three server days.
+    save.set_datavalue("small");
+    EXPECT_EQ(saveAs(quick, "q"), "服务器存储已满，请稍后再试") << "grown in minutes";
+    for (int day = 0; day < 2; ++day) {
+        service_->Clock().Advance(24 * 3'600'000);
+        PlayMatch(quick, kPlayMain, false, 3);
+    }
+    EXPECT_EQ(saveAs(quick, "q"), "") << "play on three server days";
+}
+
+// Believed play is time backed by play, each stretch credited once: matches left open side by
+// side and reported with no score, or a duel lost with no pair cleared, grow no account.
+TEST_F(RulesTest, BelievedPlayNeedsPlayAndCreditsEachStretchOnce) {
+    struct Case {
+        const char* what;
+        int matches;     // started side by side, then reported together
+        int64_t waitMs;  // before the reports
+        int score;       // each report's
+        int64_t credited;
+    };
+    const Case cases[] = {
+        {"four unplayed matches over 100 s", 4, 100'000, 0, 0},
+        {"four scored matches over 100 s", 4, 100'000, 10, 100'000},
+        {"a minute's match with one point", 1, 60'000, 1, 20'000},
+        {"a minute's match with three points", 1, 60'000, 3, 60'000},
+    };
+    auto played = [&](const std::string& s) {
+        const int64_t uid = Uid(s);
+        int64_t ms = -1;
+        EXPECT_TRUE(service_->WithStore([&](Store& store) { ms = store.LoadPlayer(uid, 0)->playedMs; }));
+        return ms;
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string s = Login("waiter" + std::to_string(n++));
+        std::vector<std::string> battles;
+        PBNS::C2SGameStart start;
+        start.set_type(kPlayMain);
+        for (int i = 0; i < c.matches; ++i)
+            battles.push_back(Expect<PBNS::S2CGameStart>(PBNS::GAME_START, start, s).battleid());
+        service_->Clock().Advance(c.waitMs);
+        for (const std::string& id : battles) {
+            PBNS::C2SGamePass pass;
+            pass.set_battleid(id);
+            pass.set_score(c.score);
+            pass.set_usetimems(c.waitMs);
+            Expect<PBNS::S2CGamePass>(PBNS::GAME_PASS, pass, s);
+        }
+        EXPECT_EQ(played(s), c.credited);
+    }
+    // A robot duel lost at 0 pairs after a minute credits nothing; one with pairs its minute.
+    for (int cleared : {0, 10}) {
+        std::string s = Login("dueller" + std::to_string(cleared));
+        PBNS::C2SApply apply;
+        apply.set_showdata("NightFallsProp;JumpProp;0");
+        Expect<PBNS::S2CApply>(PBNS::PVP_APPLY, apply, s);
+        service_->Clock().Advance(3000);
+        Expect<PBNS::S2CUpdateAndAction>(PBNS::PVP_UPDATE_AND_ACTION, PBNS::C2SUpdateAndAction(), s);
+        service_->Clock().Advance(60'000);
+        PBNS::C2SFightExit exit;
+        exit.set_fightwithrobotresult(2);
+        exit.set_fightwithrobotclearmodelcounttotal(cleared);
+        exit.set_fightwithrobotplaytimesec(60);
+        Expect<PBNS::S2CFightExit>(PBNS::PVP_FIGHT_EXIT, exit, s);
+        EXPECT_EQ(played(s), cleared ? 60'000 : 0) << cleared << " pairs";
+    }
 }
 
 // The flood of fresh accounts that each fill their store: at the default 1,200 new accounts a

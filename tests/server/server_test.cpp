@@ -383,6 +383,54 @@ TEST_F(FewNewAccountsServerTest, NewInstallKeysAreBoundNoFasterThanNewAccounts) 
     EXPECT_EQ(ask(keys[0], kNoonUtc8 + 1), 200);
 }
 
+// Fresh installs and fresh accounts from 8 threads at once, on the running clock, take no
+// more than the minute's budget; a tester's date set back on the server frees none of it.
+class BudgetServerTest : public ServerFixture {
+protected:
+    void Configure(ServiceOptions& options) override { options.newAccountsPerMinute = 16; }
+};
+
+TEST_F(BudgetServerTest, EightThreadsOfFreshInstallsTakeNoMoreThanTheMinutesBudget) {
+    service_->Clock().Unfreeze();
+    auto wallMs = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    // A fresh install's key bound, then a fresh account's login: 200 and a session, or not.
+    auto freshKey = [&](httplib::Client& client) {
+        const engine::Bytes key = *engine::Signature::NewPrivateKey();
+        return TokenStatus(client, key, OpenIdOfKey(*engine::Signature::PublicKeyOf(key)), wallMs()) == 200;
+    };
+    std::atomic<int> serial{0};
+    auto freshAccount = [&](httplib::Client& client) {
+        const std::string openId = "budget" + std::to_string(serial++);
+        PBNS::C2SUserLogin login = SignedLogin(openId);
+        login.set_sdkloginkey(SignLoginToken(kTestSecret, openId, wallMs()));
+        auto res = client.Post("/food", {{"sessionId", "2"}}, Frame(PBNS::USER_LOGIN, login), "application/x-www-form-urlencoded");
+        auto head = res && res->status == 200 ? ReadHead(res->body) : std::nullopt;
+        PBNS::S2CUserLogin reply;
+        return head && head->cmd == PBNS::USER_LOGIN && reply.ParseFromString(std::string(Body(res->body))) &&
+               !reply.sessionid().empty();
+    };
+    constexpr int kThreads = 8, kEach = 12;
+    std::atomic<int> keys{0}, accounts{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            httplib::Client client("127.0.0.1", http_->Port());
+            for (int i = 0; i < kEach; ++i) {
+                keys += freshKey(client) ? 1 : 0;
+                accounts += freshAccount(client) ? 1 : 0;
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(keys.load(), 16);
+    EXPECT_EQ(accounts.load(), 16);
+    service_->Clock().SetOffsetMs(-2 * 3'600'000);
+    EXPECT_FALSE(freshKey(*client_)) << "the date set back";
+    EXPECT_FALSE(freshAccount(*client_)) << "the date set back";
+}
+
 // The newest login of an account is kept in the store: an older token stays refused after a
 // restart, while the newest one still answers its session.
 TEST_F(ServerTest, AnOlderTokenThanTheNewestLoginStaysRefusedAfterARestart) {
