@@ -160,6 +160,14 @@ const char* const kMigrations[] = {
     ALTER TABLE players ADD COLUMN last_play_day INTEGER NOT NULL DEFAULT -1;
     UPDATE players SET play_days = 3 WHERE played_ms >= 1800000;
     )sql",
+    // 8: each account's open id (its key past the last ':'; none for a user name's "0:"
+    // key), so the older forms of an open id's key are found by one index seek.
+    R"sql(
+    ALTER TABLE accounts ADD COLUMN open_id TEXT;
+    UPDATE accounts SET open_id = substr(login_key, length(rtrim(login_key, replace(login_key, ':', ''))) + 1)
+        WHERE login_key NOT LIKE '0:%';
+    CREATE INDEX accounts_by_open_id ON accounts (open_id);
+    )sql",
 };
 
 }  // namespace

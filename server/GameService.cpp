@@ -552,8 +552,11 @@ std::string GameService::UserLogin(Context& ctx, const PBNS::C2SUserLogin& req, 
             break;
     }
     if (key.empty()) return {};  // an empty session id is the login's own refusal
-    // An account made under the key of an older server moves to the one key once.
-    if (!legacyKey.empty()) ctx.store->RenameAccount(legacyKey, key);
+    // An account made under a key of an older server moves to the one key once: the login's
+    // own older form first, then any other the token service accepts, in key order.
+    if (!legacyKey.empty() && !ctx.store->FindAccount(key))
+        if (auto older = OlderAccountKey(*ctx.store, std::string_view(key).substr(2), legacyKey))
+            ctx.store->RenameAccount(*older, key);
     if (!ctx.store->FindAccount(key))
         if (std::string refused = AdmitNew(*ctx.store, NewKind::Account); !refused.empty()) return refused;
     auto uid = ctx.store->FindOrCreateAccount(key, req.logintype(), ctx.nowMs);

@@ -19,8 +19,11 @@ std::optional<int64_t> Store::FindOrCreateAccount(const std::string& loginKey, i
         s.Bind(1, loginKey);
         if (s.Step()) return s.Int(0);
     }
-    Statement ins = db_.Prepare("INSERT INTO accounts (login_key, login_type, created_ms) VALUES (?1, ?2, ?3)");
-    if (!ins.Bind(1, loginKey).Bind(2, loginType).Bind(3, nowMs).Run()) return std::nullopt;
+    Statement ins = db_.Prepare(
+        "INSERT INTO accounts (login_key, login_type, created_ms, open_id) VALUES (?1, ?2, ?3, ?4)");
+    ins.Bind(1, loginKey).Bind(2, loginType).Bind(3, nowMs);
+    if (!loginKey.starts_with("0:")) ins.Bind(4, std::string_view(loginKey).substr(loginKey.rfind(':') + 1));
+    if (!ins.Run()) return std::nullopt;
     int64_t uid = db_.LastInsertId();
     if (uid <= 0 || uid >= (int64_t{1} << 31)) return std::nullopt;  // ids stay 32-bit
     Statement p = db_.Prepare("INSERT INTO players (uid, created_ms) VALUES (?1, ?2)");
@@ -52,14 +55,12 @@ bool Store::HasAccount(const std::string& loginKey) {
     return s.Step();
 }
 
-std::optional<std::string> Store::NextLoginKey(const std::string& from, bool inclusive, const std::string& before) {
-    Statement s = db_.Prepare(inclusive ? "SELECT login_key FROM accounts WHERE login_key >= ?1 AND login_key < ?2 "
-                                          "ORDER BY login_key LIMIT 1"
-                                        : "SELECT login_key FROM accounts WHERE login_key > ?1 AND login_key < ?2 "
-                                          "ORDER BY login_key LIMIT 1");
-    s.Bind(1, from).Bind(2, before);
-    if (!s.Step()) return std::nullopt;
-    return s.Text(0);
+std::vector<std::string> Store::LoginKeysOfOpenId(std::string_view openId) {
+    Statement s = db_.Prepare("SELECT login_key FROM accounts WHERE open_id = ?1 ORDER BY login_key");
+    s.BindUncopied(1, openId);
+    std::vector<std::string> keys;
+    while (s.Step()) keys.push_back(s.Text(0));
+    return keys;
 }
 
 int64_t Store::NewestTokenMs(int64_t uid) {

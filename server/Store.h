@@ -107,9 +107,8 @@ public:
     void RenameAccount(const std::string& from, const std::string& to);
     // Whether an account has the login key.
     bool HasAccount(const std::string& loginKey);
-    // The first login key from `from` on (after it unless `inclusive`) and before `before`,
-    // in key order; none when the range holds no more.
-    std::optional<std::string> NextLoginKey(const std::string& from, bool inclusive, const std::string& before);
+    // The login keys whose part past the last ':' is `openId` (none of a "0:" key), in key order.
+    std::vector<std::string> LoginKeysOfOpenId(std::string_view openId);
     // The issue time of the newest token that logged the account in (0: none yet).
     int64_t NewestTokenMs(int64_t uid);
     void SetNewestTokenMs(int64_t uid, int64_t issuedMs);

@@ -239,9 +239,10 @@ int TokenStatus(httplib::Client& client, const engine::Bytes& key, const std::st
 }
 
 // An account an older server made under any of its keys for the open id ("1:<id>", "2:<id>",
-// "3:<id>", "1:<game>:<platform>:<id>") is bound by the first install that asks, and its token
-// logs in to that very account; keys that only look alike (the "_" of "kt_" read as any
-// character, another open id ending the same) bind nothing.
+// "3:<id>", "1:<game>:<platform>:<id>", however many other games and platforms there are) is
+// bound by the first install that asks, and its token logs in to that very account, by the
+// client's own login (type 1 with its game and platform) as by the form's; keys that only look
+// alike (the "_" of "kt_" read as any character, another open id ending the same) bind nothing.
 TEST_F(ServerTest, AnOlderServersAccountOfEveryFormIsBoundByItsInstallExactly) {
     struct Case {
         const char* storedKey;
@@ -255,6 +256,7 @@ TEST_F(ServerTest, AnOlderServersAccountOfEveryFormIsBoundByItsInstallExactly) {
         {"1:0:0:kt_zero", "kt_zero", 1, 0, 0, 200},
         {"1:-5:77:kt_ids", "kt_ids", 1, -5, 77, 200},
         {"1:31:4:kt_late", "kt_late", 1, 31, 4, 200},
+        {"1:9999:9:kt_far", "kt_far", 1, 9999, 9, 200},
         {"2:ktXlike", "kt_like", 0, 0, 0, 403},
         {"1:0:0:ktYlike2", "kt_like2", 0, 0, 0, 403},
         {"1:0:0:xkt_tail", "kt_tail", 0, 0, 0, 403},
@@ -267,6 +269,7 @@ TEST_F(ServerTest, AnOlderServersAccountOfEveryFormIsBoundByItsInstallExactly) {
         // Keys of other forms among them, which the search steps over.
         for (const char* other : {"1:12345", "1:3:x", "1:7:8:someone", "1:-", "1:-x:1:kt_ids", "0:kt_first"})
             store.FindOrCreateAccount(other, 1, kNoonUtc8);
+        for (int game = 0; game < 1200; ++game) store.FindOrCreateAccount("1:" + std::to_string(game) + ":0:other", 1, kNoonUtc8);
         for (const Case& c : cases) uids[c.storedKey] = store.FindOrCreateAccount(c.storedKey, 1, kNoonUtc8).value_or(0);
     }));
     int64_t ms = kNoonUtc8;
@@ -277,6 +280,10 @@ TEST_F(ServerTest, AnOlderServersAccountOfEveryFormIsBoundByItsInstallExactly) {
         if (c.status != 200 || token.empty()) continue;
         // Bound once: another install is refused.
         EXPECT_EQ(TokenStatus(*client_, *engine::Signature::NewPrivateKey(), c.openId, ++ms), 403) << c.storedKey;
+        PBNS::C2SUserLogin client = SignedLogin(c.openId);
+        client.set_sdkloginkey(token);
+        EXPECT_EQ(Uid(Expect<PBNS::S2CUserLogin>(PBNS::USER_LOGIN, client, "2").sessionid()), uids[c.storedKey])
+            << c.storedKey << ": the client's login";
         PBNS::C2SUserLogin req;
         req.set_logintype(c.loginType);
         req.set_platformuserid(c.openId);
