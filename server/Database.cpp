@@ -168,6 +168,11 @@ const char* const kMigrations[] = {
         WHERE login_key NOT LIKE '0:%';
     CREATE INDEX accounts_by_open_id ON accounts (open_id);
     )sql",
+    // 9: a finished match's result: won, and whether a challenge skin was booked against it.
+    R"sql(
+    ALTER TABLE battles ADD COLUMN won INTEGER NOT NULL DEFAULT 0;
+    ALTER TABLE battles ADD COLUMN skin_booked INTEGER NOT NULL DEFAULT 0;
+    )sql",
 };
 
 }  // namespace

@@ -711,7 +711,7 @@ std::string GameService::GamePass(Context& ctx, const PBNS::C2SGamePass& req, PB
     auto battle = ctx.store->Battle(req.battleid());
     if (!battle || battle->uid != ctx.uid || battle->finished) return "对局无效";
     if (req.score() < 0 || req.usetimems() < 0 || !ScoreBelievable(ctx, *battle, req.score())) return kBadRequest;
-    ctx.store->FinishBattle(req.battleid());
+    ctx.store->FinishBattle(req.battleid(), req.iswin());
     if (req.iswin()) {
         ctx.store->AddDay(ctx.uid, ctx.today, battle->playType, 0, 1);
         ctx.store->AddTotalPass(ctx.uid, battle->playType);

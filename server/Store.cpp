@@ -248,8 +248,17 @@ std::optional<BattleRow> Store::Battle(const std::string& battleId) {
     return BattleRow{s.Int(0), static_cast<int>(s.Int(1)), s.Int(2) != 0, s.Int(3)};
 }
 
-void Store::FinishBattle(const std::string& battleId) {
-    db_.Prepare("UPDATE battles SET finished = 1 WHERE battle_id = ?1").Bind(1, battleId).Run();
+void Store::FinishBattle(const std::string& battleId, bool won) {
+    db_.Prepare("UPDATE battles SET finished = 1, won = ?2 WHERE battle_id = ?1").Bind(1, battleId).Bind(2, won ? 1 : 0).Run();
+}
+
+bool Store::TakeWonBattle(int64_t uid) {
+    db_.Prepare(
+           "UPDATE battles SET skin_booked = 1 WHERE rowid = (SELECT rowid FROM battles WHERE uid = ?1 AND "
+           "finished = 1 AND won = 1 AND skin_booked = 0 ORDER BY rowid LIMIT 1)")
+        .Bind(1, uid)
+        .Run();
+    return db_.Changes() > 0;
 }
 
 void Store::AbandonBattles(int64_t uid, int keepOpen, int keepEnded) {

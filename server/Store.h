@@ -140,7 +140,10 @@ public:
     // Matches.
     void CreateBattle(const std::string& battleId, int64_t uid, int playType, int64_t nowMs);
     std::optional<BattleRow> Battle(const std::string& battleId);
-    void FinishBattle(const std::string& battleId);
+    void FinishBattle(const std::string& battleId, bool won);
+    // Marks one won match of the player, not yet used so, as the one a challenge skin was
+    // booked against; false when there is none.
+    bool TakeWonBattle(int64_t uid);
     // Keeps the player's `keepOpen` newest open battles open and ends the older ones as
     // abandoned (finished 2); of the ended ones only the `keepEnded` newest are kept.
     void AbandonBattles(int64_t uid, int keepOpen, int keepEnded);

@@ -147,6 +147,32 @@ TEST_F(RulesTest, ASkinIsBookedOnlyByTheWayItIsObtained) {
     }
 }
 
+// A challenge skin (way 3) is the prize of a won match the server booked, or a gift (a
+// delivery's item reported the same way); a fresh account, or one that only lost, gets none.
+TEST_F(RulesTest, AChallengeSkinNeedsAWonMatchOrAGift) {
+    auto [challenge, price] = SkinOfKind(3);
+    (void)price;
+    enum class Before { Nothing, Lost, Won, Gift };
+    const std::pair<Before, bool> cases[] = {
+        {Before::Nothing, false}, {Before::Lost, false}, {Before::Won, true}, {Before::Gift, true}};
+    int n = 0;
+    for (auto [before, booked] : cases) {
+        SCOPED_TRACE(n);
+        std::string s = Login("challenger" + std::to_string(n++));
+        if (before == Before::Lost || before == Before::Won) PlayMatch(s, kPlayMain, before == Before::Won, 3);
+        if (before == Before::Gift) {
+            const std::string id = "gift" + std::to_string(n);
+            service_->AddDelivery(Uid(s), id,
+                                  R"({"MiniGame":{"GoodsList":[{"Id":")" + std::to_string(challenge) + R"(","Num":1}]}})");
+            PBNS::C2SReceiveGoods receive;
+            receive.set_id(id);
+            ASSERT_EQ(Expect<PBNS::S2CReceiveGoods>(PBNS::DELIVER_GOODS_RECEIVE, receive, s).rs(), 0);
+        }
+        EXPECT_EQ(SkinNew(s, challenge, 3).empty(), booked);
+        EXPECT_EQ(Owns(s, challenge), booked);
+    }
+}
+
 TEST_F(RulesTest, OnlyAnOwnedSkinCanBeWorn) {
     auto [ad, price] = SkinOfKind(1);
     (void)price;
