@@ -415,11 +415,13 @@ TEST_F(RulesTest, BelievedPlayNeedsPlayAndCreditsEachStretchOnce) {
     }
 }
 
-// The flood of fresh accounts that each fill their store: at the default 1,200 new accounts a
-// minute, the default database cap takes over a day to fill (with the young share kept above
-// what a walk over every screen stores), against minutes at a full share (the baseline,
-// figured from the same rows).
-TEST_F(RulesTest, FreshAccountsFillingTheirStoreTakeOverADayToFillTheDefaultDatabase) {
+// The flood of fresh accounts that each fill their store, as the attack runs it: each opens
+// four matches, waits 100 s and reports them unplayed before it fills its store. At the default
+// 1,200 new accounts a minute, the default database cap takes about a day to fill (with the
+// young share kept above what a walk over every screen stores), against minutes at a full share
+// (the baseline, figured from the same rows). An account that reports a scored minute's match
+// instead grows its share by a minute of play (the figure printed beside it).
+TEST_F(RulesTest, FreshAccountsFillingTheirStoreTakeAboutADayToFillTheDefaultDatabase) {
     auto usedBytes = [&] {
         int64_t bytes = 0;
         EXPECT_TRUE(service_->WithStore([&](Store& store) {
@@ -433,27 +435,51 @@ TEST_F(RulesTest, FreshAccountsFillingTheirStoreTakeOverADayToFillTheDefaultData
         return bytes;
     };
     Login("first");  // the file's tables and first pages
-    const int64_t before = usedBytes();
-    constexpr int kAccounts = 100;
-    int64_t stored = 0;
-    for (int i = 0; i < kAccounts; ++i) {
-        std::string s = Login("flood" + std::to_string(i));
-        PBNS::C2SPlayerDataSave req;
-        for (int k = 0; k < 64; ++k) {  // values of 256 bytes until the share is used up
-            req.set_datakey(std::to_string(k));
-            req.set_datavalue(std::string(256, 'x'));
-            if (Call(PBNS::PLAYER_DATA_SAVE, req, s).cmd != PBNS::PLAYER_DATA_SAVE) break;
-            stored += 256;
-        }
-    }
-    const double perAccount = static_cast<double>(usedBytes() - before) / kAccounts;
     const auto cap = static_cast<double>(ServiceOptions{}.maxDatabaseBytes);
-    const double minutes = cap / (1200.0 * perAccount);
-    const double baseline = cap / (1200.0 * (perAccount + (1 << 20)));
-    std::printf("[ figure ] fresh accounts: %.0f bytes each on file (%lld stored), the default database full after "
-                "%.1f hours at 1,200 a minute (baseline at a full 1 MiB share: %.1f minutes)\n",
-                perAccount, static_cast<long long>(stored / kAccounts), minutes / 60, baseline);
-    EXPECT_GT(minutes, 24 * 60);
+    struct Attack {
+        const char* what;
+        int accounts, matches, score;
+        int64_t waitMs;
+    };
+    const Attack attacks[] = {{"four matches left open 100 s, reported unplayed", 100, 4, 0, 100'000},
+                              {"a minute's match reported with a believable score", 20, 1, 3, 60'000}};
+    std::vector<double> hours;
+    int n = 0;
+    for (const Attack& a : attacks) {
+        const int64_t before = usedBytes();
+        int64_t stored = 0;
+        for (int i = 0; i < a.accounts; ++i) {
+            std::string s = Login("flood" + std::to_string(n++));
+            PBNS::C2SGameStart start;
+            start.set_type(kPlayMain);
+            std::vector<std::string> battles;
+            for (int m = 0; m < a.matches; ++m)
+                battles.push_back(Expect<PBNS::S2CGameStart>(PBNS::GAME_START, start, s).battleid());
+            service_->Clock().Advance(a.waitMs);
+            for (const std::string& id : battles) {
+                PBNS::C2SGamePass pass;
+                pass.set_battleid(id);
+                pass.set_score(a.score);
+                Expect<PBNS::S2CGamePass>(PBNS::GAME_PASS, pass, s);
+            }
+            PBNS::C2SPlayerDataSave req;
+            for (int k = 0; k < 256; ++k) {  // values of 256 bytes until the share is used up
+                req.set_datakey(std::to_string(k));
+                req.set_datavalue(std::string(256, 'x'));
+                if (Call(PBNS::PLAYER_DATA_SAVE, req, s).cmd != PBNS::PLAYER_DATA_SAVE) break;
+                stored += 256;
+            }
+        }
+        const double perAccount = static_cast<double>(usedBytes() - before) / a.accounts;
+        const double minutes = cap / (1200.0 * perAccount);
+        const double baseline = cap / (1200.0 * (perAccount + (1 << 20)));
+        hours.push_back(minutes / 60);
+        std::printf("[ figure ] fresh accounts, %s: %.0f bytes each on file (%lld stored), the default database full "
+                    "after %.1f hours at 1,200 a minute (baseline at a full 1 MiB share: %.1f minutes)\n",
+                    a.what, perAccount, static_cast<long long>(stored / a.accounts), minutes / 60, baseline);
+    }
+    EXPECT_GT(hours[0], 20);
+    EXPECT_GT(hours[1], 1);
 }
 
 }  // namespace

@@ -894,6 +894,32 @@ TEST_F(DevServerTest, GmMovesServerTimeAndAbilitySpeed) {
     EXPECT_EQ(Call(PBNS::COMMON_GM, gm, s).cmd, kCommonResultCmd);
 }
 
+// What the tester's date command on a development server gives beyond the clock: each date
+// moved a day forward is another server day of play, so an account grown in one sitting is of
+// long standing after two steps, and every day-bound share (the day's gold gains, region
+// passes) opens again; the per-minute budgets do not move with it.
+TEST_F(DevServerTest, TheTestersDateMakesServerDaysOfPlay) {
+    std::string s = Login("jay");
+    for (int i = 0; i < 31; ++i) PlayMatch(s, 1, false, 3);
+    auto playDays = [&] {
+        const int64_t uid = Uid(s);
+        int days = -1;
+        EXPECT_TRUE(service_->WithStore([&](Store& store) { days = store.LoadPlayer(uid, 0)->playDays; }));
+        return days;
+    };
+    EXPECT_EQ(playDays(), 1);
+    PBNS::C2SGm gm;
+    gm.set_gmcode("setDate");
+    for (const char* date : {"2026-12-28 12:0:0", "2026-12-29 12:0:0"}) {
+        gm.set_gmparameter(date);
+        Expect<PBNS::S2CGm>(PBNS::COMMON_GM, gm, s);
+        PlayMatch(s, 1, false, 3);
+    }
+    EXPECT_EQ(playDays(), 3);
+    std::printf("[ figure ] the tester's date: three server days of play after 33 minutes and two date steps "
+                "(baseline: two days of the clock)\n");
+}
+
 TEST_F(DevServerTest, GmIsForTesterAccountsOnly) {
     PBNS::C2SGm gm;
     gm.set_gmcode("setDate");
