@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -162,12 +163,19 @@ protected:
     // A player of long standing, from the test's set-up: the play the server believes of
     // half an hour, on three server days, past the account's young stage.
     void Grow(const std::string& session) {
+        EditPlayer(session, [](PlayerRow& p) {
+            p.playedMs = std::max<int64_t>(p.playedMs, 31 * 60'000);
+            p.playDays = std::max(p.playDays, 3);
+        });
+    }
+
+    // Changes the player's row in the store (a test's set-up).
+    void EditPlayer(const std::string& session, const std::function<void(PlayerRow&)>& edit) {
         const int64_t uid = Uid(session);
         ASSERT_TRUE(service_->WithStore([&](Store& store) {
             auto p = store.LoadPlayer(uid, 0);
             ASSERT_TRUE(p);
-            p->playedMs = std::max<int64_t>(p->playedMs, 31 * 60'000);
-            p->playDays = std::max(p->playDays, 3);
+            edit(*p);
             store.SavePlayer(*p);
         }));
     }

@@ -52,6 +52,12 @@ std::string ReadToClose(int fd, bool* closed = nullptr) {
     return text;
 }
 
+// A whole game request of `session` carrying `body` (by default a player-info request).
+std::string GameRequest(const std::string& session, const std::string& body = Frame(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo())) {
+    return "POST /food HTTP/1.1\r\nHost: x\r\nsessionId: " + session + "\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
 class HttpTest : public ServerFixture {};
 
 TEST_F(HttpTest, ThousandIdleConnectionsDoNotDelayANewClient) {
@@ -93,9 +99,7 @@ class HttpTimeoutTest : public ServerFixture {
 // the phase's time limit; a whole request on it still gets its answer first.
 TEST_F(HttpTimeoutTest, EveryPhaseHasATimeLimit) {
     std::string s = Login("patient");
-    std::string body = Frame(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo());
-    std::string whole = "POST /food HTTP/1.1\r\nHost: x\r\nsessionId: " + s +
-                        "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    std::string whole = GameRequest(s);
     struct Case {
         const char* what;
         std::string sent;
@@ -149,8 +153,7 @@ protected:
     }
     // The same for any game request `body`; `answer` receives the answer's body.
     int Answered(const std::string& session, const std::string& body, std::string* answer) {
-        const std::string request = "POST /food HTTP/1.1\r\nHost: x\r\nsessionId: " + session +
-                                    "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        const std::string request = GameRequest(session, body);
         const auto until = Clock::now() + std::chrono::seconds(2);
         do {
             int fd = Connect(http_->Port(), 2);
@@ -355,9 +358,7 @@ TEST_F(HttpSlowRequestTest, SocketsTricklingTheirHeadersGiveWayOldestFirst) {
         tricklers.push_back(fd);
         ASSERT_TRUE(TableHolds(i + 1, 0));  // its request has begun: the next one's begins later
     }
-    const std::string body = Frame(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo());
-    const std::string request = "POST /food HTTP/1.1\r\nHost: x\r\nsessionId: " + player +
-                                "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    const std::string request = GameRequest(player);
     const int honest = Connect(http_->Port(), 5);
     ASSERT_GE(honest, 0);
     Send(honest, request.substr(0, 20));

@@ -83,22 +83,7 @@ protected:
         return Expect<PBNS::S2CFightExit>(PBNS::PVP_FIGHT_EXIT, exit, s);
     }
     void SetPvpScore(const std::string& s, int score) {
-        const int64_t uid = Uid(s);
-        ASSERT_TRUE(service_->WithStore([&](Store& store) {
-            auto p = store.LoadPlayer(uid, 0);
-            ASSERT_TRUE(p);
-            p->pvpScore = score;
-            store.SavePlayer(*p);
-        }));
-    }
-    void SetPace(const std::string& s, double pace) {
-        const int64_t uid = Uid(s);
-        ASSERT_TRUE(service_->WithStore([&](Store& store) {
-            auto p = store.LoadPlayer(uid, 0);
-            ASSERT_TRUE(p);
-            p->pvpSpeed = pace;
-            store.SavePlayer(*p);
-        }));
+        EditPlayer(s, [&](PlayerRow& p) { p.pvpScore = score; });
     }
     float Pace(const std::string& s) {
         return Expect<PBNS::S2CPlayerInfo>(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), s).playerinfo().pvpabilityspeed();
@@ -724,8 +709,10 @@ TEST_F(PvpTest, ARobotDuelLossBeforeTheFastestRobotCouldWinGainsNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string s = Login("loser" + std::to_string(n++));
-        SetPvpScore(s, 100);
-        SetPace(s, c.pace);
+        EditPlayer(s, [&](PlayerRow& p) {
+            p.pvpScore = 100;
+            p.pvpSpeed = c.pace;
+        });
         const int pairs = Pairs(PairWithRobot(s));
         // The duel's time runs out at 180 s (the tuning table's); the believed pace floor holds.
         const int64_t ms = std::max<int64_t>(pairs * kMsPerPair,

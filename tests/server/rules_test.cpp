@@ -42,14 +42,24 @@ protected:
     int Gold(const std::string& s) {
         return Expect<PBNS::S2CPlayerInfo>(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), s).playerinfo().gold();
     }
+    // `matches` main-level matches started side by side, reported together with `score` each
+    // after `waitMs`.
+    void PlayOpenMatches(const std::string& s, int matches, int64_t waitMs, int score) {
+        PBNS::C2SGameStart start;
+        start.set_type(kPlayMain);
+        std::vector<std::string> battles;
+        for (int i = 0; i < matches; ++i) battles.push_back(Expect<PBNS::S2CGameStart>(PBNS::GAME_START, start, s).battleid());
+        service_->Clock().Advance(waitMs);
+        for (const std::string& id : battles) {
+            PBNS::C2SGamePass pass;
+            pass.set_battleid(id);
+            pass.set_score(score);
+            pass.set_usetimems(waitMs);
+            Expect<PBNS::S2CGamePass>(PBNS::GAME_PASS, pass, s);
+        }
+    }
     void SetGold(const std::string& s, int64_t gold) {
-        int64_t uid = Uid(s);
-        ASSERT_TRUE(service_->WithStore([&](Store& store) {
-            auto p = store.LoadPlayer(uid, 0);
-            ASSERT_TRUE(p);
-            p->gold = gold;
-            store.SavePlayer(*p);
-        }));
+        EditPlayer(s, [&](PlayerRow& p) { p.gold = gold; });
     }
     // A skin of the table obtained that way, and its price.
     static std::pair<int, int> SkinOfKind(int kind) {
@@ -382,19 +392,7 @@ TEST_F(RulesTest, BelievedPlayNeedsPlayAndCreditsEachStretchOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string s = Login("waiter" + std::to_string(n++));
-        std::vector<std::string> battles;
-        PBNS::C2SGameStart start;
-        start.set_type(kPlayMain);
-        for (int i = 0; i < c.matches; ++i)
-            battles.push_back(Expect<PBNS::S2CGameStart>(PBNS::GAME_START, start, s).battleid());
-        service_->Clock().Advance(c.waitMs);
-        for (const std::string& id : battles) {
-            PBNS::C2SGamePass pass;
-            pass.set_battleid(id);
-            pass.set_score(c.score);
-            pass.set_usetimems(c.waitMs);
-            Expect<PBNS::S2CGamePass>(PBNS::GAME_PASS, pass, s);
-        }
+        PlayOpenMatches(s, c.matches, c.waitMs, c.score);
         EXPECT_EQ(played(s), c.credited);
     }
     // A robot duel lost at 0 pairs after a minute credits nothing; one with pairs its minute.
@@ -450,18 +448,7 @@ TEST_F(RulesTest, FreshAccountsFillingTheirStoreTakeAboutADayToFillTheDefaultDat
         int64_t stored = 0;
         for (int i = 0; i < a.accounts; ++i) {
             std::string s = Login("flood" + std::to_string(n++));
-            PBNS::C2SGameStart start;
-            start.set_type(kPlayMain);
-            std::vector<std::string> battles;
-            for (int m = 0; m < a.matches; ++m)
-                battles.push_back(Expect<PBNS::S2CGameStart>(PBNS::GAME_START, start, s).battleid());
-            service_->Clock().Advance(a.waitMs);
-            for (const std::string& id : battles) {
-                PBNS::C2SGamePass pass;
-                pass.set_battleid(id);
-                pass.set_score(a.score);
-                Expect<PBNS::S2CGamePass>(PBNS::GAME_PASS, pass, s);
-            }
+            PlayOpenMatches(s, a.matches, a.waitMs, a.score);
             PBNS::C2SPlayerDataSave req;
             for (int k = 0; k < 256; ++k) {  // values of 256 bytes until the share is used up
                 req.set_datakey(std::to_string(k));
