@@ -262,7 +262,9 @@ struct HttpServer::Impl {
     void Accept();
     void Register(const std::shared_ptr<Session>& s);
     void Unregister(Session& s);
-    // The oldest idle connection, taken off its list (under `mutex`); none when none waits.
+    // The connection that gives way to a newcomer, taken off its list and marked evicted
+    // (under `mutex`): the oldest idle one, else the oldest request begun `slowRequestMs` ago
+    // and not in yet; none when there is neither.
     std::shared_ptr<Session> TakeOldestIdle();
     bool Listen(int port);
 };
@@ -851,7 +853,8 @@ void HttpServer::Impl::Accept() {
             return;
         }
         // A full table: the oldest connection waiting between requests gives way (one that
-        // never sent a byte first); with none, or too many closes under way, the newcomer.
+        // never sent a byte first), else a request long in coming; with none, or too many
+        // closes under way, the newcomer.
         std::shared_ptr<Session> victim;
         bool refused = false;
         {
