@@ -10,6 +10,7 @@
 #include "match/SceneComponents.h"
 #include "match/ScreenAdaptation.h"
 #include "match/XWGame_Math.h"
+#include "engine/render/ParticleSystem.h"
 #include "platform/Device.h"
 #include "sdk/SDKManager.h"
 #include "ui/UIScreenAdaptive.h"
@@ -84,6 +85,26 @@ TEST_F(SceneHelpers, HierarchyPathFromTheTopOrARoot) {
     EXPECT_EQ(HierarchyPath::GetPath(child, child), "Child");
     EXPECT_EQ(HierarchyPath::GetPath(child, other), "");
     EXPECT_EQ(HierarchyPath::GetPath(nullptr), "");
+}
+
+TEST_F(SceneHelpers, HidingAndShowingByLayerWalksTheTreeAndKeepsIndicatorsAndParticles) {
+    auto* top = engine::SceneObject::Create("Top");
+    auto* child = engine::SceneObject::Create("Child", top->transform());
+    auto* indicator = engine::SceneObject::Create("Indicator", top->transform());
+    indicator->SetTag("SCI");
+    auto* sparks = engine::SceneObject::Create("Sparks", top->transform());
+    sparks->AddComponent<engine::ParticleSystem>();
+    XWGame_Math::SetSceneObjVisible(top, false);
+    EXPECT_TRUE(XWGame_Math::IsSceneObjHidden(top));
+    EXPECT_TRUE(XWGame_Math::IsSceneObjHidden(child));
+    EXPECT_FALSE(XWGame_Math::IsSceneObjHidden(indicator)) << "a skill indicator keeps its layer";
+    XWGame_Math::SetSceneObjVisible(top, true);
+    EXPECT_EQ(top->layer(), XWGame_Math::NameToLayer("Actor"));
+    EXPECT_EQ(child->layer(), XWGame_Math::NameToLayer("Actor"));
+    EXPECT_EQ(sparks->layer(), XWGame_Math::NameToLayer("Particles"));
+    auto* other = engine::SceneObject::Create("Other");
+    XWGame_Math::SetVisibleSameAs(other, top);
+    EXPECT_FALSE(XWGame_Math::IsSceneObjHidden(other));
 }
 
 TEST_F(SceneHelpers, RotationControllerTurnsByItsSpeeds) {
