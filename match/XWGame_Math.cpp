@@ -126,9 +126,11 @@ engine::Matrix4x4 XWGame_Math::PerspectiveOffCenter(float l, float r, float b, f
     return m;
 }
 
-engine::Matrix4x4 XWGame_Math::SetPerspectiveOffCenter(engine::Camera*, float l, float r, float b, float t, float n,
-                                                       float f) {
-    return PerspectiveOffCenter(l, r, b, t, n, f);
+engine::Matrix4x4 XWGame_Math::SetPerspectiveOffCenter(engine::Camera* camera, float l, float r, float b, float t,
+                                                       float n, float f) {
+    const engine::Matrix4x4 m = PerspectiveOffCenter(l, r, b, t, n, f);
+    if (camera) camera->SetProjectionMatrix(m);
+    return m;
 }
 
 engine::Matrix4x4 XWGame_Math::SetOffsetX(engine::Camera* camera, float offsetX) {

@@ -75,6 +75,19 @@ TEST(XWGameMath, RoundingMirrorAndFrustum) {
 
 class SceneHelpers : public engine::testing::RuntimeTest {};
 
+TEST_F(SceneHelpers, TheOffCentreFrustumIsTheCamerasProjectionFromThenOn) {
+    auto* camera = engine::SceneObject::Create("Eye")->AddComponent<engine::Camera>();
+    const engine::Vector3 ahead(0, 0, 10);
+    const float centred = camera->WorldToViewportPoint(ahead).x;
+    EXPECT_NEAR(centred, 0.5f, 1e-4f);
+    const engine::Matrix4x4 set = XWGame_Math::SetOffsetX(camera, 1);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(camera->projectionMatrix()(i % 4, i / 4), set(i % 4, i / 4)) << i;
+    // The right edge of the view is on the axis: a point straight ahead is at the right side.
+    EXPECT_NEAR(camera->WorldToViewportPoint(ahead).x, 1.0f, 1e-3f);
+    XWGame_Math::SetOffsetX(camera, 0);
+    EXPECT_NEAR(camera->WorldToViewportPoint(ahead).x, centred, 1e-4f);
+}
+
 TEST_F(SceneHelpers, HierarchyPathFromTheTopOrARoot) {
     auto* top = engine::SceneObject::Create("Top");
     auto* middle = engine::SceneObject::Create("Middle", top->transform());
