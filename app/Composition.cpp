@@ -91,7 +91,12 @@ void ConnectMatch() {
     };
     s.checkIsNewPlayer = [] { return UIMatchMain::CheckIsNewPlayer(); };
     s.hasSkin20001 = [] { return SkinSystem::hasSkin20001; };
-    s.sendSkinNew = [](int skinId, int way) { SkinSystem::Instance().SendMessage_SkinNew(skinId, way, nullptr); };
+    s.sendSkinNew = [](int skinId, int way, std::function<void()> done) {
+        SkinSystem::Instance().SendMessage_SkinNew(skinId, way, std::move(done));
+    };
+    s.sendPlayerEdit = [](int editType, const std::string& valueString, int valueInt) {
+        PlayerSystem::Instance().SendMessage_PlayerEdit(editType, valueString, valueInt, nullptr);
+    };
     // The reads land in the player's record; the match's record takes them before it answers.
     s.fetchAutoFlyInTipNum = [](std::function<void(int)> done) {
         PlayerSystem::Instance().SendMessage_PlayerDataGetAutoFlyInTipNum("autoFlyInTipNum", [done] {

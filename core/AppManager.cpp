@@ -35,6 +35,7 @@
 #include "engine/Time.h"
 #include "engine/ui/Graphic.h"
 #include "hotupdate/HotUpdateLinks.h"
+#include "hotupdate/KUManager.h"
 #include "net/HttpService.h"
 #include "net/account/Login.h"
 #include "net/account/ServerCtrl.h"
@@ -150,7 +151,8 @@ void AppManager::InstallSubsystemLinks() {
     PlayerSystem& players = PlayerSystem::Instance();
     players.hooks.loginInit = [] { Login::Instance().Init(); };
     players.hooks.runLogin = [](std::function<void(const LoginData*)> cb) { ServerCtrl::Instance().RunLogin(cb); };
-    players.hooks.resourceVersion = [] { return static_cast<int64_t>(AppInfo::res_version()); };
+    // The newest resource version the hot update has read (0 while it has read none).
+    players.hooks.resourceVersion = [] { return KStore::HotUpdate::KUManager::Instance().version; };
     players.sdkGameId = SDKSettings::Get().sdkGameId;
     players.sdkPlatfromId = SDKSettings::Get().sdkPlatformId;
     SaveRepository::markRecordDirty = [] { ServerCtrl::Instance().SetLocalRecordState(ERecordState::dirty); };

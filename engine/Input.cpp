@@ -352,6 +352,13 @@ void Input::QueueAcceleration(Vector3 g) {
     Queue(Event::Acceleration, 0, false, TouchPhase::Began, g);
 }
 
+void Input::QueueShake() {
+    const Vector3 rest = Acceleration();
+    static constexpr float kSwing[][3] = {{2.4f, 0.8f, 1.0f}, {-2.2f, -0.6f, -0.9f}, {2.2f, 0.7f, 0.9f},
+                                          {-2.0f, -0.5f, -0.8f}, {0, 0, 0}, {0.01f, 0, 0}, {0, 0, 0}};
+    for (const auto& g : kSwing) QueueAcceleration(rest + Vector3(g[0], g[1], g[2]));
+}
+
 void Input::QueueGyroRotationRate(Vector3 radiansPerSecond) {
     Queue(Event::GyroRate, 0, false, TouchPhase::Began, radiansPerSecond);
 }

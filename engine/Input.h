@@ -100,6 +100,9 @@ public:
     // inputString() in the next frame. Control characters are dropped: they are keys.
     static void QueueText(const std::string& utf8);
     static void QueueAcceleration(Vector3 g);
+    // A shake of the phone as a hand gives it: readings swinging a few g to and fro about the
+    // present one, one a frame, back at rest after a last small settle (the window's F5).
+    static void QueueShake();
     static void QueueGyroRotationRate(Vector3 radiansPerSecond);
     static std::size_t QueuedCount();
 

@@ -7,7 +7,7 @@ const std::array<const char*, LayerMask::kLayerCount>& LayerMask::names() {
         "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "",
         "PostProcessing", "batching", "layer09", "UI_Depth_Bg", "UI_Depth_MainBack", "UI_Depth_MainFront",
         "UI_Depth_Transitions", "Effect", "note", "Scope_of_activities", "trashCan", "match", "guo",
-        "", "", "", "", "", "", "", "", "", "", "",
+        "", "Actor", "Particles", "Hide", "", "", "", "", "", "", "",
     };
     return table;
 }

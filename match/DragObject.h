@@ -48,6 +48,15 @@ public:
     bool is3f = false;
     bool flyIn = false;
     engine::tween::TweenPtr naQi, bianDa, layDown;
+    // Declared with the drag and read by nothing: the pick's offset and screen depth, the
+    // pick ray's mask, ray and hit, a velocity and a click flag.
+    engine::Vector3 mOffset;
+    float mZCoord = 0;
+    uint32_t layerMask = 0;
+    engine::Ray ray;
+    engine::RaycastHit hit;
+    engine::Vector3 currentVelocity;
+    bool isClick = false;
 
     engine::Collider* Collider() const { return collider.get(); }
     bool IsSelect() const { return isselect; }

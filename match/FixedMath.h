@@ -67,6 +67,7 @@ struct VQuaternion {
     VQuaternion() = default;
     VQuaternion(int x_, int y_, int z_, int w_) : x(x_), y(y_), z(z_), w(w_) {}
     // Euler angles in thousandths of a degree.
+    VQuaternion(int pitch, int yaw, int roll) : VQuaternion(FromEuler(pitch, yaw, roll)) {}
     static VQuaternion FromEuler(int pitch, int yaw, int roll);
     static VQuaternion Euler(VInt3 eulerAngles) { return FromEuler(eulerAngles.x, eulerAngles.y, eulerAngles.z); }
 

@@ -80,6 +80,7 @@ void MatchGameController::VisitFields(engine::FieldVisitor& v) {
     v.Field("selectObjpos2", selectObjpos2);
     v.Field("objectsParent", objectsParent);
     v.Field("lid", lid);
+    v.Field("boorAnimation", boorAnimation);
     v.Field("boorAnimator", boorAnimator);
     v.Field("liBao1", liBao1);
     v.Field("liBao2", liBao2);
@@ -90,6 +91,7 @@ void MatchGameController::VisitFields(engine::FieldVisitor& v) {
     v.Field("FX_xiaoshi", FX_xiaoshi);
     v.Field("FX_xuanwo", FX_xuanwo);
     v.Field("bingdong_VFX", bingdong_VFX);
+    v.Field("FX_shuibo", FX_shuibo);
     v.Field("FX_shuibo_lan", FX_shuibo_lan);
     v.Field("xingxinglan_VFX", xingxinglan_VFX);
     v.Field("VFX_yanhua", VFX_yanhua);
@@ -413,7 +415,8 @@ void MatchGameController::Update() {
             auto& s = Services();
             if (!s.record.CompleteTheNoviceGuide) {
                 s.record.CompleteTheNoviceGuide = true;
-                if (!s.hasSkin20001()) s.sendSkinNew(20001, 0);
+                // The novice skin, put on once the server has booked it.
+                if (!s.hasSkin20001()) s.sendSkinNew(20001, 0, [] { Services().sendPlayerEdit(3, "", 20001); });
             }
             lman->IncreaseLevelNumber();
             StartRoutine(HudZhuanChang());
@@ -748,13 +751,14 @@ void MatchGameController::FusionDisappearance() {
     });
 }
 
-engine::Routine MatchGameController::XiaoShi() {
-    ObjRef fx = FX_xiaoshi;
-    if (!fx) co_return;
-    fx->SetActive(false);
-    fx->SetActive(true);
-    co_await engine::WaitForSeconds{0.3f};
-    if (fx) fx->SetActive(false);
+engine::Routine MatchGameController::XiaoShi() { return RestartFor(FX_xiaoshi, 0.3f); }
+
+engine::Routine MatchGameController::RestartFor(ObjRef effect, float seconds) {
+    if (!effect) co_return;
+    effect->SetActive(false);
+    effect->SetActive(true);
+    co_await engine::WaitForSeconds{seconds};
+    if (effect) effect->SetActive(false);
 }
 
 engine::Routine MatchGameController::YanChiDestroy(ObjRef object) {
@@ -874,7 +878,8 @@ void MatchGameController::ComboStep(bool fromScore) {
             currentTime += 1;
         } else if (gameType == GameType::UnlimitedTime && tips) {
             DisplayLianjiTips();
-            hud.SetUnlimitedScore(engine::Format("{0}", unlimitedTimeTotalScore));
+            timeText = engine::Format("{0}", unlimitedTimeTotalScore);
+            hud.SetUnlimitedScore(timeText);
         } else if (gameType == GameType::PVPMode && tips) {
             DisplayLianjiTips();
         }
@@ -893,7 +898,8 @@ void MatchGameController::ComboStep(bool fromScore) {
         if (fromScore) {
             if (gameType == GameType::UnlimitedTime) {
                 DisplayLianjiTips();
-                hud.SetUnlimitedScore(engine::Format("{0}", unlimitedTimeTotalScore));
+                timeText = engine::Format("{0}", unlimitedTimeTotalScore);
+                hud.SetUnlimitedScore(timeText);
             } else if (gameType == GameType::PVPMode) {
                 DisplayLianjiTips();
             }

@@ -17,6 +17,7 @@
 #include "match/MatchHolds.h"
 
 namespace engine {
+class Animation;
 class Animator;
 class Light;
 }  // namespace engine
@@ -39,6 +40,7 @@ public:
     engine::Ref<MatchLevelManager> lman;
     engine::Ref<engine::Transform> generatorArea, doorPos, flyInPos, selectObjpos1, selectObjpos2, objectsParent;
     ObjRef lid;
+    engine::Ref<engine::Animation> boorAnimation;
     engine::Ref<engine::Animator> boorAnimator;
     ObjRef liBao1, liBao2, Flash, bigFlash, BaoZhu;
     ObjRef ground, FX_xiaoshi, bingdong_VFX, FX_shuibo_lan, xingxinglan_VFX, VFX_yanhua;
@@ -334,6 +336,8 @@ public:
     // ---- door, fusion and removal ----------------------------------------------------
     void FusionDisappearance();
     engine::Routine XiaoShi();
+    // An effect object switched off and on (its effect restarts), on for `seconds`, then off.
+    static engine::Routine RestartFor(ObjRef effect, float seconds);
     void Delete(engine::SceneObject* object);
     static engine::Routine YanChiDestroy(ObjRef object);
     void SelfDestruction(engine::SceneObject* object);

@@ -19,7 +19,6 @@
 #include "match/MatchGameController.h"
 #include "match/MatchServices.h"
 #include "match/SelectObject.h"
-#include "match/UIMatchGame.h"
 #include "tables/CSVTables.h"
 
 using engine::Log;
@@ -238,6 +237,7 @@ void MatchGameController::TriggerBaoZhu() {
     hud.ShowWidget("BaoZhuShow", true);
     InstantiateBaoZhu();
     // The opening show: 1.5 s of growth and a 0.2 s hold, then the mode's timer runs.
+    hud.ScaleWidget("BaoZhuShow", 1.5f, 1.5f);
     engine::Ref<MatchGameController> self = this;
     StartRoutine(After(1.7f, [self] {
         MatchGameController* g = self.get();
@@ -335,19 +335,7 @@ engine::Routine Strike(MatchGameController* g, ObjRef x, bool scores) {
 void Lightning(MatchGameController* g, const ObjRef& x, bool scores) {
     Services().playSoundEffect(30);
     MatchHud& hud = MatchGameController::Hud();
-    const Vector3 at = hud.WorldPointToUILocalPoint(x->transform()->position());
-    hud.FlashAt(at);
-    // The lightning over the HUD at the struck object's point, gone after 1 s.
-    if (g->VF_Flash) {
-        UIMatchGame* ui = UIMatchGame::Instance();
-        engine::SceneObject* root = ui && !ui->IsClose() ? ui->Root() : nullptr;
-        if (auto* made = engine::Instantiate(g->VF_Flash.get(), root ? root->transform() : nullptr)) {
-            made->transform()->SetLocalRotation(engine::Quaternion::identity());
-            made->transform()->SetLocalPosition(at);
-            made->SetActive(true);
-            g->SelfDestruction(made);
-        }
-    }
+    hud.FlashAt(hud.WorldPointToUILocalPoint(x->transform()->position()));
     g->StartRoutine(Strike(g, x, scores));
 }
 

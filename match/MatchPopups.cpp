@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "match/MatchGameController.h"
 #include "match/MatchServices.h"
@@ -700,6 +701,27 @@ void UIMatchGuide::UseGuideHand(TipsPosType tipsPosType, engine::Vector3 targetP
     if (!useFingerAni) return;
     if (engine::Transform* hand = clickTipsBtn->transform()->GetChild(0))
         if (auto* a = hand->sceneObject()->GetComponent<engine::Animation>()) a->SetEnabled(true);
+}
+
+void UIMatchGuide::FingerMovePath(TipsPosType tipsPosType, const std::vector<engine::Vector3>& path, float moveDurTime,
+                                  int loopType) {
+    if (!clickTipsBtn) return;
+    if (fingerTweener) fingerTweener->Kill();
+    if (engine::Transform* hand = clickTipsBtn->transform()->GetChild(0)) {
+        if (auto* a = hand->sceneObject()->GetComponent<engine::Animation>()) a->SetEnabled(false);
+        if (auto* rect = engine::RectTransform::Of(hand)) rect->SetAnchoredPosition3D(engine::Vector3::zero());
+    }
+    clickTipsBtn->SetActive(true);
+    if (path.empty()) return;
+    engine::Transform* t = clickTipsBtn->transform();
+    t->SetPosition(SwitchPos(tipsPosType, path.front(), engine::Vector3::zero()));
+    std::vector<engine::Vector3> points;
+    points.reserve(path.size());
+    for (const engine::Vector3& p : path) points.push_back(SwitchPos(tipsPosType, p, engine::Vector3::zero()));
+    auto tween = engine::tween::Path(t, std::move(points), moveDurTime);
+    tween->SetEase(engine::tween::Ease::Linear);
+    tween->SetLoops(-1, loopType == 1 ? engine::tween::LoopType::Yoyo : engine::tween::LoopType::Restart);
+    fingerTweener = tween;
 }
 
 void UIMatchGuide::OnNgLightClick() {

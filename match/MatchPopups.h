@@ -132,6 +132,10 @@ public:
     void UseLightMash(engine::Vector3 targetPos, engine::Vector2 pixelSize, bool useBtn, std::function<void()> btnCallBack,
                       std::function<void()> callBack, engine::Vector3 offset);
     void UseGuideHand(TipsPosType tipsPosType, engine::Vector3 targetPos, engine::Vector3 offset, bool useFingerAni);
+    // The hand walks the points (converted by SwitchPos) in `moveDurTime` a pass, on a linear
+    // ease, looping without end by `loopType` (0 restart, 1 back and forth).
+    void FingerMovePath(TipsPosType tipsPosType, const std::vector<engine::Vector3>& path, float moveDurTime,
+                        int loopType);
     engine::Vector3 SwitchPos(TipsPosType tipsPosType, engine::Vector3 targetPos, engine::Vector3 offset) const;
     void OnNgLightClick();
 

@@ -532,8 +532,7 @@ engine::Routine MatchGameController::yanchiBian(float time, int modelId, ObjRef 
     co_await engine::WaitForSeconds{time};
     // Gone, or already changed by an earlier entry of the same object.
     if (!object || !Contains(activeObjectsList, object.get())) co_return;
-    engine::SceneObject* ripple = FX_shuibo ? FX_shuibo.get() : FX_shuibo_lan.get();
-    if (ripple) {
+    if (engine::SceneObject* ripple = FX_shuibo.get()) {
         auto* made = engine::Instantiate(ripple, object->transform()->position(), ripple->transform()->rotation(),
                                          generatorArea.get());
         made->SetActive(true);

@@ -100,7 +100,7 @@ void MatchServices::OpenResult(const std::string& screen) {
 void MatchServices::UnconnectedLinks(std::vector<std::string>& out) const {
     links::CollectUnconnected(out, syncRecord, playSoundEffect, playBackgroundMusic, vibrate, savePlayerData,
                               refreshPlayerInfo, sendGamePass, sendAnalytics, requestRankList, requestTeamPass, openUI,
-                              hasSkin20001, sendSkinNew, recorderStart, recorderStop, fetchUsePropNoviceGuide,
+                              hasSkin20001, sendSkinNew, sendPlayerEdit, recorderStart, recorderStop, fetchUsePropNoviceGuide,
                               checkForceGuide, checkIsNewPlayer, triggerBaoZhu, flashShow, modelRestore, recoveryTexture, pvpUpdate,
                               pvpCharge, pvpUpLianji, sendFightExit, pvpGaveUp, openGetProp, fetchAutoFlyInTipNum,
                               playSoundEffectLoop, stopSoundEffectLoop, pvpEliminationNumIn10s,
@@ -114,7 +114,16 @@ void MatchServices::UnconnectedLinks(std::vector<std::string>& out) const {
     links::CollectUnconnected(out, UIMatchGame::hideOpponentExpression);
 }
 
+void MatchHud::Unanswered(const char* name) const {
+    if (unanswered_.insert(name).second) links::ReportUnconnected(std::string("MatchHud.") + name, "called");
+}
+
 void MatchHud::OpenGift(int kind) {
+    Unanswered("OpenGift");
+    OpenGiftPopup(kind);
+}
+
+void MatchHud::OpenGiftPopup(int kind) {
     giftsOpened.push_back(kind);
     if (UIManager* ui = UIManager::Instance())
         ui->OpenUIAsync<UIMatchGift>([kind](UIMatchGift* popup) {

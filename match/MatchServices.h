@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,110 +51,139 @@ struct MatchPlayerRecord {
 class MatchHud {
 public:
     virtual ~MatchHud() = default;
-    virtual bool IsOpen() const { return true; }
-    virtual void RefreshLevel(int /*stage*/) {}
-    virtual void RefreshAllPropNum() {}
-    virtual void RefreshUpUIByUnlimitedTime() {}
-    virtual void SetTimeText(const std::string& text) { timeText = text; }
-    virtual void SetComboText(const std::string& text) { comboText = text; }
+    virtual bool IsOpen() const { Unanswered("IsOpen"); return true; }
+    virtual void RefreshLevel(int /*stage*/) { Unanswered("RefreshLevel"); }
+    virtual void RefreshAllPropNum() { Unanswered("RefreshAllPropNum"); }
+    virtual void RefreshUpUIByUnlimitedTime() { Unanswered("RefreshUpUIByUnlimitedTime"); }
+    virtual void SetTimeText(const std::string& text) { Unanswered("SetTimeText"); timeText = text; }
+    virtual void SetComboText(const std::string& text) { Unanswered("SetComboText"); comboText = text; }
     // The combo window's bar, 0..1.
-    virtual void SetJinDuTiao(float fraction) { comboBar = fraction; }
+    virtual void SetJinDuTiao(float fraction) { Unanswered("SetJinDuTiao"); comboBar = fraction; }
     // Gold earned by a combo, shown rising from the door.
-    virtual void GetGoldShow(int n) { localGoldNum += n; }
-    virtual void DianZan(int /*combo*/) {}
+    virtual void GetGoldShow(int n) { Unanswered("GetGoldShow"); localGoldNum += n; }
+    virtual void DianZan(int /*combo*/) { Unanswered("DianZan"); }
     virtual void ShowTextBubble(const std::string& text, engine::Vector2 size) {
+        Unanswered("ShowTextBubble");
         bubbleText = text;
         bubbleSize = size;
     }
     // A combo tip rising from the door, with its value in the scoring modes (else empty).
-    virtual void ShowComboTip(const std::string& /*value*/) {}
-    virtual void SetUnlimitedScore(const std::string& text) { unlimitedScore = text; }
-    // Opens the gift popup for the gift kind (UIMatchGift by default).
+    virtual void ShowComboTip(const std::string& /*value*/) { Unanswered("ShowComboTip"); }
+    virtual void SetUnlimitedScore(const std::string& text) { Unanswered("SetUnlimitedScore"); unlimitedScore = text; }
+    // Opens the gift popup for the gift kind (UIMatchGift); the popup itself, for any HUD.
     virtual void OpenGift(int kind);
+    void OpenGiftPopup(int kind);
     // The shake prop: a new accelerometer reading (in g) while the HUD is open.
-    virtual bool IsShaking() const { return shake.isShaking; }
-    virtual void Shake(double x, double y, double z) { shake.Shake(x, y, z); }
+    virtual bool IsShaking() const { Unanswered("IsShaking"); return shake.isShaking; }
+    virtual void Shake(double x, double y, double z) { Unanswered("Shake"); shake.Shake(x, y, z); }
     PhoneShake shake;
     // The HUD's stage change: the controller runs the timing (banner 1.8 s) itself.
-    virtual void ShowStageBanner(bool /*shown*/) {}
-    virtual bool isPlayByGM() const { return false; }
+    virtual void ShowStageBanner(bool /*shown*/) { Unanswered("ShowStageBanner"); }
+    virtual bool isPlayByGM() const { Unanswered("isPlayByGM"); return false; }
     // The firecracker counter of the firecracker mode, its time bar (0..1) and the bar's end.
-    virtual void SetRemoveBaoZhuNum(int /*n*/) {}
-    virtual void BaoZhuTimeRemaining(float fraction) { baoZhuBar = fraction; }
-    virtual void BaoZhuImageBGXiaoShi() { baoZhuBar = -1; }
+    virtual void SetRemoveBaoZhuNum(int /*n*/) { Unanswered("SetRemoveBaoZhuNum"); }
+    virtual void BaoZhuTimeRemaining(float fraction) { Unanswered("BaoZhuTimeRemaining"); baoZhuBar = fraction; }
+    virtual void BaoZhuImageBGXiaoShi() { Unanswered("BaoZhuImageBGXiaoShi"); baoZhuBar = -1; }
     float baoZhuBar = 0;
     // Night falls on the HUD: on, the moon fades in over 2 s and the countdown panel shows
     // its time bar; off, the moon fades out over 2 s and the panel goes.
     virtual void NightFalls(bool on) {
+        Unanswered("NightFalls");
         widgets["yueliang"] = on;
         widgets["BaoZhuPanel"] = on;
     }
     // A prop tip: its marker, the button it points at (1 freeze, 2 jump, 3 auto fly-in,
     // 4 glow; the finger stays 10 s) and the HUD routine that shows it.
     virtual void ShowPropTip(const std::string& marker, int button, const std::string& routine) {
+        Unanswered("ShowPropTip");
         propTips.push_back(marker + ":" + std::to_string(button) + ":" + routine);
     }
     // The real stage's first prop guide (the finger points at the glow button for 5 s).
-    virtual void UsePropNoviceGuide() { ++propGuides; }
+    virtual void UsePropNoviceGuide() { Unanswered("UsePropNoviceGuide"); ++propGuides; }
     std::vector<std::string> propTips;
     int propGuides = 0;
 
     // Props and gifts. A named widget shown or hidden (fingerDianJi, getPropTipQiPao,
     // useJumpGlowPropTip, FX_bing, autoFlyInTip, BaoZhuShow, BaoZhuPanel, ...), a clip played
-    // on a widget's animation, a widget placed at a local point of the front canvas.
-    virtual void ShowWidget(const std::string& name, bool shown) { widgets[name] = shown; }
+    // on a widget's animation, a widget scaled (all axes) in `duration` seconds, a widget
+    // placed at a local point of the front canvas.
+    virtual void ShowWidget(const std::string& name, bool shown) { Unanswered("ShowWidget"); widgets[name] = shown; }
     virtual void PlayWidgetClip(const std::string& name, const std::string& clip) {
+        Unanswered("PlayWidgetClip");
         clips.push_back(name + ":" + clip);
     }
-    virtual void PlaceWidget(const std::string& /*name*/, engine::Vector3 /*localPosition*/) {}
+    virtual void ScaleWidget(const std::string& name, float /*scale*/, float /*duration*/) {
+        Unanswered("ScaleWidget");
+        scaledWidgets.push_back(name);
+    }
+    virtual void PlaceWidget(const std::string& /*name*/, engine::Vector3 /*localPosition*/) {
+        Unanswered("PlaceWidget");
+    }
     bool WidgetShown(const std::string& name) const {
         auto it = widgets.find(name);
         return it != widgets.end() && it->second;
     }
     // The button of an assist prop (1 freeze, 2 jump, 3 auto fly-in, 4 glow, 5 henshin).
-    virtual void RefreshPropButton(int grant) { refreshedButtons.push_back(grant); }
+    virtual void RefreshPropButton(int grant) { Unanswered("RefreshPropButton"); refreshedButtons.push_back(grant); }
     // A granted prop's tip rises towards its button; `done` runs when it has risen.
     virtual void GetPropTipShow(const std::string& /*text*/, int /*grant*/, std::function<void()> done) {
+        Unanswered("GetPropTipShow");
         if (done) done();
     }
     // The tip that invites the use of a granted prop, for the controller to run (the
     // controller stops the previous one first).
-    virtual engine::Routine GetPropUseTip() { return {}; }
+    virtual engine::Routine GetPropUseTip() {
+        Unanswered("GetPropUseTip");
+        return {};
+    }
     // A notice in the tip panel for 1.5 s plus `extraSeconds`; `action` runs first. The
     // caller runs the routine on the controller.
     virtual engine::Routine TipTextShow(const std::string& text, float /*extraSeconds*/, std::function<void()> action) {
+        Unanswered("TipTextShow");
         tipTexts.push_back(text);
         if (action) action();
         return {};
     }
     // The cracked prop image of a prop caught by the opponent's booster block.
-    virtual void ZhuXiaoShiXiao() { ++cracks; }
+    virtual void ZhuXiaoShiXiao() { Unanswered("ZhuXiaoShiXiao"); ++cracks; }
     int cracks = 0;
     // Re-arms the frost overlay "frostFlakes" (its picture whole again).
-    virtual void WipeInit() { ++wipeInits; }
+    virtual void WipeInit() { Unanswered("WipeInit"); ++wipeInits; }
     int wipeInits = 0;
     // A point of the match scene on the front canvas.
-    virtual engine::Vector3 WorldPointToUILocalPoint(engine::Vector3 point) { return point; }
+    virtual engine::Vector3 WorldPointToUILocalPoint(engine::Vector3 point) {
+        Unanswered("WorldPointToUILocalPoint");
+        return point;
+    }
     // A flash's lightning and a tornado pair's praise icon at a point of the front canvas.
-    virtual void FlashAt(engine::Vector3 /*hudPoint*/) {}
-    virtual void DianZan2At(engine::Vector3 /*hudPoint*/) {}
+    virtual void FlashAt(engine::Vector3 /*hudPoint*/) { Unanswered("FlashAt"); }
+    virtual void DianZan2At(engine::Vector3 /*hudPoint*/) { Unanswered("DianZan2At"); }
     // The alarm clock's pulse of the time text's parent.
-    virtual void ScaleTimeText(float /*scale*/, float /*duration*/) {}
+    virtual void ScaleTimeText(float /*scale*/, float /*duration*/) { Unanswered("ScaleTimeText"); }
     // The guides. One pass of the first-match guide's finger between two points of the
     // front canvas; whether a touch or key has been seen in this match. A prop button's
     // world position and size in UI pixels, and a click on it as a real one would be (the
     // default uses the prop).
-    virtual void GuideFingerPass(engine::Vector3 /*from*/, engine::Vector3 /*to*/) { ++guidePasses; }
+    virtual void GuideFingerPass(engine::Vector3 /*from*/, engine::Vector3 /*to*/) {
+        Unanswered("GuideFingerPass");
+        ++guidePasses;
+    }
     bool dianji = false;
-    virtual bool SeenTouch() const { return dianji; }
+    virtual bool SeenTouch() const { Unanswered("SeenTouch"); return dianji; }
     int guidePasses = 0;
-    virtual engine::Vector3 PropButtonPosition(int /*grant*/) { return {}; }
-    virtual engine::Vector2 PropButtonSize(int /*grant*/) { return {100, 100}; }
-    virtual void ClickPropButton(int grant) { UseProp(grant); }
+    virtual engine::Vector3 PropButtonPosition(int /*grant*/) {
+        Unanswered("PropButtonPosition");
+        return {};
+    }
+    virtual engine::Vector2 PropButtonSize(int /*grant*/) {
+        Unanswered("PropButtonSize");
+        return {100, 100};
+    }
+    virtual void ClickPropButton(int grant) { Unanswered("ClickPropButton"); UseProp(grant); }
     // The use of an assist prop on the live controller, as its button's click runs it.
     static void UseProp(int grant);
     std::map<std::string, bool> widgets;
-    std::vector<std::string> clips, tipTexts;
+    std::vector<std::string> clips, tipTexts, scaledWidgets;
     std::vector<int> refreshedButtons;
 
     std::string timeText, comboText, bubbleText, unlimitedScore;
@@ -161,6 +191,14 @@ public:
     float comboBar = 0;
     int localGoldNum = 0;
     std::vector<int> giftsOpened;
+
+protected:
+    // The base form of a request the HUD in place does not answer: it says its own name once
+    // per HUD, at warning level ("[links] MatchHud.<name> not connected: called").
+    void Unanswered(const char* name) const;
+
+private:
+    mutable std::set<std::string> unanswered_;
 };
 
 class MatchServices : public KStore::Singleton<MatchServices> {
@@ -207,7 +245,12 @@ public:
     std::function<bool(const std::string& screen)> openUI = links::Missing<bool(const std::string&)>("MatchServices.openUI");
     // SkinSystem: whether skin 20001 is owned; reporting it (way 0).
     std::function<bool()> hasSkin20001 = links::Missing<bool()>("MatchServices.hasSkin20001");
-    std::function<void(int skinId, int way)> sendSkinNew = links::Missing<void(int, int)>("MatchServices.sendSkinNew");
+    // SkinSystem.SendMessage_SkinNew: `done` runs once the server has booked the skin.
+    std::function<void(int skinId, int way, std::function<void()> done)> sendSkinNew =
+        links::Missing<void(int, int, std::function<void()>)>("MatchServices.sendSkinNew");
+    // PlayerSystem.SendMessage_PlayerEdit (no completion).
+    std::function<void(int editType, const std::string& valueString, int valueInt)> sendPlayerEdit =
+        links::Missing<void(int, const std::string&, int)>("MatchServices.sendPlayerEdit");
     // GameRecorderManager.Start / Stop with one clip (ms from the start of the recording).
     std::function<void()> recorderStart = links::Missing<void()>("MatchServices.recorderStart");
     std::function<void(int beginMs, int endMs)> recorderStop = links::Missing<void(int, int)>("MatchServices.recorderStop");

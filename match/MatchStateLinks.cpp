@@ -98,7 +98,10 @@ void InstallServices() {
     s.sendAnalytics = SendMatchAnalytics;
     s.recorderStart = [] { GameRecorderManager::Instance().Start(); };
     s.recorderStop = [](int beginMs, int endMs) {
-        GameRecorderManager::Instance().Stop({GameRecorderSDK::TimeRange(beginMs, endMs)}, nullptr);
+        GameRecorderManager::Instance().Stop({GameRecorderSDK::TimeRange(beginMs, endMs)},
+                                             [](int errorCode, const std::string&) {
+                                                 if (errorCode == 0) engine::Log::Info("录制成功");
+                                             });
     };
     s.setSetting = [](const std::string& setting, bool on) {
         PlayeData& p = PlayeData::Instance();

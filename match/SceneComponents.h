@@ -59,18 +59,9 @@ public:
     void Update() override;
 };
 
-class PointerListener : public engine::Behaviour,
-                        public engine::IPointerClickHandler,
-                        public engine::IPointerDownHandler,
-                        public engine::IPointerUpHandler,
-                        public engine::IPointerEnterHandler,
-                        public engine::IPointerExitHandler,
-                        public engine::IInitializePotentialDragHandler,
-                        public engine::IBeginDragHandler,
-                        public engine::IDragHandler,
-                        public engine::IEndDragHandler,
-                        public engine::IDropHandler,
-                        public engine::IScrollHandler {
+// The UI toolkit's event trigger with one callback per pointer event: each event first runs
+// the trigger's own entries, then the callback with the listener's object.
+class PointerListener : public engine::EventTrigger {
 public:
     using Callback = std::function<void(engine::SceneObject*, engine::PointerEventData&)>;
     Callback onPointerClick, onPointerDown, onPointerUp, onPointerEnter, onPointerExit, onInitializePotentialDrag,
@@ -80,17 +71,50 @@ public:
     // The object's listener, added when it has none.
     static PointerListener* Get(engine::SceneObject* object);
 
-    void OnPointerClick(engine::PointerEventData& e) override { Call(onPointerClick, e); }
-    void OnPointerDown(engine::PointerEventData& e) override { Call(onPointerDown, e); }
-    void OnPointerUp(engine::PointerEventData& e) override { Call(onPointerUp, e); }
-    void OnPointerEnter(engine::PointerEventData& e) override { Call(onPointerEnter, e); }
-    void OnPointerExit(engine::PointerEventData& e) override { Call(onPointerExit, e); }
-    void OnInitializePotentialDrag(engine::PointerEventData& e) override { Call(onInitializePotentialDrag, e); }
-    void OnBeginDrag(engine::PointerEventData& e) override { Call(onBeginDrag, e); }
-    void OnDrag(engine::PointerEventData& e) override { Call(onDrag, e); }
-    void OnEndDrag(engine::PointerEventData& e) override { Call(onEndDrag, e); }
-    void OnDrop(engine::PointerEventData& e) override { Call(onDrop, e); }
-    void OnScroll(engine::PointerEventData& e) override { Call(onScroll, e); }
+    void OnPointerClick(engine::PointerEventData& e) override {
+        EventTrigger::OnPointerClick(e);
+        Call(onPointerClick, e);
+    }
+    void OnPointerDown(engine::PointerEventData& e) override {
+        EventTrigger::OnPointerDown(e);
+        Call(onPointerDown, e);
+    }
+    void OnPointerUp(engine::PointerEventData& e) override {
+        EventTrigger::OnPointerUp(e);
+        Call(onPointerUp, e);
+    }
+    void OnPointerEnter(engine::PointerEventData& e) override {
+        EventTrigger::OnPointerEnter(e);
+        Call(onPointerEnter, e);
+    }
+    void OnPointerExit(engine::PointerEventData& e) override {
+        EventTrigger::OnPointerExit(e);
+        Call(onPointerExit, e);
+    }
+    void OnInitializePotentialDrag(engine::PointerEventData& e) override {
+        EventTrigger::OnInitializePotentialDrag(e);
+        Call(onInitializePotentialDrag, e);
+    }
+    void OnBeginDrag(engine::PointerEventData& e) override {
+        EventTrigger::OnBeginDrag(e);
+        Call(onBeginDrag, e);
+    }
+    void OnDrag(engine::PointerEventData& e) override {
+        EventTrigger::OnDrag(e);
+        Call(onDrag, e);
+    }
+    void OnEndDrag(engine::PointerEventData& e) override {
+        EventTrigger::OnEndDrag(e);
+        Call(onEndDrag, e);
+    }
+    void OnDrop(engine::PointerEventData& e) override {
+        EventTrigger::OnDrop(e);
+        Call(onDrop, e);
+    }
+    void OnScroll(engine::PointerEventData& e) override {
+        EventTrigger::OnScroll(e);
+        Call(onScroll, e);
+    }
     void OnDisable() override {
         if (onDisable) onDisable();
     }

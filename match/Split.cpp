@@ -23,17 +23,18 @@ constexpr int kSmallestRegion = 20;
 // The layer the screens are drawn on.
 constexpr int kUiLayer = 13;
 
-engine::Routine DestroyAfter(engine::SceneObject* self, float seconds) {
-    engine::Ref<engine::SceneObject> ref(self);
+engine::Routine CallAfter(engine::Ref<YanChiDestroy> self, float seconds) {
     co_await engine::WaitForSeconds{seconds};
-    if (ref) engine::Destroy(ref.get());
+    if (self) self->ObjYanChiDestroy();
 }
 }  // namespace
 
 Pos::Pos(float row, float column)
     : i(engine::Mathf::RoundToInt(row)), j(engine::Mathf::RoundToInt(column)) {}
 
-void YanChiDestroy::Start() { StartRoutine(DestroyAfter(sceneObject(), 1)); }
+void YanChiDestroy::Start() { StartRoutine(CallAfter(engine::Ref<YanChiDestroy>(this), 1)); }
+
+void YanChiDestroy::ObjYanChiDestroy() { engine::Destroy(sceneObject()); }
 
 void Split::VisitFields(engine::FieldVisitor& v) {
     v.Field("radiateNum", radiateNum);

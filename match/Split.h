@@ -52,8 +52,9 @@ private:
     bool cached_ = false;
 };
 
-// Destroys its object 1 s after it starts.
+// Destroys its object 1 s after it starts (ObjYanChiDestroy, on a timer).
 class YanChiDestroy : public engine::Behaviour {
 public:
     void Start() override;
+    void ObjYanChiDestroy();
 };

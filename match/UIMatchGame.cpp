@@ -108,8 +108,19 @@ public:
     void RefreshUpUIByUnlimitedTime() override {
         if (auto ui = Ui()) ui->RefreshUpUIByUnlimitedTime();
     }
+    void SetTimeText(const std::string& text) override {
+        timeText = text;
+        if (auto ui = Ui(); ui && ui->timeText) ui->timeText->SetText(text);
+    }
+    // The alarm clock's pulse: the time text's panel scales to `scale` in `duration`.
+    void ScaleTimeText(float scale, float duration) override {
+        auto ui = Ui();
+        if (!ui) return MatchHud::ScaleTimeText(scale, duration);
+        if (engine::SceneObject* panel = ParentOf(ui->timeText.get())) tw::Scale(panel->transform(), scale, duration);
+    }
+    void OpenGift(int kind) override { OpenGiftPopup(kind); }
     void SetComboText(const std::string& text) override {
-        MatchHud::SetComboText(text);
+        comboText = text;
         auto ui = Ui();
         if (!ui || !ui->lianJiText) return;
         ui->lianJiText->SetText(text);
@@ -117,7 +128,7 @@ public:
         if (!text.empty()) Pop(ui->lianJiText->transform(), 0.1f);
     }
     void SetJinDuTiao(float fraction) override {
-        MatchHud::SetJinDuTiao(fraction);
+        comboBar = fraction;
         if (auto ui = Ui()) ui->SetJinDuTiao(fraction);
     }
     void GetGoldShow(int n) override {
@@ -134,7 +145,8 @@ public:
         if (game) game->StartRoutine(ui->DianZan(combo));
     }
     void ShowTextBubble(const std::string& text, engine::Vector2 size) override {
-        MatchHud::ShowTextBubble(text, size);
+        bubbleText = text;
+        bubbleSize = size;
         auto ui = Ui();
         if (!ui) return;
         if (auto* rt = ui->textBubble ? dynamic_cast<engine::RectTransform*>(ui->textBubble->transform()) : nullptr)
@@ -145,7 +157,7 @@ public:
         if (auto ui = Ui()) ui->ShowComboTip(value);
     }
     void SetUnlimitedScore(const std::string& text) override {
-        MatchHud::SetUnlimitedScore(text);
+        unlimitedScore = text;
         if (auto ui = Ui(); ui && ui->unlimitedScore) ui->unlimitedScore->SetText(text);
     }
     bool IsShaking() const override {
@@ -157,11 +169,13 @@ public:
     }
     bool SeenTouch() const override {
         auto ui = Ui();
-        return MatchHud::SeenTouch() || (ui && ui->dianji);
+        return dianji || (ui && ui->dianji);
     }
     void GuideFingerPass(engine::Vector3 from, engine::Vector3 to) override {
-        MatchHud::GuideFingerPass(from, to);
-        if (auto ui = Ui()) ui->GuideFingerPass(from, to);
+        auto ui = Ui();
+        if (!ui) return MatchHud::GuideFingerPass(from, to);
+        ++guidePasses;
+        ui->GuideFingerPass(from, to);
     }
     void GetPropTipShow(const std::string& text, int grant, std::function<void()> done) override {
         auto ui = Ui();
@@ -193,17 +207,17 @@ public:
         if (auto ui = Ui()) ui->SetRemoveBaoZhuNum(n);
     }
     void BaoZhuTimeRemaining(float fraction) override {
-        MatchHud::BaoZhuTimeRemaining(fraction);
+        baoZhuBar = fraction;
         if (auto ui = Ui(); ui && ui->BaoZhuTimeRemaining) ui->BaoZhuTimeRemaining->SetFillAmount(fraction);
     }
     void BaoZhuImageBGXiaoShi() override {
-        MatchHud::BaoZhuImageBGXiaoShi();
+        baoZhuBar = -1;
         if (auto ui = Ui()) ui->BaoZhuImageBGXiaoShi();
     }
     void ShowPropTip(const std::string& marker, int button, const std::string& routine) override {
-        MatchHud::ShowPropTip(marker, button, routine);
         auto ui = Ui();
-        if (!ui) return;
+        if (!ui) return MatchHud::ShowPropTip(marker, button, routine);
+        propTips.push_back(marker + ":" + std::to_string(button) + ":" + routine);
         engine::Image* bubble = marker == "useFrozenPropTip"     ? ui->useFrozenPropTip.get()
                                 : marker == "useAutoFlyPropTip"  ? ui->useAutoFlyPropTip.get()
                                 : marker == "xiaoChuTip30s"      ? ui->xiaoChuTip30s.get()
@@ -219,33 +233,87 @@ public:
         ui->ShowHint(bubble, 10, button);
     }
     void UsePropNoviceGuide() override {
-        MatchHud::UsePropNoviceGuide();
-        if (auto ui = Ui()) ui->ShowHint(ui->usePropTip.get(), 5, 4);
+        auto ui = Ui();
+        if (!ui) return MatchHud::UsePropNoviceGuide();
+        ++propGuides;
+        ui->ShowHint(ui->usePropTip.get(), 5, 4);
     }
     // The props' calls: bound widgets by name, the prop buttons and the canvas point.
     void ShowWidget(const std::string& name, bool shown) override {
-        MatchHud::ShowWidget(name, shown);
+        widgets[name] = shown;
         if (engine::SceneObject* go = Widget(name)) go->SetActive(shown);
     }
     void NightFalls(bool on) override {
-        MatchHud::NightFalls(on);
-        if (auto ui = Ui()) ui->NightFalls(on);
+        auto ui = Ui();
+        if (!ui) return MatchHud::NightFalls(on);
+        widgets["yueliang"] = on;
+        widgets["BaoZhuPanel"] = on;
+        ui->NightFalls(on);
     }
     void ZhuXiaoShiXiao() override {
-        MatchHud::ZhuXiaoShiXiao();
-        if (auto ui = Ui()) ui->ZhuXiaoShiXiao();
+        auto ui = Ui();
+        if (!ui) return MatchHud::ZhuXiaoShiXiao();
+        ++cracks;
+        ui->ZhuXiaoShiXiao();
     }
     void WipeInit() override {
-        MatchHud::WipeInit();
+        ++wipeInits;
         engine::SceneObject* go = Widget("frostFlakes");
         if (Wipe* wipe = go ? go->GetComponent<Wipe>() : nullptr) wipe->WipeInit();
+    }
+    void PlayWidgetClip(const std::string& name, const std::string& clip) override {
+        clips.push_back(name + ":" + clip);
+        engine::SceneObject* go = Widget(name);
+        auto* animation = go ? go->GetComponent<engine::Animation>() : nullptr;
+        if (animation) animation->Play(clip);
+        else if (Ui()) Log::Warning(engine::Format("HUD widget {0} has no clip {1}", name, clip));
+    }
+    // A flash's lightning (the controller's VF_Flash) over the HUD at a canvas point, gone
+    // after 1 s.
+    void FlashAt(engine::Vector3 hudPoint) override {
+        auto ui = Ui();
+        MatchGameController* game = ui ? ui->game.get() : nullptr;
+        if (!game) return MatchHud::FlashAt(hudPoint);
+        if (!game->VF_Flash || !ui->Root()) return;
+        if (auto* made = engine::Instantiate(game->VF_Flash.get(), ui->Root()->transform())) {
+            made->transform()->SetLocalRotation(engine::Quaternion::identity());
+            made->transform()->SetLocalPosition(hudPoint);
+            made->SetActive(true);
+            game->SelfDestruction(made);
+        }
+    }
+    // A tornado pair's praise icon: it rises from the pair's canvas point 250 to the left and
+    // 300 up.
+    void DianZan2At(engine::Vector3 hudPoint) override {
+        auto ui = Ui();
+        MatchGameController* game = ui ? ui->game.get() : nullptr;
+        if (!game) return MatchHud::DianZan2At(hudPoint);
+        if (ui->AppearPos2) ui->AppearPos2->SetLocalPosition(hudPoint);
+        if (ui->AppearPos2 && ui->DisappearPos2) {
+            ui->DisappearPos2->SetPosition(ui->AppearPos2->position());
+            ui->DisappearPos2->SetLocalPosition(ui->DisappearPos2->localPosition() + Vector3(-250, 300, 0));
+        }
+        game->StartRoutine(ui->DianZan2(1));
+    }
+    void ScaleWidget(const std::string& name, float scale, float duration) override {
+        scaledWidgets.push_back(name);
+        if (engine::SceneObject* go = Widget(name)) tw::Scale(go->transform(), scale, duration);
     }
     void PlaceWidget(const std::string& name, engine::Vector3 localPosition) override {
         if (engine::SceneObject* go = Widget(name)) go->transform()->SetLocalPosition(localPosition);
     }
     void RefreshPropButton(int grant) override {
-        MatchHud::RefreshPropButton(grant);
-        if (auto ui = Ui()) ui->RefreshAllPropNum();
+        refreshedButtons.push_back(grant);
+        auto ui = Ui();
+        if (!ui) return;
+        switch (grant) {
+            case 1: ui->RefreshFrozenProp(); break;
+            case 2: ui->RefreshJumpProp(); break;
+            case 3: ui->RefreshAutoFlyProp(); break;
+            case 4: ui->RefreshGlowProp(); break;
+            case 5: ui->RefreshHenshinProp(); break;
+            default: ui->RefreshAllPropNum(); break;
+        }
     }
     engine::Vector3 WorldPointToUILocalPoint(engine::Vector3 point) override {
         auto ui = Ui();
@@ -447,6 +515,8 @@ void UIMatchGame::DoUpdate(int) {
     }
     if (engine::Input::TouchCount() > 0 || engine::Input::GetMouseButton(0) || engine::Input::GetMouseButton(1))
         dianji = true;
+    for (int k = 1; !dianji && k < static_cast<int>(engine::KeyCode::Count); ++k)
+        dianji = engine::Input::GetKey(static_cast<engine::KeyCode>(k));
 }
 
 void UIMatchGame::DoClose() {
@@ -486,13 +556,14 @@ void UIMatchGame::SetJinDuTiao(float num) {
 }
 
 void UIMatchGame::RefreshUpUIByUnlimitedTime() {
-    if (MatchGameController::gameType != GameType::UnlimitedTime) {
-        Log::Error(engine::Format("模式出错 : AppManager.curGameType:{0}", ModeName(MatchGameController::gameType)));
+    if (AppManager::curGameType != GameType::UnlimitedTime) {
+        Log::Error(engine::Format("模式出错 : AppManager.curGameType:{0}", ModeName(AppManager::curGameType)));
         return;
     }
     Show(timeText.get(), false);
     Show(ParentOf(level1.get()), false);
     Show(ParentOf(goldCoinsNum.get()), false);
+    MatchGameController::gameType = GameType::UnlimitedTime;
     MatchGameController* g = game.get();
     if (!g) return;
     if (auto config = CSVGame_config::GetGame_config(1))
@@ -686,15 +757,48 @@ engine::Routine UIMatchGame::FingerRoutine(AnchorRef parent, float showTime) {
     engine::Transform* t = f->transform();
     if (FingerStartPos) t->SetPosition(FingerStartPos->position());
     t->SetParent(parent.get(), true);
-    tw::Tweens::Kill(t);
+    if (fingerTween) fingerTween->Kill();
     engine::Ref<engine::Animator> ani = fingerDianJiAni;
-    tw::LocalMove(t, fingerEndPos, 1)->OnComplete([ani] {
+    fingerTween = tw::LocalMove(t, fingerEndPos, 1);
+    fingerTween->OnComplete([ani] {
         if (!ani) return;
         ani->SetEnabled(true);
         if (ani->HasState("fingerDianJi")) ani->Play("fingerDianJi", -1, 0);
     });
     co_await engine::WaitForSeconds{showTime};
     if (f) f->sceneObject()->SetActive(false);
+}
+
+engine::Routine UIMatchGame::XiaoShi() { return MatchGameController::RestartFor(FX_xiaoshi, 0.3f); }
+
+void UIMatchGame::SpecialModify_KS() {
+    if (!stopBtn) return;
+    engine::Transform* t = stopBtn->transform();
+    const Vector3 at = t->localPosition();
+    t->SetLocalPosition({at.x, at.y - 50, at.z});
+}
+
+void UIMatchGame::GetWXSharePropCount() {
+    if (is_close || !SDKManager::Instance().CurrentVeskSDK().CanShareMessage()) return;
+    switch (MatchGameController::gameType) {
+        case GameType::Main:
+        case GameType::TodayTopic:
+        case GameType::FruitsMode:
+        case GameType::ShoesMode:
+        case GameType::LipstickMode:
+        case GameType::WFoodMode: break;
+        default: return;
+    }
+    PlayerSystem& players = PlayerSystem::Instance();
+    auto mark = [weak = Weak()](bool UIMatchGame::*flag) {
+        return [weak, flag] {
+            if (auto ui = weak.lock()) (*ui).*flag = true;
+        };
+    };
+    players.GetShareveryDayCount(mark(&UIMatchGame::isShareFromMatchGetProp1));
+    players.GetShareveryDayCount2(mark(&UIMatchGame::isShareFromMatchGetProp2));
+    players.GetShareveryDayCount3(mark(&UIMatchGame::isShareFromMatchGetProp3));
+    players.GetShareveryDayCount4(mark(&UIMatchGame::isShareFromMatchGetProp4));
 }
 
 std::weak_ptr<UIMatchGame> UIMatchGame::Weak() {

@@ -12,6 +12,7 @@
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/tween/Tween.h"
 #include "match/MatchServices.h"
 #include "match/PhoneShake.h"
 #include "ui/UIBase.h"
@@ -87,6 +88,7 @@ public:
     engine::Color hui{0.65882355f, 0.65882355f, 0.65882355f, 1};
     bool usePropNoviceGuideing = false;
     engine::RoutineHandle fingerCor;
+    engine::tween::TweenPtr fingerTween;  // the finger's running slide
     std::vector<engine::Vector3> pathPoint;
     std::vector<engine::Vector3> movingTrack = std::vector<engine::Vector3>(10);
     engine::Vector3 goldStartPos{50, 0, 0};
@@ -152,6 +154,13 @@ public:
     // The PVP effect icons blink (a toggle a second) while the opponent's booster block
     // and the player's immunity are in force.
     void BlinkEffectIcons();
+    // The removal flash: FX_xiaoshi restarts, stays 0.3 s, then goes.
+    engine::Routine XiaoShi();
+    // The pause button 50 units lower.
+    void SpecialModify_KS();
+    // Where the SDK can share, in the single-player modes: asks the four share counts of the
+    // get-prop popup and marks each prop whose count is above 0 (isShareFromMatchGetProp1..4).
+    void GetWXSharePropCount();
 
     // Fly-ups and the firecracker panel.
     void GetGoldShow(int goldNum);

@@ -2,6 +2,7 @@
 // The frost overlay the opponent's frost prop lays over the screen: a full-screen raw image
 // whose erasable copy of the frost picture the player rubs away with a finger. While an
 // erasing finger is down the table takes no touches; at 90 % erased the overlay closes.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,8 @@ public:
     double fate = 0;
     bool isStartEraser = false;
     bool isEndEraser = false;
+    // Declared beside the two flags; nothing raises them.
+    std::function<void()> eraserStartEvent, eraserEndEvent;
     bool startDraw = false, twoPoints = false;
     engine::Vector2 lastPos, penultPos;
 

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "engine/Format.h"
+#include "engine/LayerMask.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Transform.h"
@@ -59,13 +60,6 @@ T* FindDepthFirst(engine::SceneObject* object) {
     return nullptr;
 }
 
-// The project's layers by name (the engine numbers them only).
-const char* const kLayerNames[32] = {
-    "Default", "TransparentFX", "Ignore Raycast", "Layer3", "Water", "UI", "Layer6", "Layer7",
-    "PostProcessing", "batching", "layer09", "UI_Depth_Bg", "UI_Depth_MainBack", "UI_Depth_MainFront",
-    "UI_Depth_Transitions", "Effect", "note", "Scope_of_activities", "trashCan", "match", "guo", "Layer21",
-    "Layer22", "Layer23", "Layer24", "Layer25", "Layer26", "Layer27", "Layer28", "Layer29", "Layer30", "Layer31"};
-
 void Walk(engine::SceneObject* object, int layer, int layerParticles, bool skipIndicators) {
     if (!object) return;
     if (skipIndicators && object->CompareTag("SCI")) return;
@@ -82,14 +76,10 @@ engine::MeshRenderer* XWGame_Math::GetMeshRendererInChildren(engine::SceneObject
 }
 engine::Renderer* XWGame_Math::GetSkinnedMeshRendererInChildren(engine::SceneObject*) { return nullptr; }
 
-int XWGame_Math::NameToLayer(const std::string& name) {
-    for (int i = 0; i < 32; ++i)
-        if (name == kLayerNames[i]) return i;
-    return -1;
-}
+int XWGame_Math::NameToLayer(const std::string& name) { return engine::LayerMask::NameToLayer(name); }
 
 bool XWGame_Math::IsSceneObjHidden(engine::SceneObject* o) {
-    return o && o->layer() >= 0 && o->layer() < 32 && NameToLayer("Hide") == o->layer();
+    return o && engine::LayerMask::LayerToName(o->layer()) == "Hide";
 }
 
 void XWGame_Math::SetSceneObjVisible(engine::SceneObject* o, bool visible) {
@@ -136,9 +126,11 @@ engine::Matrix4x4 XWGame_Math::PerspectiveOffCenter(float l, float r, float b, f
     return m;
 }
 
-engine::Matrix4x4 XWGame_Math::SetPerspectiveOffCenter(engine::Camera*, float l, float r, float b, float t, float n,
-                                                       float f) {
-    return PerspectiveOffCenter(l, r, b, t, n, f);
+engine::Matrix4x4 XWGame_Math::SetPerspectiveOffCenter(engine::Camera* camera, float l, float r, float b, float t,
+                                                       float n, float f) {
+    const engine::Matrix4x4 m = PerspectiveOffCenter(l, r, b, t, n, f);
+    if (camera) camera->SetProjectionMatrix(m);
+    return m;
 }
 
 engine::Matrix4x4 XWGame_Math::SetOffsetX(engine::Camera* camera, float offsetX) {

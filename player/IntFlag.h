@@ -65,6 +65,9 @@ public:
     int pos;
 };
 
+// Kept with the flag types; it has no members.
+class IntFlagRangeValue {};
+
 class RangePos {
 public:
     RangePos() = default;

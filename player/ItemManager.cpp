@@ -24,8 +24,9 @@ struct Grant {
 
 }  // namespace
 
-void ItemManager::ShowGetItem(const std::vector<RewardLine>& lines) {
-    if (getItemPopup) getItemPopup(lines);
+void ItemManager::ShowGetItem(const std::vector<RewardLine>& lines, std::function<void()> filled) {
+    if (getItemPopup) getItemPopup(lines, std::move(filled));
+    else if (filled) filled();
 }
 
 void ItemManager::ShowRewardAndGet(const ItemMap& itemDic, bool isShowUI, std::function<void()> openUICallback,
@@ -64,7 +65,7 @@ void ItemManager::ShowRewardAndGet(const ItemMap& itemDic, bool isShowUI, std::f
         auto same = std::find_if(grants->begin(), grants->end(),
                                  [&](const Grant& g) { return g.data.serverName == row->item_serverName(); });
         if (same != grants->end()) {
-            same->count += count;
+            same->count = PlayeData::ClampedAdd(same->count, count);
             continue;
         }
         Grant g;
@@ -91,7 +92,7 @@ void ItemManager::ShowRewardAndGet(const ItemMap& itemDic, bool isShowUI, std::f
             for (size_t i = 0; i < read.size(); ++i) {
                 auto& item = read[i];
                 const Grant& g = (*grants)[i];
-                item._num += g.count;
+                item._num = PlayeData::ClampedAdd(item._num, g.count);
                 if (item._num <= 0) item._num = 0;
                 if (item.id != 80001) batch.Set(item.serverName, std::to_string(item._num));
                 log += engine::Format("id:{0}:<color=red>{1}</color>-", item.id, item._num);
@@ -101,11 +102,15 @@ void ItemManager::ShowRewardAndGet(const ItemMap& itemDic, bool isShowUI, std::f
             itemServerDataList = read;
             PlayerSystem::Instance().SendMessage_PlayerDataSave("", "", false, &batch, nullptr, false);
             engine::Log::Error(log);
-            if (isShowUI) {
-                ShowGetItem(lines);
-                if (openUICallback) openUICallback();
+            if (!isShowUI) {
+                if (finalCallBack) finalCallBack();
+                return;
             }
-            if (finalCallBack) finalCallBack();
+            // The callbacks once the popup holds the items.
+            ShowGetItem(lines, [openUICallback, finalCallBack] {
+                if (openUICallback) openUICallback();
+                if (finalCallBack) finalCallBack();
+            });
         });
 }
 
@@ -116,7 +121,7 @@ std::string DevliverGoodsSystem::httpServerUrl() { return PlayerNet::ServerUrl()
 namespace {
 
 // A member value as text: a string's content, a number's decimal form; none otherwise.
-std::optional<std::string> MemberText(const nlohmann::json& v) {
+std::optional<std::string> MemberText(const nlohmann::ordered_json& v) {
     if (v.is_string()) return v.get<std::string>();
     if (v.is_number_integer()) return std::to_string(v.get<long long>());
     if (v.is_number()) return engine::Format("{0}", v.get<double>());
@@ -130,9 +135,10 @@ void DevliverGoodsSystem::SendMessage_NewDevliverGoodsList(std::function<void()>
         if (const auto* list = PlayerNet::As<PBNS::S2CNewDevliverGoodsList>(reply)) {
             for (const auto& delivery : list->goods()) {
                 engine::Log::Error(delivery.goodsjson());
-                // Through the JSON helper: its depth limit keeps the dumps below off a deep tree.
-                auto parsed = engine::JsonText::Parse(delivery.goodsjson());
-                const nlohmann::json doc = parsed ? std::move(*parsed) : nlohmann::json();
+                // Through the JSON helper: its depth limit keeps the dumps below off a deep tree;
+                // the members are walked in the order the document gives them.
+                auto parsed = engine::JsonText::ParseOrdered(delivery.goodsjson());
+                const nlohmann::ordered_json doc = parsed ? std::move(*parsed) : nlohmann::ordered_json();
                 if (!doc.is_object()) {
                     engine::Log::Error("发货内容不是JSON对象:" + delivery.id());
                     continue;

@@ -24,17 +24,21 @@ public:
     std::vector<ItemServerData> itemServerDataList;
     ItemMap testRewardDic;
 
-    // The items-received popup: opens it with these entries (connected by the screens'
-    // install; unconnected, logged once and nothing shown).
-    std::function<void(const std::vector<RewardLine>&)> getItemPopup =
-        links::Missing<void(const std::vector<RewardLine>&)>("ItemManager.getItemPopup");
+    // The items-received popup: opens it with these entries and runs `filled` once they are
+    // in it (connected by the screens' install; unconnected, logged once, nothing shown and
+    // `filled` run at once).
+    std::function<void(const std::vector<RewardLine>&, std::function<void()> filled)> getItemPopup =
+        links::Missing<void(const std::vector<RewardLine>&, std::function<void()>)>(
+            "ItemManager.getItemPopup", [](const std::vector<RewardLine>&, std::function<void()> filled) {
+                if (filled) filled();
+            });
     void UnconnectedLinks(std::vector<std::string>& out) const { links::CollectUnconnected(out, getItemPopup); }
 
     // The map is copied at the call, so a caller may reuse it at once. A failed count read
     // writes nothing, shows nothing and runs no callback (logged).
     void ShowRewardAndGet(const ItemMap& itemDic, bool isShowUI, std::function<void()> openUICallback,
                           std::function<void()> finalCallBack);
-    void ShowGetItem(const std::vector<RewardLine>& lines);
+    void ShowGetItem(const std::vector<RewardLine>& lines, std::function<void()> filled = nullptr);
 
 private:
     friend class KStore::Singleton<ItemManager>;

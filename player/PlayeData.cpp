@@ -221,11 +221,11 @@ void PlayeData::FinishReset(double day) {
     SetDayOfTheWeek();
     AppManager::TemporaryServerTimestamp = CommonSystem::Instance().curServerTime - CommonSystem::kUtc8OffsetMs;
     AppManager::TemporaryServerTimeIncrement = 0;
-    ShopGiftDailyBuyTimes.clear();
-    engine::Log::Error("刷新完毕");
     // The screens that show the day's state.
     if (UIMatchMoreMode* more = UIMatchMoreMode::Instance(); more && !more->IsClose()) more->RefreshMoreMode(true);
+    ShopGiftDailyBuyTimes.clear();
     if (PlayerSystem::Instance().shopRefresh) PlayerSystem::Instance().shopRefresh();
+    engine::Log::Error("刷新完毕");
 }
 
 // ---- save record ---------------------------------------------------------------------

@@ -406,8 +406,10 @@ void PlayerSystem::SendMessage_ShakeRemainingTime() {
     ReadKey("ShakeRemainingTime", [](std::optional<std::string> value) {
         if (!value) return;
         auto& p = PlayeData::Instance();
-        if (value->empty()) p.ShakeRemainingTime = 0;
-        else if (auto v = ParseDouble(*value)) p.ShakeRemainingTime = *v;
+        if (value->empty()) {
+            p.ShakeRemainingTime = 0;
+            PlayerSystem::Instance().hooks.shakeTimeGone();
+        } else if (auto v = ParseDouble(*value)) p.ShakeRemainingTime = *v;
         else engine::Log::Error("key:ShakeRemainingTime,value" + *value + "  错误！！！");
     });
 }
@@ -499,7 +501,9 @@ void PlayerSystem::ReadWithDefault(const char* key, int& field, int missing, int
         } else {
             engine::Log::Error("key:" + name + ",value" + *value + "  错误！！！");
         }
-        if (callBack && (!callOn || callOn(field))) callBack();
+        // The condition runs (and logs) with or without a callback.
+        const bool call = !callOn || callOn(field);
+        if (callBack && call) callBack();
     });
 }
 

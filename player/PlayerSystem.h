@@ -99,6 +99,8 @@ public:
         std::function<int64_t()> resourceVersion =
             links::Missing<int64_t()>("PlayerSystem.Hooks.resourceVersion");  // KUManager.version
         std::function<void()> exitGame;  // a test's own quit; empty: the SDK variant's ExitGame
+        // An empty shake expiry read: the open level-start popup's shake countdown goes to 0.
+        std::function<void()> shakeTimeGone = links::Missing<void()>("PlayerSystem.Hooks.shakeTimeGone");
     };
     Hooks hooks;
     int sdkGameId = 0;      // the publisher's fixed ids of this product
@@ -206,7 +208,8 @@ public:
     std::function<void()> shopRefresh = links::Missing<void()>("PlayerSystem.shopRefresh");
     // The names of the hooks still at their unconnected default.
     void UnconnectedLinks(std::vector<std::string>& out) const {
-        links::CollectUnconnected(out, hooks.loginInit, hooks.runLogin, hooks.resourceVersion, hideCdkPanel,
+        links::CollectUnconnected(out, hooks.loginInit, hooks.runLogin, hooks.resourceVersion, hooks.shakeTimeGone,
+                                  hideCdkPanel,
                                   settingItemTip, shopRefresh);
     }
 

@@ -384,12 +384,19 @@ std::string SaveGameController::GetGameFilePath() const {
 
 void SaveGameController::ClearPrefsKeys() {
     engine::Log::Info("-----------ClearPrefsKeys-----------");
-    for (const char* key : {"openId", "uid", "recordUpdateTime", "lastUploadRecordTime", "simpleRecord", "dirtyRecord",
-                            "realtime_HP_key", "last_battle_type", "last_plotline_id", "last_sublevel_count",
-                            "total_sublevel_count", "player_resurrection_count", "QualityLevel",
-                            "DefaultQualityLevel", "TextureQuality", "FrameRateQuality", "ResolutionQuality"})
+    for (const char* key : {"openId", "uid", "recordUpdateTime", "lastUploadRecordTime", "simpleRecord", "dirtyRecord"})
+        engine::Prefs::DeleteKey(key);
+    for (const char* key : SaveDataBattle::kKeys) engine::Prefs::DeleteKey(key);
+    for (const char* key : {"QualityLevel", "DefaultQualityLevel", "TextureQuality", "FrameRateQuality", "ResolutionQuality"})
         engine::Prefs::DeleteKey(key);
 }
+
+std::string SaveDataBattle::SaveData() {
+    engine::Prefs::Save();
+    return ToJson();
+}
+
+std::string SaveDataBattle::ToJson() const { return nlohmann::json{{"Version", Version}}.dump(); }
 
 void SaveGameController::SaveSimpleRecord() { engine::Prefs::SetString(SaveRepository::simpleRecord, "Value"); }
 

@@ -69,6 +69,30 @@ private:
     std::shared_ptr<SaveDataGame> saveDataHelper;
 };
 
+// The battle record: a second record kind whose six preference keys the facade deletes with
+// an account's local data. No repository is made over it and nothing else reads or writes
+// its keys.
+class SaveDataBattle : public ISaveDataHelper {
+public:
+    static constexpr const char* realtime_HP_key = "realtime_HP_key";
+    static constexpr const char* last_battle_type = "last_battle_type";
+    static constexpr const char* last_plotline_id = "last_plotline_id";
+    static constexpr const char* last_sublevel_count = "last_sublevel_count";
+    static constexpr const char* total_sublevel_count = "total_sublevel_count";
+    static constexpr const char* player_resurrection_count = "player_resurrection_count";
+    static constexpr const char* kKeys[] = {realtime_HP_key,     last_battle_type,     last_plotline_id,
+                                            last_sublevel_count, total_sublevel_count, player_resurrection_count};
+    int Version = 0;
+
+    void InitData() override {}
+    void LoadData() override {}
+    // Flushes the preference store; the record's own JSON text.
+    std::string SaveData() override;
+    // Keeps the larger version of the two.
+    void LoadToJson(const SaveDataBattle& other) { Version = std::max(Version, other.Version); }
+    std::string ToJson() const;
+};
+
 class SaveGameController : public KStore::Singleton<SaveGameController> {
 public:
     static constexpr const char* RepSaveGame = "Ivz9l2T37a2Yxd66";

@@ -82,16 +82,22 @@ void Install() {
         else if (UIMatchVictory* v = UIMatchVictory::Instance(); v && !v->IsClose()) v->resetBtn(true);
     };
     // The items-received popup of the item grants.
-    ItemManager::Instance().getItemPopup = [](const std::vector<ItemManager::RewardLine>& lines) {
-        Open("UIMatchGetItem", [lines](UIBase* ui) {
-            auto* popup = dynamic_cast<UIMatchGetItem*>(ui);
-            if (!popup) return;
-            if (lines.size() > 1) popup->CheckLength(static_cast<int>(lines.size()));
-            for (const auto& l : lines) popup->CreateUIReward(l.itemId, l.num, l.info);
+    ItemManager::Instance().getItemPopup = [](const std::vector<ItemManager::RewardLine>& lines,
+                                              std::function<void()> filled) {
+        Open("UIMatchGetItem", [lines, filled](UIBase* ui) {
+            if (auto* popup = dynamic_cast<UIMatchGetItem*>(ui)) {
+                if (lines.size() > 1) popup->CheckLength(static_cast<int>(lines.size()));
+                for (const auto& l : lines) popup->CreateUIReward(l.itemId, l.num, l.info);
+            }
+            // A popup that could not open still lets the grant's callers go on.
+            if (filled) filled();
         });
     };
     // The gift-code replies reach the settings screen while it is open.
     PlayerSystem& player = PlayerSystem::Instance();
+    player.hooks.shakeTimeGone = [] {
+        if (UIMatchPlay* p = UIMatchPlay::Instance(); p && !p->IsClose()) p->curShakeRemaingTime = 0;
+    };
     player.hideCdkPanel = [] {
         if (UIMatchSetting* s = UIMatchSetting::Instance(); s && !s->IsClose()) s->HideCdkPanel();
     };

@@ -62,7 +62,8 @@ engine::DateTime UIMatchPlay::GetServerTime(bool forcemodifyStamp) {
 float UIMatchPlay::GetshakeRemainingTime() {
     const double end = PlayeData::Instance().ShakeRemainingTime;
     if (end == 0) return 0;
-    return static_cast<float>(end - GetServerTime(false).SecondsSince1970());
+    // The expiry is kept in UTC seconds of the server's clock, whatever the phone's zone.
+    return static_cast<float>(end - PlayeData::ServerNowSeconds());
 }
 
 std::string UIMatchPlay::GetTimeNoChinese(float t) {
@@ -369,8 +370,7 @@ void UIMatchPlay::GetShakePropBtnRewardClick() {
     ScreenUtil::Alive<UIMatchPlay> self(this);
     SDKManager::Instance().ShowADVideo(QmrAnalytics::eAdvType::shakeProp, [self] {
         PlayeData& p = PlayeData::Instance();
-        const double from = GetshakeRemainingTime() > 0 ? p.ShakeRemainingTime : GetServerTime(false).SecondsSince1970();
-        p.ShakeRemainingTime = from + 1800;
+        p.ShakeRemainingTime = p.ExtendShake(1800);
         PlayerSystem::Instance().Save("ShakeRemainingTime", engine::Format("{0}", p.ShakeRemainingTime));
         CloseOfferPanel();
         UIMatchPlay* ui = self.get();

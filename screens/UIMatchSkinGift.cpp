@@ -49,19 +49,12 @@ void UIMatchSelectSkin::DoStart() {
 }
 
 void UIMatchSelectSkin::InitToggle() {
-    std::vector<std::pair<int, int>> pool;  // skin id, weight
-    for (SkinData* s : SkinSystem::Instance().HaveAllTiaozhanSkin()) {
-        auto row = s ? CSVSkin::GetSkin(s->skinId) : nullptr;
-        if (row && row->challengeSkinWeight() > 0) pool.emplace_back(s->skinId, row->challengeSkinWeight());
-    }
-    while (!pool.empty()) {
-        int total = 0;
-        for (auto& [id, w] : pool) total += w;
-        int pick = engine::Random::Range(0, total);
-        size_t i = 0;
-        while (pick >= pool[i].second) pick -= pool[i++].second;
-        const int id = pool[i].first;
-        pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(i));
+    SkinSystem& skins = SkinSystem::Instance();
+    std::vector<SkinData*>& pool = skins.HaveAllTiaozhanSkin();
+    // Weighted draws without repeats: a drawn skin leaves the pool of the next draw.
+    while (const std::optional<int> drawn = skins.RandomSkinIdWeight()) {
+        const int id = *drawn;
+        std::erase_if(pool, [id](const SkinData* s) { return !s || s->skinId == id; });
         toggleSkinIds.push_back(id);
         const int n = static_cast<int>(toggleSkinIds.size());
         engine::Toggle* toggle = ToggleAt(n);

@@ -137,6 +137,8 @@ void WindowBackend::PumpEvents() {
                 if ((k == SDLK_ESCAPE || k == SDLK_AC_BACK) && !e.key.repeat)
                     Input::QueueKey(KeyCode::Escape, e.type == SDL_KEYDOWN);
                 if (k == SDLK_F10 && !e.key.repeat) Input::QueueKey(KeyCode::F10, e.type == SDL_KEYDOWN);
+                // F5 shakes the phone.
+                if (k == SDLK_F5 && !e.key.repeat && e.type == SDL_KEYDOWN) Input::QueueShake();
                 // Backspace edits the focused text field, and is the back key only while
                 // no text field has the keyboard; Return ends the edit.
                 if (k == SDLK_BACKSPACE) {

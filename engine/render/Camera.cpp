@@ -80,6 +80,7 @@ Matrix4x4 Camera::cameraToWorldMatrix() const {
 Matrix4x4 Camera::worldToCameraMatrix() const { return cameraToWorldMatrix().inverse(); }
 
 Matrix4x4 Camera::projectionMatrix() const {
+    if (customProjection_) return *customProjection_;
     if (orthographic_) {
         float h = orthographicSize_, w = h * aspect();
         return Matrix4x4::Ortho(-w, w, -h, h, near_, far_);

@@ -2,6 +2,7 @@
 // Cameras: perspective or orthographic projection of the world onto a part of the screen
 // (the normalised viewport rect). Screen points are pixels, origin bottom left; the z of
 // a screen or viewport point is its distance in front of the camera, in world units.
+#include <optional>
 #include <vector>
 
 #include "engine/Math.h"
@@ -51,6 +52,10 @@ public:
     Matrix4x4 worldToCameraMatrix() const;
     Matrix4x4 cameraToWorldMatrix() const;
     Matrix4x4 projectionMatrix() const;
+    // A projection of the caller's in place of the one from the field of view (or the
+    // orthographic size) until ResetProjectionMatrix.
+    void SetProjectionMatrix(const Matrix4x4& projection) { customProjection_ = projection; }
+    void ResetProjectionMatrix() { customProjection_.reset(); }
 
     Vector3 WorldToViewportPoint(Vector3 world) const;
     Vector3 WorldToScreenPoint(Vector3 world) const;
@@ -75,6 +80,7 @@ private:
     float far_ = 1000;
     bool orthographic_ = false;
     float orthographicSize_ = 5;
+    std::optional<Matrix4x4> customProjection_;
     Rect rect_{0, 0, 1, 1};
     float depth_ = 0;
     bool occlusion_ = true;

@@ -9,6 +9,9 @@
 #include "../match/MatchFixture.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
+#include "match/UIMatchGame.h"
+#include "tests/support/TemplateHooks.h"
+#include "ui/UIManager.h"
 #include "tables/CSVTables.h"
 
 namespace matchtest {
@@ -20,12 +23,28 @@ void ExpectNear(Vector3 a, Vector3 b, const char* what) {
     EXPECT_LT((a - b).magnitude(), 0.01f) << what << ": " << a.x << "," << a.y << "," << a.z;
 }
 
-class GiftObjectsTest : public MatchTest {};
+class GiftObjectsTest : public MatchTest {
+protected:
+    // The in-match HUD over the table, where a flash's lightning shows.
+    UIMatchGame* OpenHud() {
+        prefabs.PutFile(101, "UIRoot");
+        prefabs.PutFile(102, "UIMask");
+        prefabs.PutFile(100050, "UI_MatchGame");
+        prefabs.Install(false);
+        return UIManager::Instance()->OpenUI<UIMatchGame>();
+    }
+    engine::testing::TemplateHooks prefabs;
+};
 
+// The lightnings showing on the HUD.
 int Lightnings() {
+    UIMatchGame* ui = UIMatchGame::Instance();
+    engine::Transform* root = ui && ui->Root() ? ui->Root()->transform() : nullptr;
     int n = 0;
-    for (auto* o : engine::SceneManager::GetActiveScene().GetRootObjects())
+    for (int i = 0; root && i < root->childCount(); ++i) {
+        engine::SceneObject* o = root->GetChild(i)->sceneObject();
         n += o->activeSelf() && o->name().rfind("VF_Flash", 0) == 0;
+    }
     return n;
 }
 
@@ -88,6 +107,7 @@ TEST_F(GiftObjectsTest, TheTornadoFliesFromItsEntryToItsStayAndOut) {
 }
 
 TEST_F(GiftObjectsTest, AFlashShowsItsLightningAndFadesTheStruckObjects) {
+    ASSERT_NE(OpenHud(), nullptr);
     Table(1);
     engine::Ref<engine::SceneObject> struck = game->activeObjectsList[0];
     game->StartRoutine(game->FlashShow(1));

@@ -9,6 +9,9 @@
 #include "ScreenLook.h"
 #include "engine/assets/Texture.h"
 #include "engine/gfx/Play.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "match/ItemFly.h"
 #include "player/ItemManager.h"
 #include "player/RewardObj.h"
 #include "screens/UIMatchPopups.h"
@@ -23,7 +26,7 @@ protected:
         std::vector<engine::SceneObject*> cells;
         EXPECT_TRUE(ItemManager::Instance().getItemPopup);
         if (!ItemManager::Instance().getItemPopup) return cells;
-        ItemManager::Instance().getItemPopup(items);
+        ItemManager::Instance().getItemPopup(items, nullptr);
         EXPECT_TRUE(FramesUntil([] { return UIMatchGetItem::Instance() && !UIMatchGetItem::Instance()->IsClose(); }, 10));
         Frames(60);
         UIMatchGetItem* popup = UIMatchGetItem::Instance();
@@ -62,6 +65,28 @@ TEST_F(ItemsReceivedPictureTest, EveryRewardCellOfTheGrantIsDrawnInsideTheRow) {
                 << c->name() << " is not drawn at (" << x << ", " << y << ")";
         }
     }
+}
+
+TEST_F(ItemsReceivedPictureTest, ClosingThePopupInTheMenuSendsEveryRewardIconToTheItemsSpot) {
+    ItemFlyManager* fly = ItemFlyManager::Instance();
+    ASSERT_NE(fly, nullptr) << "the menu scene holds no flying icons";
+    const std::vector<engine::SceneObject*> cells = Grant({{10001, 50, "50"}, {80001, 1, "摇一摇"}});
+    ASSERT_EQ(cells.size(), 2u);
+    UIMatchGetItem* popup = UIMatchGetItem::Instance();
+    ASSERT_TRUE(popup && popup->CloseBtn);
+    auto flying = [fly] {
+        std::vector<ItemFlyObj*> out;
+        for (ItemFlyObj* icon : fly->sceneObject()->GetComponentsInChildren<ItemFlyObj>())
+            if (icon->sceneObject() != fly->itemFlyObj.get()) out.push_back(icon);
+        return out;
+    };
+    popup->CloseBtn->onClick.Invoke();
+    Frames(1);
+    const std::vector<ItemFlyObj*> icons = flying();
+    ASSERT_EQ(icons.size(), 2u);
+    for (ItemFlyObj* icon : icons) EXPECT_NE(icon->image->sprite(), nullptr) << "an icon without its reward's picture";
+    Frames(30);
+    EXPECT_TRUE(flying().empty()) << "the icons are gone half a second later";
 }
 
 TEST_F(ItemsReceivedPictureTest, ASingleItemsNameReadsUnderItsIconInsideItsFrame) {

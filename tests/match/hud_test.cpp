@@ -13,7 +13,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "core/AppManager.h"
+#include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
+#include "engine/physics/Physics.h"
 #include "match/MatchPopups.h"
 #include "match/PhoneShake.h"
 #include "match/PropGuides.h"
@@ -162,7 +164,7 @@ TEST_F(HudTest, StageMarksAndTheModeLayouts) {
     ui->Close();
 
     // Unlimited time: score and target instead of clock, marks and gold; the clock text stays.
-    MatchGameController::gameType = GameType::UnlimitedTime;
+    AppManager::curGameType = MatchGameController::gameType = GameType::UnlimitedTime;
     ui = Open();
     ASSERT_NE(ui, nullptr);
     ui->timeText->SetText("--");
@@ -178,7 +180,7 @@ TEST_F(HudTest, StageMarksAndTheModeLayouts) {
     EXPECT_TRUE(Shown(ui->henshinPropBtn.get()));
 
     // Outside its mode the unlimited layout refuses with a log.
-    MatchGameController::gameType = GameType::Main;
+    AppManager::curGameType = MatchGameController::gameType = GameType::Main;
     ui->unlimitTarget->SetText("");
     ui->RefreshUpUIByUnlimitedTime();
     EXPECT_EQ(ui->unlimitTarget->text(), "");
@@ -213,6 +215,9 @@ TEST_F(HudTest, PropButtonsShowCountsThePlusBadgeOrTheLockedGrey) {
         EXPECT_FLOAT_EQ(icon->color().r, c.locked ? ui->hui.r : 1.0f) << c.count << "/" << c.videos;
     }
     EXPECT_TRUE(ui->frozenPropBtn->interactable()) << "another prop's video count is not this one's";
+    // The tinted icon is the button's art itself, not a frame under it.
+    EXPECT_NE(icon->sprite(), nullptr);
+    EXPECT_TRUE(icon->GetComponentsInChildren<engine::Graphic>().size() == 1u) << "art drawn over the tinted icon";
 }
 
 TEST_F(HudTest, AGainedPropsTipRisesSendsItsTrailAndTheButtonPops) {
@@ -725,6 +730,11 @@ TEST_F(HudTest, NightFallsFadesTheMoonInAndOutAndShowsThePanelsTimeBar) {
         EXPECT_FLOAT_EQ(panel->GetChild(i)->localPosition().x, -342) << i;
         EXPECT_FLOAT_EQ(panel->GetChild(i)->localPosition().y, 0) << i;
     }
+    // What shows at night is the time bar, never the firecracker's counter, banner or show.
+    EXPECT_FALSE(Shown(ui->RemoveBaoZhuNum.get()));
+    EXPECT_TRUE(Shown(ui->BaoZhuTimeRemaining.get()));
+    EXPECT_FALSE(Shown(ui->BaoZhuShow.get()));
+    EXPECT_FALSE(Shown(ui->BaoZhuImageBG.get()));
     Seconds(1);  // half way through the fade
     EXPECT_GT(moon->color().a, 0.1f);
     EXPECT_LT(moon->color().a, 0.95f);
@@ -1016,6 +1026,144 @@ TEST_F(HudTest, InADuelTheComboLiesClearOfThePlayersCards) {
     for (engine::SceneObject* part : combo)
         EXPECT_TRUE(apart(part, exit->sceneObject())) << part->name() << " is drawn over the exit button";
     EXPECT_TRUE(apart(combo[0], ui->textBubble.get())) << "the combo is drawn over the quip bubble";
+}
+
+}  // namespace
+}  // namespace matchtest
+
+namespace matchtest {
+namespace {
+
+class HudEffectsTest : public HudTest {
+protected:
+    static engine::Animation* Clips(engine::SceneObject* o) { return o ? o->GetComponent<engine::Animation>() : nullptr; }
+    static float Scale(engine::SceneObject* o) { return o->transform()->localScale().x; }
+};
+
+TEST_F(HudEffectsTest, EveryEffectTheMatchAsksOfTheHudPlaysOnTheOpenHudAndTheTable) {
+    engine::LogCapture log;
+    UIMatchGame* ui = Open();
+    ASSERT_NE(ui, nullptr);
+    Table(6);
+    Frames(1);
+
+    // The frost over the whole HUD: its start clip, its loop 0.3 s later, its end.
+    game->frozenItemNum = 1;
+    game->FrozenPropClick();
+    engine::Animation* frost = Clips(ui->FX_bing.get());
+    ASSERT_NE(frost, nullptr);
+    EXPECT_TRUE(Shown(ui->FX_bing.get()));
+    EXPECT_TRUE(frost->IsPlaying("bing_start"));
+    auto* frame = engine::RectTransform::Of(ui->FX_bing->transform());
+    EXPECT_GE(frame->rect().width, 720);
+    EXPECT_GE(frame->rect().height, 1280);
+    Seconds(0.34f);
+    EXPECT_TRUE(frost->IsPlaying("bing_loop"));
+
+    // The door's vortex: the controller's own object at the door, not the HUD's.
+    game->autoFlyInItemNum = 1;
+    game->AutoFlyInPropClick();
+    engine::SceneObject* vortex = game->FX_xuanwo.get();
+    ASSERT_NE(vortex, nullptr);
+    EXPECT_TRUE(vortex->activeInHierarchy());
+    EXPECT_EQ(vortex->transform()->parent()->sceneObject()->name(), "Door");
+    EXPECT_TRUE(Clips(vortex)->IsPlaying("xuanwo_start"));
+    Seconds(0.64f);
+    EXPECT_TRUE(Clips(vortex)->IsPlaying("xuanwo_loop"));
+
+    // The alarm clock pulses the time panel to 1.2 while it counts the clock up, then back.
+    engine::SceneObject* timePanel = ui->timeText->transform()->parent()->sceneObject();
+    game->NaoZhongPropClick();
+    Seconds(0.9f + 0.2f);
+    EXPECT_NEAR(Scale(timePanel), 1.2f, 1e-3);
+    Seconds(3.2f);
+    EXPECT_NEAR(Scale(timePanel), 1.0f, 1e-3);
+
+    // The firecracker's opening show grows to 1.5 over 1.5 s, then goes.
+    engine::SceneObject* show = ui->BaoZhuShow.get();
+    game->TriggerBaoZhu();
+    Seconds(0.76f);
+    EXPECT_GT(Scale(show), 1.05f);
+    EXPECT_LT(Scale(show), 1.45f);
+    Seconds(0.8f);
+    EXPECT_NEAR(Scale(show), 1.5f, 1e-3);
+    EXPECT_TRUE(Shown(show));
+    Seconds(0.2f);
+    EXPECT_FALSE(Shown(show));
+    EXPECT_FALSE(game->isStop);
+
+    // A flash's lightning lands on the HUD's root.
+    const int rootChildren = ui->Root()->transform()->childCount();
+    game->StartRoutine(game->FlashShow(1));
+    Frames(1);
+    EXPECT_GT(ui->Root()->transform()->childCount(), rootChildren);
+
+    EXPECT_FALSE(log.HasSubstring("[links] MatchHud.")) << "a request the open HUD left unanswered";
+}
+
+TEST_F(HudEffectsTest, TheTornadosPairsSendTheirPraiseIconFromThePairUpAndLeft) {
+    engine::LogCapture log;
+    UIMatchGame* ui = Open();
+    ASSERT_NE(ui, nullptr);
+    Table(2);
+    Frames(1);
+    game->LongJuanPropClick();
+    ASSERT_TRUE(RunUntil([&] { return ui->AppearPos2->childCount() > 0; }, 300)) << "no praise icon";
+    const Vector3 from = ui->AppearPos2->localPosition(), to = ui->DisappearPos2->localPosition();
+    EXPECT_NEAR(to.x - from.x, -250, 1e-2);
+    EXPECT_NEAR(to.y - from.y, 300, 1e-2);
+    EXPECT_FALSE(log.HasSubstring("[links] MatchHud."));
+}
+
+TEST_F(HudEffectsTest, TheComboLightsOfTheSceneFollowTheCombo) {
+    ASSERT_GE(game->comboLights.size(), 5u);
+    auto lit = [&] {
+        int n = 0;
+        for (auto& light : game->comboLights) n += light && light->activeSelf() ? 1 : 0;
+        return n;
+    };
+    for (int combo : {3, 0, static_cast<int>(game->comboLights.size()) + 4}) {
+        game->LianJiShow(combo);
+        EXPECT_EQ(lit(), std::min<int>(combo, static_cast<int>(game->comboLights.size()))) << combo;
+        for (size_t i = 0; i < game->comboLights.size(); ++i)
+            EXPECT_EQ(game->comboLights[i]->activeSelf(), static_cast<int>(i) < combo) << combo << " light " << i;
+    }
+}
+
+TEST_F(HudEffectsTest, AShakeOfThePhoneInTheWindowThrowsTheTableAboutAndSettles) {
+    AppManager::isOpenSkahe = true;
+    AppManager::curGameType = GameType::Main;
+    UIMatchGame* ui = Open();
+    ASSERT_NE(ui, nullptr);
+    for (int i = 0; i < 4; ++i) Spawn(static_cast<size_t>(i), Vector3(-1.0f + 0.7f * static_cast<float>(i), 0.5f, 0));
+    Frames(60);  // settled on the table
+    ASSERT_NE(engine::Camera::main()->sceneObject()->GetComponent<GSensorCtr>(), nullptr);
+    engine::Input::QueueShake();
+    bool shaking = false;
+    float fastest = 0;
+    for (int i = 0; i < 12; ++i) {
+        Frames(1);
+        shaking = shaking || ui->shake.isShaking;
+        for (auto& o : game->activeObjectsList)
+            if (auto* body = o ? o->GetComponent<engine::RigidBody>() : nullptr)
+                fastest = std::max(fastest, body->velocity().magnitude());
+    }
+    EXPECT_TRUE(shaking);
+    EXPECT_GT(fastest, 1.0f) << "the table was not thrown about";
+    EXPECT_FALSE(ui->shake.isShaking) << "the shake settles, and the door judges again";
+    EXPECT_TRUE(game->pingbi2);
+}
+
+TEST(MatchHudBase, ARequestTheBaseHudCannotAnswerIsSaidOnceByName) {
+    engine::LogCapture log;
+    MatchHud base;
+    for (int i = 0; i < 2; ++i) {
+        base.PlayWidgetClip("FX_bing", "bing_start");
+        base.ScaleTimeText(1.2f, 0.15f);
+        base.DianZan2At({});
+    }
+    for (const char* name : {"PlayWidgetClip", "ScaleTimeText", "DianZan2At"})
+        EXPECT_EQ(log.Count(std::string("[links] MatchHud.") + name + " not connected: called"), 1u) << name;
 }
 
 }  // namespace

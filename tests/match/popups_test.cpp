@@ -7,6 +7,10 @@
 #include "engine/FileIO.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/Input.h"
+#include "engine/render/Screen.h"
+#include "engine/render/Animator.h"
 #include "match/MatchPopups.h"
 #include "match/PropGuides.h"
 #include "match/PropType.h"
@@ -492,6 +496,74 @@ TEST_F(PopupsTest, ForcedGuideClosesInOnItsTargetAndClosesItselfAfterTwentySecon
     EXPECT_TRUE(game->isStop);  // the pause still holds
     game->ReleaseMatch("pause");
     EXPECT_FALSE(game->isStop);
+}
+
+TEST_F(PopupsTest, TheForcedGuideDimsAndRefusesEverythingButItsOpeningAndItsHandWalksAPath) {
+    auto* guide = Open<UIMatchGuide>();
+    ASSERT_NE(guide, nullptr);
+    int pressed = 0;
+    guide->UseLightMash(guide->Root()->transform()->position(), engine::Vector2(100, 60), true, [&] { ++pressed; },
+                        nullptr, engine::Vector3::zero());
+    auto top = [](float x, float y) {
+        auto hits = engine::EventSystem::RaycastAll({x, y});
+        return hits.empty() ? std::string() : hits.front().gameObject->name();
+    };
+    // Where on the screen the opening takes the touches, and what the rest of the screen hits.
+    struct Scan {
+        float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+        int open = 0, dim = 0, other = 0;
+    };
+    auto scan = [&] {
+        Scan s;
+        for (int x = 4; x < engine::Screen::width(); x += 16)
+            for (int y = 4; y < engine::Screen::height(); y += 16) {
+                const std::string hit = top(static_cast<float>(x), static_cast<float>(y));
+                if (hit == "ngLight") {
+                    ++s.open;
+                    s.minX = std::min(s.minX, static_cast<float>(x));
+                    s.maxX = std::max(s.maxX, static_cast<float>(x));
+                    s.minY = std::min(s.minY, static_cast<float>(y));
+                    s.maxY = std::max(s.maxY, static_cast<float>(y));
+                } else if (hit.rfind("Dim", 0) == 0) {
+                    ++s.dim;
+                } else {
+                    ++s.other;
+                }
+            }
+        return s;
+    };
+    const Scan wide = scan();
+    EXPECT_EQ(wide.dim, 0) << "at the start the opening is wider than the screen";
+    Frames(34);
+    const Scan closed = scan();
+    EXPECT_EQ(closed.other, 0) << "the screen is dimmed and refused all over";
+    ASSERT_GT(closed.open, 0);
+    EXPECT_LT(closed.open, closed.dim / 50) << "the opening closed in on its target";
+    // A press on the dim does nothing; the opening's press runs the action and closes.
+    const engine::Vector2 hole{(closed.minX + closed.maxX) / 2, (closed.minY + closed.maxY) / 2};
+    for (engine::Vector2 at : {engine::Vector2{hole.x, closed.maxY + 60}, hole}) {
+        engine::Input::QueueTouch(0, engine::TouchPhase::Began, at);
+        Frames(1);
+        engine::Input::QueueTouch(0, engine::TouchPhase::Ended, at);
+        Frames(2);
+        EXPECT_EQ(pressed, at.x == hole.x && at.y == hole.y ? 1 : 0);
+    }
+    EXPECT_EQ(UIMatchGuide::Instance(), nullptr);
+
+    // The hand walks its path again and again, its own clip off.
+    guide = Open<UIMatchGuide>();
+    ASSERT_NE(guide, nullptr);
+    const std::vector<engine::Vector3> path{{0, 0, 0}, {100, 0, 0}, {100, 100, 0}};
+    guide->FingerMovePath(UIMatchGuide::TipsPosType::FromUI, path, 1.0f, 0);
+    engine::Transform* hand = guide->clickTipsBtn->transform();
+    EXPECT_TRUE(guide->clickTipsBtn->activeSelf());
+    EXPECT_FALSE(hand->GetChild(0)->sceneObject()->GetComponent<engine::Animation>()->enabled());
+    EXPECT_NEAR((hand->position() - path[0]).magnitude(), 0, 1e-3);
+    Frames(25);  // half a pass: at the path's corner
+    EXPECT_NEAR((hand->position() - path[1]).magnitude(), 0, 2);
+    Frames(50);  // a pass and a half: the corner again
+    EXPECT_NEAR((hand->position() - path[1]).magnitude(), 0, 2);
+    guide->Close();
 }
 
 TEST_F(PopupsTest, ForcedPropGuideHoldsTheMatchUntilItsButtonIsPressed) {

@@ -1,5 +1,7 @@
 // Stage settings, the set-up, pair generation, the clock and the countdown.
 #include <set>
+#include <string>
+#include <tuple>
 
 #include "MatchFixture.h"
 #include "tables/CSVTables.h"
@@ -161,7 +163,12 @@ TEST_F(MatchTest, ClearingTheWarmUpStartsTheRealStageAfterTheStageChange) {
     std::vector<std::pair<int, int>> skins;
     int recordings = 0;
     auto& services = MatchServices::Instance();
-    services.sendSkinNew = [&](int id, int way) { skins.emplace_back(id, way); };
+    std::vector<std::tuple<int, std::string, int>> edits;
+    services.sendSkinNew = [&](int id, int way, std::function<void()> booked) {
+        skins.emplace_back(id, way);
+        if (booked) booked();
+    };
+    services.sendPlayerEdit = [&](int type, const std::string& text, int value) { edits.emplace_back(type, text, value); };
     services.recorderStart = [&] { ++recordings; };
     game->SetUpMatch();
     Frames(100);
@@ -172,6 +179,8 @@ TEST_F(MatchTest, ClearingTheWarmUpStartsTheRealStageAfterTheStageChange) {
     EXPECT_EQ(game->lman->levelNumber, 1);
     EXPECT_TRUE(game->inZhuanChang);
     EXPECT_EQ(skins, (std::vector<std::pair<int, int>>{{20001, 0}}));
+    // Booked, the novice skin is put on.
+    EXPECT_EQ(edits, (std::vector<std::tuple<int, std::string, int>>{{3, "", 20001}}));
     RunUntil([&] { return !game->inZhuanChang; }, 200);
     EXPECT_NEAR(game->currentTime, left - 1 + game->lman->levelSet[1].LevelTime, 1);
     EXPECT_EQ(hud->levels, (std::vector<int>{1, 2}));

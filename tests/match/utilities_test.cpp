@@ -10,6 +10,7 @@
 #include "match/SceneComponents.h"
 #include "match/ScreenAdaptation.h"
 #include "match/XWGame_Math.h"
+#include "engine/render/ParticleSystem.h"
 #include "platform/Device.h"
 #include "sdk/SDKManager.h"
 #include "ui/UIScreenAdaptive.h"
@@ -74,6 +75,19 @@ TEST(XWGameMath, RoundingMirrorAndFrustum) {
 
 class SceneHelpers : public engine::testing::RuntimeTest {};
 
+TEST_F(SceneHelpers, TheOffCentreFrustumIsTheCamerasProjectionFromThenOn) {
+    auto* camera = engine::SceneObject::Create("Eye")->AddComponent<engine::Camera>();
+    const engine::Vector3 ahead(0, 0, 10);
+    const float centred = camera->WorldToViewportPoint(ahead).x;
+    EXPECT_NEAR(centred, 0.5f, 1e-4f);
+    const engine::Matrix4x4 set = XWGame_Math::SetOffsetX(camera, 1);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(camera->projectionMatrix()(i % 4, i / 4), set(i % 4, i / 4)) << i;
+    // The right edge of the view is on the axis: a point straight ahead is at the right side.
+    EXPECT_NEAR(camera->WorldToViewportPoint(ahead).x, 1.0f, 1e-3f);
+    XWGame_Math::SetOffsetX(camera, 0);
+    EXPECT_NEAR(camera->WorldToViewportPoint(ahead).x, centred, 1e-4f);
+}
+
 TEST_F(SceneHelpers, HierarchyPathFromTheTopOrARoot) {
     auto* top = engine::SceneObject::Create("Top");
     auto* middle = engine::SceneObject::Create("Middle", top->transform());
@@ -84,6 +98,26 @@ TEST_F(SceneHelpers, HierarchyPathFromTheTopOrARoot) {
     EXPECT_EQ(HierarchyPath::GetPath(child, child), "Child");
     EXPECT_EQ(HierarchyPath::GetPath(child, other), "");
     EXPECT_EQ(HierarchyPath::GetPath(nullptr), "");
+}
+
+TEST_F(SceneHelpers, HidingAndShowingByLayerWalksTheTreeAndKeepsIndicatorsAndParticles) {
+    auto* top = engine::SceneObject::Create("Top");
+    auto* child = engine::SceneObject::Create("Child", top->transform());
+    auto* indicator = engine::SceneObject::Create("Indicator", top->transform());
+    indicator->SetTag("SCI");
+    auto* sparks = engine::SceneObject::Create("Sparks", top->transform());
+    sparks->AddComponent<engine::ParticleSystem>();
+    XWGame_Math::SetSceneObjVisible(top, false);
+    EXPECT_TRUE(XWGame_Math::IsSceneObjHidden(top));
+    EXPECT_TRUE(XWGame_Math::IsSceneObjHidden(child));
+    EXPECT_FALSE(XWGame_Math::IsSceneObjHidden(indicator)) << "a skill indicator keeps its layer";
+    XWGame_Math::SetSceneObjVisible(top, true);
+    EXPECT_EQ(top->layer(), XWGame_Math::NameToLayer("Actor"));
+    EXPECT_EQ(child->layer(), XWGame_Math::NameToLayer("Actor"));
+    EXPECT_EQ(sparks->layer(), XWGame_Math::NameToLayer("Particles"));
+    auto* other = engine::SceneObject::Create("Other");
+    XWGame_Math::SetVisibleSameAs(other, top);
+    EXPECT_FALSE(XWGame_Math::IsSceneObjHidden(other));
 }
 
 TEST_F(SceneHelpers, RotationControllerTurnsByItsSpeeds) {

@@ -25,6 +25,21 @@ TEST(IntFlagTest, PositionsAndCounts) {
     EXPECT_EQ(f.Value(), 0);
 }
 
+TEST(IntFlagTest, APositionBindsOneFlagOfItsIntegerAndCanBeRebound) {
+    IntFlag a, b;
+    KStore::IntFlagPos pos(&a, 3);
+    pos.Set();
+    EXPECT_EQ(a.Value(), 0b100);
+    EXPECT_TRUE(pos.Check());
+    pos.Init(&b, 32);
+    EXPECT_FALSE(pos.Check());
+    pos.Set();
+    EXPECT_EQ(b.Value(), INT_MIN);
+    EXPECT_EQ(a.Value(), 0b100) << "the first integer is left alone";
+    pos.Clr();
+    EXPECT_EQ(b.Value(), 0);
+}
+
 TEST(IntFlagTest, RangesStoreLimitedNumbers) {
     struct Case {
         int start, posL, posH, value;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "player/PlayeData.h"
 #include "player/PlayerSystem.h"
 #include "player/SkinSystem.h"
+#include "screens/UIMatchPlay.h"
+#include "engine/DateTime.h"
 #include "sdk/LoginData.h"
 #include "tests/player/PlayerServerFixture.h"
 #include "tables/CSVTables.h"
@@ -155,11 +158,31 @@ TEST_F(Messages, SegmentKeysAreCreatedAndRepaired) {
     EXPECT_FALSE(rows[3].data[1].isGet);
 }
 
+TEST_F(Messages, AGrantsCallbacksWaitForTheFilledPopupAndItsSumsStayInRange) {
+    Login();
+    auto& items = ItemManager::Instance();
+    std::function<void()> fill;
+    items.getItemPopup = [&](const auto&, std::function<void()> filled) { fill = std::move(filled); };
+    Store("IceboundProp", "3");
+    std::vector<std::string> order;
+    items.ShowRewardAndGet({{80002, std::numeric_limits<int>::max()}}, true, [&] { order.push_back("opened"); },
+                           [&] { order.push_back("final"); });
+    ASSERT_TRUE(PumpUntil([&] { return static_cast<bool>(fill); }));
+    EXPECT_TRUE(order.empty()) << "nothing runs before the popup holds the items";
+    fill();
+    EXPECT_EQ(order, (std::vector<std::string>{"opened", "final"}));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Stored("IceboundProp"), std::to_string(std::numeric_limits<int>::max())) << "clamped, never wrapped";
+}
+
 TEST_F(Messages, GrantsReadRaiseAndWriteCountsAndAFailedReadWritesNothing) {
     Login();
     auto& items = ItemManager::Instance();
     std::vector<ItemManager::RewardLine> shown;
-    items.getItemPopup = [&](const auto& lines) { shown = lines; };
+    items.getItemPopup = [&](const auto& lines, std::function<void()> filled) {
+        shown = lines;
+        if (filled) filled();
+    };
     Store("IceboundProp", "3");
     ItemManager::ItemMap grant{{10001, 100}, {80002, 2}, {12345, 1}};
     bool finished = false;
@@ -229,6 +252,27 @@ TEST_F(Messages, ShakeGrantExtendsFromTheServerTimeAndShowsItsHours) {
         EXPECT_EQ(tip, c.tip) << c.shakeTime;
         EXPECT_EQ(PlayeData::Instance().ShakeRemainingTime, now + static_cast<double>(c.shakeTime) * c.items)
             << c.shakeTime;
+    }
+}
+
+TEST_F(Messages, ShakeTimeIsTheSameWhateverThePhonesZone) {
+    Login();
+    bool timed = false;
+    CommonSystem::Instance().Recv_GetServerTime([&] { timed = true; });
+    ASSERT_TRUE(PumpUntil([&] { return timed; }));
+    PlayerSystem::Instance().settingItemTip = [](const std::string&) {};
+    // shake_time 3600 in the table: one hour a grant, from the shop, a gift code or a video.
+    for (double zone : {8.0, -5.0, 0.0}) {
+        engine::DateTime::SetLocalZone(engine::TimeSpan::FromHours(zone));
+        auto& p = PlayeData::Instance();
+        p.ShakeRemainingTime = 0;
+        p.AddShake(1);
+        EXPECT_NEAR(UIMatchPlay::GetshakeRemainingTime(), 3600, 1) << "UTC" << zone;
+        PlayerSystem::Instance().GetItem(80001, 1);
+        EXPECT_NEAR(UIMatchPlay::GetshakeRemainingTime(), 7200, 1) << "UTC" << zone;
+        // The phone moves to another zone: the time left stays.
+        engine::DateTime::SetLocalZone(engine::TimeSpan::FromHours(zone + 3));
+        EXPECT_NEAR(UIMatchPlay::GetshakeRemainingTime(), 7200, 1) << "UTC" << zone << " then +3";
     }
 }
 
