@@ -994,7 +994,8 @@ TEST_F(DuelWalkTest, AShopVideoPaysOnceForQuickTapsAndNothingTheServerDidNotTake
     PlayeData& p = PlayeData::Instance();
     const int gold = p.gold;
     const int shows = platform::PublisherHistory().adShows;
-    // Eight quick taps where the button is, whatever comes over it meanwhile.
+    // Eight quick taps where the button is while the video loads, whatever comes over it
+    // meanwhile.
     const auto at = FreePointOf(*gift->btn);
     ASSERT_TRUE(at);
     for (int tap = 0; tap < 8; ++tap) {
@@ -1014,6 +1015,9 @@ TEST_F(DuelWalkTest, AShopVideoPaysOnceForQuickTapsAndNothingTheServerDidNotTake
     Settle();
 
     PlayerNet::serverOverride = "http://127.0.0.1:1";
+    struct Reachable {
+        ~Reachable() { PlayerNet::serverOverride.clear(); }
+    } reachable;
     ASSERT_TRUE(PressButton(gift->btn.get()));
     bool told = false;
     ASSERT_TRUE(FramesUntil([&] {
@@ -1025,7 +1029,6 @@ TEST_F(DuelWalkTest, AShopVideoPaysOnceForQuickTapsAndNothingTheServerDidNotTake
         return told && !UIMatchShop::Instance()->videoPending;
     }, 30)) << "the player was not told";
     Frames(60);
-    PlayerNet::serverOverride.clear();
     EXPECT_EQ(p.gold, gold + amount) << "gold shown that the server did not take";
     EXPECT_EQ(gift->Taken(), 1) << "the day's count moved";
     EXPECT_EQ(UIMatchShop::Instance()->MoneyText->text(), std::to_string(gold + amount));
