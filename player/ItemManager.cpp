@@ -30,10 +30,11 @@ void ItemManager::ShowGetItem(const std::vector<RewardLine>& lines, std::functio
 }
 
 void ItemManager::ShowRewardAndGet(const ItemMap& itemDic, bool isShowUI, std::function<void()> openUICallback,
-                                   std::function<void()> finalCallBack) {
+                                   std::function<void()> finalCallBack, std::function<void()> failCallBack) {
     cachekeys.Clear();
     itemServerDataList.clear();
     auto grants = std::make_shared<std::vector<Grant>>();
+    int coins = 0, diamonds = 0;  // added to the record at once
     for (const auto& [id, count] : itemDic) {
         auto row = CSVItem::GetItem(id);
         if (!row) {
@@ -42,7 +43,11 @@ void ItemManager::ShowRewardAndGet(const ItemMap& itemDic, bool isShowUI, std::f
         }
         bool listed = false;
         switch (row->itemType()) {
-            case 1: listed = true; PlayeData::Instance().AddGold(count); break;
+            case 1:
+                listed = true;
+                PlayeData::Instance().AddGold(count);
+                coins = PlayeData::ClampedAdd(coins, count);
+                break;
             case 2:
                 listed = true;
                 if (auto skin = CSVSkin::GetSkin(row->itemId()))
@@ -54,7 +59,11 @@ void ItemManager::ShowRewardAndGet(const ItemMap& itemDic, bool isShowUI, std::f
             case 4: listed = true; break;
             case 5: engine::Log::Error("暂未道具解锁"); break;
             case 7: listed = true; PlayeData::Instance().AddShake(count); break;
-            case 8: listed = true; PlayeData::Instance().AddDiamond(count); break;
+            case 8:
+                listed = true;
+                PlayeData::Instance().AddDiamond(count);
+                diamonds = PlayeData::ClampedAdd(diamonds, count);
+                break;
             default: break;
         }
         if (!listed) continue;
@@ -80,10 +89,15 @@ void ItemManager::ShowRewardAndGet(const ItemMap& itemDic, bool isShowUI, std::f
     for (const auto& g : *grants) list.push_back(g.data);
     itemServerDataList = list;
     PlayerSystem::Instance().SendMessage_ItemData(
-        std::move(list), [this, grants, isShowUI, openUICallback, finalCallBack](std::vector<ItemServerData>& read,
-                                                                                   bool ok) {
+        std::move(list), [this, grants, isShowUI, openUICallback, finalCallBack, failCallBack, coins, diamonds](
+                             std::vector<ItemServerData>& read, bool ok) {
             if (!ok || read.size() != grants->size()) {
                 engine::Log::Error("获取服务器物品数量失败，本次不写入");
+                // Not taken: the record shows no coins or diamonds the server was not given.
+                PlayeData& p = PlayeData::Instance();
+                p.gold = PlayeData::ClampedAdd(p.gold, -coins);
+                p.diamond = PlayeData::ClampedAdd(p.diamond, -diamonds);
+                if (failCallBack) failCallBack();
                 return;
             }
             PlayerSystem::StringMap batch;

@@ -35,9 +35,11 @@ public:
     void UnconnectedLinks(std::vector<std::string>& out) const { links::CollectUnconnected(out, getItemPopup); }
 
     // The map is copied at the call, so a caller may reuse it at once. A failed count read
-    // writes nothing, shows nothing and runs no callback (logged).
+    // writes nothing, shows nothing and runs neither callback (logged); the coins and
+    // diamonds the grant added are taken back from the record, and `failCallBack`, when
+    // given, hears it, so the caller can tell the player the reward was not taken.
     void ShowRewardAndGet(const ItemMap& itemDic, bool isShowUI, std::function<void()> openUICallback,
-                          std::function<void()> finalCallBack);
+                          std::function<void()> finalCallBack, std::function<void()> failCallBack = nullptr);
     void ShowGetItem(const std::vector<RewardLine>& lines, std::function<void()> filled = nullptr);
 
 private:

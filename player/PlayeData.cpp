@@ -79,10 +79,11 @@ void PlayeData::SetVibrationIsOn(bool value) {
 }
 
 void PlayeData::SetDayOfTheWeek() {
-    int64_t ms = CommonSystem::Instance().curServerTime - CommonSystem::kUtc8OffsetMs;
-    if (auto date = KStore::TimeUtil::TimeStampToDateTime(ms, true))
-        dayOfTheWeek = static_cast<int>(date->DayOfWeek());
-    engine::Log::Error(engine::Format("今天是周几：{0}时间戳{1}", dayOfTheWeek, ms));
+    // The weekday of the server's day (UTC+8), the day the daily reset and the menu's date
+    // follow, wherever the phone is; 1970-01-01 was a Thursday.
+    const int64_t shifted = CommonSystem::Instance().curServerTime;
+    dayOfTheWeek = static_cast<int>((CommonSystem::DayIndex(std::max<int64_t>(0, shifted)) + 4) % 7);
+    engine::Log::Error(engine::Format("今天是周几：{0}时间戳{1}", dayOfTheWeek, shifted - CommonSystem::kUtc8OffsetMs));
 }
 
 std::string PlayeData::OpenId() const { return engine::Prefs::GetString("openId", "-1"); }

@@ -11,6 +11,7 @@
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/Time.h"
 #include "engine/ui/Graphic.h"
 #include "match/MatchGameController.h"
 #include "match/MatchServices.h"
@@ -19,6 +20,7 @@
 #include "player/SkinSystem.h"
 #include "pvp/UIMatchPVPMarry.h"
 #include "pvp/UIMatchPVPPlay.h"
+#include "pvp/UIMatchPVPResults.h"
 #include "screens/UIMatchShare.h"
 #include "tables/CSVTables.h"
 #include "ui/UIManager.h"
@@ -210,6 +212,35 @@ bool PVPSystem::FillOpponentOnce(const PBNS::PvpPlayer& p2) {
     return true;
 }
 
+// ---- the duel's clock ----------------------------------------------------------------------------
+
+void PVPSystem::ForgetRoomClock() {
+    roomAgeMs_ = -1;
+    roomNotedAt_ = 0;
+    robotScoreBooked.reset();
+}
+
+void PVPSystem::NoteRoomClock(const PBNS::PvpRoom& room) {
+    // Only a started room has a duel clock; a day is far beyond any duel.
+    const int64_t age = room.nowservertimems() - room.starttimems();
+    if (room.roomstatus() != 1 || room.starttimems() <= 0 || age < 0 || age > 86'400'000) return;
+    roomAgeMs_ = age;
+    roomNotedAt_ = engine::Time::realtimeSinceStartupAsDouble();
+}
+
+int PVPSystem::ServerDuelSeconds() const {
+    if (roomAgeMs_ < 0) return 0;
+    const double since = std::max(0.0, engine::Time::realtimeSinceStartupAsDouble() - roomNotedAt_);
+    return static_cast<int>((static_cast<double>(roomAgeMs_) / 1000.0) + since);
+}
+
+void PVPSystem::AlignMatchClock(MatchGameController& game) const {
+    const int ran = ServerDuelSeconds();
+    if (ran <= 0) return;
+    game.currentTime = std::max(1, game.currentTime - ran);
+    Log::Info(engine::Format("对战已进行{0}秒，剩余{1}秒", ran, game.currentTime));
+}
+
 // ---- trophies --------------------------------------------------------------------------------
 
 int PVPSystem::ClampScore(int64_t score) { return static_cast<int>(std::clamp<int64_t>(score, 0, 5000)); }
@@ -272,6 +303,7 @@ void PVPSystem::SendMessage_Apply(const std::string& selectProp, Action action) 
     PBNS::C2SApply req;
     req.set_showdata(selectProp);
     isGmRobot = isTeam = isOver = pvpEndScoreFromReply = false;
+    ForgetRoomClock();
     Post(req, true, [this, action](Reply reply) {
         const auto* r = Expect<PBNS::S2CApply>(reply, true);
         if (!r) return;
@@ -331,6 +363,7 @@ void PVPSystem::OnMatePoll(const google::protobuf::Message* message) {
     if (m) m->currentPvpStatus = currentPvpStatus;
     const bool hasRoom = r.has_pvproom();
     const auto& room = r.pvproom();
+    if (hasRoom) NoteRoomClock(room);
     switch (r.pvpstatus()) {
         case PBNS::UNKNOWN_PVP_STATUS:
             Log::Error("不处于pvp中,客户端应该去刷新player状态");
@@ -400,10 +433,11 @@ void PVPSystem::OnMatePoll(const google::protobuf::Message* message) {
 void PVPSystem::SendMessage_UpdateAndActionInMateAgain(Action action) {
     PBNS::C2SUpdateAndAction req;
     req.set_uptype(0);
-    Post(req, false, [action](Reply reply) {
+    Post(req, false, [this, action](Reply reply) {
         const auto* r = PlayerNet::As<PBNS::S2CUpdateAndAction>(reply);
         UIMatchPVPMarry* m = Marry();
         if (!r || !r->has_pvproom() || !m) return;  // silent
+        NoteRoomClock(r->pvproom());
         Log::Info("房间状态为：" + std::to_string(r->pvproom().roomstatus()));
         m->roomStatus = r->pvproom().roomstatus();
         Util::Evaluate(action);
@@ -422,11 +456,19 @@ void PVPSystem::SendMessage_FightExit(int result, int clearedPairs, int seconds,
         change->set_scoreonwin(SetScoreOnWin());
         change->set_scoreonlost(LossAsBooked(clearedPairs));
     }
+    const bool robotResult = robotType != 0 && (result == 1 || result == 2);
     RoomResetting();
-    Post(req, true, [action, failed](Reply reply) {
+    Post(req, true, [this, robotResult, action, failed](Reply reply) {
         const auto* r = Expect<PBNS::S2CFightExit>(reply, true);
         if (r && r->rs() == 0) {
             Log::Info("取消成功");
+            // What the server kept of a robot duel's result: the result screen shows that.
+            if (robotResult) {
+                robotScoreBooked = ClampScore(r->fightwithrobotpvpscoreend());
+                if (!isTeam) PlayeData::Instance().pvpScore = *robotScoreBooked;
+                if (UIMatchPVPVictory* v = UIMatchPVPVictory::Instance(); v && !v->IsClose()) v->ShowBookedTrophies();
+                if (UIMatchPVPFailure* f = UIMatchPVPFailure::Instance(); f && !f->IsClose()) f->ShowBookedTrophies();
+            }
             Util::Evaluate(action);
             return;
         }
@@ -442,6 +484,7 @@ void PVPSystem::SendMessage_TeamCreateOrJion(const std::string& showData, int64_
     req.set_roomowneruid(roomOwnerUid);
     req.set_showdata(showData);
     isGmRobot = isOver = pvpEndScoreFromReply = false;
+    ForgetRoomClock();
     Post(req, true, [this, roomOwnerUid, action](Reply reply) {
         const auto* r = Expect<PBNS::S2CTeamCreateOrJoin>(reply, true);
         if (!r) return;
@@ -540,6 +583,7 @@ void PVPSystem::OnTeamPoll(const google::protobuf::Message* message, Action acti
     }
     if (!r.has_pvproom() || !m) return;
     const auto& room = r.pvproom();
+    NoteRoomClock(room);
     Log::Info("房间状态为：" + std::to_string(room.roomstatus()));
     m->roomStatus = room.roomstatus();
     m->currentPvpStatus = currentPvpStatus = r.pvpstatus();

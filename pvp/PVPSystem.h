@@ -5,6 +5,7 @@
 // trophy changes; the matchmaking screen drives its polls and takes the start decision.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 namespace engine {
 class Sprite;
 }
+class MatchGameController;
 
 // The PVP props, by id.
 enum class PVPPropType {
@@ -98,6 +100,9 @@ public:
     bool isOver = false;
     // A reply of this duel carried the player's end score.
     bool pvpEndScoreFromReply = false;
+    // The trophy score the server holds after the exit report of a robot duel's result (what
+    // it booked, or the score it kept when it booked nothing); none until that reply came.
+    std::optional<int> robotScoreBooked;
 
     using Action = std::function<void()>;
 
@@ -134,6 +139,17 @@ public:
     // Longest fight data taken from the opponent, and of its record part.
     static constexpr size_t kMaxFightData = 2048;
 
+    // ---- the duel's clock ----
+    // Notes the server's clock of a paired room (its start and the server's time of the
+    // reply) from a matchmaking or room reply.
+    void NoteRoomClock(const PBNS::PvpRoom& room);
+    // Whole seconds the server's duel clock has run by now: the room's age at the last reply
+    // carrying it plus the real time since; 0 before a started room was seen.
+    int ServerDuelSeconds() const;
+    // Sets the match's clock to what the server's duel clock has left, so both run out
+    // together (the hand-over to the match takes its seconds of the duel).
+    void AlignMatchClock(MatchGameController& game) const;
+
     // ---- state ----
     void RoomResetting();
     // Side indexes from a room's players: the own entry and the opponent's.
@@ -169,6 +185,10 @@ public:
 
 private:
     bool pollOutage = false;
+    int64_t roomAgeMs_ = -1;     // the room's age on the server's clock at the noted reply
+    double roomNotedAt_ = 0;     // real time of that reply
+    // A new duel: no room clock seen, no robot result booked.
+    void ForgetRoomClock();
     void ApplyStaleDuel();
     void OnMatePoll(const google::protobuf::Message* reply);
     void OnTeamPoll(const google::protobuf::Message* reply, Action action);

@@ -448,6 +448,8 @@ void UIMatchPVPMarry::PlayGame() {
                 g->currentTime = 0;
                 if (g->lman) g->lman->levelNumber = 1;
                 g->StartLevel();
+                // The duel's clock has run on the server since the pairing.
+                Session().AlignMatchClock(*g);
                 g->kaishibianxiao = false;
                 g->resurrectionUsed = false;
                 g->currentCancellationNum = 0;
@@ -470,6 +472,7 @@ void UIMatchPVPMarry::PlayGame() {
     PvpLinks::Get().pvpInit(left, 1005, 1010, right);
     if (MatchGameController* g = MatchGameController::Instance()) {
         g->StartLevel_Num(1);
+        Session().AlignMatchClock(*g);
         if (g->lman) g->lman->levelNumber = 1;
         g->kaishibianxiao = false;
         g->resurrectionUsed = false;

@@ -511,15 +511,17 @@ void UIMatchPVPPlay::PlayReadyBtnClick() {
     });
 }
 
+// Back where the player came from: the more-modes screen or the menu under this one; with
+// neither under it (the way back from a duel opened it alone) the menu opens first.
 void UIMatchPVPPlay::CloseBtnClick() {
     Click();
     UIManager* ui = UIManager::Instance();
-    if (!ui || !ui->IsHasUI(EUIType::UIMatchMain) || ui->IsHasUI(EUIType::UIMatchMoreMode)) {
+    if (!ui || ui->IsHasUI(EUIType::UIMatchMain) || ui->IsHasUI(EUIType::UIMatchMoreMode)) {
         Close();
         return;
     }
     std::weak_ptr<UIBase> weak = shared_from_this();
-    ScreenOpeners::Open("UIMatchMoreMode", [weak](UIBase* opened) {
+    ScreenOpeners::Open("UIMatchMain", [weak](UIBase* opened) {
         auto s = weak.lock();
         if (opened && s && !s->IsClose()) s->Close();
     });

@@ -329,10 +329,21 @@ void UIMatchPVPVictory::EndFlights() {
 }
 
 // A win over a person shows the room's end score when a reply of this duel carried it (the
-// server books no gain for a duel nobody played); a robot duel's, the client's own formula.
+// server books no gain for a duel nobody played); a robot duel's, what the exit report's
+// reply said the server kept, and the client's own formula until that reply has come.
 int UIMatchPVPVictory::VictoryGain(const PVPSystem& s) {
+    if (s.robotScoreBooked) return *s.robotScoreBooked - s.myPVPData.pvpStartScore;
     if (s.robotType == 0 && s.pvpEndScoreFromReply) return s.myPVPData.pvpEndScore - s.myPVPData.pvpStartScore;
     return s.SetScoreOnWin();
+}
+
+// The exit report's reply told what the server kept of the robot duel: the change shown, and
+// the counter when it has counted already, follow it.
+void UIMatchPVPVictory::ShowBookedTrophies() {
+    const PVPSystem& s = Session();
+    if (s.isTeam || !s.robotScoreBooked) return;
+    if (trophyChangeNum) trophyChangeNum->SetText(Change(VictoryGain(s)));
+    if (trophyCounted_ && myTrophyNum) myTrophyNum->SetText(std::to_string(*s.robotScoreBooked));
 }
 
 void UIMatchPVPVictory::SetMyData() {
@@ -497,6 +508,7 @@ engine::Routine UIMatchPVPVictory::AddTrophy() {
     const PVPSystem& s = Session();
     const int start = s.myPVPData.pvpStartScore;
     const int score = PVPSystem::ClampScore(int64_t{start} + VictoryGain(s));
+    trophyCounted_ = true;
     engine::Routine flight = GetFlyTrophy(
         10, coinVfxRoot, trophyObj, true,
         life_.Guard([this] { Pulse(trophyImage ? trophyImage->transform() : nullptr, upTrophyTween); }),
@@ -697,15 +709,23 @@ void UIMatchPVPFailure::SetMyData() {
         }
     }
     const auto& me = s.myPVPData;
-    // A human duel's change is the server's, when a reply of this duel carried it; otherwise
-    // (a robot duel, or no such reply) the client's own loss formula, as the server bounds it.
+    // A human duel's change is the server's, when a reply of this duel carried it; a robot
+    // duel's, once the exit report's reply told what the server kept, is that; otherwise the
+    // client's own loss formula, as the server bounds it.
     const bool fromServer = s.robotType == 0 && s.pvpEndScoreFromReply;
-    const int change = fromServer ? me.pvpEndScore - me.pvpStartScore : s.LossAsBooked(PVPSystem::ClearedPairs());
+    int change = fromServer ? me.pvpEndScore - me.pvpStartScore : s.LossAsBooked(PVPSystem::ClearedPairs());
+    if (s.robotScoreBooked) change = *s.robotScoreBooked - me.pvpStartScore;
     if (trophyChangeNum) trophyChangeNum->SetText(Change(change));
     if (!s.isTeam)
         PlayeData::Instance().pvpScore =
             fromServer ? me.pvpEndScore : PVPSystem::ClampScore(int64_t{me.pvpStartScore} + change);
     ShowUseProp();
+}
+
+void UIMatchPVPFailure::ShowBookedTrophies() {
+    const PVPSystem& s = Session();
+    if (s.isTeam || !s.robotScoreBooked) return;
+    if (trophyChangeNum) trophyChangeNum->SetText(Change(*s.robotScoreBooked - s.myPVPData.pvpStartScore));
 }
 
 void UIMatchPVPFailure::ShowUseProp() {

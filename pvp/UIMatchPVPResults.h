@@ -121,6 +121,8 @@ public:
                                  float moveTime, float startScale, std::function<void()> openBtnCallBack);
     // The trophy change the screen shows and stores.
     static int VictoryGain(const PVPSystem& s);
+    // The change and the counter as the server booked the robot duel (the exit's reply).
+    void ShowBookedTrophies();
     // The trophy gain: ten trophies fly to the counter while it counts to the new score.
     engine::Routine AddTrophy();
 
@@ -154,6 +156,7 @@ private:
     void MoveBtn();
     void EnableClaims(bool on);
     PvpScreenKit::Life life_;
+    bool trophyCounted_ = false;  // the counter has begun counting to the new score
 };
 
 class UIMatchPVPFailure : public SingletonUI<UIMatchPVPFailure>, public PvpResultBase {
@@ -164,6 +167,8 @@ public:
     bool isScoreDraw = false;
 
     void SetMyData();
+    // The change as the server booked the robot duel (the exit's reply).
+    void ShowBookedTrophies();
     void ScoreDrawInfo();
     // The icons of the player's two chosen props.
     void ShowUseProp();

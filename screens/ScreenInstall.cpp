@@ -77,9 +77,11 @@ void Install() {
     SDKLinks& sdk = SDKLinks::Get();
     sdk.setPlayerOpenApprise = [](int v) { PlayeData::Instance().isOpenApprise = v; };
     sdk.saveGameNow = [] { SaveGameController::Instance().SaveGame(true); };
+    // A video that ended without reward: the screens waiting on it take taps again.
     sdk.resetResultButtons = [] {
         if (UIMatchFailure* f = UIMatchFailure::Instance(); f && !f->IsClose()) f->resetBtn(true);
         else if (UIMatchVictory* v = UIMatchVictory::Instance(); v && !v->IsClose()) v->resetBtn(true);
+        if (UIMatchShop* shop = UIMatchShop::Instance()) shop->videoPending = false;
     };
     // The items-received popup of the item grants.
     ItemManager::Instance().getItemPopup = [](const std::vector<ItemManager::RewardLine>& lines,

@@ -23,4 +23,11 @@ int SecondsIntoUtc8Day() {
 
 int SecondsToNextUtc8Midnight() { return 86400 - SecondsIntoUtc8Day(); }
 
+MonthDay Utc8Date() {
+    const double shifted = std::floor(NowUtcSeconds()) + static_cast<double>(CommonSystem::kUtc8OffsetMs / 1000);
+    const auto date = engine::DateTime::Epoch1970(engine::DateTimeKind::Utc).AddSeconds(shifted);
+    if (!date) return {};
+    return {date->Month(), date->Day()};
+}
+
 }  // namespace ServerClock

@@ -11,4 +11,10 @@ double NowUtcSeconds();
 int SecondsIntoUtc8Day();
 // Seconds left to the next 00:00 of UTC+8 on the server's clock (1..86400).
 int SecondsToNextUtc8Midnight();
+// The month (1..12) and day (1..31) of the UTC+8 date on the server's clock: the day the
+// daily reset and the modes' open weekdays follow.
+struct MonthDay {
+    int month = 1, day = 1;
+};
+MonthDay Utc8Date();
 }  // namespace ServerClock

@@ -129,15 +129,23 @@ void MatchResultBase::LeaveToMoreModes(ScreenUtil::Alive<UIBase> screen, bool cl
     });
 }
 
-void MatchResultBase::ListenCommon(UIBase& screen, const Listen& listen) {
-    listen(CloseBtn, [&screen] {
+void MatchResultBase::ListenCommon(UIBase&, const Listen& listen) {
+    listen(CloseBtn, [this] {
         Sound(3);
-        screen.Close();
+        CloseBtnClick();
     });
     listen(FenXiangBtn, FenXiangBtnClick);
     listen(panel.moreMultipleBtn, [this] { panel.ONmoreMultipleBtnClick(); });
     listen(panel.oneMultipleBtn, [this] { panel.OnOneMultipleBtnCLick(); });
     listen(unlimitedRanklistBtn, [this] { RankListClick(); });
+}
+
+void MatchResultBase::CloseBtnClick() {
+    if (IsPanelMode(MatchGameController::gameType)) {
+        if (panel.VideoRunning()) return;
+        if (!panel.Paid()) panel.OnOneMultipleBtnCLick();
+    }
+    ReturnByMode();
 }
 
 std::string MatchResultBase::CampLine() {
@@ -346,6 +354,17 @@ void UIMatchVictory::OnNormalReturnBtnClick() {
         case GameType::LipstickMode:
         case GameType::WFoodMode: ReturnMore(); return;
         default: return;
+    }
+}
+
+void UIMatchVictory::ReturnByMode() {
+    switch (MatchGameController::gameType) {
+        case GameType::HellMode: HellModeMainInterfaceBtnClick(); return;
+        case GameType::UnlimitedTime: OnLimitedTimeBackBtnClick(); return;
+        default:
+            if (IsPanelMode(MatchGameController::gameType)) OnNormalReturnBtnClick();
+            else Close();
+            return;
     }
 }
 
@@ -579,6 +598,17 @@ void UIMatchFailure::OnNormalReturnBtnClick() {
         case GameType::LipstickMode:
         case GameType::WFoodMode: ReturnMore(); return;
         default: return;
+    }
+}
+
+void UIMatchFailure::ReturnByMode() {
+    switch (MatchGameController::gameType) {
+        case GameType::HellMode: HellModeBackBtnClick(); return;
+        case GameType::UnlimitedTime: OnunlimitedTimeBackBtnClick(); return;
+        default:
+            if (IsPanelMode(MatchGameController::gameType)) OnNormalReturnBtnClick();
+            else Close();
+            return;
     }
 }
 

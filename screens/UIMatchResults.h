@@ -61,6 +61,11 @@ protected:
     void ListenCommon(UIBase& screen, const Listen& listen);
     void ShowShareIfPossible();
     static bool IsPanelMode(GameType mode);
+    // "CloseBtn": the screen is left as its way back leaves it, with that way's reward: a
+    // payout not yet claimed takes the single claim first (nothing while its video runs).
+    void CloseBtnClick();
+    // The screen's way back in the match's mode (its return button's).
+    virtual void ReturnByMode() = 0;
 };
 
 class UIMatchVictory : public SingletonUI<UIMatchVictory>, public MatchResultBase {
@@ -79,6 +84,7 @@ public:
     void HellModeMainInterfaceBtnClick();
     void OnNormalReturnBtnClick();
     void OnLimitedTimeBackBtnClick();
+    void ReturnByMode() override;
     // The leave's coin flight from the reward to the gold, `duration` seconds a coin; `then`
     // runs 1 s after the last launch.
     engine::Routine unlimitedTimeModeCoinMove(float duration, std::function<void()> then);
@@ -112,6 +118,7 @@ public:
     void HellModeBackBtnClick();
     void OnNormalReturnBtnClick();
     void OnunlimitedTimeBackBtnClick();
+    void ReturnByMode() override;
     void ReturnMore();
     void NormalChallengeAgainBtnClick();
     void ChallengeAgainBtnClick();

@@ -1,5 +1,7 @@
 #include "screens/UIMatchShop.h"
 
+#include <cstdint>
+
 #include "engine/Format.h"
 #include "engine/Reflection.h"
 #include "engine/Template.h"
@@ -20,6 +22,10 @@
 ENGINE_REGISTER_COMPONENT(ShopItem);
 
 // ---- one gift --------------------------------------------------------------------------
+
+namespace {
+constexpr const char* kRewardNotTakenText = "连接服务器失败，奖励未领取，请检查您的网络!";
+}  // namespace
 
 void ShopItem::VisitFields(engine::FieldVisitor& v) {
     v.Field("txt_tittle", txt_tittle);
@@ -61,17 +67,37 @@ void ShopItem::OnBtnClick() {
         ScreenUtil::Toast("今日已达上限，明天再来哦");
         return;
     }
+    UIMatchShop* shop = UIMatchShop::Instance();
+    if (shop && shop->videoPending) return;
     OVSDKManager::Instance().SendV3_Tap_reward_video(22, "得金币广告");
     engine::Ref<ShopItem> self(this);
     const std::shared_ptr<CSVShop> row = mcsvData;
-    SDKManager::Instance().ShowADVideo(QmrAnalytics::eAdvType::shopGiftAdv, [self, row] {
+    auto refresh = [self] {
+        if (self) self->RefreUI();
+        if (UIMatchShop* s = UIMatchShop::Instance(); s && !s->IsClose()) s->RefreMoney();
+    };
+    SDKManager& sdk = SDKManager::Instance();
+    const std::int64_t clickedBefore = sdk.adVideoClickTime;
+    if (shop) shop->videoPending = true;
+    sdk.ShowADVideo(QmrAnalytics::eAdvType::shopGiftAdv, [row, refresh] {
+        if (UIMatchShop* s = UIMatchShop::Instance()) s->videoPending = false;
         ItemManager::ItemMap items;
         items.Set(row->itemID(), row->num());
-        ItemManager::Instance().ShowRewardAndGet(items, true, nullptr, nullptr);
-        PlayerSystem::Instance().AddShopGiftBuyTimes(row->itemID(), 1);
-        if (self) self->RefreUI();
-        if (UIMatchShop* shop = UIMatchShop::Instance(); shop && !shop->IsClose()) shop->RefreMoney();
+        // Counted once the server has taken the reward; a reward it did not take is told as
+        // such and the day's count stays.
+        ItemManager::Instance().ShowRewardAndGet(
+            items, true, nullptr,
+            [row, refresh] {
+                PlayerSystem::Instance().AddShopGiftBuyTimes(row->itemID(), 1);
+                refresh();
+            },
+            [refresh] {
+                ScreenUtil::Toast(kRewardNotTakenText);
+                refresh();
+            });
     }, false);
+    // A request the SDK ignored (within its debounce) shows no video and never answers.
+    if (shop && sdk.adVideoClickTime == clickedBefore) shop->videoPending = false;
 }
 
 // ---- the list --------------------------------------------------------------------------

@@ -44,6 +44,10 @@ public:
     engine::Ref<engine::Text> MoneyText, DiamondText;
     std::vector<engine::Ref<ShopItem>> shopItems;
 
+    // A gift's video has been asked for and has not ended: taps on the gifts wait for it, so
+    // a second request cannot cut the first video's reward off.
+    bool videoPending = false;
+
     void DoRefreUI() override;
     void RefreMoney();
     void SendMessage_ShopGiftDailyBuyTimesGet();

@@ -872,7 +872,9 @@ std::string GameService::PvpUpdate(Context& ctx, const PBNS::C2SUpdateAndAction&
 
 std::string GameService::PvpFightExit(Context& ctx, const PBNS::C2SFightExit& req, PBNS::S2CFightExit& reply) {
     reply.set_rs(0);
-    reply.set_fightwithrobotpvpscoreend(WithPvp(ctx, [&](PvpHub& hub) { return hub.Exit(ctx.uid, req, ctx.nowMs); }));
+    // The player's trophy score after the exit: the one booked, or the one kept.
+    const int booked = WithPvp(ctx, [&](PvpHub& hub) { return hub.Exit(ctx.uid, req, ctx.nowMs); });
+    reply.set_fightwithrobotpvpscoreend(booked >= 0 ? booked : ctx.Player().pvpScore);
     return {};
 }
 

@@ -455,8 +455,8 @@ int PvpHub::Exit(int64_t uid, const PBNS::C2SFightExit& exit, int64_t nowMs) {
     auto q = std::find_if(queue_.begin(), queue_.end(), [&](const Waiting& w) { return w.profile.uid == uid; });
     if (q != queue_.end()) queue_.erase(q);
     Room* room = RoomOf(uid);
-    if (!room) return 0;
-    int booked = 0;
+    if (!room) return -1;
+    int booked = -1;
     Side* me = SideOf(*room, uid);
     if (room->status == kRoomStarted && me) {
         if (room->HasRobot()) {
@@ -476,7 +476,7 @@ int PvpHub::Exit(int64_t uid, const PBNS::C2SFightExit& exit, int64_t nowMs) {
                     room->status = kRoomOver;
                     room->overMs = nowMs;
                     Leave(uid);
-                    return 0;
+                    return -1;
                 }
                 me->cleared = timeUp ? claimed : std::min(claimed, ClearedAllowed(*room, nowMs));
                 me->scoreOnWin = BookedChange(*room, *me, true, change.scoreonwin(), nowMs);

@@ -75,7 +75,7 @@ public:
     int ApplyCancel(int64_t uid);
     void Poll(int64_t uid, int64_t nowMs, PBNS::S2CUpdateAndAction* reply);
     void Report(int64_t uid, const PBNS::C2SUpdateAndAction& report, int64_t nowMs, PBNS::S2CUpdateAndAction* reply);
-    // Returns the trophy score booked for a robot duel (0 otherwise).
+    // Returns the trophy score booked for a robot duel's result (-1 when none was booked).
     int Exit(int64_t uid, const PBNS::C2SFightExit& exit, int64_t nowMs);
 
     // Friend rooms. CreateOrJoin: 0 done, 1 unfinished duel, -1 no such room or no place.

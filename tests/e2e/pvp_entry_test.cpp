@@ -372,14 +372,15 @@ TEST_F(PvpEntry, TheOpponentCardEntersWithItsScalesAndSlides) {
     EXPECT_TRUE(near(vsy.turns, {1.1f}) && std::abs(vsy.last - 1) < 1e-4f) << text(vsy);
 }
 
-// The close button: over the main menu with the more-modes screen not open, the more-modes
-// screen comes first and the entry screen closes once it is open; otherwise it just closes.
-TEST_F(PvpEntry, TheCloseButtonLeadsToTheMoreModesScreenOnlyFromTheMenu) {
+// The close button goes back to the screen under the entry: the more-modes screen when it
+// is open, else the menu; with neither (the way back from a duel opens the entry alone) the
+// menu opens.
+TEST_F(PvpEntry, TheCloseButtonGoesBackToTheScreenUnderItOrOpensTheMenu) {
     UIManager* ui = UIManager::Instance();
     struct Case {
         bool menu, more, moreAfter;
     };
-    for (const Case& c : {Case{true, false, true}, Case{true, true, true}, Case{false, false, false}}) {
+    for (const Case& c : {Case{true, false, false}, Case{true, true, true}, Case{false, false, false}}) {
         SCOPED_TRACE(std::to_string(c.menu) + std::to_string(c.more));
         if (c.more) ui->OpenUIAsync<UIMatchMoreMode>();
         else ui->CloseUI(EUIType::UIMatchMoreMode);
@@ -393,6 +394,7 @@ TEST_F(PvpEntry, TheCloseButtonLeadsToTheMoreModesScreenOnlyFromTheMenu) {
         entry->CloseBtnClick();
         ASSERT_TRUE(FramesUntil([&] { return !ui->IsHasUI(EUIType::UIMatchPVPPlay); }));
         EXPECT_EQ(ui->IsHasUI(EUIType::UIMatchMoreMode), c.moreAfter);
+        EXPECT_TRUE(c.more || ui->IsHasUI(EUIType::UIMatchMain)) << "no screen to go back to";
     }
 }
 

@@ -20,15 +20,17 @@
 #include "app/MatchBot.h"
 #include "app/MatchDriver.h"
 #include "core/MainLoading.h"
+#include "engine/DateTime.h"
 #include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/codec/Utf8.h"
 #include "engine/gfx/Play.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Selectable.h"
-#include "engine/codec/Utf8.h"
 #include "farm/Cooking.h"
 #include "farm/FarmScreens.h"
 #include "match/MatchGameController.h"
@@ -36,7 +38,11 @@
 #include "match/MatchServices.h"
 #include "match/UIMatchGame.h"
 #include "platform/Device.h"
+#include "platform/Publisher.h"
 #include "player/PlayeData.h"
+#include "player/PlayerNet.h"
+#include "player/PlayerSystem.h"
+#include "player/SkinSystem.h"
 #include "pvp/PVPSystem.h"
 #include "pvp/PVPUICtr.h"
 #include "pvp/UIMatchGetPVPProp.h"
@@ -44,8 +50,12 @@
 #include "pvp/UIMatchPVPPlay.h"
 #include "pvp/UIMatchPVPResults.h"
 #include "screens/UIMatchHellModePlay.h"
+#include "screens/UIMatchMain.h"
 #include "screens/UIMatchMoreMode.h"
 #include "screens/UIMatchPlay.h"
+#include "screens/UIMatchResults.h"
+#include "screens/UIMatchShop.h"
+#include "screens/UIMatchSkinGift.h"
 #include "ui/MessageManager.h"
 #include "ui/NoticeScreens.h"
 #include "ui/UIBase.h"
@@ -641,6 +651,105 @@ TEST_F(ResultScreenTest, EveryFaceOfTheHellCardSaysWhatItsButtonDoes) {
     EXPECT_TRUE(found.empty()) << list;
 }
 
+
+// 关闭 on a result screen leaves as the screen's way back does, with that way's reward: the
+// payout's single claim when nothing was claimed, then the return (the main victory's dish
+// choice while challenge dishes are locked: one choice, its offers in a centred row). Over
+// the running match first: the give-up box of unlimited time asks whether to give up.
+struct CloseCase {
+    const char* screen;
+    GameType mode;
+    EUIType leadsTo;  // UIMatchSelectSkin: the dish choice while challenge dishes are locked
+    bool pays;
+};
+class CloseOnResultTest : public ScreenLookTest, public ::testing::WithParamInterface<CloseCase> {
+protected:
+    // A press of the button's own handler, then the frames its screen takes to answer.
+    void Press(engine::Button& b) {
+        b.onClick.Invoke();
+        Frames(20);
+    }
+};
+
+TEST_P(CloseOnResultTest, CloseLeavesAsTheReturnDoesWithItsReward) {
+    const CloseCase& c = GetParam();
+    app::MatchDriver driver(GameType::Main, 1, [](const std::string&) {});
+    ASSERT_TRUE(FramesUntil([&] {
+        driver.Observe();
+        const auto t = driver.playingFor();
+        return t && *t >= 3;
+    }));
+    UIMatchGame* hud = UIMatchGame::Instance();
+    ASSERT_NE(hud, nullptr);
+
+    MatchGameController::gameType = GameType::UnlimitedTime;
+    UIBase* pause = Open("UIMatchPause");
+    ASSERT_TRUE(pause && UIMatchPause::Instance()->GiveUpBtn);
+    Press(*UIMatchPause::Instance()->GiveUpBtn);
+    UIMatchResurrectionTip* tip = UIMatchResurrectionTip::Instance();
+    ASSERT_TRUE(FramesUntil([&] { return (tip = UIMatchResurrectionTip::Instance()) && !tip->IsClose(); }, 10));
+    Frames(30);
+    EXPECT_NE(tip->Description->text().find("放弃本局吗？"), std::string::npos) << tip->Description->text();
+    Press(*tip->TryAgainBtn);
+    ASSERT_TRUE(FramesUntil([] { return !UIManager::Instance()->IsHasUI(EUIType::UIMatchPause); }, 10));
+
+    MatchGameController::gameType = c.mode;
+    // Two challenge dishes left to win: two offers.
+    SkinSystem& skins = SkinSystem::Instance();
+    const auto locked = skins.HaveAllTiaozhanSkin();
+    ASSERT_GE(locked.size(), 2u);
+    for (size_t i = 2; i < locked.size(); ++i) skins.GetSkin(locked[i]->skinId);
+    hud->localGoldNum = 40;
+    const int gold = PlayeData::Instance().gold;
+    UIBase* screen = Open(c.screen);
+    ASSERT_NE(screen, nullptr);
+    auto* result = dynamic_cast<MatchResultBase*>(screen);
+    ASSERT_TRUE(result && result->CloseBtn);
+    Press(*result->CloseBtn);
+    ASSERT_TRUE(FramesUntil([&] {
+        UIBase* to = UIManager::Instance()->GetUIByType(c.leadsTo);
+        return to && !to->IsClose() && !KStore::StateTransform::IsTransform();
+    }, 30)) << c.screen << " " << app::MatchBot::ModeName(c.mode) << " stayed on the finished table";
+    Frames(30);
+    EXPECT_EQ(PlayeData::Instance().gold, gold + (c.pays ? 40 : 0));
+    if (c.leadsTo != EUIType::UIMatchSelectSkin) {
+        EXPECT_TRUE(InState(KStore::StateDefine::GAMEOUT_STATE));
+        return;
+    }
+    // The dish choice: the offers shown sit in a row centred on the window, one on at a time.
+    UIMatchSelectSkin* choice = UIMatchSelectSkin::Instance();
+    std::vector<engine::Toggle*> shown;
+    for (engine::Toggle* t : {choice->skinToggle1.get(), choice->skinToggle2.get(), choice->skinToggle3.get(),
+                              choice->skinToggle4.get()})
+        if (t && t->sceneObject()->activeInHierarchy()) shown.push_back(t);
+    ASSERT_EQ(shown.size(), 2u);
+    auto centreX = [](engine::Component& c) { return OnScreen(*engine::RectTransform::Of(c.transform())).center().x; };
+    engine::Transform* window = choice->Root()->transform()->Find("Window");
+    ASSERT_NE(window, nullptr);
+    EXPECT_NEAR((centreX(*shown[0]) + centreX(*shown[1])) / 2, centreX(*window), 2.0f) << "the offers are not centred";
+    EXPECT_NEAR(OnScreen(*engine::RectTransform::Of(shown[0]->transform())).center().y,
+                OnScreen(*engine::RectTransform::Of(shown[1]->transform())).center().y, 0.5f);
+    auto on = [&] { return std::count_if(shown.begin(), shown.end(), [](engine::Toggle* t) { return t->isOn(); }); };
+    EXPECT_TRUE(shown[0]->isOn());
+    // Ticking another, unticking it (refused: one stays ticked), and the first again.
+    for (auto [toggle, tick] : {std::pair{shown[1], true}, {shown[1], false}, {shown[0], true}}) {
+        toggle->SetIsOn(tick);
+        Frames(2);
+        EXPECT_EQ(on(), 1) << "more or fewer than one dish ticked";
+        EXPECT_TRUE(toggle->isOn());
+    }
+    EXPECT_EQ(choice->SkinId, choice->toggleSkinIds.front());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ResultScreens, CloseOnResultTest,
+    ::testing::Values(CloseCase{"UIMatchVictory", GameType::Main, EUIType::UIMatchSelectSkin, true},
+                      CloseCase{"UIMatchVictory", GameType::HellMode, EUIType::UIMatchMoreMode, false},
+                      CloseCase{"UIMatchFailure", GameType::Main, EUIType::UIMatchMain, true}),
+    [](const ::testing::TestParamInfo<CloseCase>& info) {
+        return std::string(info.param.screen).substr(7) + app::MatchBot::ModeName(info.param.mode);
+    });
+
 // ---- The duel, the matchmaking screen and the popups that wait for the player ----------------
 
 // Texts that a graphic drawn after them lies on: a shown, mostly opaque image that is not
@@ -954,6 +1063,185 @@ TEST_F(DuelWalkTest, TheFriendRoomAndGetPropPopupsDimWhatIsUnderThem) {
     for (auto& [b, at] : Pressable())
         if (OwnerOf(*b) != "UIMatchGetProp" && !bar(*b)) findings.push_back(NameOf(*b) + " pressable under the get-prop popup");
     EXPECT_TRUE(findings.empty()) << findings.size() << " findings:" << Findings();
+}
+
+
+// ---- What a player meets on the way: clocks, ways back, rewards, choices --------------------
+
+// The duel's clock runs with the server's: the seconds the server's room ran before the
+// hand-over are gone from the match's clock too; the give-up box asks whether to give up; a
+// time-out win is booked, and the victory screen shows and stores what the server kept, not
+// the client's own (here far larger) proposal.
+TEST_F(DuelWalkTest, TheDuelsClockRunsWithTheServersAndItsTimeOutWinShowsWhatTheServerKept) {
+    UIMatchPVPPlay* entry = EntryWithGiftProps();
+    ASSERT_NE(entry, nullptr);
+    gameserver::ServerClock& clock = service_->Clock();
+    clock.SetFixedNow(clock.NowMs() - clock.OffsetMs());
+    ASSERT_TRUE(PressButton(entry->Playbtn.get()));
+    ASSERT_TRUE(FramesUntil([] { return PVPSystem::Instance().currentPvpStatus == PBNS::APPLY; }));
+    clock.Advance(10'000);  // the server's robot comes
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPMarry::Instance() && UIMatchPVPMarry::Instance()->isPaired; }));
+    // From here the server's clock runs with the client's frames.
+    const int inStep = engine::Application::AddFrameHook(engine::FrameStage::Tweens, [&clock](float) {
+        clock.Advance(static_cast<int64_t>(engine::Time::unscaledDeltaTime() * 1000));
+    });
+    clock.Advance(20'000);  // the server's duel clock runs on while the client hands over
+    ASSERT_TRUE(FramesUntil(InPvpMatch));
+    ASSERT_TRUE(FramesUntil([] { return PVPUICtr::Instance() && PVPUICtr::Instance()->isInit; }));
+    MatchGameController* game = MatchGameController::Instance();
+    UIMatchGame* hud = UIMatchGame::Instance();
+    ASSERT_TRUE(game && hud);
+    EXPECT_LE(game->currentTime, game->allTime - 20) << "the match's clock started after the server's";
+    EXPECT_GE(game->currentTime, game->allTime - 25);
+
+    // The give-up box of the duel asks, and its continue goes back to the duel.
+    ASSERT_TRUE(PressButton(hud->pvpStopBtn.get()));
+    UIMatchResurrectionTip* tip = UIMatchResurrectionTip::Instance();
+    ASSERT_TRUE(tip && !tip->IsClose() && tip->Description);
+    EXPECT_NE(tip->Description->text().find("放弃比赛吗？"), std::string::npos) << tip->Description->text();
+    ASSERT_TRUE(PressButton(tip->TryAgainBtn.get()));
+
+    // Both clocks run to the end together, the player a pair ahead of the robot.
+    const int start = PVPSystem::Instance().myPVPData.pvpStartScore;
+    game->useNum_ganrao = 500;  // a proposal far above what the server books
+    game->levelScore = game->pairGenNumber - 1;
+    game->robotAllModelCount = game->robotLevelScore + 40;
+    game->robotNextSpeed = 1e6f;
+    clock.Advance(int64_t{game->currentTime - 2} * 1000);
+    game->currentTime = 2;
+    UIMatchPVPVictory* victory = nullptr;
+    ASSERT_TRUE(FramesUntil([&] {
+        victory = UIMatchPVPVictory::Instance();
+        return victory && !victory->IsClose() && PVPSystem::Instance().robotScoreBooked.has_value();
+    }));
+    engine::Application::RemoveFrameHook(inStep);
+    Frames(150);  // the trophies have flown and counted
+    const int kept = *PVPSystem::Instance().robotScoreBooked;
+    EXPECT_GT(kept, start) << "the time-out win was not booked";
+    EXPECT_LT(kept - start, PVPSystem::Instance().SetScoreOnWin());
+    EXPECT_EQ(victory->trophyChangeNum->text(), "+" + std::to_string(kept - start));
+    EXPECT_EQ(victory->myTrophyNum->text(), std::to_string(kept));
+    EXPECT_EQ(PlayeData::Instance().pvpScore, kept);
+    bool info = false;
+    PlayerSystem::Instance().SendMessage_PlayerInfo([&info] { info = true; }, false);
+    ASSERT_TRUE(FramesUntil([&info] { return info; }));
+    EXPECT_EQ(PlayeData::Instance().pvpScore, kept) << "the server holds another score";
+}
+
+// The duel entry's `<` goes back to the menu: after a duel's way back (the entry alone in the
+// menu scene), and after the more-modes screen was visited and left.
+TEST_F(DuelWalkTest, TheDuelEntrysBackLeadsToTheMenu) {
+    UIMatchPVPPlay* entry = EntryWithGiftProps();
+    ASSERT_NE(entry, nullptr);
+    auto menuBack = [&](const char* how) {
+        ASSERT_TRUE(PressButton(UIMatchPVPPlay::Instance()->CloseBtn.get())) << how;
+        Settle();
+        UIManager* ui = UIManager::Instance();
+        EXPECT_TRUE(ui->IsHasUI(EUIType::UIMatchMain) && UIMatchMain::Instance()->Root()->activeInHierarchy()) << how;
+        EXPECT_FALSE(ui->IsHasUI(EUIType::UIMatchPVPPlay)) << how;
+        EXPECT_FALSE(ui->IsHasUI(EUIType::UIMatchMoreMode)) << how;
+    };
+    // The result screens' 返回 and 再来一局 leave the match for the entry screen alone.
+    PvpResultBase::ReturnMore();
+    ASSERT_TRUE(FramesUntil([] {
+        return InState(KStore::StateDefine::GAMEOUT_STATE) && UIMatchPVPPlay::Instance() &&
+               !UIMatchPVPPlay::Instance()->IsClose() && !UIManager::Instance()->IsHasUI(EUIType::UIMatchMain);
+    }));
+    Settle();
+    menuBack("after a duel");
+
+    ASSERT_TRUE(PressButton(UIMatchMain::Instance()->MoreModeBtn.get()));
+    ASSERT_TRUE(UIMatchMoreMode::Instance() && !UIMatchMoreMode::Instance()->IsClose());
+    ASSERT_TRUE(PressButton(UIMatchMoreMode::Instance()->Backbtn.get()));
+    ASSERT_TRUE(UIMatchMain::Instance() && !UIMatchMain::Instance()->IsClose());
+    ASSERT_TRUE(PressButton(UIMatchMain::Instance()->pvpPlayBtn.get()));
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPPlay::Instance() && !UIMatchPVPPlay::Instance()->IsClose(); }));
+    Settle();
+    menuBack("after the more-modes screen");
+}
+
+// The shop's video gift: quick taps while the first video loads ask for one video, which
+// pays once and counts once; with the server unreachable a watched video is told as not
+// taken: the gold and the day's count stay.
+TEST_F(DuelWalkTest, AShopVideoPaysOnceForQuickTapsAndNothingTheServerDidNotTake) {
+    Boot();
+    ASSERT_TRUE(FramesUntil(InMain));
+    ASSERT_TRUE(FramesUntil([] { return !UIStartLoading::Instance() || UIStartLoading::Instance()->IsClose(); }));
+    UIManager::Instance()->OpenUIAsync<UIMatchShop>();
+    ASSERT_TRUE(FramesUntil([] { return UIMatchShop::Instance() && !UIMatchShop::Instance()->shopItems.empty(); }));
+    Settle();
+    ShopItem* gift = nullptr;
+    for (auto& item : UIMatchShop::Instance()->shopItems)
+        if (item && item->mcsvData && item->mcsvData->shopType() == 1 && item->mcsvData->itemID() == 10001) gift = item.get();
+    ASSERT_NE(gift, nullptr);
+    const int amount = gift->mcsvData->num();
+    platform::PublisherScripting().adLoadSeconds = 2.0;
+    PlayeData& p = PlayeData::Instance();
+    const int gold = p.gold;
+    const int shows = platform::PublisherHistory().adShows;
+    // Eight quick taps where the button is while the video loads, whatever comes over it
+    // meanwhile.
+    const auto at = FreePointOf(*gift->btn);
+    ASSERT_TRUE(at);
+    for (int tap = 0; tap < 8; ++tap) {
+        engine::Input::QueueMousePosition(*at);
+        Frames(1);
+        engine::Input::QueueMouseButton(0, true);
+        Frames(1);
+        engine::Input::QueueMouseButton(0, false);
+        Frames(6);
+    }
+    ASSERT_TRUE(FramesUntil([&] { return gift->Taken() == 1; }, 30)) << "the first video paid nothing";
+    Frames(120);
+    EXPECT_EQ(p.gold, gold + amount);
+    EXPECT_EQ(gift->Taken(), 1);
+    EXPECT_EQ(platform::PublisherHistory().adShows, shows + 1);
+    if (engine::Button* ok = Find("UIMatchGetItem/ConfirmBtn")) PressButton(ok);
+    Settle();
+
+    PlayerNet::serverOverride = "http://127.0.0.1:1";
+    struct Reachable {
+        ~Reachable() { PlayerNet::serverOverride.clear(); }
+    } reachable;
+    ASSERT_TRUE(PressButton(gift->btn.get()));
+    bool told = false;
+    ASSERT_TRUE(FramesUntil([&] {
+        if (MessageManager* m = MessageManager::Instance())
+            for (const auto& t : m->TipsQueue()) told = told || t.content.find("奖励未领取") != std::string::npos;
+        if (UITips* tips = UITips::Instance(); tips && tips->Root() && tips->Root()->activeInHierarchy())
+            for (engine::Text* shown : tips->Root()->GetComponentsInChildren<engine::Text>())
+                told = told || shown->text().find("奖励未领取") != std::string::npos;
+        return told && !UIMatchShop::Instance()->videoPending;
+    }, 30)) << "the player was not told";
+    Frames(60);
+    EXPECT_EQ(p.gold, gold + amount) << "gold shown that the server did not take";
+    EXPECT_EQ(gift->Taken(), 1) << "the day's count moved";
+    EXPECT_EQ(UIMatchShop::Instance()->MoneyText->text(), std::to_string(gold + amount));
+}
+
+// One day for the menu's date, its reset countdown and the modes' open weekdays: the server's
+// (UTC+8), also on a phone in another zone: at 01:38 in UTC+8 a phone in UTC is still on
+// the day before.
+TEST_F(DuelWalkTest, TheMenusDateItsResetAndTheModesWeekdayFollowTheServersDay) {
+    engine::DateTime::SetLocalZone(engine::TimeSpan());
+    // The next 17:38 UTC (01:38 UTC+8), within the login tokens' day.
+    constexpr int64_t kDay = 86'400'000, kAt = (17 * 60 + 38) * 60'000;
+    const int64_t now = service_->Clock().NowMs();
+    int64_t at = now / kDay * kDay + kAt;
+    if (at <= now) at += kDay;
+    service_->Clock().SetFixedNow(at);
+    const int64_t day = (at + 8 * 3'600'000) / kDay;  // the UTC+8 day
+    const auto date = engine::DateTime::Epoch1970(engine::DateTimeKind::Utc).AddMilliseconds(static_cast<double>(day * kDay));
+    ASSERT_TRUE(date);
+    Boot();
+    ASSERT_TRUE(FramesUntil(InMain));
+    ASSERT_TRUE(FramesUntil([] { return UIMatchMain::Instance() && UIMatchMain::Instance()->refreshCount > 0; }));
+    Frames(5);
+    UIMatchMain* menu = UIMatchMain::Instance();
+    EXPECT_EQ(PlayeData::Instance().dayOfTheWeek, static_cast<int>((day + 4) % 7)) << "the modes open on another day";
+    EXPECT_EQ(menu->TitleTime->text(), std::to_string(date->Month()) + "月" + std::to_string(date->Day()) + "日");
+    EXPECT_TRUE(menu->ResetCountdown->text().starts_with("22:2")) << menu->ResetCountdown->text();
+    engine::DateTime::SetLocalZone(std::nullopt);
 }
 
 }  // namespace

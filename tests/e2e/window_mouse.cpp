@@ -519,6 +519,15 @@ TEST_F(WindowMouseTest, APersonPlaysFromTheMainMenuByMouseAndTheSaveSurvivesTheS
     ASSERT_TRUE(Widget("SettingBtn", seconds(120))) << client_.Tail(10);
     const Picture menu = Take("menu");
 
+    // The duel's entry, and its `<` back to the menu (no other screen, no empty one).
+    ASSERT_TRUE(Click("pvpPlayBtn")) << client_.Tail(5);
+    ASSERT_TRUE(Widget("Playbtn")) << "no duel entry";
+    EXPECT_GT(Changed(menu, Take("duel-entry")), 0.1) << "the duel entry changed too little of the window";
+    ASSERT_TRUE(Click("CloseBtn"));
+    ASSERT_TRUE(Gone("Playbtn")) << "the duel entry stayed";
+    ASSERT_TRUE(Widget("pvpPlayBtn")) << "the menu did not come back";
+    EXPECT_LT(Changed(menu, Take("duel-entry-back")), 0.1) << "the menu is not back";
+
     // Three menu screens, each opened and closed by its buttons.
     struct Screen {
         const char* open;

@@ -36,7 +36,13 @@ protected:
         SDKManager::Instance().adVideoClickTime = 0;  // no earlier video press within the debounce
         ADVCallBackEvent::videoCallBack = nullptr;
         gift->OnBtnClick();
-        if (watched && ADVCallBackEvent::videoCallBack) ADVCallBackEvent::videoCallBack();
+        if (watched && ADVCallBackEvent::videoCallBack) {
+            ADVCallBackEvent::videoCallBack();
+        } else if (!watched) {
+            // Closed early: the SDK's no-reward outcome, handled at the next frame's latch.
+            ADVCallBackEvent::videoCloseNotComplete();
+            ADVCallBackEvent::DoUpdate();
+        }
     }
     static std::vector<std::string> Tips() {
         std::vector<std::string> out;
