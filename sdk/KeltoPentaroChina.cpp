@@ -7,6 +7,7 @@
 #include "engine/DateTime.h"
 #include "engine/Dispatcher.h"
 #include "engine/Log.h"
+#include "engine/RunInfo.h"
 #include "engine/Reflection.h"
 #include "engine/Runtime.h"
 #include "platform/Platform.h"
@@ -76,9 +77,6 @@ std::string LoginModeName(int mode) {
     return platform::PublisherLoginModeName(static_cast<platform::PublisherLoginMode>(mode));
 }
 
-std::string DeviceUniqueIdentifier() {
-    return engine::NativeClass("com.kelto.tool.KTToolUtils").CallStatic("getDeviceID").AsString();
-}
 
 }  // namespace
 
@@ -373,7 +371,7 @@ void KeltoPentaroChina::LoadRewardAd(int orientation, std::shared_ptr<IKeltoAdLo
     request.androidUnitId = PENTARO_REWARDID;
     request.iosUnitId = PENTARO_REWARDID;
     request.orientation = orientation;
-    request.userId = DeviceUniqueIdentifier();
+    request.userId = engine::RunInfo::DeviceUniqueIdentifier();
     request.rewardName = "AD Reward";
     request.rewardAmount = 1;
     _keltoRewardAdVideo->Load(request);
@@ -442,7 +440,7 @@ void KeltoPentaroChina::AttachShowHandlers() {
     _keltoRewardAdVideo->onVerify = on("RewardedAd did Verify", [](KeltoPentaroChina& a, bool v, float amount,
                                                                    std::string name) {
         ShowLog(std::string("RewardedAd did Verify, rewardVerify=") + SDKMsg::BoolText(v) +
-                " rewardAmount=" + std::to_string(amount) + " rewardName=" + name);
+                " rewardAmount=" + SDKMsg::FloatText(amount) + " rewardName=" + name);
         if (a._rewardAdShowCallback) a._rewardAdShowCallback->OnAdShowVerify(v, amount, name);
         a._isRewardAdShowing = false;
         // The publisher's verdict decides the reward: a refused verification grants nothing.
