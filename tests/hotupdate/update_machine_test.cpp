@@ -32,6 +32,12 @@ std::map<std::string, std::string> V2() {
 
 const char* kRetry = "重试";
 
+void Replace(HttpReply& reply, const std::string& from, const std::string& to) {
+    auto at = reply.body.find(from);
+    ASSERT_NE(at, std::string::npos) << reply.body;
+    reply.body.replace(at, from.size(), to);
+}
+
 }  // namespace
 
 TEST(UpdateMachine, HotModeOffUnpacksOnceThenFinishesAtOnce) {
@@ -758,6 +764,64 @@ TEST(UpdateMachine, APausedDownloadWaitsUntilItIsResumed) {
     ASSERT_TRUE(rig.Run());
     EXPECT_EQ(ReadText(rig.installed / "dir/b.txt"), "new b");
     EXPECT_EQ(ReadText(rig.installed / "new/d.txt"), V2().at("new/d.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+// A new client, forced or offered, an early forced update from the address reply, and a
+// resource list that cannot be read: each ends in its own dialog.
+TEST(UpdateMachine, NewClientsAndAnUnreadableListEndInTheirDialogs) {
+    const char* kNewClient = "发现新版本，请前往下载更新客户端。";
+    struct Case {
+        const char* what;
+        std::function<void(UpdateRig&)> setUp;
+        const char* content;
+        const char* left;
+        const char* right;
+        bool listRequested;
+    } cases[] = {
+        {"forced", [](UpdateRig& r) { r.editResList = [](HttpReply& l) { Replace(l, "\"updateType\":0", "\"updateType\":1"); }; },
+         kNewClient, "下载", "退出游戏", true},
+        {"offered", [](UpdateRig& r) { r.editResList = [](HttpReply& l) { Replace(l, "\"updateType\":0", "\"updateType\":2"); }; },
+         kNewClient, "下载", "暂不更新", true},
+        {"early forced", [](UpdateRig& r) {
+             AppManager::clientVersion = 1;
+             r.editReply = [](engine::OrderedJson& vo) {
+                 vo["forceUpdateVersions"] = 5;
+                 vo["channelUpdateUrl"] = "https://store.example/pairtable";
+             };
+         }, kNewClient, "下载", "退出游戏", false},
+        {"unreadable list", [](UpdateRig& r) { r.editResList = [](HttpReply& l) { l.body = "<html>busy</html>"; }; },
+         "资源服返回失败!", kRetry, "退出游戏", true},
+    };
+    for (const Case& c : cases) {
+        UpdateRig rig;
+        rig.Package(kV1);
+        rig.Publish(2, V2());
+        c.setUp(rig);
+        rig.Begin();
+        ASSERT_FALSE(rig.Run()) << c.what;
+        ASSERT_EQ(rig.dialogs.size(), 1u) << c.what;
+        EXPECT_EQ(rig.dialogs[0].content, c.content) << c.what;
+        EXPECT_EQ(rig.dialogs[0].leftText, c.left) << c.what;
+        EXPECT_EQ(rig.dialogs[0].rightText, c.right) << c.what;
+        EXPECT_EQ(rig.res.Count("GET /resList.do") > 0, c.listRequested) << c.what;
+        // Nothing is installed while the dialog waits.
+        for (int i = 0; i < 20; ++i) {
+            engine::Application::RunFrames(1);
+            ASSERT_FALSE(KUManager::Instance().UpdateStateMachine()) << c.what;
+        }
+        EXPECT_EQ(ReadText(rig.installed / "dir/b.txt"), "old b") << c.what;
+        if (std::string(c.right) == "暂不更新") {
+            // Going on without the new client updates the resources.
+            rig.dialogs[0].right();
+            ASSERT_TRUE(rig.Run()) << c.what;
+            EXPECT_EQ(ReadText(rig.installed / "dir/b.txt"), "new b");
+        }
+        AppManager::clientVersion = 0;
+    }
 }
 
 }  // namespace
