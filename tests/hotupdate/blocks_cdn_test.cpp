@@ -438,3 +438,59 @@ TEST_F(Fresh, ASynchronousJobPastItsTimeOutIsInterruptedAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// With `overrideFile` false a file already in place stays and raises no per-file event;
+// with it (the default) the block's copy replaces it.
+TEST_F(Fresh, AnExistingFileIsKeptOnlyWhenFilesAreNotOverridden) {
+    TempFolder tmp;
+    WriteText(tmp.path() / "src/a.txt", "from the pack");
+    WriteText(tmp.path() / "src/b.txt", "also new");
+    const fs::path pack = tmp.path() / "res.rpk", out = tmp.path() / "out", cache = tmp.path() / "cache";
+    const auto blocks = PackIntoBlocks(tmp.path() / "src", pack, HashMethod::MD5);
+    ASSERT_EQ(blocks.size(), 1u);
+    const std::string bytes = ReadText(pack);
+    for (bool overrideFile : {false, true}) {
+        fs::remove_all(out);
+        WriteText(out / "a.txt", "already here");
+        BlockRangeRequest r(blocks[0], out, cache);
+        WriteText(r.filePath(), bytes.substr(static_cast<std::size_t>(blocks[0].start),
+                                             static_cast<std::size_t>(blocks[0].Length())));
+        std::vector<std::string> events;
+        r.CompletedUnzipFile = [&](const RPKFileInfo& f) { events.push_back(f.file); };
+        r.Unzip(overrideFile);
+        r.DispatchEvents();
+        EXPECT_EQ(r.state, BlockRangeRequest::State::Success);
+        EXPECT_EQ(ReadText(out / "a.txt"), overrideFile ? "from the pack" : "already here");
+        EXPECT_EQ(ReadText(out / "b.txt"), "also new");
+        EXPECT_EQ(events, overrideFile ? (std::vector<std::string>{"a.txt", "b.txt"}) : std::vector<std::string>{"b.txt"});
+    }
+}
+
+// Less free space than twice a block's whole MiB ends the job as an input/output failure
+// before any request goes out.
+TEST_F(Fresh, TooLittleFreeSpaceEndsTheJobBeforeARequest) {
+    TempFolder tmp;
+    platform::Network().freeSpaceMiB = [] { return std::int64_t{3}; };
+    LoopbackServer cdn;
+    int seen = 0;
+    ASSERT_TRUE(cdn.Start([&](const HttpRequest&) {
+        ++seen;
+        return HttpReply{500, {}, ""};
+    }));
+    // Two whole MiB (rounded up from a little over one) need four free.
+    auto d = std::make_shared<BlockRangeListDownloader>(std::vector<BlockRange>{BlockRange{0, 1048576, {}}},
+                                                        cdn.Base() + "/pack.rpk", tmp.path() / "out",
+                                                        tmp.path() / "cache");
+    int completed = 0;
+    d->Completed.Add([&] { ++completed; });
+    d->Start();
+    EXPECT_EQ(d->state, BlockRangeListDownloader::State::IOError);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(seen, 0);
+    cdn.Stop();
+    platform::Network().freeSpaceMiB = nullptr;
+}
+
+}  // namespace
