@@ -31,9 +31,13 @@ KUManager::~KUManager() {
 }
 
 bool KUManager::IsPlatformFolder(const std::string& name) {
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    return lower == "android" || lower == "ios" || lower == "pc";
+    auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+        return text;
+    };
+    const std::string key = lower(name);
+    return std::any_of(AllPlatformPaths.begin(), AllPlatformPaths.end(),
+                       [&](const std::string& folder) { return lower(folder) == key; });
 }
 
 std::string KUManager::LogFilePath() const { return (fs::path(WebBasePath) / "update_log.txt").string(); }
