@@ -402,27 +402,29 @@ void KUClientResState::HandleRes() {
     job_ = std::make_shared<Job>();
     ThreadManager::Instance().Run(
         [job = job_, zip = dataZipPath, out = Mgr().ExternalFilePath, name = AndroidFileName] {
-            RunJob(job, zip, out, name);
+            UnZipData(job, zip, out, name);
         },
         false);
 }
 
-void KUClientResState::RunJob(std::shared_ptr<Job> job, std::string zip, std::string out, std::string name) {
+void KUClientResState::UnZipData(std::shared_ptr<Job> job, std::string zip, std::string out, std::string name) {
     job->phase = 1;
     KUUnOneZip oneZip(std::move(zip), std::move(out), std::move(name), 0);
-    oneZip.BeginUnOneZip([&job](KUUnOneZip& done) {
-        // A failed attempt is queued again while retries are left; the last one hands its
-        // outcome to the state (the error text before the phase).
-        if (done.state == KUUnOneZip::State::Error && job->accError < UN_ZIP_RETRY) {
-            ++job->accError;
-            ThreadManager::Instance().Run(
-                [job, zip = done.zipPath, out = done.outPath, name = done.fileName] { RunJob(job, zip, out, name); },
-                false);
-            return;
-        }
-        job->error = done.state == KUUnOneZip::State::Error ? done.result : std::string();
-        job->phase = 2;
-    });
+    oneZip.BeginUnOneZip([&job](KUUnOneZip& done) { UnCurZipFinish(job, done); });
+}
+
+void KUClientResState::UnCurZipFinish(const std::shared_ptr<Job>& job, KUUnOneZip& done) {
+    // A failed attempt is queued again while retries are left; the last one hands its
+    // outcome to the state (the error text before the phase).
+    if (done.state == KUUnOneZip::State::Error && job->accError < UN_ZIP_RETRY) {
+        ++job->accError;
+        ThreadManager::Instance().Run(
+            [job, zip = done.zipPath, out = done.outPath, name = done.fileName] { UnZipData(job, zip, out, name); },
+            false);
+        return;
+    }
+    job->error = done.state == KUUnOneZip::State::Error ? done.result : std::string();
+    job->phase = 2;
 }
 
 // ======================================================================================

@@ -25,6 +25,7 @@ namespace KStore::HotUpdate {
 
 class BlockRangeListDownloader;
 class RPKHeaderLoader;
+class KUUnOneZip;
 
 // ---- state 0: first-run unpacking ------------------------------------------------------
 
@@ -59,7 +60,9 @@ private:
         std::atomic<int> accError{0};
         std::string error;
     };
-    static void RunJob(std::shared_ptr<Job> job, std::string zip, std::string out, std::string name);
+    // Worker: one unpacking attempt, and its end (queued again while retries are left).
+    static void UnZipData(std::shared_ptr<Job> job, std::string zip, std::string out, std::string name);
+    static void UnCurZipFinish(const std::shared_ptr<Job>& job, KUUnOneZip& done);
     State state = State::None;
     std::shared_ptr<Job> job_;
 };
