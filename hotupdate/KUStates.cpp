@@ -1013,7 +1013,7 @@ void KUResUpdateState::StartComparison() {
         false);
 }
 
-void KUResUpdateState::CompletedUnzipFile(const RPKFileInfo& info) {
+void KUResUpdateState::DownList_CompletedUnzipFile(const RPKFileInfo& info) {
     KUManager& m = Mgr();
     const std::string path = BlockRangeRequest::ProcessPlatformFolder(info.file);
     KUTool::Log("解压文件成功:" + path);
@@ -1064,7 +1064,7 @@ void KUResUpdateState::DownList() {
     WatchDownloadEnd();
     std::weak_ptr<bool> alive = alive_;
     downList->CompletedUnzipFile.Add([this, alive](const RPKFileInfo& info) {
-        if (!alive.expired()) CompletedUnzipFile(info);
+        if (!alive.expired()) DownList_CompletedUnzipFile(info);
     });
     downList->Start();
 }

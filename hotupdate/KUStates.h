@@ -364,11 +364,15 @@ protected:
             case DownloadWatch::Running: s.Report(Self::OutState::DownLoading); break;
         }
     }
-    // The new download's end moves a still-downloading machine to DownFinish.
+    // The download completed: a still-downloading machine goes on to DownFinish.
+    void DownListFinish() {
+        if (self().state == Self::State::DownLoading) self().state = Self::State::DownFinish;
+    }
+    // Subscribes DownListFinish to the new download's end.
     void WatchDownloadEnd() {
         std::weak_ptr<bool> alive = self().alive_;
         self().downList->Completed.Add([this, alive] {
-            if (!alive.expired() && self().state == Self::State::DownLoading) self().state = Self::State::DownFinish;
+            if (!alive.expired()) DownListFinish();
         });
     }
 
@@ -411,7 +415,7 @@ private:
     bool CommitVersion();
     void FinishUpdate();
     void OnCdnChange(const std::string& url);
-    void CompletedUnzipFile(const RPK::RPKFileInfo& info);
+    void DownList_CompletedUnzipFile(const RPK::RPKFileInfo& info);
 
     std::atomic<State> state{State::None};
     std::shared_ptr<BlockRangeListDownloader> downList;
