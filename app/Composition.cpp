@@ -25,6 +25,7 @@
 #include "match/UIMatchGame.h"
 #include "net/HttpService.h"
 #include "net/account/ServerManager.h"
+#include "net/socket/MsgHandler.h"
 #include "player/ItemManager.h"
 #include "player/PlayeData.h"
 #include "player/PlayerSystem.h"
@@ -291,6 +292,7 @@ std::vector<std::string> UnconnectedLinks() {
     PlayerSystem::Instance().UnconnectedLinks(out);
     ItemManager::Instance().UnconnectedLinks(out);
     HttpService::Instance().UnconnectedLinks(out);
+    MsgHandler::Instance().UnconnectedLinks(out);
     SaveRepository::UnconnectedLinks(out);
     MainLoading::UnconnectedLinks(out);
     KStore::NativeTool::UnconnectedLinks(out);

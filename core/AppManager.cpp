@@ -304,34 +304,6 @@ std::string AppManager::GetInvitationCode(const std::string& format, const std::
     return engine::Format(format, appWebsite, GetCodePrefix(), code);
 }
 
-int AppManager::ComputeClientVersion(const std::string& version) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (true) {
-        size_t dot = version.find('.', start);
-        parts.push_back(version.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
-        if (dot == std::string::npos) break;
-        start = dot + 1;
-    }
-    long long sum = 0, weight = 1;
-    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
-        const std::string& p = *it;
-        bool ok = !p.empty() && p.size() <= 9;
-        for (char c : p) ok = ok && c >= '0' && c <= '9';
-        if (!ok || weight > 1'000'000'000LL) {
-            engine::Log::Error("erro vesion: " + version);
-            return 0;
-        }
-        sum += std::stoll(p) * weight;
-        weight *= 10;
-        if (sum > INT32_MAX) {
-            engine::Log::Error("erro vesion: " + version);
-            return 0;
-        }
-    }
-    return static_cast<int>(sum);
-}
-
 void AppManager::KTGetTextFromClipboard() {
     try {
         std::string text = SDKManager::Instance().KTGetTextFromClipboard();
@@ -384,7 +356,7 @@ void AppManager::Awake() {
     Tip("正在初始化 30%");
     // The engine runs the main-thread dispatcher every frame; SDK callbacks use it.
     Tip("正在初始化 40%");
-    clientVersion = ComputeClientVersion(Utils::Version());
+    clientVersion = Utils::GetVersionInt();
     KTToolPlatform::Instance().KTSetFullScreen();
 }
 

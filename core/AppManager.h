@@ -91,8 +91,6 @@ public:
     // Reads the clipboard for an invitation code.
     void KTGetTextFromClipboard();
     void ParseInvitationCode_Android() { KTGetTextFromClipboard(); }
-    // The client version of a version text: parts weighted by powers of ten from the last.
-    static int ComputeClientVersion(const std::string& version);
 
     // The boot sequencer: one step of each counter.
     void DoUpdate();

@@ -59,7 +59,7 @@ int& AssetBundleLoader::httpNumRef() { return httpNum(); }
 AssetBundleLoader::AssetBundleLoader(AssetBundleManager& manager, std::string bundleName)
     : m_Manager(manager), m_BundleName(std::move(bundleName)) {}
 
-bool AssetBundleLoader::AddCallback(BundleCallback callback) {
+bool AssetBundleLoader::AddCallback(BundleCallback callback, int* handle) {
     if (!callback) return true;
     if (IsComplete) {
         callback(Info);
@@ -77,15 +77,20 @@ bool AssetBundleLoader::AddCallback(BundleCallback callback) {
         engine::Log::Error("AssetBundleLoader is invalid");
         return false;
     }
-    loadCompleteCallback.push_back(std::move(callback));
+    loadCompleteCallback.emplace_back(++nextCallbackHandle_, std::move(callback));
+    if (handle) *handle = nextCallbackHandle_;
     return true;
+}
+
+void AssetBundleLoader::RemoveCallback(int handle) {
+    std::erase_if(loadCompleteCallback, [handle](const auto& entry) { return entry.first == handle; });
 }
 
 void AssetBundleLoader::Finish(const BundleInfoPtr& info) {
     IsComplete = true;
     auto callbacks = std::move(loadCompleteCallback);
     loadCompleteCallback.clear();
-    for (auto& cb : callbacks) cb(info);
+    for (auto& [handle, cb] : callbacks) cb(info);
 }
 
 BundleInfoPtr AssetBundleLoader::LoadBundle(const std::string& bundleName, bool isMainBundle) {
@@ -159,7 +164,7 @@ engine::Routine AssetBundleLoader::LoadDepBundleAsync(std::string mainBundleName
         auto mainLoader = m_Manager.GetLoaderFromLoadingDic(mainBundleName);
         m_Manager.AddToLoadingDic(dep, mainLoader ? mainLoader : self);
         ++m_DepLoadingCount;
-        StartDependency(dep);
+        LoadDepBundleAsync(mainBundleName, dep, m_DepLoadingCount);
     }
     if (overtaken) co_return;
     // The bundle opens only once every dependency is there, its own or another loader's.
@@ -174,7 +179,7 @@ engine::Routine AssetBundleLoader::LoadDepBundleAsync(std::string mainBundleName
     co_await ready;
 }
 
-void AssetBundleLoader::StartDependency(const std::string& dep) {
+void AssetBundleLoader::LoadDepBundleAsync(const std::string&, const std::string& dep, int) {
     std::string path = m_Manager.GetAssetsBundleFullPath(dep);
     auto& cache = m_Manager.Cache();
     if (auto it = cache.find(dep); it != cache.end() && it->second && it->second->IsLoaded()) {

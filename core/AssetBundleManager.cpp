@@ -299,6 +299,17 @@ void AssetBundleManager::LoadSceneBundleAsync(const std::string& sceneName, std:
     });
 }
 
+KStore::Task<std::shared_ptr<engine::Asset>> AssetBundleManager::LoadSceneBundleAsync(const std::string& sceneName) {
+    KStore::TaskCompletionSource<std::shared_ptr<engine::Asset>> source;
+    try {
+        LoadAssetAsync(sceneName, typeid(engine::Asset), true,
+                       [source](std::shared_ptr<engine::Asset> a) { source.SetResult(std::move(a)); });
+    } catch (...) {
+        source.SetException(std::current_exception());
+    }
+    return source.GetTask();
+}
+
 // ---- resident marking and unloading ----
 
 void AssetBundleManager::SetAssetBundleDontDestroyOnLoadByBundleName(const std::string& bundleName) {

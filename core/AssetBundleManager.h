@@ -95,12 +95,16 @@ public:
     const std::string& BundleName() const { return m_BundleName; }
 
     // Joins the load: called once with the result (at once when the load has finished).
-    // An invalid loader refuses the join (false, logged).
-    bool AddCallback(BundleCallback callback);
+    // An invalid loader refuses the join (false, logged). A join that waits can be taken
+    // back with the handle it was given.
+    bool AddCallback(BundleCallback callback, int* handle = nullptr);
+    void RemoveCallback(int handle);
 
     BundleInfoPtr LoadBundle(const std::string& bundleName, bool isMainBundle);
     engine::Routine LoadBundleAsync(std::string bundleName);
     engine::Routine LoadDepBundleAsync(std::string mainBundleName);
+    // Starts the load of one dependency of a main bundle (only depPath is used).
+    void LoadDepBundleAsync(const std::string& mainBundle, const std::string& depPath, int loadNum);
     engine::Routine LoadFromFile(std::string path, std::function<void(std::shared_ptr<engine::AssetBundle>)> onComplete);
     // One dependency as a routine of its own: opens its file (not through the bundle cache)
     // and registers it as a dependency load does. Only depPath is used.
@@ -115,13 +119,13 @@ public:
 
 private:
     static int& httpNumRef();
-    void StartDependency(const std::string& dep);
     void FinishDependency(const std::string& dep, const std::string& path, std::shared_ptr<engine::AssetBundle> bundle);
     void Finish(const BundleInfoPtr& info);
 
     AssetBundleManager& m_Manager;
     std::string m_BundleName;
-    std::vector<BundleCallback> loadCompleteCallback;
+    std::vector<std::pair<int, BundleCallback>> loadCompleteCallback;
+    int nextCallbackHandle_ = 0;
 };
 
 class AssetBundleManager : public IAssetLoader {
@@ -181,6 +185,8 @@ public:
     void LoadAssetAsync(const std::string& assetKey, std::type_index type, ObjectCallback callBack, IsObjectOldFunc func);
     void LoadAssetAsync(int assetId, std::type_index type, ObjectCallback callBack, IsObjectOldFunc func);
     void LoadSceneBundleAsync(const std::string& sceneName, std::function<void(bool)> callback);
+    // The scene's bundle object, or nothing; a throw while the load starts faults the task.
+    KStore::Task<std::shared_ptr<engine::Asset>> LoadSceneBundleAsync(const std::string& sceneName);
 
     void SetAssetBundleDontDestroyOnLoad(const std::string& assetKey);
     void SetAssetBundleDontDestroyOnLoadByBundleName(const std::string& bundleName);

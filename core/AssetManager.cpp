@@ -388,18 +388,17 @@ void AssetManager::LoadSceneBundleAsync(const std::string& sceneName, std::funct
     else if (callBack) callBack(true);
 }
 
-Task<std::shared_ptr<engine::Asset>> AssetManager::LoadSceneBundleAsync(const std::string& sceneName) {
-    TaskCompletionSource<std::shared_ptr<engine::Asset>> source;
+Task<bool> AssetManager::LoadSceneBundleAsync(const std::string& sceneName) {
+    TaskCompletionSource<bool> source;
     if (!m_AssetBundleManager) {
-        source.SetResult(nullptr);
+        source.SetResult(true);
         return source.GetTask();
     }
-    try {
-        m_AssetBundleManager->LoadAssetAsync(sceneName, typeid(engine::Asset), true,
-                                             [source](std::shared_ptr<engine::Asset> a) { source.SetResult(std::move(a)); });
-    } catch (...) {
-        source.SetException(std::current_exception());
-    }
+    Task<std::shared_ptr<engine::Asset>> bundle = m_AssetBundleManager->LoadSceneBundleAsync(sceneName);
+    bundle.ContinueWith([source, bundle] {
+        if (bundle.IsFaulted()) source.SetException(bundle.Exception());
+        else source.SetResult(bundle.Result() != nullptr);
+    });
     return source.GetTask();
 }
 

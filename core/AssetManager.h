@@ -57,8 +57,12 @@ public:
     Task<AssetResult<T>> LoadAssetAsync(const std::string& path, const std::string& suffix = kTemplateSuffix,
                                         IsObjectOldFunc func = {}) {
         TaskCompletionSource<AssetResult<T>> source;
-        LoadByPathAsync(path, suffix, SourceType<T>(), std::move(func),
-                        [source](std::shared_ptr<engine::Asset> a) { source.SetResult(ConvertAsset<T>(a)); });
+        try {
+            LoadByPathAsync(path, suffix, SourceType<T>(), std::move(func),
+                            [source](std::shared_ptr<engine::Asset> a) { source.SetResult(ConvertAsset<T>(a)); });
+        } catch (...) {
+            source.SetException(std::current_exception());
+        }
         return source.GetTask();
     }
     template <typename T>
@@ -159,8 +163,9 @@ public:
 
     void LoadSceneBundle(const std::string& sceneName);
     void LoadSceneBundleAsync(const std::string& sceneName, std::function<void(bool)> callBack);
-    // The scene's bundle object, or nothing (also without bundles).
-    Task<std::shared_ptr<engine::Asset>> LoadSceneBundleAsync(const std::string& sceneName);
+    // True without bundles, else whether the scene's bundle came back; a throw while the
+    // load starts faults the task.
+    Task<bool> LoadSceneBundleAsync(const std::string& sceneName);
 
     // Leaving a game state: id cache, sprite cache, pool and the packaged-resources queue.
     void DoExitScene();

@@ -40,9 +40,8 @@ std::shared_ptr<LoadedPatch> VerifiedPatchRuntime::Load(const std::string& modul
                                                         const engine::Bytes& bytes) {
     std::string relative = fs::path(path).lexically_relative(engine::Paths::PersistentDataDir() / kExternalFolder)
                                .generic_string();
-    std::optional<std::string> expected = verified_ ? verified_(relative) : std::nullopt;
     std::string md5 = engine::Digest::Md5Hex(bytes);
-    if (!expected || *expected != md5) {
+    if (!verified_ || !verified_(relative, bytes)) {
         engine::Log::Error("code patch refused, not in the verified resource list: " + relative + " md5=" + md5);
         return nullptr;
     }

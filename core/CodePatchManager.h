@@ -2,10 +2,9 @@
 // Loads the downloaded code patch ("<external folder>/patch/<module>.patch.bytes") into the
 // code-patch runtime; a JSON side file beside it ("....patch.json", {"enable": false}) can
 // switch a delivered patch off. The runtime never runs bytes it has not verified: the stand-in
-// accepts a patch only when its MD5 matches the verified resource list, and it executes nothing.
+// accepts a patch only when the verified resource list vouches for it, and it executes nothing.
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,13 +29,14 @@ public:
     virtual void Unload(const std::string& module) = 0;
 };
 
-// The stand-in runtime. The expected hash of a patch file comes from the verified resource
-// list (the hot update supplies it, by file name relative to the external folder); without
-// a list, or on a mismatch, the patch is refused with an error line.
+// The stand-in runtime. Whether a patch file is the one delivered comes from the verified
+// resource list (the hot update connects it, by file name relative to the external folder);
+// without a list, or when the list does not vouch for the bytes, the patch is refused with an
+// error line.
 class VerifiedPatchRuntime : public IPatchRuntime {
 public:
-    using HashLookup = std::function<std::optional<std::string>(const std::string& relativePath)>;
-    void SetVerifiedHashes(HashLookup lookup) { verified_ = std::move(lookup); }
+    using Verifier = std::function<bool(const std::string& relativePath, const engine::Bytes& bytes)>;
+    void SetVerifier(Verifier verifier) { verified_ = std::move(verifier); }
 
     std::shared_ptr<LoadedPatch> Load(const std::string& module, const std::string& path,
                                       const engine::Bytes& bytes) override;
@@ -44,7 +44,7 @@ public:
     std::shared_ptr<LoadedPatch> Held(const std::string& module) const;
 
 private:
-    HashLookup verified_;
+    Verifier verified_;
     std::vector<std::shared_ptr<LoadedPatch>> held_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/AssetBundleTable.h"
 #include "core/EncryptTool.h"
 #include "engine/Log.h"
 
@@ -42,7 +43,7 @@ std::shared_ptr<IEncrypt>& EncryptTool::encryptAlg() {
 }
 
 std::shared_ptr<IEncrypt>& EncryptTool::abEncrypt() {
-    static std::shared_ptr<IEncrypt> alg;
+    static std::shared_ptr<IEncrypt> alg = std::make_shared<KStore::ABEncrypt>();
     return alg;
 }
 
@@ -60,10 +61,6 @@ std::vector<std::uint8_t>& EncryptTool::Decrypt(std::vector<std::uint8_t>& bytes
 }
 
 std::vector<std::uint8_t>& EncryptTool::ABEncrypt(std::vector<std::uint8_t>& bytes, const std::string& filePath) {
-    if (!abEncrypt()) {
-        engine::Log::Error("ABEncrypt: no bundle transform installed");
-        return bytes;
-    }
     return abEncrypt()->Encrypt(bytes, filePath);
 }
 

@@ -12,7 +12,7 @@ class EncryptTool {
 public:
     static std::vector<std::uint8_t>& Encrypt(std::vector<std::uint8_t>& bytes, const std::string& filePath);
     static std::vector<std::uint8_t>& Decrypt(std::vector<std::uint8_t>& bytes, const std::string& filePath);
-    // The bundle transform; bytes pass unchanged (with an error line) until one is installed.
+    // The bundle transform (ABEncrypt).
     static std::vector<std::uint8_t>& ABEncrypt(std::vector<std::uint8_t>& bytes, const std::string& filePath);
     static void Log(const std::string* text);
     static void Log(const std::string& text) { Log(&text); }

@@ -4,12 +4,15 @@
 #include "core/AssetManager.h"
 #include "core/MainLoading.h"
 #include "engine/Log.h"
+#include "engine/Reflection.h"
 #include "engine/Runtime.h"
 #include "screens/UIMatchMain.h"
 #include "screens/UIStartLoading.h"
 #include "tables/CSVTables.h"
 #include "ui/UIManager.h"
 #include "ui/UIScreenAdaptive.h"
+
+ENGINE_REGISTER_COMPONENT(GameFactory);
 
 namespace KStore {
 

@@ -8,6 +8,7 @@
 #include "core/Links.h"
 
 #include "core/StateManager.h"
+#include "engine/Object.h"
 
 class UIStartLoading;
 namespace engine {
@@ -102,3 +103,6 @@ private:
 };
 
 }  // namespace KStore
+
+// A component class with no behaviour.
+class GameFactory : public engine::Behaviour {};

@@ -2,10 +2,14 @@
 // Reads a component's field by name through the engine's field visitor (every field the
 // type lists, whatever its access). A missing field or one of another type logs and gives none.
 // Asset fields read as std::shared_ptr of their asset type (or of a base of it).
+// Static fields have no visitor: a class lists those that may be read by name with
+// RegisterStaticField (type name, field name, its address), and GetPrivateStaticField reads them.
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <type_traits>
 
 #include "engine/Log.h"
@@ -29,7 +33,37 @@ public:
         return GetPrivateField<T>(obj, name);
     }
 
+    template <typename T>
+    static void RegisterStaticField(std::string_view type, std::string_view name, T* field) {
+        StaticFields().insert_or_assign(Key(type, name), StaticField{typeid(T), field});
+    }
+    template <typename T>
+    static std::optional<T> GetPrivateStaticField(std::string_view type, std::string_view name) {
+        auto it = StaticFields().find(Key(type, name));
+        if (it == StaticFields().end()) {
+            engine::Log::Error("ReflectionUtils: no static field " + Key(type, name));
+            return std::nullopt;
+        }
+        if (it->second.type != typeid(T)) {
+            engine::Log::Error("ReflectionUtils: static field " + Key(type, name) + " is of another type");
+            return std::nullopt;
+        }
+        return *static_cast<const T*>(it->second.address);
+    }
+
 private:
+    struct StaticField {
+        std::type_index type;
+        const void* address;
+    };
+    static std::unordered_map<std::string, StaticField>& StaticFields() {
+        static std::unordered_map<std::string, StaticField> fields;
+        return fields;
+    }
+    static std::string Key(std::string_view type, std::string_view name) {
+        return std::string(type) + "." + std::string(name);
+    }
+
     template <typename T>
     struct IsAssetPointer : std::false_type {};
     template <typename A>

@@ -200,6 +200,8 @@ void ValueTweener::SetProperty(float start, float speed, float addSpeed, float d
     value_speed = speed;
     value_addSpeed = addSpeed;
     value_time = duration;
+    // The listener is stored like the values: it replaces the one before.
+    OnValueChange.Clear();
     if (listener) OnValueChange.Add(std::move(listener));
 }
 

@@ -44,7 +44,7 @@ void VibrateManager::VibrateInAndroid() {
     ResetOnRuntimeReset();
     if (VibrateTimes == 0) return;
     int frame = engine::Time::frameCount();
-    if (androidLastVibFrame != 0 && frame - androidLastVibFrame < 5) return;
+    if (frame - androidLastVibFrame < 5) return;
     KStore::NativeTool::KTVibration(VibrateTimes);
     androidLastVibFrame = frame;
 }

@@ -363,7 +363,7 @@ void UICollectionTip::CloseWndAnim() {
         auto self = weak.lock();
         if (!self || self->is_close) return;
         if (engine::SceneManager::GetActiveScene().name() != "Main") engine::SceneManager::LoadScene("Main");
-        else KStore::EventManager::Instance().NotifyEvent(EventDefine::OnAddMoney);
+        else KStore::EventManager::Instance().NotifyEvent(EventDefine::OnAddMoney, KStore::ObjectArray{});
         self->Close();
     };
     engine::RectTransform* w = PopUpWnd.get();

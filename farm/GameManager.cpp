@@ -1,5 +1,6 @@
 #include "farm/GameManager.h"
 
+#include "core/Util.h"
 #include "engine/Log.h"
 #include "engine/Reflection.h"
 #include "engine/Template.h"
@@ -151,7 +152,8 @@ void GameManager::StartUp() {
         engine::Log::Error("GameManager: the scene has no object \"InteractionManager\"; one is made under the root");
         im = engine::SceneObject::Create("InteractionManager", transform());
     }
-    objInteractionManager = im->GetOrAddComponent<Game::Interaction::ObjectInteractionManager>();
+    objInteractionManager =
+        ComponentHostExtendtions::GetOrAddComponent<Game::Interaction::ObjectInteractionManager>(im);
     objInteractionManager->DoStart();
     // 6. The player: touch interaction and money.
     playerManager = std::make_unique<PlayerManager>(mainCamera.get());

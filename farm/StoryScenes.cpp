@@ -223,7 +223,7 @@ void UIMaFengWoPoke::TouchUp(int, Vector2 point) {
         if (engine::Transform* parent = bar->transform()->parent()) parent->sceneObject()->SetActive(false);
         std::weak_ptr<UIBase> weak = shared_from_this();
         auto done = [weak] {
-            KStore::EventManager::Instance().NotifyEvent(EventDefine::PlayMFWEndAnim);
+            KStore::EventManager::Instance().NotifyEvent(EventDefine::PlayMFWEndAnim, KStore::ObjectArray{});
             if (auto self = weak.lock(); self && !self->is_close) self->Close();
         };
         if (rectTransSuccess)
@@ -273,7 +273,7 @@ void UIIgnite::OnEventListen() {
         ListenWidgetEvent(btnIgnite->onClick, [this] {
             KStore::EventManager::Instance().RemoveEventListener(
                 EventDefine::OnIgniteBtnActive, KStore::EventManager::EventDelegate(this, &UIIgnite::ActiveIgnite));
-            KStore::EventManager::Instance().NotifyEvent(EventDefine::PlayBakedCornAnim);
+            KStore::EventManager::Instance().NotifyEvent(EventDefine::PlayBakedCornAnim, KStore::ObjectArray{});
             Close();
         });
 }
@@ -317,7 +317,8 @@ void LevelControlExplore::Start() {
     } else {
         engine::Log::Error("LevelControlExplore: the scene has no \"part\"");
     }
-    puzzles->AddListenComplete([] { KStore::EventManager::Instance().NotifyEvent(EventDefine::OnIgniteBtnActive); });
+    puzzles->AddListenComplete(
+        [] { KStore::EventManager::Instance().NotifyEvent(EventDefine::OnIgniteBtnActive, KStore::ObjectArray{}); });
     KStore::EventManager::Instance().AddEventListener(
         EventDefine::PlayBakedCornAnim, KStore::EventManager::EventDelegate(this, &LevelControlExplore::PlayBakedCornAnim));
     subscribed_ = true;

@@ -17,6 +17,7 @@
 #include "hotupdate/GameUpdateHandler.h"
 #include "hotupdate/KUManager.h"
 #include "hotupdate/KUStates.h"
+#include "hotupdate/rpk/RPK.h"
 #include "net/account/ServerManager.h"
 #include "platform/Device.h"
 #include "screens/UIStartLoading.h"
@@ -85,6 +86,16 @@ void BindToStartScreen(GameUpdateHandler& h) {
     });
 }
 
+// Whether the installed resource list ("localHeadFile.dat" of the external folder) names the
+// file with exactly these bytes, by the list's own hash method.
+bool InInstalledList(const std::string& relativePath, const engine::Bytes& bytes) {
+    auto head = RPK::RPKHeader::ReadFile(KUManager::Instance().ExternalFilePath + "/localHeadFile.dat");
+    if (!head) return false;
+    RPK::RPKDict dict(*head);
+    const RPK::RPKFileInfo* info = dict.Dict().Find(relativePath);
+    return info && RPK::HashUtils::Validate(RPK::HashUtils::ComputeHash(head->hashMethod, bytes), info->hash);
+}
+
 }  // namespace
 
 void HotUpdateLinks::OpenInBrowser(const std::string& url) { platform::Device().webViews.push_back(url); }
@@ -109,6 +120,10 @@ void HotUpdateLinks::Install() {
         }
     };
     l.loadCodePatch = [] { CodePatchManager::Load(); };
+    // A delivered code patch runs only when the installed resource list vouches for it.
+    auto patchRuntime = std::make_shared<VerifiedPatchRuntime>();
+    patchRuntime->SetVerifier(InInstalledList);
+    CodePatchManager::SetRuntime(std::move(patchRuntime));
     AppManager::Links& links = AppManager::Links::Get();
     links.hotUpdateInit = [](int channelId) {
         handler() = std::make_unique<GameUpdateHandler>();

@@ -88,6 +88,7 @@ void MatchGameController::VisitFields(engine::FieldVisitor& v) {
     v.Field("BaoZhu", BaoZhu);
     v.Field("ground", ground);
     v.Field("FX_xiaoshi", FX_xiaoshi);
+    v.Field("FX_xuanwo", FX_xuanwo);
     v.Field("bingdong_VFX", bingdong_VFX);
     v.Field("FX_shuibo_lan", FX_shuibo_lan);
     v.Field("xingxinglan_VFX", xingxinglan_VFX);
@@ -606,7 +607,7 @@ engine::Routine MatchGameController::Countdown() {
                 // Equal ends drop the gift at gift_start (the delay's range is empty, so it
                 // draws 0); an inverted window (gift_start below gift_end) drops nothing.
                 if (currentTime == config->gift_start() && !countdownTriggered) {
-                    randomNum = engine::Random::Range(0, config->gift_start() - config->gift_end());
+                    randomNum = config->GiftDelay();
                     Log::Info(engine::Format("几秒后出现：{0}", randomNum));
                     countdownTriggered = true;
                 }

@@ -314,7 +314,7 @@ void UIMatchResurrectionTip::GiveUpBtnClick() {
     const int levelScore = g ? g->levelScore : 0;
     const int played = g ? g->allTime - g->currentTime : 0;
     const int useTimeMs = g ? g->UseTimeMs() : 0;
-    const int unlimitedScore = g ? static_cast<int>(g->unlimitedTimeTotalScore) * 10 : 0;
+    const int unlimitedScore = g ? static_cast<int>(g->unlimitedTimeTotalScore * 10) : 0;
     // Closing may end this screen before the opener's action runs.
     const std::function<void()> after = callBack;
     // The menu screen of the mode, with what runs in the menu scene before it opens; once it

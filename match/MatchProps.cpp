@@ -373,9 +373,7 @@ void MatchGameController::JumpPropClick() {
     if (!UseGuards(*this, kJump)) return;
     auto config = CSVGame_config::GetGame_config(1);
     const bool pvp = InPvp();
-    const int lo = config ? (pvp ? config->pvpprop_jump_num_min() : config->prop_jump_num_min()) : 0;
-    const int hi = config ? (pvp ? config->pvpprop_jump_num_max() : config->prop_jump_num_max()) : 0;
-    jumpPropNum = engine::Random::Range(lo, hi);
+    jumpPropNum = config ? config->JumpNum(pvp) : 0;
     Log::Info(std::to_string(jumpPropNum) + "dui");
     remainningJumpNum = jumpPropNum;
     jumping = true;

@@ -7,6 +7,7 @@
 #include "core/AppManager.h"
 #include "core/AssetManager.h"
 #include "core/RoutineRunner.h"
+#include "core/Util.h"
 #include "engine/Format.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -35,6 +36,7 @@
 #include "sdk/VeskSDKBase.h"
 #include "tables/CSVTables.h"
 #include "ui/LanguageManager.h"
+#include "ui/TweenHelpers.h"
 #include "ui/UIManager.h"
 
 using engine::Log;
@@ -423,7 +425,7 @@ void UIMatchGame::DoOpen(const UIArgs&) {
     // The shake prop, switched on for this match by the level start; never in hell or PVP.
     const GameType mode = AppManager::curGameType;
     if (AppManager::isOpenSkahe && mode != GameType::HellMode && mode != GameType::PVPMode) {
-        if (engine::Camera* cam = engine::Camera::main()) cam->sceneObject()->GetOrAddComponent<GSensorCtr>();
+        if (engine::Camera* cam = engine::Camera::main()) ComponentHostExtendtions::GetOrAddComponent<GSensorCtr>(cam);
     }
 }
 
@@ -905,9 +907,9 @@ void UIMatchGame::SetPathPoint(engine::Transform* from, engine::Transform* to) {
         tw::Scale(keep->transform(), 0.3f, 1.7f);
         // The label is drawn on the picture and fades with it (else the shrunk labels of
         // the fly-ups before stay behind, piled at the end of the path).
-        for (engine::Text* label : keep->GetComponentsInChildren<engine::Text>()) tw::Fade(label, 0, 1.5f);
+        for (engine::Text* label : keep->GetComponentsInChildren<engine::Text>()) TweenExtension::DoTextColor(label, 0, 1.5f);
         if (!img) return;
-        tw::Fade(img.get(), 0, 1.5f)->OnComplete([keep] {
+        TweenExtension::DoAlpha(img.get(), 0, 1.5f)->OnComplete([keep] {
             if (keep) engine::Destroy(keep.get());
         });
     });
@@ -1007,7 +1009,7 @@ void UIMatchGame::NightFalls(bool on) {
             go->SetActive(true);
         }
         tw::Tweens::Kill(static_cast<engine::Graphic*>(moon));  // a second night restarts the fade
-        tw::Fade(moon, on ? 1.0f : 0.0f, 2);
+        TweenExtension::DoAlpha(moon, on ? 1.0f : 0.0f, 2);
     }
     engine::SceneObject* panel = BaoZhuPanel.get();
     if (!panel) return;

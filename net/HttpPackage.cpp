@@ -59,13 +59,13 @@ void DropUnknownFields(google::protobuf::Message& m, const MessageBinder::Messag
 
 }  // namespace
 
-std::string ProtoCodec::Serialize(const google::protobuf::Message& message) {
+std::string CNetRecvMsg::Serialize(const google::protobuf::Message& message) {
     std::string out;
     if (!message.SerializeToString(&out)) throw std::runtime_error("encoding of " + message.GetTypeName() + " failed");
     return out;
 }
 
-std::unique_ptr<google::protobuf::Message> ProtoCodec::DeSerializeProtocol(const google::protobuf::Descriptor* type,
+std::unique_ptr<google::protobuf::Message> CNetRecvMsg::DeSerializeProtocol(const google::protobuf::Descriptor* type,
                                                                            std::span<const uint8_t> bytes,
                                                                            std::string* error) {
     // A type of the table is made from its prototype, which spares a second look-up.
@@ -114,20 +114,26 @@ std::unique_ptr<ByteArray> HttpPackage::Serialize(const google::protobuf::Messag
     }
 }
 
+std::unique_ptr<google::protobuf::Message> HttpPackage::DecodeBody(const google::protobuf::Descriptor* type,
+                                                                   ByteArray& buffer, std::string* error) {
+    if (buffer.WriteOffset() < HttpPackHeadInfo::cHeadLength) {
+        // No whole head: there is no body to decode, not an empty one.
+        if (error)
+            *error = "package of " + std::to_string(buffer.WriteOffset()) + " bytes is shorter than its " +
+                     std::to_string(HttpPackHeadInfo::cHeadLength) + "-byte head";
+        return nullptr;
+    }
+    buffer.SetReadOffset(HttpPackHeadInfo::cHeadLength);
+    int bodyLength = buffer.DataSize();
+    std::span<const uint8_t> body;
+    if (bodyLength > 0) body = std::span(buffer.GetBuffer()).subspan(HttpPackHeadInfo::cHeadLength, bodyLength);
+    return CNetRecvMsg::DeSerializeProtocol(type, body, error);
+}
+
 std::unique_ptr<google::protobuf::Message> HttpPackage::Deserialize(const google::protobuf::Descriptor* type,
                                                                     ByteArray& buffer) {
     std::string error;
-    if (buffer.WriteOffset() < HttpPackHeadInfo::cHeadLength) {
-        // No whole head: there is no body to decode, not an empty one.
-        error = "package of " + std::to_string(buffer.WriteOffset()) + " bytes is shorter than its " +
-                std::to_string(HttpPackHeadInfo::cHeadLength) + "-byte head";
-    } else {
-        buffer.SetReadOffset(HttpPackHeadInfo::cHeadLength);
-        int bodyLength = buffer.DataSize();
-        std::span<const uint8_t> body;
-        if (bodyLength > 0) body = std::span(buffer.GetBuffer()).subspan(HttpPackHeadInfo::cHeadLength, bodyLength);
-        if (auto message = ProtoCodec::DeSerializeProtocol(type, body, &error)) return message;
-    }
+    if (auto message = DecodeBody(type, buffer, &error)) return message;
 
     buffer.SetReadOffset(0);
     std::string dump = "解析失败的消息：[";

@@ -109,25 +109,25 @@ void PlayeData::InitShopGiftDailyNum(engine::OrderedMap<std::string, std::string
 void PlayeData::AddPower(int add, bool force) {
     Power += add;
     if (!force) Power = std::min(Power, MaxPower);
-    KStore::EventManager::Instance().NotifyEvent(4);
+    KStore::EventManager::Instance().NotifyEvent(4, KStore::ObjectArray{});
 }
 
 bool PlayeData::DeductPower(int n) {
     if (Power - n < 0) return false;
     Power -= n;
-    KStore::EventManager::Instance().NotifyEvent(4);
+    KStore::EventManager::Instance().NotifyEvent(4, KStore::ObjectArray{});
     return true;
 }
 
 void PlayeData::AddPureIron(int n) {
     PureIron += n;
-    KStore::EventManager::Instance().NotifyEvent(3);
+    KStore::EventManager::Instance().NotifyEvent(3, KStore::ObjectArray{});
 }
 
 bool PlayeData::DeductPureIron(int n) {
     if (PureIron - n < 0) return false;
     PureIron -= n;
-    KStore::EventManager::Instance().NotifyEvent(3);
+    KStore::EventManager::Instance().NotifyEvent(3, KStore::ObjectArray{});
     return true;
 }
 

@@ -10,8 +10,10 @@
 #include "engine/Dispatcher.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
+#include "engine/SystemInfo.h"
 #include "engine/Text.h"
 #include "net/HttpService.h"
+#include "platform/Device.h"
 #include "player/CommonSystem.h"
 #include "player/ItemManager.h"
 #include "player/PlayeData.h"
@@ -115,10 +117,16 @@ void PlayerSystem::SendMessage_UserLogin(PBNS::C2SUserLogin msg, std::function<v
     client->set_channel(AppManager::channelID);
     client->set_language(0);
     client->set_terminaltype(1);
-    client->set_terminalinfo("desktop");
+    // The device type and operating system as the platform reports them; the name stays
+    // neutral (a desktop's host name often carries its owner's name).
+    const engine::DevicePlatform kind = engine::Platform::current();
+    const char* system = kind == engine::DevicePlatform::Android ? "Android OS "
+                         : kind == engine::DevicePlatform::IOS   ? "iOS "
+                                                                 : "Linux ";
+    client->set_terminalinfo(kind == engine::DevicePlatform::Desktop ? "Desktop" : "Handheld");
     client->set_devicename("pairtable-host");
     client->set_deviceid(SDKManager::Instance().KTGetDeviceID());
-    client->set_operatingsystem("Linux");
+    client->set_operatingsystem(system + platform::Device().systemVersion);
     client->set_clientversion(KStore::Utils::GetVersionInt2());
     int64_t version = hooks.resourceVersion ? hooks.resourceVersion() : 0;
     client->set_resourceversion(static_cast<int32_t>(static_cast<uint32_t>(version)));

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/AppManager.h"
+#include "core/Util.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -281,7 +282,7 @@ void PVPSystem::SendMessage_Apply(const std::string& selectProp, Action action) 
                 if (m->playerAbilitySpeed) m->playerAbilitySpeed->SetText(PvpText::Speed(myPVPData.abilitySpeed));
                 if (m->playerPvpScore) m->playerPvpScore->SetText(std::to_string(myPVPData.pvpStartScore));
             }
-            if (action) action();
+            Util::Evaluate(action);
         } else if (r->rs() == 1) {
             ApplyStaleDuel();
         }
@@ -294,7 +295,7 @@ void PVPSystem::SendMessage_ApplyCancel(Action action) {
         if (!r) return;
         if (r->rs() == 0) {
             PlayerNet::Toast("取消成功");
-            if (action) action();
+            Util::Evaluate(action);
         } else if (r->rs() == 1) {
             PlayerNet::Toast("已经开战了无法取消，继续执行刷新");
         }
@@ -405,7 +406,7 @@ void PVPSystem::SendMessage_UpdateAndActionInMateAgain(Action action) {
         if (!r || !r->has_pvproom() || !m) return;  // silent
         Log::Info("房间状态为：" + std::to_string(r->pvproom().roomstatus()));
         m->roomStatus = r->pvproom().roomstatus();
-        if (action) action();
+        Util::Evaluate(action);
     });
 }
 
@@ -426,11 +427,11 @@ void PVPSystem::SendMessage_FightExit(int result, int clearedPairs, int seconds,
         const auto* r = Expect<PBNS::S2CFightExit>(reply, true);
         if (r && r->rs() == 0) {
             Log::Info("取消成功");
-            if (action) action();
+            Util::Evaluate(action);
             return;
         }
         if (r) Log::Error("玩家在匹配成功后主动点击退出取消失败");
-        if (failed) failed();
+        Util::Evaluate(failed);
     });
 }
 
@@ -458,7 +459,7 @@ void PVPSystem::SendMessage_TeamCreateOrJion(const std::string& showData, int64_
                 if (m && m->playerAbilitySpeed) m->playerAbilitySpeed->SetText(speed);
                 if (m && m->playerPvpScore) m->playerPvpScore->SetText(score);
             }
-            if (action) action();
+            Util::Evaluate(action);
         } else if (r->rs() == 1) {
             ApplyStaleDuel();
         }
@@ -498,7 +499,7 @@ void PVPSystem::SendMessage_TeamCancel(Action action) {
         const auto* r = Expect<PBNS::S2CTeamCancel>(reply, true);
         if (!r) return;
         if (r->rs() == 0) {
-            if (action) action();
+            Util::Evaluate(action);
         } else if (r->rs() == 1) {
             Log::Info("已开战，无法取消");
         }
@@ -563,7 +564,7 @@ void PVPSystem::OnTeamPoll(const google::protobuf::Message* message, Action acti
         SendMessage_UpdateAndActionInMateAgain(nullptr);
         Log::Info("战斗中");
     }
-    if (action) action();
+    Util::Evaluate(action);
 }
 
 // ---- invites -------------------------------------------------------------------------------------

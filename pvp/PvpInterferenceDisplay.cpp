@@ -23,6 +23,7 @@
 #include "engine/ui/Selectable.h"
 #include "ui/AyncSpriteLoader.h"
 #include "ui/LanguageManager.h"
+#include "ui/TweenHelpers.h"
 
 namespace tw = engine::tween;
 using engine::Vector3;
@@ -269,7 +270,7 @@ void PVPUICtr::GetPiaozi(int propID, const std::string& info, bool isUseByGanrao
                     if (engine::Transform* bubble = Child(owner->transform(), "PVPUpUIRoot/player2InfoObj/expressionRoot"))
                         bubble->sceneObject()->SetActive(false);
             });
-            if (auto* group = e->curCanvasGroup.get()) tw::Fade(group, 0.3f, 1.5f);
+            if (auto* group = e->curCanvasGroup.get()) TweenExtension::DOFade(group, 0.3f, 1.5f);
         }));
     });
 }
@@ -304,7 +305,7 @@ void PVPUICtr::CreatePlayer2GanRaoVfx(int propID, std::function<void()> action) 
             if (action) action();
             return;
         }
-        if (engine::Image* i = picture.get()) tw::Fade(i, 0, 0.25f);
+        if (engine::Image* i = picture.get()) TweenExtension::DoAlpha(i, 0, 0.25f);
         tw::Scale(o->transform(), 6, 0.5f)->OnComplete([self, ref, action] {
             if (PVPUICtr* c = self.get()) c->curVfxCreate.Free(ref);
             if (engine::SceneObject* done = ref.get()) done->SetActive(false);
@@ -386,7 +387,7 @@ engine::SceneObject* PVPUICtr::GetUpVFX(const std::string& _vfxName, int lianJiN
         tw::Tweens::Kill(text);
         text->SetColor(_color_Uplianji);
         text->SetText(engine::Format("x{0}", lianJiNum));
-        tw::Fade(text, 0, 1.5f);
+        TweenExtension::DoTextColor(text, 0, 1.5f);
     }
     engine::Ref<PVPUICtr> self = this;
     engine::Ref<engine::SceneObject> ref(number);

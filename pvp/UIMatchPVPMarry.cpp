@@ -523,6 +523,14 @@ void UIMatchPVPMarry::SetPlayer1Data() {
     Show(DownTipsRoot.get(), false);
 }
 
+namespace {
+void SetButtonLabel(engine::Button* button, const std::string& text) {
+    if (!button) return;
+    engine::Text* label = button->sceneObject()->GetComponentInChildren<engine::Text>();
+    if (label) label->SetText(text);
+}
+}  // namespace
+
 void UIMatchPVPMarry::JoinRoom(int64_t number) {
     PlayeData& p = PlayeData::Instance();
     PVPSystem& s = Session();
@@ -547,7 +555,9 @@ void UIMatchPVPMarry::JoinRoom(int64_t number) {
     Show(DownTipsRoot.get(), true);
     SetText(roomNumberTxt.get(), "房间号:" + std::to_string(number));
     Show(roomidRoot.get(), true);
-    Show(dismantleTheRoomBtn.get(), false);
+    // The guest leaves by the button its owner dissolves the room with.
+    Show(dismantleTheRoomBtn.get(), true);
+    SetButtonLabel(dismantleTheRoomBtn.get(), "退出房间");
 }
 
 // The right card: the opponent (or, in a friend room, the guest) with its props.
@@ -575,14 +585,6 @@ void UIMatchPVPMarry::Player2JoinRoom(int provinceId, const std::string& showIco
     s.player2PVPData.selectProp1Id = id1;
     s.player2PVPData.selectProp2Id = id2;
 }
-
-namespace {
-void SetButtonLabel(engine::Button* button, const std::string& text) {
-    if (!button) return;
-    engine::Text* label = button->sceneObject()->GetComponentInChildren<engine::Text>();
-    if (label) label->SetText(text);
-}
-}  // namespace
 
 void UIMatchPVPMarry::Player2InPreparation() {
     Show(shareBtn.get(), false);

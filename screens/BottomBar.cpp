@@ -14,7 +14,6 @@
 #include "player/PlayeData.h"
 #include "screens/ScreenOpeners.h"
 #include "screens/ScreenUtil.h"
-#include "screens/UIMatchMain.h"
 #include "ui/UIManager.h"
 
 ENGINE_REGISTER_COMPONENT(BtnSelected);
@@ -98,6 +97,22 @@ void BtnSelected::Start() {
     RefreBtnStatu();
 }
 
+void BtnSelected::Update() {
+    UIManager* ui = UIManager::Instance();
+    if (!started_ || !ui) return;
+    const auto& open = ui->UIList();
+    for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        if (!*it || (*it)->IsClose()) continue;
+        for (EWindows w : kOrder) {
+            if ((*it)->Type() != TypeOf(w)) continue;
+            if (TabOf(w).isSelected) return;
+            Mark(w);
+            RefreBtnStatu();
+            return;
+        }
+    }
+}
+
 void BtnSelected::OnEnable() {
     for (int i = 0; i < 5; ++i) {
         Tab& t = tabs[static_cast<size_t>(i)];
@@ -115,24 +130,13 @@ void BtnSelected::OnDisable() {
     }
 }
 
-void BtnSelected::LockIcons() {
-    for (EWindows w : {EWindows::MoreGame, EWindows::PVP, EWindows::Rank})
-        if (Tab& t = TabOf(w); t.image) t.image->SetSprite(iLock);
-}
-
 void BtnSelected::RefreBtnStatu() {
-    const bool isNew = UIMatchMain::CheckIsNewPlayer();
-    if (!isNew) {
-        if (!isDone) {
-            for (EWindows w : {EWindows::MoreGame, EWindows::PVP, EWindows::Rank})
-                if (Tab& t = TabOf(w); t.image) t.image->SetSprite(t.oriSprite);
-            isDone = true;
-        }
-    } else if (PermanentUnlocking()) {
+    // The tabs open what the main menu's own buttons open, for new players too: no tab shows
+    // a lock that its screen's menu button does not have.
+    if (!isDone) {
         for (EWindows w : {EWindows::MoreGame, EWindows::PVP, EWindows::Rank})
             if (Tab& t = TabOf(w); t.image) t.image->SetSprite(t.oriSprite);
-    } else {
-        LockIcons();
+        isDone = true;
     }
     for (Tab& t : tabs) {
         if (!t.sw) continue;
@@ -164,7 +168,6 @@ void BtnSelected::RefreBtnStatu() {
             }
         }
     }
-    if (isNew && !PermanentUnlocking()) LockIcons();
 }
 
 void BtnSelected::SetFont(const std::shared_ptr<engine::Font>& font) {
@@ -173,12 +176,16 @@ void BtnSelected::SetFont(const std::shared_ptr<engine::Font>& font) {
         if (t.text) t.text->SetFont(font);
 }
 
-void BtnSelected::Select(EWindows w) {
+void BtnSelected::Mark(EWindows w) {
     for (int i = 0; i < 5; ++i) {
         Tab& t = tabs[static_cast<size_t>(i)];
         t.isSelected = kOrder[i] == w;
         t.sw = true;
     }
+}
+
+void BtnSelected::Select(EWindows w) {
+    Mark(w);
     ScreenUtil::Sound(3);
     ScreenOpeners::Open(ScreenOf(w));
     if (UIManager* ui = UIManager::Instance())
@@ -187,12 +194,6 @@ void BtnSelected::Select(EWindows w) {
 }
 
 void BtnSelected::OnTabClick(EWindows w) {
-    if (Lockable(w) && UIMatchMain::CheckIsNewPlayer()) {
-        ScreenUtil::Toast("暂未解锁");
-        if (PermanentUnlocking()) Select(w);
-        RefreBtnStatu();
-        return;
-    }
     Select(w);
     RefreBtnStatu();
 }
@@ -209,7 +210,8 @@ void BottomMenu::Update() {
                                          EUIType::UIMatchSetting,        EUIType::UIMatchRanking,
                                          EUIType::UIMatchPersonalData,   EUIType::UIMatchSkin,
                                          EUIType::UIMatchTodayTopicMain, EUIType::UIMatchPVPMarry,
-                                         EUIType::UIMatchAscendingSegment, EUIType::UIMatchGetItem};
+                                         EUIType::UIMatchAscendingSegment, EUIType::UIMatchGetItem,
+                                         EUIType::UIMatchHellModePlay};
     bool under = false;
     for (EUIType t : kUnder) under = under || (ui && ui->IsHasUI(t));
     if (canvas) canvas->SetSortingOrder(under ? 0 : kOverOrder);

@@ -1,7 +1,7 @@
 #pragma once
 // The bar of five tabs at the bottom of the menu scene (shop, more modes, home, PVP, segment
-// rewards), held by the loading overlay for the whole run. BtnSelected draws the tabs, locks
-// three of them for new players and opens the tab screens; BottomMenu, on the bar's canvas,
+// rewards), held by the loading overlay for the whole run. BtnSelected draws the tabs, lights
+// the one of the screen in front and opens the tab screens; BottomMenu, on the bar's canvas,
 // shows the bar outside a match and draws it below the listed popups.
 #include <array>
 #include <memory>
@@ -42,7 +42,6 @@ public:
     // The unlocked icons were restored since the start or the last daily reset.
     static inline bool isDone = false;
 
-    static bool Lockable(EWindows w) { return w == EWindows::MoreGame || w == EWindows::PVP || w == EWindows::Rank; }
     // The tester switch, honoured only in debug builds.
     static bool PermanentUnlocking();
     Tab& TabOf(EWindows w) { return tabs[static_cast<size_t>(static_cast<int>(w) - 1)]; }
@@ -54,13 +53,16 @@ public:
     void OnBtnRankClick() { OnTabClick(EWindows::Rank); }
 
     void Start() override;
+    // The lit tab follows the tab screen in front, however it was reached (a screen's own
+    // back button, a menu button, a result screen).
+    void Update() override;
     void OnEnable() override;
     void OnDisable() override;
     void VisitFields(engine::FieldVisitor& v) override;
 
 private:
     void Select(EWindows w);
-    void LockIcons();
+    void Mark(EWindows w);  // selects the tab and marks every tab to be redrawn
     std::array<engine::EventHandle, 5> clicks_{};
     bool started_ = false;
 };

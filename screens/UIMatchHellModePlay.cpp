@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/AppManager.h"
+#include "core/Util.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -86,7 +87,7 @@ void Play(bool& inFlight, std::function<void()> refresh, std::function<bool()> a
             PlayeData& q = PlayeData::Instance();
             ++q.physicalStrength;
             ++q.AdvGetPhysicalStrengthNum;
-            if (refresh) refresh();
+            Util::Evaluate(refresh);
             PlayerSystem::Instance().Save("PhysicalStrength", std::to_string(q.physicalStrength));
             PlayerSystem::Instance().Save("AdvGetPhysicalStrengthNum", std::to_string(q.AdvGetPhysicalStrengthNum));
         }, false);

@@ -5,6 +5,7 @@
 #include "core/AppManager.h"
 #include "core/AssetManager.h"
 #include "core/RoutineRunner.h"
+#include "core/Util.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -390,7 +391,7 @@ void UIMatchPlay::MoveStar(engine::Button* to, std::function<void()> callBack) {
     auto arrive = [starRef, callBack] {
         Sound(14);
         if (starRef) starRef->SetActive(false);
-        if (callBack) callBack();
+        Util::Evaluate(callBack);
     };
     if (!star || !to) {
         ScreenUtil::After(0.7f, arrive);

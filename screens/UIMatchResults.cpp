@@ -8,6 +8,7 @@
 #include "core/AssetManager.h"
 #include "core/RoutineRunner.h"
 #include "core/StateManager.h"
+#include "core/Util.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -428,7 +429,7 @@ engine::Routine UIMatchVictory::unlimitedTimeModeCoinMove(float duration, std::f
         co_await engine::WaitForSeconds{0.1f};
     }
     co_await engine::WaitForSeconds{1.0f};
-    if (then) then();
+    Util::Evaluate(then);
 }
 
 // ---- failure -----------------------------------------------------------------------------
@@ -632,7 +633,7 @@ void UIMatchFailure::Retry(int playType, std::function<void()> beforeRestart, st
             UIMatchFailure* ui = self.get();
             if (ui) ui->retryInFlight_ = false;
             if (!ui || !MatchSetUps::HasBattleId(battleId)) return;
-            if (beforeRestart) beforeRestart();
+            Util::Evaluate(beforeRestart);
             ui->RestartInPlace(modeSteps, stageMark1);
         });
 }
@@ -645,7 +646,7 @@ void UIMatchFailure::RestartInPlace(const std::function<void()>& modeSteps, bool
     }
     MatchServices::Instance().syncRecord();
     g->StartLevel_Num(0);
-    if (modeSteps) modeSteps();
+    Util::Evaluate(modeSteps);
     MatchSetUps::ResetMatchFlags(*g);
     MatchHud& hud = *MatchServices::Instance().hud;
     hud.SetComboText("");

@@ -8,6 +8,7 @@
 #include "core/AssetManager.h"
 #include "core/MainLoading.h"
 #include "core/RoutineRunner.h"
+#include "core/Util.h"
 #include "engine/Routine.h"
 #include "engine/Runtime.h"
 #include "player/PlayerNet.h"
@@ -340,7 +341,7 @@ void ReportBoughtSkin(int id, bool first, std::function<void()> taken,
             return;
         }
         engine::Log::Warning("皮肤购买上报无应答，稍后重发: " + std::to_string(id));
-        if (unanswered) unanswered();
+        Util::Evaluate(unanswered);
         KStore::RoutineRunner::Run(AfterPause([id, taken, refused] { ReportBoughtSkin(id, false, taken, refused, nullptr); }));
     });
 }

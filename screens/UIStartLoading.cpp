@@ -143,13 +143,6 @@ void UIStartLoading::AgeBtnClick() {
     if (ageTips) ageTips->SetActive(true);
 }
 
-PBNS::C2SUserLogin UIStartLoading::LoginRequest(const LoginData& data) {
-    if (data.loginType >= 0 && data.loginType <= 3) return BuildUserLogin(data);
-    PBNS::C2SUserLogin msg;
-    msg.set_logintype(data.loginType);
-    return msg;
-}
-
 void UIStartLoading::LoginBtnClick() {
     if (LoginBtn) LoginBtn->sceneObject()->SetActive(false);
     ServerCtrl::Instance().RunLogin([](const LoginData* data) {
@@ -161,7 +154,7 @@ void UIStartLoading::LoginBtnClick() {
             fail();
             return;
         }
-        PlayerSystem::Instance().SendMessage_UserLogin(LoginRequest(*data), [fail](bool ok) {
+        PlayerSystem::Instance().SendMessage_UserLogin(BuildUserLogin(*data), [fail](bool ok) {
             if (ok) ServerCtrl::SendPlayerLogin();
             else fail();
         });

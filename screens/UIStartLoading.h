@@ -52,9 +52,6 @@ public:
     void CloseUI() { Close(); }
     // The login button: the account login run from this screen.
     void LoginBtnClick();
-    // The account-login request the button sends: by login type 0 to 3 as the boot login
-    // builds it; any other type carries the type alone.
-    static PBNS::C2SUserLogin LoginRequest(const LoginData& data);
     void AgeBtnClick();
 
     void DoStart() override;

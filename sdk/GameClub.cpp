@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/Util.h"
 #include "engine/Log.h"
 #include "engine/Reflection.h"
 #include "engine/ui/Selectable.h"
@@ -101,7 +102,7 @@ void GetUserInfoComponent::SetUILimit(EUIType limit) {
 }
 
 void GetUserInfoComponent::Awake() {
-    BaseUserInfoComponent* c = sceneObject()->GetOrAddComponent<BaseUserInfoComponent>();
+    BaseUserInfoComponent* c = ComponentHostExtendtions::GetOrAddComponent<BaseUserInfoComponent>(this);
     Component = engine::Ref<BaseUserInfoComponent>(c);
     if (c) c->UILimint = _UILimit;
 }

@@ -9,6 +9,7 @@
 #include "core/NativeTool.h"
 #include "core/SafeWebRequest.h"
 #include "net/HttpService.h"
+#include "net/socket/MsgHandler.h"
 #include "engine/DateTime.h"
 #include "engine/assets/Texture.h"
 #include "engine/codec/Base64.h"
@@ -47,6 +48,7 @@ void SDKManager::Install() {
     });
     // The reachability the transport watches (event 101): the device's network state.
     HttpService::Instance().SetReachabilityProbe([] { return KTToolPlatform::Instance().KTGetNetworkState() != 0; });
+    MsgHandler::Instance().SetReachabilityProbe([] { return KTToolPlatform::Instance().KTGetNetworkState(); });
     KStore::SafeWebRequestManager::SetDialog([](const std::string& title, const std::string& text,
                                                 const std::string& confirm, const std::string& cancel,
                                                 std::function<void(bool)> answer) {
@@ -233,7 +235,7 @@ void ADVCallBackEvent::DoUpdate() {
                     auto action = std::move(videoCallBack);
                     videoCallBack = nullptr;
                     action();
-                    KStore::EventManager::Instance().NotifyEvent(EventDefine::OnADVFinish);
+                    KStore::EventManager::Instance().NotifyEvent(EventDefine::OnADVFinish, KStore::ObjectArray{});
                 } else {
                     engine::Log::Error("视频回调：videoActionInvoke() why videoCallBack is null!!!");
                 }

@@ -152,6 +152,27 @@ const char* const kMigrations[] = {
     UPDATE players SET played_ms = 86400000, best_pvp_score = MIN(5000, MAX(pvp_score, COALESCE(
         (SELECT CAST(value AS INTEGER) FROM kv WHERE kv.uid = players.uid AND kv.key = 'segmentUIMaxScore'), 0)));
     )sql",
+    // 7: believed play credited once per stretch of time, and the server days it fell on
+    // (players past the young stage before this step count as players of long standing).
+    R"sql(
+    ALTER TABLE players ADD COLUMN credited_until_ms INTEGER NOT NULL DEFAULT 0;
+    ALTER TABLE players ADD COLUMN play_days INTEGER NOT NULL DEFAULT 0;
+    ALTER TABLE players ADD COLUMN last_play_day INTEGER NOT NULL DEFAULT -1;
+    UPDATE players SET play_days = 3 WHERE played_ms >= 1800000;
+    )sql",
+    // 8: each account's open id (its key past the last ':'; none for a user name's "0:"
+    // key), so the older forms of an open id's key are found by one index seek.
+    R"sql(
+    ALTER TABLE accounts ADD COLUMN open_id TEXT;
+    UPDATE accounts SET open_id = substr(login_key, length(rtrim(login_key, replace(login_key, ':', ''))) + 1)
+        WHERE login_key NOT LIKE '0:%';
+    CREATE INDEX accounts_by_open_id ON accounts (open_id);
+    )sql",
+    // 9: a finished match's result: won, and whether a challenge skin was booked against it.
+    R"sql(
+    ALTER TABLE battles ADD COLUMN won INTEGER NOT NULL DEFAULT 0;
+    ALTER TABLE battles ADD COLUMN skin_booked INTEGER NOT NULL DEFAULT 0;
+    )sql",
 };
 
 }  // namespace

@@ -165,8 +165,13 @@ std::string GameService::BookSkin(Context& ctx, int id, int way) {
             break;
         case 1:
         case 2:
-        case 3:
             if (skin->getSkin != way && !gift) return refuse("not a skin of that kind", "皮肤无效");
+            break;
+        case 3:
+            if (gift) break;
+            if (skin->getSkin != 3) return refuse("not a skin of that kind", "皮肤无效");
+            // A challenge's prize: one won match the server booked for each.
+            if (!ctx.store->TakeWonBattle(ctx.uid)) return refuse("no won match to book it against", "皮肤无效");
             break;
         case 5: {
             if (gift) break;

@@ -405,7 +405,7 @@ std::string GameService::Run(Database& db, const Binding& binding, const Package
     ctx.sessionId = sessionId;
     std::string reply = binding.handler(*this, ctx, Body(package));
     if (!ctx.tx) return reply;  // refused before the transaction
-    for (const auto& s : ctx.settlements) Settle(store, s);
+    for (const auto& s : ctx.settlements) Settle(store, s, ctx.nowMs);
     if (ctx.rollback) return reply;  // only handlers that never touch the duel hub refuse so
     if (!ctx.tx->Commit()) {
         // Nothing of this request reached the file: answer so, and keep the duel outcomes for
@@ -552,10 +552,13 @@ std::string GameService::UserLogin(Context& ctx, const PBNS::C2SUserLogin& req, 
             break;
     }
     if (key.empty()) return {};  // an empty session id is the login's own refusal
-    // An account made under the key of an older server moves to the one key once.
-    if (!legacyKey.empty()) ctx.store->RenameAccount(legacyKey, key);
+    // An account made under a key of an older server moves to the one key once: the login's
+    // own older form first, then any other the token service accepts, in key order.
+    if (!legacyKey.empty() && !ctx.store->FindAccount(key))
+        if (auto older = OlderAccountKey(*ctx.store, std::string_view(key).substr(2), legacyKey))
+            ctx.store->RenameAccount(*older, key);
     if (!ctx.store->FindAccount(key))
-        if (std::string refused = AdmitNew(*ctx.store, ctx.nowMs, NewKind::Account); !refused.empty()) return refused;
+        if (std::string refused = AdmitNew(*ctx.store, NewKind::Account); !refused.empty()) return refused;
     auto uid = ctx.store->FindOrCreateAccount(key, req.logintype(), ctx.nowMs);
     if (!uid) return "账号创建失败";
     std::string session = RandomHex(24);
@@ -646,7 +649,7 @@ std::string GameService::PlayerDataSave(Context& ctx, const PBNS::C2SPlayerDataS
         if (!valid(e.key(), e.value())) return kBadRequest;
     ClaimRecords claims;
     if (!req.datakey().empty() && ClaimRepeated(ctx, req.datakey(), req.datavalue(), &claims)) return kAlreadyClaimed;
-    if (DatabaseFull(*ctx.store, "stored value", PastYoungStage(ctx.Player()))) return kStorageFull;
+    if (DatabaseFull(*ctx.store, "stored value", OfLongStanding(ctx.Player(), ctx.nowMs))) return kStorageFull;
     for (const auto& e : req.keyvaluemap())
         if (ClaimRepeated(ctx, e.key(), e.value(), &claims)) return kAlreadyClaimed;
     if (!req.datakey().empty()) ctx.store->KvSet(ctx.uid, req.datakey(), req.datavalue());
@@ -708,7 +711,7 @@ std::string GameService::GamePass(Context& ctx, const PBNS::C2SGamePass& req, PB
     auto battle = ctx.store->Battle(req.battleid());
     if (!battle || battle->uid != ctx.uid || battle->finished) return "对局无效";
     if (req.score() < 0 || req.usetimems() < 0 || !ScoreBelievable(ctx, *battle, req.score())) return kBadRequest;
-    ctx.store->FinishBattle(req.battleid());
+    ctx.store->FinishBattle(req.battleid(), req.iswin());
     if (req.iswin()) {
         ctx.store->AddDay(ctx.uid, ctx.today, battle->playType, 0, 1);
         ctx.store->AddTotalPass(ctx.uid, battle->playType);
@@ -719,7 +722,7 @@ std::string GameService::GamePass(Context& ctx, const PBNS::C2SGamePass& req, PB
         p.utMaxScore = req.score();
         p.utInRankCount += 1;
     }
-    CreditPlay(p, *battle, ctx.nowMs);
+    CreditMatch(p, *battle, req.score(), ctx.nowMs);
     ctx.store->SavePlayer(p);
     FillBase(*ctx.store, p, ctx.today, reply.mutable_playerinfobase());
     return {};
@@ -878,7 +881,7 @@ std::string GameService::TeamCreateOrJoin(Context& ctx, const PBNS::C2STeamCreat
     PvpProfile me = ProfileOf(ctx.Player());
     bool limited = false;
     int rs = WithPvp(ctx, [&](PvpHub& hub) {
-        if (req.roomowneruid() != 0 && !hub.TakeRoomAction(ctx.uid, ctx.nowMs)) {
+        if (req.roomowneruid() != 0 && !hub.TakeRoomAction(ctx.uid, clock_.RateNowMs())) {
             limited = true;
             return -1;
         }
@@ -894,7 +897,7 @@ std::string GameService::TeamCreateOrJoin(Context& ctx, const PBNS::C2STeamCreat
 std::string GameService::TeamSearch(Context& ctx, const PBNS::C2STeamSearch& req, PBNS::S2CTeamSearch& reply) {
     // Only reads the hub (no clock step), so no duel outcome comes out to be booked.
     std::lock_guard lock(pvpMutex_);
-    if (!pvp_->TakeRoomAction(ctx.uid, ctx.nowMs)) return RoomActionsRefused(ctx.uid);
+    if (!pvp_->TakeRoomAction(ctx.uid, clock_.RateNowMs())) return RoomActionsRefused(ctx.uid);
     pvp_->Search(req.roomowneruid(), &reply);
     return {};
 }
@@ -914,7 +917,7 @@ std::string GameService::TeamReadyJoin(Context& ctx, const PBNS::C2STeamReadyJoi
                                        PBNS::S2CTeamReadyJoin& reply) {
     bool limited = false;
     reply.set_rs(WithPvp(ctx, [&](PvpHub& hub) {
-        if (!hub.TakeRoomAction(ctx.uid, ctx.nowMs)) {
+        if (!hub.TakeRoomAction(ctx.uid, clock_.RateNowMs())) {
             limited = true;
             return 1;
         }

@@ -84,7 +84,7 @@ public:
     // text (logged). Both count against the new-account rate, each on its own, and stop once
     // the database is full.
     enum class NewKind { Account, InstallKey };
-    std::string AdmitNew(Store& store, int64_t nowMs, NewKind kind);
+    std::string AdmitNew(Store& store, NewKind kind);
     // Books a goods delivery for a player; its gift count comes from the JSON text.
     bool AddDelivery(int64_t uid, const std::string& id, const std::string& goodsJson);
 
@@ -136,20 +136,24 @@ private:
 
     // The rules, each file an area of them beside the handlers they bound.
     // Accounts and keys (AccountRules.cpp): AdmitNew (public), the young stage, the
-    // database file's cap and its reserve for accounts past the young stage (`grown`).
+    // database file's cap and its reserve for players of long standing (`grown`).
     static bool PastYoungStage(const PlayerRow& p);
+    static bool OfLongStanding(const PlayerRow& p, int64_t nowMs);
     bool DatabaseFull(Store& store, const char* what, bool grown);
     // Matches and duels (MatchRules.cpp).
     // "" when the player may start one more match now (counted), else the refusal.
     std::string AdmitMatchStart(Context& ctx);
     // The same for a duel application.
     std::string AdmitDuelApply(Context& ctx);
-    // Believed play of a reported match, on the server's clock.
-    static void CreditPlay(PlayerRow& p, const BattleRow& battle, int64_t nowMs);
+    // Believed play from `startMs` to `nowMs` (at most `atMostMs`), each stretch of time
+    // credited once, and the server day it falls on.
+    static void CreditPlay(PlayerRow& p, int64_t startMs, int64_t nowMs, int64_t atMostMs);
+    // That of a reported match: none for a score of 0, at most so much a point.
+    static void CreditMatch(PlayerRow& p, const BattleRow& battle, int score, int64_t nowMs);
     // Whether a match's reported score is one the time since its start allows.
     bool ScoreBelievable(Context& ctx, const BattleRow& battle, int score);
     static PvpProfile ProfileOf(const PlayerRow& p);
-    void Settle(Store& store, const PvpSettlement& s);
+    void Settle(Store& store, const PvpSettlement& s, int64_t nowMs);
     static std::string RoomActionsRefused(int64_t uid);
     // Economy and store (EconomyRules.cpp).
     // A gold (or diamond) edit "amount_reason" applied to the player's row; "" or the refusal.

@@ -240,6 +240,14 @@ struct HttpServer::Impl {
     // full the first of them gives way to a newcomer.
     using IdleList = std::list<std::weak_ptr<Session>>;
     IdleList idleUnused, idleAnswered;
+    // Connections inside a request's header or body, in the order their requests began: with
+    // no idle one, the first of them that began `slowRequestMs` ago gives way.
+    struct Reading {
+        std::chrono::steady_clock::time_point since;
+        std::weak_ptr<Session> session;
+    };
+    using ReadingList = std::list<Reading>;
+    ReadingList reading;
 
     // One I/O context per I/O thread; each connection stays on one of them.
     std::vector<std::unique_ptr<net::io_context>> contexts;
@@ -254,7 +262,9 @@ struct HttpServer::Impl {
     void Accept();
     void Register(const std::shared_ptr<Session>& s);
     void Unregister(Session& s);
-    // The oldest idle connection, taken off its list (under `mutex`); none when none waits.
+    // The connection that gives way to a newcomer, taken off its list and marked evicted
+    // (under `mutex`): the oldest idle one, else the oldest request begun `slowRequestMs` ago
+    // and not in yet; none when there is neither.
     std::shared_ptr<Session> TakeOldestIdle();
     bool Listen(int port);
 };
@@ -274,13 +284,13 @@ public:
     std::list<std::weak_ptr<Session>>::iterator self_;
     std::optional<IdleList::iterator> idle_;  // in idleUnused or idleAnswered
     IdleList* idleList_ = nullptr;
+    std::optional<ReadingList::iterator> reading_;
+    bool evicted_ = false;  // taken to make room: nothing more of it runs
 
-    // Closes the connection when it still waits for a request (a request that began
-    // meanwhile goes on).
+    // Closes a connection the table gave up (`evicted_` set when it was taken): bytes it
+    // sent meanwhile are dropped unread, so no request of it runs without its answer.
     void Evict() {
-        net::post(stream_.get_executor(), [self = shared_from_this()] {
-            if (self->waiting_) self->Close();
-        });
+        net::post(stream_.get_executor(), [self = shared_from_this()] { self->Close(); });
     }
 
     // On the stop: an idle or reading connection closes now; one whose request is queued or
@@ -298,21 +308,20 @@ private:
         if (server_.stopping) return Close();
         if (buffer_.size() > 0) return ReadHeader();
         // Idle: wait for the first byte of the next request.
-        if (sentAByte_) MarkIdle(true);
-        waiting_ = true;
+        if (sentAByte_ && !MarkIdle()) return Close();
         stream_.expires_after(milliseconds(server_.options.idleTimeoutMs));
         stream_.async_read_some(buffer_.prepare(kIdleReadBytes),
                                 [self = shared_from_this()](beast::error_code ec, size_t n) {
-                                    self->waiting_ = false;
                                     if (ec) return self->Close();
                                     self->sentAByte_ = true;  // from now on among the answered ones when idle
-                                    self->MarkIdle(false);
                                     self->buffer_.commit(n);
                                     self->ReadHeader();
                                 });
     }
 
     void ReadHeader() {
+        // Evicted while its bytes came in: they are dropped.
+        if (!StartRequest()) return Close();
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(kMaxHeaderBytes));
         // The declared length is judged once the header is in (OnHeader), the body's bytes
@@ -377,6 +386,7 @@ private:
     }
 
     void AnswerTooLarge() {
+        EndRequest();
         if (post_) return AnswerText({413, "text/plain", "request too large"}, false);
         AnswerBody(Refusal(0, "请求过大"), false);
     }
@@ -397,6 +407,8 @@ private:
             ec == net::error::operation_aborted || ec == net::error::connection_reset)
             return Close();
         if (ec) return AnswerStatus(http::status::bad_request);
+        // Given up by the table while the last bytes came in: it never runs.
+        if (!EndRequest()) return Close();
         stream_.expires_never();
         busy_ = true;
         auto req = parser_->release();
@@ -628,6 +640,7 @@ private:
     }
 
     void Write(bool keepAlive) {
+        EndRequest();
         stream_.expires_after(milliseconds(server_.options.writeTimeoutMs));
         http::async_write(stream_, response_, [self = shared_from_this(), keepAlive](beast::error_code ec, size_t) {
             if (ec || !keepAlive) return self->Close();
@@ -638,6 +651,7 @@ private:
     // ---- files ----
 
     void AnswerFile(std::string_view target, bool headOnly) {
+        EndRequest();
         faults_ = server_.routes.faults ? server_.routes.faults() : FileFaults{};
         if (faults_.httpError) return AnswerText({faults_.httpError, "text/plain", "injected failure"}, keepAlive_);
         int fd = server_.routes.files(target);
@@ -759,17 +773,37 @@ private:
         WaitForRequest();
     }
 
-    // Puts the connection on the answered idle list, or takes it off its idle list.
-    void MarkIdle(bool idle) {
+    // Puts the connection on the answered idle list; false when the table evicted it.
+    bool MarkIdle() {
         std::lock_guard lock(server_.mutex);
+        if (evicted_) return false;
+        idleList_ = &server_.idleAnswered;
+        idle_ = idleList_->insert(idleList_->end(), *self_);
+        return true;
+    }
+
+    // A request's first bytes are in: off the idle list, onto the reading one; false when
+    // the table evicted the connection.
+    bool StartRequest() {
+        std::lock_guard lock(server_.mutex);
+        if (evicted_) return false;
         if (idle_) {
             idleList_->erase(*idle_);
             idle_.reset();
         }
-        if (idle) {
-            idleList_ = &server_.idleAnswered;
-            idle_ = idleList_->insert(idleList_->end(), *self_);
+        if (!reading_) reading_ = server_.reading.insert(server_.reading.end(), {std::chrono::steady_clock::now(), *self_});
+        return true;
+    }
+
+    // The request is read (or answered unread): off the reading list; false when the table
+    // evicted the connection.
+    bool EndRequest() {
+        std::lock_guard lock(server_.mutex);
+        if (reading_) {
+            server_.reading.erase(*reading_);
+            reading_.reset();
         }
+        return !evicted_;
     }
 
     void Close() {
@@ -784,7 +818,6 @@ private:
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     http::response<http::string_body> response_;
-    bool waiting_ = false;   // for the first byte of a request (on the I/O thread)
     bool sentAByte_ = false;  // sent a request once
     const HttpRoutes::PostHandler* post_ = nullptr;  // the posted path's handler; none: the game
     uint64_t drainLeft_ = 0;
@@ -820,7 +853,8 @@ void HttpServer::Impl::Accept() {
             return;
         }
         // A full table: the oldest connection waiting between requests gives way (one that
-        // never sent a byte first); with none, or too many closes under way, the newcomer.
+        // never sent a byte first), else a request long in coming; with none, or too many
+        // closes under way, the newcomer.
         std::shared_ptr<Session> victim;
         bool refused = false;
         {
@@ -856,6 +890,7 @@ void HttpServer::Impl::Register(const std::shared_ptr<Session>& s) {
 void HttpServer::Impl::Unregister(Session& s) {
     std::lock_guard lock(mutex);
     if (s.idle_) s.idleList_->erase(*s.idle_);
+    if (s.reading_) reading.erase(*s.reading_);
     sessions.erase(s.self_);
     if (--live == 0) allClosed.notify_all();
 }
@@ -867,8 +902,21 @@ std::shared_ptr<HttpServer::Impl::Session> HttpServer::Impl::TakeOldestIdle() {
             if (auto s = it->lock()) {
                 list->erase(it);
                 s->idle_.reset();
+                s->evicted_ = true;
                 return s;
             }
+    // None idle: a request that has taken long to arrive (a socket sending a byte now and
+    // then) gives way, the oldest first; an honest one sends in well under that.
+    const auto begun = std::chrono::steady_clock::now() - milliseconds(options.slowRequestMs);
+    for (auto& r : reading) {
+        if (r.since > begun) break;
+        if (auto s = r.session.lock()) {
+            reading.erase(*s->reading_);
+            s->reading_.reset();
+            s->evicted_ = true;
+            return s;
+        }
+    }
     return nullptr;
 }
 

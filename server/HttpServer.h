@@ -36,7 +36,10 @@
 // `maxConnections` a new connection takes the place of the oldest one waiting between
 // requests (those that never sent a byte go first, then those waiting longest since their
 // last answer), so a table filled by idle sockets never keeps a player out; with none
-// waiting (every connection inside a request) the new one is closed at once. A request with more than one
+// waiting, the one whose request began first gives way when it began `slowRequestMs` ago (a
+// socket that trickles its requests a byte at a time holds no place for long), else the new
+// one is closed at once. A connection given way is closed and what it sent is dropped unread:
+// no request runs whose answer could not be written. A request with more than one
 // Content-Length, or a list or a conflict of them, is refused with 400.
 //
 // Stop(): no new connections; idle and reading connections close at once; requests queued
@@ -71,6 +74,9 @@ struct HttpOptions {
     int headerTimeoutMs = 10'000;
     int bodyTimeoutMs = 10'000;
     int writeTimeoutMs = 10'000;
+    // With the table full, a connection inside a request's header or body for this long gives
+    // way to a newcomer once no idle one is left.
+    int slowRequestMs = 2'000;
     // Also held below the process's open-file limit, with room for the database and logs.
     size_t maxConnections = 20'000;
 };

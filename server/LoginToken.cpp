@@ -168,56 +168,24 @@ std::string OpenIdOfKey(engine::ByteView publicKey) {
 
 namespace {
 
-// Steps through the accounts' keys, at most, when looking for an open id's older forms.
-constexpr int kMaxLegacyKeySteps = 1000;
-
-// How much of `key` fits the start of the older server's form "1:<game id>:<platform id>:",
-// each id a decimal number (an optional '-', then digits); `whole` when all of it does.
-size_t LegacyPrefixLength(std::string_view key, bool& whole) {
-    whole = false;
-    size_t i = 2;  // past "1:"
+// Whether `key` is one of the forms older servers gave `openId`: "2:<id>", "3:<id>" or
+// "1:<game id>:<platform id>:<id>", each of the two ids a decimal number (an optional '-',
+// then digits).
+bool IsOlderFormOf(std::string_view key, std::string_view openId) {
+    if (key.size() <= openId.size() + 1 || !key.ends_with(openId) || key[key.size() - openId.size() - 1] != ':')
+        return false;
+    const std::string_view prefix = key.substr(0, key.size() - openId.size());  // ends with ':'
+    if (prefix == "2:" || prefix == "3:") return true;
+    if (!prefix.starts_with("1:")) return false;
+    size_t i = 2;
     for (int part = 0; part < 2; ++part) {
-        if (i < key.size() && key[i] == '-') ++i;
+        if (i < prefix.size() && prefix[i] == '-') ++i;
         const size_t digits = i;
-        while (i < key.size() && key[i] >= '0' && key[i] <= '9') ++i;
-        if (i == digits || i == key.size() || key[i] != ':') return i;
+        while (i < prefix.size() && prefix[i] >= '0' && prefix[i] <= '9') ++i;
+        if (i == digits || i >= prefix.size() || prefix[i] != ':') return false;
         ++i;
     }
-    whole = true;
-    return i;
-}
-
-// Whether an account exists under one of the keys older servers gave the open id: "1:<id>",
-// "2:<id>", "3:<id>" or "1:<game id>:<platform id>:<id>", each matched exactly. The last form
-// is found by stepping over the distinct "1:<game id>:<platform id>:" prefixes in key order
-// (a few in practice), each step an index seek, so no scan of the accounts is needed.
-bool HasAccountOfOlderForm(Store& store, const std::string& openId) {
-    for (const char* form : {"1:", "2:", "3:"})
-        if (store.HasAccount(form + openId)) return true;
-    // Keys whose third character is '-' or a digit lie in ["1:-", "1::").
-    std::string from = "1:-";
-    bool inclusive = true;
-    for (int step = 0; step < kMaxLegacyKeySteps; ++step) {
-        auto key = store.NextLoginKey(from, inclusive, "1::");
-        if (!key) return false;
-        bool whole = false;
-        const size_t n = LegacyPrefixLength(*key, whole);
-        if (whole) {
-            if (store.HasAccount(key->substr(0, n) + openId)) return true;
-            from = key->substr(0, n - 1) + ";";  // past every key of this prefix
-            inclusive = true;
-        } else if (n < key->size() && static_cast<unsigned char>((*key)[n]) < 0xff) {
-            // Nothing that begins with key[0..n] fits the form: past all of them.
-            from = key->substr(0, n) + static_cast<char>((*key)[n] + 1);
-            inclusive = true;
-        } else {
-            from = *key;
-            inclusive = false;
-        }
-    }
-    engine::Log::Warning("[server] token request: gave up looking for the older account of open id " + openId +
-                         " after " + std::to_string(kMaxLegacyKeySteps) + " steps");
-    return false;
+    return i == prefix.size();
 }
 
 // A token request that parsed and whose signature its key makes.
@@ -276,7 +244,8 @@ HttpTextReply BindTokenRequest(std::string_view secret, const CheckedTokenReques
         if (bound->publicKeyHex != request.publicKeyHex)
             return Refused("the open id belongs to another install", request.openId);
         if (request.requestMs <= bound->lastRequestMs) return Refused("a request seen before", request.openId);
-    } else if (!request.keysOwnOpenId && !HasAccountOfOlderForm(store, request.openId)) {
+    } else if (!request.keysOwnOpenId && !store.HasAccount("1:" + request.openId) &&
+               !OlderAccountKey(store, request.openId)) {
         return Refused("the open id is not this key's", request.openId);
     } else if (admitNewKey) {
         if (std::string refused = admitNewKey(); !refused.empty())
@@ -288,6 +257,16 @@ HttpTextReply BindTokenRequest(std::string_view secret, const CheckedTokenReques
 }
 
 }  // namespace
+
+std::optional<std::string> OlderAccountKey(Store& store, std::string_view openId, std::string_view preferred) {
+    std::optional<std::string> found;
+    for (std::string& key : store.LoginKeysOfOpenId(openId)) {
+        if (!IsOlderFormOf(key, openId)) continue;
+        if (key == preferred) return key;
+        if (!found) found = std::move(key);
+    }
+    return found;
+}
 
 HttpTextReply AnswerTokenRequest(std::string_view secret, std::string_view body, int64_t nowMs, Store& store,
                                  const std::function<std::string()>& admitNewKey) {
@@ -306,7 +285,7 @@ void AddTokenService(HttpServer& http, GameService& service, std::string secret,
         if (!request) return reply;
         auto bind = [&](Store& store) {
             reply = BindTokenRequest(secret, *request, now, store,
-                                     [&] { return service.AdmitNew(store, now, GameService::NewKind::InstallKey); });
+                                     [&] { return service.AdmitNew(store, GameService::NewKind::InstallKey); });
         };
         if (!service.WithStore(bind))
             reply = {503, "application/json", R"({"error":"store unavailable"})"};

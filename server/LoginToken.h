@@ -85,6 +85,10 @@ HttpTextReply AnswerTokenRequest(std::string_view secret, std::string_view body,
 // Serves the token service on `http` (before it starts) with `service`'s store and secret;
 // `nowMs` is the publisher's wall clock.
 void AddTokenService(HttpServer& http, GameService& service, std::string secret, std::function<int64_t()> nowMs);
+// The key under which an older server stored the account of `openId` ("2:<id>", "3:<id>" or
+// "1:<game>:<platform>:<id>"): `preferred` when it is one of them, else the first in key
+// order; none when there is no such account. One index seek, however many accounts there are.
+std::optional<std::string> OlderAccountKey(Store& store, std::string_view openId, std::string_view preferred = {});
 // What an install signs for a token.
 std::string TokenRequestText(std::string_view openId, std::string_view publicKeyHex, int64_t requestMs);
 // The open id of an install's public key: "kt_" and 40 hex digits of its SHA-256.

@@ -24,8 +24,10 @@ constexpr int64_t kPlayTimeGraceMs = 5000;
 // more covers rounding.
 constexpr double kBestPairScore = 0.5 * 20 + 0.5;
 constexpr double kMaxPairsPerSecond = 3.0;
-// The most of believed play one match report credits: a long honest match.
+// The most of believed play one match report credits: a long honest match; and per point of
+// its score (an honest player scores a point every few seconds).
 constexpr int64_t kMaxCreditedMatchMs = 10 * 60'000;
+constexpr int64_t kCreditedMsPerPoint = 20'000;
 // Duel paces (seconds a pair) the server keeps: the fastest it believes, and the slowest
 // honest duel's that gives a sample (half of a 20-pair level in the 180 s duel).
 constexpr double kFastestPvpPace = 0.25;
@@ -34,7 +36,7 @@ constexpr double kSlowestPvpPace = 18.0;
 }  // namespace
 
 std::string GameService::AdmitMatchStart(Context& ctx) {
-    if (!matchStarts_.Take(ctx.uid, ctx.nowMs)) {
+    if (!matchStarts_.Take(ctx.uid, clock_.RateNowMs())) {
         engine::Log::Warning("[server] match start refused: uid " + std::to_string(ctx.uid) + " started " +
                              std::to_string(options_.battleStartsPerMinute) + " matches in the last minute");
         return kTooOften;
@@ -47,14 +49,26 @@ std::string GameService::AdmitMatchStart(Context& ctx) {
 std::string GameService::AdmitDuelApply(Context& ctx) {
     // Answered with the match start's text, never with rs 1 (which the client takes for a
     // duel still running and answers with an exit report).
-    if (duelApplies_.Take(ctx.uid, ctx.nowMs)) return {};
+    if (duelApplies_.Take(ctx.uid, clock_.RateNowMs())) return {};
     engine::Log::Warning("[server] duel application refused: uid " + std::to_string(ctx.uid) + " applied " +
                          std::to_string(options_.duelAppliesPerMinute) + " times in the last minute");
     return kTooOften;
 }
 
-void GameService::CreditPlay(PlayerRow& p, const BattleRow& battle, int64_t nowMs) {
-    p.playedMs += std::clamp<int64_t>(nowMs - battle.startedMs, 0, kMaxCreditedMatchMs);
+void GameService::CreditPlay(PlayerRow& p, int64_t startMs, int64_t nowMs, int64_t atMostMs) {
+    // Each stretch of time once, however many matches were open over it.
+    const int64_t credit = std::clamp<int64_t>(nowMs - std::max(startMs, p.creditedUntilMs), 0, atMostMs);
+    if (credit <= 0) return;
+    p.playedMs += credit;
+    p.creditedUntilMs = nowMs;
+    if (const int64_t day = ServerClock::DayIndex(nowMs); day != p.lastPlayDay) {
+        p.playDays += 1;
+        p.lastPlayDay = day;
+    }
+}
+
+void GameService::CreditMatch(PlayerRow& p, const BattleRow& battle, int score, int64_t nowMs) {
+    CreditPlay(p, battle.startedMs, nowMs, std::min(kMaxCreditedMatchMs, std::max(0, score) * kCreditedMsPerPoint));
 }
 
 bool GameService::ScoreBelievable(Context& ctx, const BattleRow& battle, int score) {
@@ -90,7 +104,7 @@ PvpProfile GameService::ProfileOf(const PlayerRow& p) {
     return out;
 }
 
-void GameService::Settle(Store& store, const PvpSettlement& s) {
+void GameService::Settle(Store& store, const PvpSettlement& s, int64_t nowMs) {
     auto p = store.LoadPlayer(s.uid, clock_.Today());
     if (!p) return;
     if (!s.friendRoom) {
@@ -99,7 +113,8 @@ void GameService::Settle(Store& store, const PvpSettlement& s) {
     }
     p->pvpPlay += 1;
     if (s.won) p->pvpWin += 1;
-    p->playedMs += std::max<int64_t>(0, s.fightMs);
+    // A duel with no pair cleared is no play.
+    if (s.clearedPairs > 0) CreditPlay(*p, nowMs - s.fightMs, nowMs, s.fightMs);
     // A pace sample needs half the level's pairs believed cleared, timed on the server's clock.
     if (s.pairs > 0 && s.clearedPairs * 2 >= s.pairs && s.fightMs > 0) {
         double sample = std::clamp(static_cast<double>(s.fightMs) / 1000.0 / s.clearedPairs, kFastestPvpPace, kSlowestPvpPace);

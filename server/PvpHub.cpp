@@ -35,6 +35,13 @@ constexpr int kRobotSpeedSpread = 3;
 // a wider gap between two players says more about a pace sample than about the duel.
 constexpr int kMaxCreditedPaceGap = kRobotSpeedSpread;
 
+// The fastest robot a player of pace `s` (seconds a pair) meets: the bands' lowest draw,
+// never below 0.
+double FastestRobotPace(double s) {
+    const double spread = s >= 0 && s <= 7 ? 0.5 : s > 7 && s <= 12 ? 1 : s > 12 && s <= 18 ? 2 : 3;
+    return std::max(0.0, s - spread);
+}
+
 // Uses of one charged prop that `cleared` pairs can pay for, one more as slack.
 int ChargedUses(int cleared) { return std::max(0, cleared) * kChargePerPair / kChargeLimit + 1; }
 
@@ -474,6 +481,12 @@ int PvpHub::Exit(int64_t uid, const PBNS::C2SFightExit& exit, int64_t nowMs) {
                 me->cleared = timeUp ? claimed : std::min(claimed, ClearedAllowed(*room, nowMs));
                 me->scoreOnWin = BookedChange(*room, *me, true, change.scoreonwin(), nowMs);
                 me->scoreOnLost = BookedChange(*room, *me, false, change.scoreonlost(), nowMs);
+                // A loss the robot could not have won: over before it cleared the level at the
+                // fastest pace of the player's band (the time not run out), or with every pair
+                // claimed, gains nothing.
+                const double robotMs = room->modelNum * FastestRobotPace(me->profile.abilitySpeed) * 1000;
+                if (!won && ((!timeUp && static_cast<double>(elapsed) < robotMs) || claimed >= room->modelNum))
+                    me->scoreOnLost = std::min(me->scoreOnLost, 0);
                 // The duel's time on the server's clock, up to its time limit.
                 const int64_t fightMs = std::min<int64_t>(elapsed, int64_t{room->gameTimeSec} * 1000);
                 room->status = kRoomOver;

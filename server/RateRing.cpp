@@ -7,11 +7,8 @@ namespace gameserver {
 bool RateRing::Take(int64_t nowMs) {
     if (limit_ <= 0) return false;
     const bool full = times_.size() == static_cast<size_t>(limit_);
-    if (!times_.empty() && (full ? times_[(next_ + times_.size() - 1) % times_.size()] : times_.back()) > nowMs) {
-        times_.clear();
-        next_ = 0;
-    }
-    if (times_.size() < static_cast<size_t>(limit_)) {  // not full (or just forgotten)
+    if (!times_.empty()) nowMs = std::max(nowMs, full ? times_[(next_ + times_.size() - 1) % times_.size()] : times_.back());
+    if (!full) {
         times_.push_back(nowMs);
         return true;
     }

@@ -16,8 +16,8 @@ public:
     explicit RateRing(int limit = 0, int64_t windowMs = kWindowMs) : limit_(limit), windowMs_(windowMs) {}
 
     // Counts one event at `nowMs` when fewer than the limit fell in the window before it;
-    // false, counting nothing, otherwise. Times after `nowMs` (the clock was set back) are
-    // forgotten rather than held against the caller.
+    // false, counting nothing, otherwise. A time before the newest counted (a caller that
+    // read the clock a moment before another) counts as the newest: nothing is forgotten.
     bool Take(int64_t nowMs);
     // No event inside the window: the ring holds nothing a later Take would look at.
     bool Idle(int64_t nowMs) const;

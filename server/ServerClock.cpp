@@ -13,6 +13,12 @@ int64_t ServerClock::NowMs() const {
     return base + offset_.load();
 }
 
+int64_t ServerClock::RateNowMs() const {
+    if (frozen_.load()) return fixed_.load();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 void ServerClock::SetFixedNow(int64_t utcMs) {
     fixed_.store(utcMs);
     frozen_.store(true);

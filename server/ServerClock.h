@@ -27,6 +27,10 @@ public:
     static int64_t DayIndex(int64_t utcMs);
     int64_t Today() const { return DayIndex(NowMs()); }
 
+    // Milliseconds for rates ("so many in any minute"): a clock that never goes back and that
+    // the GM offset does not move (the frozen time in tests, else the steady clock).
+    int64_t RateNowMs() const;
+
 private:
     std::atomic<bool> frozen_{false};
     std::atomic<int64_t> fixed_{0};

@@ -22,6 +22,10 @@ inline constexpr int64_t kMaxStoreKeys = 512;
 // the server's clock): a young account's passes count for no region, its store quota is
 // small, and it stops at the database cap.
 inline constexpr int64_t kYoungPlayMs = 30 * 60'000;
+// The reserve above the database's cap is for players past the young stage whose believed
+// play fell on this many server days, or whose account is this old.
+inline constexpr int kLongStandingPlayDays = 3;
+inline constexpr int64_t kLongStandingAgeMs = 7 * 86'400'000LL;
 
 struct GameService::Context {
     int32_t cmd = 0;

@@ -19,8 +19,11 @@ std::optional<int64_t> Store::FindOrCreateAccount(const std::string& loginKey, i
         s.Bind(1, loginKey);
         if (s.Step()) return s.Int(0);
     }
-    Statement ins = db_.Prepare("INSERT INTO accounts (login_key, login_type, created_ms) VALUES (?1, ?2, ?3)");
-    if (!ins.Bind(1, loginKey).Bind(2, loginType).Bind(3, nowMs).Run()) return std::nullopt;
+    Statement ins = db_.Prepare(
+        "INSERT INTO accounts (login_key, login_type, created_ms, open_id) VALUES (?1, ?2, ?3, ?4)");
+    ins.Bind(1, loginKey).Bind(2, loginType).Bind(3, nowMs);
+    if (!loginKey.starts_with("0:")) ins.Bind(4, std::string_view(loginKey).substr(loginKey.rfind(':') + 1));
+    if (!ins.Run()) return std::nullopt;
     int64_t uid = db_.LastInsertId();
     if (uid <= 0 || uid >= (int64_t{1} << 31)) return std::nullopt;  // ids stay 32-bit
     Statement p = db_.Prepare("INSERT INTO players (uid, created_ms) VALUES (?1, ?2)");
@@ -52,14 +55,12 @@ bool Store::HasAccount(const std::string& loginKey) {
     return s.Step();
 }
 
-std::optional<std::string> Store::NextLoginKey(const std::string& from, bool inclusive, const std::string& before) {
-    Statement s = db_.Prepare(inclusive ? "SELECT login_key FROM accounts WHERE login_key >= ?1 AND login_key < ?2 "
-                                          "ORDER BY login_key LIMIT 1"
-                                        : "SELECT login_key FROM accounts WHERE login_key > ?1 AND login_key < ?2 "
-                                          "ORDER BY login_key LIMIT 1");
-    s.Bind(1, from).Bind(2, before);
-    if (!s.Step()) return std::nullopt;
-    return s.Text(0);
+std::vector<std::string> Store::LoginKeysOfOpenId(std::string_view openId) {
+    Statement s = db_.Prepare("SELECT login_key FROM accounts WHERE open_id = ?1 ORDER BY login_key");
+    s.BindUncopied(1, openId);
+    std::vector<std::string> keys;
+    while (s.Step()) keys.push_back(s.Text(0));
+    return keys;
 }
 
 int64_t Store::NewestTokenMs(int64_t uid) {
@@ -106,7 +107,7 @@ std::optional<PlayerRow> Store::LoadPlayer(int64_t uid, int64_t today) {
     Statement s = db_.Prepare(
         "SELECT name, icon_url, skin_id, province_id, next_province_id, province_change_day, gold, diamond,"
         " created_ms, pvp_score, pvp_play, pvp_win, pvp_speed, ut_max_score, ut_in_rank_count, best_pvp_score,"
-        " played_ms FROM players WHERE uid = ?1");
+        " played_ms, credited_until_ms, play_days, last_play_day FROM players WHERE uid = ?1");
     s.Bind(1, uid);
     if (!s.Step()) return std::nullopt;
     PlayerRow p;
@@ -128,6 +129,9 @@ std::optional<PlayerRow> Store::LoadPlayer(int64_t uid, int64_t today) {
     p.utInRankCount = static_cast<int>(s.Int(14));
     p.bestPvpScore = static_cast<int>(s.Int(15));
     p.playedMs = s.Int(16);
+    p.creditedUntilMs = s.Int(17);
+    p.playDays = static_cast<int>(s.Int(18));
+    p.lastPlayDay = s.Int(19);
     if (p.nextProvinceId >= 0 && today > p.provinceChangeDay) {
         p.provinceId = p.nextProvinceId;
         p.nextProvinceId = -1;
@@ -140,8 +144,8 @@ void Store::SavePlayer(const PlayerRow& p) {
     db_.Prepare(
            "UPDATE players SET name = ?2, icon_url = ?3, skin_id = ?4, province_id = ?5, next_province_id = ?6,"
            " province_change_day = ?7, gold = ?8, diamond = ?9, pvp_score = ?10, pvp_play = ?11, pvp_win = ?12,"
-           " pvp_speed = ?13, ut_max_score = ?14, ut_in_rank_count = ?15, best_pvp_score = ?16, played_ms = ?17"
-           " WHERE uid = ?1")
+           " pvp_speed = ?13, ut_max_score = ?14, ut_in_rank_count = ?15, best_pvp_score = ?16, played_ms = ?17,"
+           " credited_until_ms = ?18, play_days = ?19, last_play_day = ?20 WHERE uid = ?1")
         .Bind(1, p.uid)
         .Bind(2, p.name)
         .Bind(3, p.iconUrl)
@@ -159,6 +163,9 @@ void Store::SavePlayer(const PlayerRow& p) {
         .Bind(15, p.utInRankCount)
         .Bind(16, p.bestPvpScore)
         .Bind(17, p.playedMs)
+        .Bind(18, p.creditedUntilMs)
+        .Bind(19, static_cast<int64_t>(p.playDays))
+        .Bind(20, p.lastPlayDay)
         .Run();
 }
 
@@ -241,8 +248,17 @@ std::optional<BattleRow> Store::Battle(const std::string& battleId) {
     return BattleRow{s.Int(0), static_cast<int>(s.Int(1)), s.Int(2) != 0, s.Int(3)};
 }
 
-void Store::FinishBattle(const std::string& battleId) {
-    db_.Prepare("UPDATE battles SET finished = 1 WHERE battle_id = ?1").Bind(1, battleId).Run();
+void Store::FinishBattle(const std::string& battleId, bool won) {
+    db_.Prepare("UPDATE battles SET finished = 1, won = ?2 WHERE battle_id = ?1").Bind(1, battleId).Bind(2, won ? 1 : 0).Run();
+}
+
+bool Store::TakeWonBattle(int64_t uid) {
+    db_.Prepare(
+           "UPDATE battles SET skin_booked = 1 WHERE rowid = (SELECT rowid FROM battles WHERE uid = ?1 AND "
+           "finished = 1 AND won = 1 AND skin_booked = 0 ORDER BY rowid LIMIT 1)")
+        .Bind(1, uid)
+        .Run();
+    return db_.Changes() > 0;
 }
 
 void Store::AbandonBattles(int64_t uid, int keepOpen, int keepEnded) {

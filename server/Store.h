@@ -46,6 +46,9 @@ struct PlayerRow {
     int utInRankCount = 0;
     int bestPvpScore = 0;  // the highest trophy score a duel booked
     int64_t playedMs = 0;  // play the server believes: matches and duels on its own clock
+    int64_t creditedUntilMs = 0;  // believed play is credited up to this time (each stretch once)
+    int playDays = 0;             // server days with believed play
+    int64_t lastPlayDay = -1;     // the last of them
 };
 
 struct DayCount {
@@ -104,9 +107,8 @@ public:
     void RenameAccount(const std::string& from, const std::string& to);
     // Whether an account has the login key.
     bool HasAccount(const std::string& loginKey);
-    // The first login key from `from` on (after it unless `inclusive`) and before `before`,
-    // in key order; none when the range holds no more.
-    std::optional<std::string> NextLoginKey(const std::string& from, bool inclusive, const std::string& before);
+    // The login keys whose part past the last ':' is `openId` (none of a "0:" key), in key order.
+    std::vector<std::string> LoginKeysOfOpenId(std::string_view openId);
     // The issue time of the newest token that logged the account in (0: none yet).
     int64_t NewestTokenMs(int64_t uid);
     void SetNewestTokenMs(int64_t uid, int64_t issuedMs);
@@ -138,7 +140,10 @@ public:
     // Matches.
     void CreateBattle(const std::string& battleId, int64_t uid, int playType, int64_t nowMs);
     std::optional<BattleRow> Battle(const std::string& battleId);
-    void FinishBattle(const std::string& battleId);
+    void FinishBattle(const std::string& battleId, bool won);
+    // Marks one won match of the player, not yet used so, as the one a challenge skin was
+    // booked against; false when there is none.
+    bool TakeWonBattle(int64_t uid);
     // Keeps the player's `keepOpen` newest open battles open and ends the older ones as
     // abandoned (finished 2); of the ended ones only the `keepEnded` newest are kept.
     void AbandonBattles(int64_t uid, int keepOpen, int keepEnded);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "core/Util.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Template.h"
@@ -113,7 +114,7 @@ void DynamicInfinityListBase::InitRendererList(DynamicInfinityItem::OnSelect OnS
         engine::Log::Error("recycling list: the content and its viewport need rect transforms");
         return;
     }
-    mcanvasGroup = sceneObject()->GetOrAddComponent<engine::CanvasGroup>();
+    mcanvasGroup = ComponentHostExtendtions::GetOrAddComponent<engine::CanvasGroup>(this);
     cachePos = ContentScroll();
     mMaskSize = parentRect->sizeDelta();
     mScrollRect = parentRect->sceneObject()->GetComponent<engine::ScrollRect>();
@@ -154,9 +155,10 @@ void DynamicInfinityListBase::InitRendererList(DynamicInfinityItem::OnSelect OnS
         go->SetLayer(sceneObject()->layer());
         auto* item = go->GetComponent<DynamicInfinityItem>();
         if (!item) {
+            // The list stays uninitialised: no pool is better than a short one.
             engine::Log::Error("Render must extend DynamicInfinityItem");
             engine::Destroy(go);
-            continue;
+            return;
         }
         mList_items.emplace_back(item);
         DynamicRect cell = mDict_dRect[k];

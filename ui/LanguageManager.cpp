@@ -5,7 +5,7 @@
 #include <optional>
 #include <exception>
 
-#include "core/AssetLoading.h"
+#include "core/AssetManager.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Reflection.h"
@@ -215,12 +215,13 @@ void UITextLanguageTool::Start() {
 
 void UITextLanguageTool::SetLanguageText() {
     auto row = CSVText::GetText(id);
-    auto* text = GetComponent<engine::Text>();
-    if (row && text) text->SetText(row->text());
+    if (!Text) Text = GetComponent<engine::Text>();
+    if (row && Text) Text->SetText(row->text());
 }
 
 void UITextLanguageTool::VisitFields(engine::FieldVisitor& v) {
     v.Field("id", id);
+    v.Field("Text", Text);
     v.Field("imageLanguage", imageLanguage);
 }
 
@@ -231,14 +232,9 @@ std::string ImageLanguage::SpritePath() const {
 }
 
 void ImageLanguage::Awake() {
-    engine::Ref<engine::Image> image(GetComponent<engine::Image>());
+    image = GetComponent<engine::Image>();
     if (!image) return;
-    KStore::AssetLoading::LoadAssetAsync<engine::Sprite>(
-        SpritePath(),
-        [image](std::shared_ptr<engine::Sprite> sprite) {
-            if (image && sprite) image->SetSprite(sprite);
-        },
-        ".png");
+    if (auto sprite = KStore::AssetManager::Instance().LoadSprite(SpritePath(), "", ".png")) image->SetSprite(sprite);
 }
 
 void ImageLanguage::VisitFields(engine::FieldVisitor& v) { v.Field("imageName", imageName); }

@@ -90,6 +90,7 @@ private:
 class UITextLanguageTool : public engine::Behaviour {
 public:
     int32_t id = 0;
+    engine::Ref<engine::Text> Text;
     ELanguageType imageLanguage = ELanguageType::ZH_Hans;
     void Start() override;
     void SetLanguageText();
@@ -103,6 +104,9 @@ public:
     std::string SpritePath() const;
     void Awake() override;
     void VisitFields(engine::FieldVisitor& v) override;
+
+private:
+    engine::Ref<engine::Image> image;
 };
 
 class UIFontLanguageTool : public engine::Behaviour {

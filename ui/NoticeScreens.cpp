@@ -1,5 +1,6 @@
 #include "ui/NoticeScreens.h"
 
+#include "core/AssetManager.h"
 #include "engine/Log.h"
 #include "engine/Reflection.h"
 #include "engine/Runtime.h"
@@ -520,7 +521,7 @@ void UIOverlayTips::AddTip(const OverlayTipsData& data) {
         item = tips_recycleList.front().get();
         tips_recycleList.erase(tips_recycleList.begin());
     }
-    if (!item && TipPrototype) item = engine::Instantiate(TipPrototype.get());
+    if (!item && TipPrototype) item = KStore::AssetManager::Instance().Instantiate(TipPrototype.get(), false);
     if (!item) return;
     TipBind* bind = item->GetComponent<TipBind>();
     if (!bind) return;

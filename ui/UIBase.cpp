@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/AssetLoading.h"
+#include "core/Util.h"
 #include "engine/Log.h"
 #include "engine/Reflection.h"
 #include "engine/Template.h"
@@ -46,11 +47,6 @@ void UIBase::Guard(const char* step, const std::function<void()>& hook) {
     } catch (...) {
         engine::Log::Error(ClassName() + "." + step + " failed");
     }
-}
-
-int UIBase::CanvasOffset(const engine::Canvas* canvas) {
-    auto [it, fresh] = canvasOffsets_.try_emplace(canvas->GetInstanceID(), canvas->sortingOrder() % 100);
-    return it->second;
 }
 
 bool UIBase::Visible() const { return created && root && root->activeSelf(); }
@@ -131,8 +127,8 @@ void UIBase::SetMaskEffect(bool mask) {
 
 void UIBase::InitFullScreenProcess() {
     if (ui_binds) {
-        m_canvas = ui_binds->sceneObject()->GetOrAddComponent<engine::Canvas>();
-        ui_binds->sceneObject()->GetOrAddComponent<engine::GraphicRaycaster>();
+        m_canvas = ComponentHostExtendtions::GetOrAddComponent<engine::Canvas>(ui_binds.get());
+        ComponentHostExtendtions::GetOrAddComponent<engine::GraphicRaycaster>(ui_binds.get());
     }
     if (!fullFillScreen) return;
     engine::Log::Error(ClassName());

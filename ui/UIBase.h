@@ -83,9 +83,6 @@ public:
     void SetMaskAlpha(float alpha) { mask_color.a = alpha; }
     void SetLightIntensity(float intensity) { light_intensity = intensity; }
     int LastSortingOrder() const { return lastSortingOrder; }
-    // A canvas's offset inside the screen's band: its order in the template (remainder of
-    // 100, toward zero), recorded when the canvas is first banded so it never drifts.
-    int CanvasOffset(const engine::Canvas* canvas);
     // The screen's class name, for log lines.
     virtual std::string ClassName() const = 0;
 
@@ -184,7 +181,6 @@ private:
     bool will_show_mask = false;
     bool destroyed_ = false;
     std::vector<std::function<void()>> listenHandlers;
-    std::map<int, int> canvasOffsets_;  // by canvas instance id
 };
 
 template <typename T>

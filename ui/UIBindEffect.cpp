@@ -2,6 +2,7 @@
 
 #include "core/AssetLoading.h"
 #include "core/RoutineRunner.h"
+#include "core/Util.h"
 #include "engine/Log.h"
 #include "engine/Reflection.h"
 #include "engine/Time.h"
@@ -30,6 +31,7 @@ void UIBindEffect::SetUicanvas(engine::Canvas* canvas) { _uicanvas = canvas; }
 void UIBindEffect::SetSortingorder(int value) {
     m_sortingorder = value;
     if (!effectobj) renderers.clear();
+    if (!CollectionsExtendtions::IsNotNullNorEmpty(&renderers)) return;
     for (size_t i = 0; i < renderers.size(); ++i) {
         if (engine::Renderer* r = renderers[i].get()) {
             r->SetSortingOrder(value);
@@ -104,6 +106,7 @@ void UIBindEffect::SetActive(bool active) {
 
 void UIBindEffect::SetTextureOffsetY(float y) {
     mainTexOffsetY = y;
+    if (CollectionsExtendtions::IsNullOrEmpty(&renderers)) return;
     for (auto& ref : renderers) {
         engine::Renderer* r = ref.get();
         if (!r || !r->sharedMaterial() || !r->sharedMaterial()->HasProperty("_MainTex")) continue;
@@ -134,7 +137,7 @@ engine::Routine UIBindEffect::LoopEffect() {
         loopRoutine = {};
         co_return;
     }
-    const float interval = repInterval * 0.001f;
+    waitForSeconds = engine::WaitForSeconds(repInterval * 0.001f);
     int count = 0;
     for (;;) {
         UpdateActive();
@@ -145,7 +148,7 @@ engine::Routine UIBindEffect::LoopEffect() {
                 co_return;
             }
         }
-        co_await engine::WaitForSeconds(interval);
+        co_await waitForSeconds;
         if (!self) co_return;
     }
 }

@@ -65,6 +65,7 @@ private:
     bool isActive = true;
     std::vector<engine::Ref<engine::Renderer>> renderers;
     engine::Ref<engine::Canvas> _uicanvas;
+    engine::WaitForSeconds waitForSeconds{0};  // the replay interval
     engine::RoutineHandle loopRoutine;
     float mainTexOffsetY = -1;
 };

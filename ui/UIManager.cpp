@@ -272,9 +272,13 @@ bool UIManager::CreateFromTemplate(const std::shared_ptr<UIBase>& ui, engine::Sc
     if (top && ui->layer_order == UILayerOrder::Default) top->OnDisable();
     front->SetActive(true);
     go->transform()->SetParent(front->transform(), false);
-    go->transform()->SetLocalPosition({0, 0, 0});
+    // A screen whose root keeps clear of the notch has anchors off the centre: it is placed
+    // by its anchored position, which is its local position on a centred root.
+    auto* rt = engine::RectTransform::Of(go->transform());
+    if (rt) rt->SetAnchoredPosition3D({0, 0, 0});
+    else go->transform()->SetLocalPosition({0, 0, 0});
     go->transform()->SetLocalScale({1, 1, 1});
-    if (auto* rt = engine::RectTransform::Of(go->transform())) rt->SetSizeDelta({1, 1});
+    if (rt) rt->SetSizeDelta({1, 1});
     ui->BindToRoot(go);
     Insert(ui.get());
     return true;
@@ -337,7 +341,8 @@ void UIManager::ResetCanvasOrder(std::vector<std::shared_ptr<UIBase>>* list, UIL
             for (engine::Canvas* c : go->GetComponentsInChildren<engine::Canvas>(true)) {
                 if (c->sortingOrder() > kKeepOrderAbove) continue;
                 c->SetOverrideSorting(true);
-                c->SetSortingOrder(order + ui->CanvasOffset(c));
+                // Its offset is its current order's remainder of 100 (toward zero).
+                c->SetSortingOrder(order + c->sortingOrder() % 100);
             }
         }
         for (UIEffect* e : go->GetComponentsInChildren<UIEffect>(true))

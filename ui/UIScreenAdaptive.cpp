@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/NativeTool.h"
+#include "core/ReflectionUtils.h"
 #include "engine/Log.h"
 #include "engine/Reflection.h"
 #include "engine/Runtime.h"
@@ -20,6 +21,17 @@ ENGINE_REGISTER_COMPONENT(UICameraViewport);
 ENGINE_REGISTER_COMPONENT(UIFixPos);
 
 namespace {
+
+// The system-wide notch state, readable by name.
+[[maybe_unused]] const bool kStaticFieldsListed = [] {
+    using KStore::ReflectionUtils;
+    ReflectionUtils::RegisterStaticField("UIScreenAdaptive", "isNotch", &UIScreenAdaptive::isNotch);
+    ReflectionUtils::RegisterStaticField("UIScreenAdaptive", "notchRate", &UIScreenAdaptive::notchRate);
+    ReflectionUtils::RegisterStaticField("UIScreenAdaptive", "minigameNotchRate", &UIScreenAdaptive::minigameNotchRate);
+    ReflectionUtils::RegisterStaticField("UIScreenAdaptive", "newRateChange", &UIScreenAdaptive::newRateChange);
+    ReflectionUtils::RegisterStaticField("UIScreenAdaptive", "oldRateChange", &UIScreenAdaptive::oldRateChange);
+    return true;
+}();
 
 // The native answers are listened to once for the whole system (not once per panel).
 bool& subscribed() {
@@ -188,8 +200,9 @@ void UIBgAdaptive::ScaleBg() {
             width = r.width;
             height = r.height;
         }
-    if (width == 0 || height == 0) return;
     engine::Vector2 own = rect->sizeDelta();
+    // A stretched background has no size of its own to scale from.
+    if (width == 0 || height == 0 || own.x == 0 || own.y == 0) return;
     float s = 1;
     switch (mode()) {
         case Mode::Cover: s = std::max(width / own.x, height / own.y); break;

@@ -6,6 +6,7 @@
 
 #include "core/AssetManager.h"
 #include "core/TweenManager.h"
+#include "core/Util.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/assets/Resources.h"
@@ -169,7 +170,7 @@ void UIUtility::TweenScrollItem(EUIOpenType type, engine::RectTransform* rect, i
         }
         case EUIOpenType::FadeIn:
         case EUIOpenType::FadeOut: {
-            auto* group = rect->sceneObject()->GetOrAddComponent<engine::CanvasGroup>();
+            auto* group = SceneObjectUtil::AddComponent<engine::CanvasGroup>(rect->sceneObject());
             bool in = type == EUIOpenType::FadeIn;
             group->SetAlpha(in ? 0.0f : 1.0f);
             TweenManager::Instance().KillValueTweener(rect);
@@ -198,7 +199,7 @@ void UIUtility::TweenMovement(engine::RectTransform* rect, Vector3 movement, flo
     float p1 = duration, p2 = duration * 0.5f;
     engine::Ref<engine::CanvasGroup> g;
     if (needFadeIn) {
-        auto* group = rect->sceneObject()->GetOrAddComponent<engine::CanvasGroup>();
+        auto* group = SceneObjectUtil::AddComponent<engine::CanvasGroup>(rect->sceneObject());
         group->SetAlpha(0);
         g = group;
     }

@@ -9,8 +9,9 @@
 //   garbage: one player's saves on one connection for --garbage-seconds (8), alone (the
 //            baseline) and beside 32 connections posting 250 KB token requests with bad
 //            signatures: saves/s and p99 of each.
-//   table:   one process fills the server's connection table with silent sockets; a
-//            player's heartbeats on new connections beside them, and alone (the baseline).
+//   table:   one process fills the server's connection table with silent sockets, then
+//            with sockets each inside an unfinished header; a player's heartbeats on new
+//            connections beside them, and alone (the baseline).
 // --only=load|kill|garbage|table runs one round.
 #include <arpa/inet.h>
 #include <httplib.h>
@@ -329,9 +330,10 @@ std::pair<int, double> Heartbeats(int port, const std::string& session, int coun
     return {answered, ms.empty() ? 0 : ms[ms.size() / 2]};
 }
 
-// One process holds as many silent sockets as the server's table takes (up to 19,940, within
-// this process's open-file limit), then a player's heartbeats come on new connections.
-bool TableRound() {
+// One process holds as many sockets as the server's table takes (up to 19,940, within this
+// process's open-file limit), silent or each with a header begun (`trickle`), then a player's
+// heartbeats come on new connections.
+bool TableRound(bool trickle) {
     auto server = Start(BenchDir() / "table.db");
     if (!server) return false;
     const std::string session = Login(server->port, "player");
@@ -348,17 +350,19 @@ bool TableRound() {
             close(fd);
             break;
         }
+        if (trickle) send(fd, "POST /food HTTP/1.1\r\n", 21, MSG_NOSIGNAL);
         fds.push_back(fd);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the server takes them in
+    // The server takes them in; a header begun gives way once it began 2 s ago.
+    std::this_thread::sleep_for(std::chrono::milliseconds(trickle ? 2500 : 500));
     const long rss = RssKb(server->pid);
     auto [beside, besideMs] = Heartbeats(server->port, session, 20);
     for (int fd : fds) close(fd);
     Stop(*server);
     std::printf("table  heartbeats on new connections, alone (baseline): %d of 20 answered, median %.2f ms\n", alone,
                 aloneMs);
-    std::printf("table  heartbeats beside %zu silent sockets:           %d of 20 answered, median %.2f ms; RSS %.1f MB\n",
-                fds.size(), beside, besideMs, rss / 1024.0);
+    std::printf("table  heartbeats beside %zu %s %d of 20 answered, median %.2f ms; RSS %.1f MB\n", fds.size(),
+                trickle ? "sockets inside their headers:" : "silent sockets:          ", beside, besideMs, rss / 1024.0);
     return true;
 }
 
@@ -400,7 +404,7 @@ int main(int argc, char** argv) {
     if (only.empty() || only == "load") ok = LoadRound(loadSeconds) && ok;
     if (only.empty() || only == "kill") ok = KillRounds(killRounds) && ok;
     if (only.empty() || only == "garbage") ok = GarbageRound(garbageSeconds) && ok;
-    if (only.empty() || only == "table") ok = TableRound() && ok;
+    if (only.empty() || only == "table") ok = TableRound(false) && TableRound(true) && ok;
     std::error_code ec;
     fs::remove_all(BenchDir(), ec);
     return ok ? 0 : 1;

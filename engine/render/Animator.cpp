@@ -11,6 +11,24 @@ namespace engine {
 
 // ---- Animator ----------------------------------------------------------------------
 
+namespace {
+
+using ClipList = std::vector<std::shared_ptr<AnimationClip>>;
+
+const AnimationClip* FindClip(const ClipList& clips, const std::string& name) {
+    for (const auto& c : clips)
+        if (c && c->Name() == name) return c.get();
+    return nullptr;
+}
+
+// Adds `clip`, in place of one of its name.
+void PutClip(ClipList& clips, std::shared_ptr<AnimationClip> clip) {
+    std::erase_if(clips, [&](const auto& c) { return !c || c->Name() == clip->Name(); });
+    clips.push_back(std::move(clip));
+}
+
+}  // namespace
+
 int Animator::StringToHash(const std::string& name) {
     // FNV-1a, folded to int.
     std::uint32_t h = 2166136261u;
@@ -45,13 +63,38 @@ void Animator::AddTransition(const std::string& from, const std::string& trigger
 }
 
 void Animator::Begin(int state, float seconds, float fade) {
+    posed_ = false;
+    const float counted = seconds > 0 ? seconds : kClipBeforeStart;
     if (fade > 0 && current_) {
-        next_ = Playing{state, seconds};
-        fadeLeft_ = fade;
+        next_ = Playing{state, seconds, counted};
+        fadeLeft_ = fadeLength_ = fade;
     } else {
-        current_ = Playing{state, seconds};
+        current_ = Playing{state, seconds, counted};
         next_.reset();
-        fadeLeft_ = 0;
+        fadeLeft_ = fadeLength_ = 0;
+    }
+}
+
+void Animator::AddKeyframes(std::shared_ptr<AnimationClip> clip) {
+    if (clip) PutClip(clips_, std::move(clip));
+}
+
+const AnimationClip* Animator::Keyframes(const std::string& name) const { return FindClip(clips_, name); }
+
+void Animator::Apply(Playing& p, float weight) {
+    const State& s = states_[static_cast<size_t>(p.state)];
+    const std::string name = s.name;  // a listener may change the states
+    const float length = s.length;
+    const bool loop = s.loop;
+    const AnimationClip* clip = Keyframes(name);
+    const WrapMode wrap = loop ? WrapMode::Loop : WrapMode::ClampForever;
+    if (clip) clip->Sample(*sceneObject(), WrappedClipTime(p.time, length, wrap), weight);
+    const float from = p.counted, to = p.time;
+    if (to <= from) return;
+    p.counted = to;
+    for (const ClipEvent* e : ClipMoments(clip, from, to, length, wrap)) {
+        if (e) onClipEvent.Invoke(e->name);
+        else onStateEnd.Invoke(name);
     }
 }
 
@@ -125,19 +168,31 @@ void Animator::Step(float seconds) {
         }
     }
     current_->time += dt;
+    if (next_) next_->time += dt;
+    if (dt != 0 || !posed_) {
+        posed_ = true;
+        Apply(*current_, 1);
+        if (next_ && current_) {
+            float w = fadeLength_ > 0 ? std::clamp(1 - (fadeLeft_ - dt) / fadeLength_, 0.0f, 1.0f) : 1;
+            Apply(*next_, w);
+        }
+    }
+    if (!current_) return;
     if (next_) {
-        next_->time += dt;
         fadeLeft_ -= dt;
         if (fadeLeft_ <= 0) {
             current_ = next_;
             next_.reset();
-            fadeLeft_ = 0;
+            fadeLeft_ = fadeLength_ = 0;
         }
     }
     const State& s = states_[static_cast<size_t>(current_->state)];
     if (!next_ && !s.loop && !s.next.empty() && current_->time >= s.length) {
         int to = Find(s.next);
-        if (to >= 0) Begin(to, current_->time - s.length, 0);
+        if (to >= 0) {
+            Begin(to, current_->time - s.length, 0);
+            current_->counted = kClipBeforeStart;  // the part already played belongs to this pass
+        }
     }
 }
 
@@ -210,6 +265,7 @@ void Animator::VisitFields(FieldVisitor& v) {
     v.Field("defaultState", defaultState_);
     v.Field("clipNames", clipNames_);
     v.Field("clipLengths", clipLengths_);
+    v.Field("clips", clips_);
     v.Field("speed", speed_);
     v.Field("updateMode", updateMode_);
     auto keep = current_;
@@ -233,30 +289,69 @@ void Animation::AddClip(const std::string& name, float length, WrapMode wrap) {
     if (clip_.empty()) clip_ = name;
 }
 
+void Animation::AddClip(std::shared_ptr<AnimationClip> clip) {
+    if (!clip) return;
+    if (!(*this)[clip->Name()]) AddClip(clip->Name(), clip->length());
+    PutClip(clips_, std::move(clip));
+}
+
+const AnimationClip* Animation::Keyframes(const std::string& name) const { return FindClip(clips_, name); }
+
 AnimationState* Animation::operator[](const std::string& name) {
     for (auto& s : states_)
         if (s.name == name) return &s;
     return nullptr;
 }
 
+WrapMode Animation::WrapOf(const AnimationState& s) const {
+    if (s.wrapMode != WrapMode::Default) return s.wrapMode;
+    if (wrapMode_ != WrapMode::Default) return wrapMode_;
+    const AnimationClip* clip = Keyframes(s.name);
+    return clip ? clip->wrapMode() : WrapMode::Once;
+}
+
+void Animation::Pose(const AnimationState& s, float weight) {
+    if (const AnimationClip* clip = Keyframes(s.name))
+        clip->Sample(*sceneObject(), WrappedClipTime(s.time, s.length, WrapOf(s)), weight);
+}
+
 bool Animation::Play() { return Play(clip_); }
+
+void Animation::Start(AnimationState& target) {
+    fade_.reset();
+    for (auto& s : states_)
+        if (&s != &target) {
+            s.enabled = false;
+            s.time = 0;
+        }
+    target.enabled = true;
+    if (target.time >= target.length && target.speed >= 0) target.time = 0;
+}
 
 bool Animation::Play(const std::string& name) {
     AnimationState* target = (*this)[name];
     if (!target) return false;
-    for (auto& s : states_)
-        if (&s != target) {
-            s.enabled = false;
-            s.time = 0;
-        }
-    target->enabled = true;
-    if (target->time >= target->length && target->speed >= 0) target->time = 0;
+    Start(*target);
+    Pose(*target, 1);
     return true;
 }
 
-bool Animation::CrossFade(const std::string& name, float) { return Play(name); }
+bool Animation::CrossFade(const std::string& name, float fadeLength) {
+    AnimationState* target = (*this)[name];
+    if (!target) return false;
+    const AnimationState* from = nullptr;
+    for (const auto& s : states_)
+        if (s.enabled && &s != target) from = &s;
+    std::optional<Fade> fade;
+    if (from && fadeLength > 0) fade = Fade{from->name, from->time, fadeLength, fadeLength};
+    Start(*target);
+    fade_ = fade;
+    if (!fade_) Pose(*target, 1);
+    return true;
+}
 
 void Animation::Stop() {
+    fade_.reset();
     for (auto& s : states_) {
         s.enabled = false;
         s.time = 0;
@@ -264,6 +359,7 @@ void Animation::Stop() {
 }
 
 void Animation::Stop(const std::string& name) {
+    if (fade_ && fade_->from == name) fade_.reset();
     if (auto* s = (*this)[name]) {
         s->enabled = false;
         s->time = 0;
@@ -289,21 +385,53 @@ bool Animation::IsPlaying(const std::string& name) const {
 }
 
 void Animation::Step(float seconds) {
-    for (auto& s : states_) {
-        if (!s.enabled) continue;
-        s.time += seconds * s.speed;
-        WrapMode mode = s.wrapMode == WrapMode::Default ? wrapMode_ : s.wrapMode;
-        if (s.length <= 0 || s.time < s.length) continue;
-        switch (mode) {
-            case WrapMode::Loop:
-            case WrapMode::PingPong: s.time = std::fmod(s.time, s.length); break;
-            case WrapMode::ClampForever: s.time = s.length; break;
-            default:  // a clip played once ends and returns to its start
-                s.enabled = false;
-                s.time = 0;
-                break;
+    // The clip fading out plays on under the one fading in.
+    std::optional<float> weight;
+    if (fade_) {
+        fade_->left -= seconds;
+        fade_->time += seconds;
+        if (fade_->left <= 0) {
+            fade_.reset();
+        } else if (auto* from = (*this)[fade_->from]) {
+            AnimationState out = *from;
+            out.time = fade_->time;
+            Pose(out, 1);
+            weight = 1 - fade_->left / fade_->length;
         }
     }
+    std::vector<std::pair<std::string, bool>> raised;  // event names, and ends of clips (true)
+    for (auto& s : states_) {
+        if (!s.enabled) continue;
+        // A time set back (a rewind, a new play) starts a new pass.
+        const float from = s.counted > s.time ? (s.time > 0 ? s.time : kClipBeforeStart) : s.counted;
+        const float dt = seconds * s.speed;
+        s.time += dt;
+        const WrapMode mode = WrapOf(s);
+        if (dt > 0)
+            for (const ClipEvent* e : ClipMoments(Keyframes(s.name), from, s.time, s.length, mode))
+                raised.emplace_back(e ? e->name : s.name, !e);
+        s.counted = std::max(from, s.time);
+        if (s.length <= 0 || s.time < s.length) {
+            Pose(s, weight.value_or(1));
+            continue;
+        }
+        switch (mode) {
+            case WrapMode::Loop: s.time = std::fmod(s.time, s.length); break;
+            case WrapMode::PingPong: s.time = std::fmod(s.time, 2 * s.length); break;
+            case WrapMode::ClampForever: s.time = s.length; break;
+            default:  // a clip played once ends on its last key and rewinds
+                s.time = s.length;
+                Pose(s, weight.value_or(1));
+                s.enabled = false;
+                s.time = 0;
+                s.counted = kClipBeforeStart;
+                continue;
+        }
+        s.counted = s.time;
+        Pose(s, weight.value_or(1));
+    }
+    // Raised after the poses, so a listener may play, stop or destroy.
+    for (const auto& [name, end] : raised) (end ? onClipEnd : onClipEvent).Invoke(name);
 }
 
 void Animation::OnEnable() {
@@ -326,6 +454,11 @@ void Animation::SyncFromLists() {
             }
         states_.push_back(s);
     }
+    // Keyframed clips the lists do not name play for their own length.
+    for (const auto& c : clips_)
+        if (c && !(*this)[c->Name()]) AddClip(c->Name(), c->length());
+    // As with clips added by code, the first is the default unless one is named.
+    if (clip_.empty() && !states_.empty()) clip_ = states_.front().name;
 }
 
 void Animation::VisitFields(FieldVisitor& v) {
@@ -337,6 +470,7 @@ void Animation::VisitFields(FieldVisitor& v) {
     }
     v.Field("clipNames", clipNames_);
     v.Field("clipLengths", clipLengths_);
+    v.Field("clips", clips_);
     v.Field("defaultClipName", clip_);
     v.Field("playAutomatically", playAutomatically_);
     v.Field("wrapMode", wrapMode_);

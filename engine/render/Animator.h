@@ -1,12 +1,18 @@
 #pragma once
-// Animation state machines and legacy named clips. The stand-in animates no bones or
-// properties: it keeps which state or clip plays, for how long, and how far it is, so code
-// can play, cross-fade, fire triggers and wait for the end of a clip.
+// Animation state machines and legacy named clips. Each keeps which state or clip plays,
+// for how long and how far it is, and samples the keyframed clip of that name (the
+// template's "clips", AnimationClip.h) onto its object every frame: a transition or a
+// cross-fade blends the two clips over its duration. A paused or disabled component
+// samples nothing, so the objects stay where they stand. A clip's events and the end of
+// each pass are raised as they are passed, once per pass.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/Event.h"
 #include "engine/Object.h"
+#include "engine/render/AnimationClip.h"
 
 namespace engine {
 
@@ -25,9 +31,14 @@ enum class AnimatorUpdateMode { Normal = 0, UnscaledTime = 2 };
 // trigger transitions (from a state, or from any state when `from` is empty).
 // Templates give them as parallel lists: "stateNames", "stateLengths", "stateLoops",
 // "stateNext", "transitionFrom", "transitionTriggers", "transitionTo", "transitionDurations",
-// and "defaultState" (else the first state).
+// and "defaultState" (else the first state); "clips" lists the keyframed clips by path.
 class Animator : public Behaviour {
 public:
+    // A clip event's name, as the playing clip passes it.
+    Event<const std::string&> onClipEvent;
+    // A state's name, each time it plays to its length (a looping state: each cycle).
+    Event<const std::string&> onStateEnd;
+
     static int StringToHash(const std::string& name);
 
     void AddState(const std::string& name, float length, bool loop = false, const std::string& next = {});
@@ -40,6 +51,10 @@ public:
     };
     void AddClip(const std::string& name, float length);
     std::vector<Clip> animationClips() const;
+    // Keyframes for the state or clip of the clip's name (replacing one of that name).
+    void AddKeyframes(std::shared_ptr<AnimationClip> clip);
+    // The keyframed clip of that name, or null.
+    const AnimationClip* Keyframes(const std::string& name) const;
     // `duration` in seconds.
     void AddTransition(const std::string& from, const std::string& trigger, const std::string& to, float duration = 0);
     bool HasState(const std::string& name) const { return Find(name) >= 0; }
@@ -85,7 +100,8 @@ private:
     };
     struct Playing {
         int state;
-        float time;  // seconds
+        float time;     // seconds
+        float counted;  // the time up to which its events and ends were raised
     };
     int Find(const std::string& name) const;
     // The state's index, or -1 (logged for `what`) when there is none.
@@ -93,6 +109,9 @@ private:
     AnimatorStateInfo Info(const Playing& p) const;
     void Begin(int state, float seconds, float fade);
     void SyncFromLists();
+    // Samples the playing state, `weight` over what lies below it, and raises the events
+    // and ends it passed since it last counted.
+    void Apply(Playing& p, float weight);
 
     std::vector<State> states_;
     std::vector<Transition> transitions_;
@@ -100,6 +119,9 @@ private:
     std::optional<Playing> current_;
     std::optional<Playing> next_;
     float fadeLeft_ = 0;
+    float fadeLength_ = 0;
+    bool posed_ = false;  // the playing state's pose is written (a paused one needs no more)
+    std::vector<std::shared_ptr<AnimationClip>> clips_;
     float speed_ = 1;
     AnimatorUpdateMode updateMode_ = AnimatorUpdateMode::Normal;
 
@@ -112,8 +134,6 @@ private:
     std::string defaultState_;
 };
 
-enum class WrapMode { Default = 0, Once = 1, Loop = 2, PingPong = 4, ClampForever = 8 };
-
 struct AnimationState {
     std::string name;
     float length = 0;
@@ -121,14 +141,24 @@ struct AnimationState {
     float speed = 1;
     WrapMode wrapMode = WrapMode::Default;
     bool enabled = false;  // playing
+    float counted = kClipBeforeStart;  // the time up to which its events were raised
     float normalizedTime() const { return length > 0 ? time / length : 0; }
 };
 
 // Legacy named clips with lengths. Templates list "clipNames" and "clipLengths", the
-// default "defaultClipName" and "playAutomatically".
+// default "defaultClipName", "playAutomatically" and the keyframed "clips" by path. A
+// clip's wrap mode is its state's, else the component's, else the keyframed clip's.
+// Played once, a clip ends on its last key; ClampForever holds it there and plays on.
 class Animation : public Behaviour {
 public:
+    Event<const std::string&> onClipEvent;
+    // A clip's name, each time it plays to its length (a looping clip: each cycle).
+    Event<const std::string&> onClipEnd;
+
     void AddClip(const std::string& name, float length, WrapMode wrap = WrapMode::Default);
+    // A keyframed clip; a new clip name gets the clip's own length.
+    void AddClip(std::shared_ptr<AnimationClip> clip);
+    const AnimationClip* Keyframes(const std::string& name) const;
     int GetClipCount() const { return static_cast<int>(states_.size()); }
     // The clip's state, or null when there is no such clip.
     AnimationState* operator[](const std::string& name);
@@ -161,10 +191,22 @@ public:
 
 private:
     void SyncFromLists();
+    WrapMode WrapOf(const AnimationState& s) const;
+    // Makes `target` the one clip playing, from its start unless it is midway.
+    void Start(AnimationState& target);
+    // Writes the clip's pose at the state's time, `weight` over what lies below it.
+    void Pose(const AnimationState& s, float weight);
+    struct Fade {
+        std::string from;  // the clip fading out
+        float time = 0;    // its time
+        float left = 0, length = 0;
+    };
+    std::optional<Fade> fade_;
+    std::vector<std::shared_ptr<AnimationClip>> clips_;
     std::vector<AnimationState> states_;
     std::string clip_;
     bool playAutomatically_ = true;
-    WrapMode wrapMode_ = WrapMode::Once;
+    WrapMode wrapMode_ = WrapMode::Default;
     std::vector<std::string> clipNames_;
     std::vector<float> clipLengths_;
 };

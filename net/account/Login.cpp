@@ -124,9 +124,12 @@ PBNS::C2SUserLogin BuildUserLogin(const LoginData& data) {
             msg.set_sdkgameid(data.SdkGameId);
             msg.set_sdkplatfromid(data.SdkPlatfromId);
             break;
-        default:
+        case 2:
+        case 3:
             msg.set_minigame_openid(data.openID);
             msg.set_minigame_token(data.token);
+            break;
+        default:  // a type the protocol does not define carries the type alone
             break;
     }
     return msg;

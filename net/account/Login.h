@@ -62,6 +62,7 @@ private:
     bool _swicth = false;
 };
 
-// The USER_LOGIN request of an SDK account, by its login type (the one rule of every
-// builder).
+// The USER_LOGIN request of an SDK account, by its login type 0 to 3 (the one rule of every
+// builder: the boot login and the start-up screen's button); any other type carries the type
+// alone.
 PBNS::C2SUserLogin BuildUserLogin(const LoginData& data);

@@ -163,8 +163,9 @@ void ServerCtrl::SetAnnounce(const std::string& text) {
 }
 
 bool ServerCtrl::TryShowAnnounce(std::string& text) const {
-    text = serverAnnounceFlag ? announceText : std::string();
-    return serverAnnounceFlag;
+    // Nothing is shown: the start-up asks, and the answer is always no.
+    text.clear();
+    return false;
 }
 
 void ServerCtrl::ClearAnnounce() {

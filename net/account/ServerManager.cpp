@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/Utils.h"
 #include "engine/Dispatcher.h"
 #include "engine/Log.h"
 #include "engine/codec/Json.h"
@@ -497,8 +498,7 @@ SaveRecordData::SaveRecordData(const std::string& text) : ServerData(text) {
 }
 
 std::string SaveRecordData::GetNewestVersion() const {
-    return std::to_string(newestVersion / 100) + "." + std::to_string(newestVersion % 100 / 10) + "." +
-           std::to_string(newestVersion % 10);
+    return KStore::Utils::GetVersionStr(newestVersion);
 }
 
 ModifyPlayerData::ModifyPlayerData(const std::string& text) : ServerData(text) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Common.pb.h"
+#include "core/Links.h"
 #include "core/Singleton.h"
 #include "net/socket/CNetRecvMsg.h"
 #include "net/socket/IMessageAgent.h"
@@ -53,10 +54,12 @@ public:
     static void OnCommonResult(CNetRecvMsg& msg);
     static void OnCommonResult(const PBNS::S2CCommonMsgPush& msg);
 
-    // Seams: the device's reachability (0 none, 1 carrier, 2 local network; default 2) and
+    // Seams: the device's reachability (0 none, 1 carrier, 2 local network), which the
+    // start-up connects to the platform's network state (unconnected: logged once, 2), and
     // the clock in 100-ns units (default: the steady clock).
     void SetReachabilityProbe(std::function<int()> probe) { reachability_ = std::move(probe); }
     void SetClock(std::function<int64_t()> clock) { clock_ = std::move(clock); }
+    void UnconnectedLinks(std::vector<std::string>& out) const { links::CollectUnconnected(out, reachability_); }
 
     int lastConnType = -1;
     int curConnType = -1;
@@ -65,11 +68,11 @@ public:
 private:
     friend class KStore::Singleton<MsgHandler>;
     MsgHandler();
-    int Reachability() const { return reachability_ ? reachability_() : 2; }
+    int Reachability() const { return reachability_(); }
     int64_t Now() const;
 
     std::unique_ptr<HandleMessageAgent> m_ClientHandle;
-    std::function<int()> reachability_;
+    std::function<int()> reachability_ = links::Missing<int()>("MsgHandler.reachabilityProbe", [] { return 2; });
     std::function<int64_t()> clock_;
     int64_t connCheck_time = 0;
     int64_t keepAlive_time = 0;

@@ -67,7 +67,7 @@ bool TcpService::SendNetMessage(int msgID, const google::protobuf::Message* data
     std::string body;
     if (data) {
         try {
-            body = ProtoCodec::Serialize(*data);
+            body = CNetRecvMsg::Serialize(*data);
         } catch (const std::exception& e) {
             engine::Log::Error(e.what());
             return false;

@@ -144,7 +144,7 @@ bool UdpService::SendNetMessage(int msgID, const google::protobuf::Message* data
     m_writer.Write(msgID);
     if (data) {
         try {
-            m_writer.Write(ProtoCodec::Serialize(*data));
+            m_writer.Write(CNetRecvMsg::Serialize(*data));
         } catch (const std::exception& e) {
             engine::Log::Error(e.what());
             return false;

@@ -20,9 +20,8 @@ protected:
     void SetUp() override {
         engine::Runtime::Reset();
         runtime = std::make_shared<VerifiedPatchRuntime>();
-        runtime->SetVerifiedHashes([this](const std::string& rel) -> std::optional<std::string> {
-            if (rel == "patch/GameScripts.patch.bytes") return verifiedMd5;
-            return std::nullopt;
+        runtime->SetVerifier([this](const std::string& rel, const engine::Bytes& bytes) {
+            return rel == "patch/GameScripts.patch.bytes" && engine::Digest::Md5Hex(bytes) == verifiedMd5;
         });
         CodePatchManager::SetRuntime(runtime);
         CodePatchManager::OnPatchLoaded().Add([this] { ++events; });

@@ -222,6 +222,28 @@ TEST_F(AudioTest, SwitchesPauseAndOutOfRangeTracks) {
     EXPECT_EQ(audio->BgState, AudioCtr::MusicState::STOP);
 }
 
+// The alarm-clock tick: one effect looped on the effect source while one-shots play over it,
+// until it is stopped; before the clips are loaded the source gets no clip and stays silent.
+TEST_F(AudioTest, ALoopedEffectPlaysUnderOneShotsUntilItIsStopped) {
+    audio->playerTargetSoundEffectLoop(2);
+    EXPECT_EQ(effects->clip(), nullptr) << "no clip before the chain filled its slot";
+    EXPECT_EQ(Starts(), 0);
+    audio->LoadAudioClips();
+    DeliverAll();
+    for (int outOfRange : {-1, 4}) audio->playerTargetSoundEffectLoop(outOfRange);
+    EXPECT_FALSE(effects->isPlaying());
+    audio->playerTargetSoundEffectLoop(2);
+    EXPECT_TRUE(effects->loop());
+    EXPECT_TRUE(effects->isPlaying());
+    EXPECT_EQ(effects->clip()->Name(), "e2");
+    audio->playerTargetSoundEffect(0);
+    EXPECT_TRUE(effects->isPlaying()) << "a one-shot leaves the loop playing";
+    EXPECT_EQ(effects->clip()->Name(), "e2");
+    audio->StopSoundEffecctLoop();
+    EXPECT_FALSE(effects->loop());
+    EXPECT_FALSE(effects->isPlaying());
+}
+
 // ---- vibration -------------------------------------------------------------------------
 
 class VibrationTest : public TableTest {
@@ -236,8 +258,11 @@ protected:
 };
 
 TEST_F(VibrationTest, AtMostOneVibrationPerFiveFrames) {
-    Frames(10);
     VibrateManager::VibrateTimes = 50;
+    ASSERT_LT(engine::Time::frameCount(), 5);
+    VibrateManager::Vibrate();
+    EXPECT_TRUE(vibrations.empty()) << "the first five frames lie inside the gap";
+    Frames(10);
     VibrateManager::Vibrate();
     VibrateManager::Vibrate();
     Frames(4);

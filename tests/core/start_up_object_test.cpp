@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/AppManager.h"
+#include "core/Utils.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "platform/Device.h"
@@ -23,7 +24,7 @@ TEST_F(StartUpObjectTest, ClientVersionWeighsThePartsByPowersOfTen) {
         int value;
     } cases[] = {{"1.4.2", 142}, {"1.10.2", 202}, {"1.0.5", 105}, {"7", 7}, {"1.a.0", 0}, {"1..2", 0},
                  {"99999999999.1", 0}, {"", 0}};
-    for (const Case& c : cases) EXPECT_EQ(AppManager::ComputeClientVersion(c.text), c.value) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(KStore::Utils::GetVersionInt(c.text), c.value) << c.text;
     EXPECT_TRUE(Logged("erro vesion: 1.a.0"));
 }
 

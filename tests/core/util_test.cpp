@@ -187,6 +187,19 @@ TEST_F(UtilTest, FieldsReadByName) {
     EXPECT_EQ(log.Lines(engine::LogLevel::Error).size(), 2u);
 }
 
+TEST_F(UtilTest, StaticFieldsAreReadByNameFromWhatTheirClassLists) {
+    static int created = 3;
+    KStore::ReflectionUtils::RegisterStaticField("Tuned", "created", &created);
+    EXPECT_EQ(KStore::ReflectionUtils::GetPrivateStaticField<int>("Tuned", "created"), 3);
+    created = 4;  // read where it lives, not copied at registration
+    EXPECT_EQ(KStore::ReflectionUtils::GetPrivateStaticField<int>("Tuned", "created"), 4);
+    engine::LogCapture log;
+    EXPECT_EQ(KStore::ReflectionUtils::GetPrivateStaticField<float>("Tuned", "created"), std::nullopt);
+    EXPECT_EQ(KStore::ReflectionUtils::GetPrivateStaticField<int>("Tuned", "missing"), std::nullopt);
+    EXPECT_TRUE(log.Has("ReflectionUtils: static field Tuned.created is of another type"));
+    EXPECT_TRUE(log.Has("ReflectionUtils: no static field Tuned.missing"));
+}
+
 TEST_F(UtilTest, AssetFieldsReadByNameAsTheirTypeOrABase) {
     Tuned* t = SceneObject::Create("T")->AddComponent<Tuned>();
     EXPECT_EQ(KStore::ReflectionUtils::GetPrivateField<std::shared_ptr<engine::TextAsset>>(*t, "notes"), t->notes);

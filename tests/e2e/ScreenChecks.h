@@ -136,6 +136,28 @@ inline bool Draws(engine::Graphic& g) {
     return ScreenLookTest::Shown(g).has_value();
 }
 
+// The buttons under `root` that show figures and nothing else (a lone "0": neither a word
+// nor a picture says what pressing does), one line each.
+inline std::vector<std::string> FigureOnlyButtons(engine::SceneObject* root, const std::string& label) {
+    std::vector<std::string> found;
+    for (engine::Button* b : root->GetComponentsInChildren<engine::Button>()) {
+        if (!b->enabled() || !b->sceneObject()->activeInHierarchy() || !ScreenLookTest::Shown(*b)) continue;
+        std::string shown;
+        bool says = false;
+        for (engine::Graphic* g : b->sceneObject()->GetComponentsInChildren<engine::Graphic>()) {
+            if (g->sceneObject() == b->sceneObject() || !Draws(*g)) continue;
+            if (auto* t = dynamic_cast<engine::Text*>(g)) {
+                shown += t->text();
+                says = says || t->text().find_first_not_of("0123456789+-.:/% \t\r\n") != std::string::npos;
+            } else if (auto* image = dynamic_cast<engine::Image*>(g); image && image->sprite()) {
+                says = true;
+            }
+        }
+        if (!shown.empty() && !says) found.push_back(label + PathOf(*b, root) + " \"" + shown + "\"");
+    }
+    return found;
+}
+
 // The texts under `root` that a picture lies on or under: a drawn graphic other than a text
 // (CrossingTexts looks at those), neither above the text in the tree nor a backdrop that
 // holds all its lines, that meets the box the text's lines take. One line a pair.

@@ -1,15 +1,20 @@
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/CodePatchManager.h"
 #include "core/GameStates.h"
 #include "engine/DateTime.h"
 #include "engine/Input.h"
 #include "engine/SystemInfo.h"
+#include "engine/codec/Digest.h"
 #include "engine/ui/Selectable.h"
+#include "hotupdate/rpk/RPK.h"
 #include "match/MatchGameController.h"
 #include "net/account/ServerManager.h"
+#include "net/socket/MsgHandler.h"
 #include "platform/Device.h"
 #include "platform/Publisher.h"
 #include "player/PlayeData.h"
@@ -196,6 +201,53 @@ TEST_F(BootTest, AnUnusableSetupFileStopsTheBootWithAVisibleNotice) {
     EXPECT_FALSE(App().Initialized);
     EXPECT_EQ(AppManager::loadOnceCounter, 0);
     EXPECT_FALSE(ServerManager::HasInstance() && ServerManager::Instance().Initialized());
+}
+
+// A code patch delivered with the resources, named in the installed resource list, is loaded
+// while the start-up object is created and announced; a copy the list does not vouch for is
+// refused when the update loads it again.
+TEST_F(BootTest, ADeliveredCodePatchIsLoadedAtStartUpWhenTheInstalledListVouchesForIt) {
+    const std::filesystem::path external = engine::Paths::PersistentDataDir() / "http_res";
+    std::filesystem::create_directories(external / "patch");
+    const std::string patch = "patch for GameScripts";
+    std::ofstream(external / "patch/GameScripts.patch.bytes", std::ios::binary) << patch;
+    KStore::RPK::RPKDict list(KStore::RPK::HashMethod::MD5);
+    KStore::RPK::RPKFileInfo entry(KStore::RPK::HashMethod::MD5);
+    entry.file = "patch/GameScripts.patch.bytes";
+    entry.hash = engine::Digest::Md5(engine::AsBytes(patch));
+    list.Add(entry);
+    const engine::Bytes head = list.ToRPKHeader().Write();
+    std::ofstream(external / "localHeadFile.dat", std::ios::binary).write(reinterpret_cast<const char*>(head.data()),
+                                                                         static_cast<std::streamsize>(head.size()));
+    int announced = 0;
+    KStore::CodePatchManager::OnPatchLoaded().Add([&] { ++announced; });
+    Boot();
+    Frames(2);
+    EXPECT_EQ(announced, 1);
+    auto runtime = std::dynamic_pointer_cast<KStore::VerifiedPatchRuntime>(KStore::CodePatchManager::Runtime());
+    ASSERT_TRUE(runtime);
+    ASSERT_TRUE(runtime->Held(KStore::CodePatchManager::kModuleName));
+
+    std::ofstream(external / "patch/GameScripts.patch.bytes", std::ios::binary | std::ios::trunc) << "tampered";
+    EXPECT_EQ(KStore::CodePatchManager::Load(), nullptr);
+    EXPECT_EQ(runtime->Held(KStore::CodePatchManager::kModuleName), nullptr);
+    EXPECT_EQ(announced, 1);
+    EXPECT_TRUE(Logged("code patch refused"));
+}
+
+// The socket side reads the device's reachability every ten seconds: what it reads is the
+// platform's network state.
+TEST_F(BootedTest, TheSocketReachabilityReadIsThePlatformsNetworkState) {
+    int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch()).count() / 100;
+    MsgHandler& handler = MsgHandler::Instance();
+    handler.SetClock([&] { return now; });
+    for (int state : {1, 0, 2}) {
+        platform::Device().networkState = state;
+        now += 100000001;  // just over ten seconds in 100-ns units
+        handler.doProcess();
+        EXPECT_EQ(handler.curConnType, state);
+    }
 }
 
 TEST_F(BootTest, AReplyChainThatStopsEarlyLeavesTheMenuUncovered) {

@@ -9,6 +9,7 @@
 
 #include "ScreenChecks.h"
 #include "ScreenLook.h"
+#include "engine/assets/Resources.h"
 #include "engine/assets/Texture.h"
 #include "engine/gfx/Play.h"
 #include "player/PlayeData.h"
@@ -23,9 +24,10 @@ namespace {
 class DrawnPicturesTest : public ScreenLookTest {
 protected:
     // Why the image's picture is no drawn picture; empty when it is one.
-    static std::string Flatness(const engine::Image* image) {
-        if (!image || !image->sprite() || !image->sprite()->GetTexture()) return "no picture";
-        const engine::Texture2D& tex = *image->sprite()->GetTexture();
+    static std::string Flatness(const engine::Image* image) { return Flatness(image ? image->sprite().get() : nullptr); }
+    static std::string Flatness(const engine::Sprite* sprite) {
+        if (!sprite || !sprite->GetTexture()) return "no picture";
+        const engine::Texture2D& tex = *sprite->GetTexture();
         std::map<uint32_t, int> colours;  // opaque pixels by colour, 4 bits a channel
         int opaque = 0;
         for (int y = 0; y < tex.Height(); ++y)
@@ -95,6 +97,29 @@ TEST_F(DrawnPicturesTest, TheLevelStartPopupsPropMarksAreDrawn) {
                 EXPECT_EQ(Flatness(mark), "") << button->sceneObject()->name() << " mark " << child;
             }
         }
+    }
+}
+
+// Pictures that were plain squares or blank bars where the screens and scenes show them:
+// the leaderboard's "我的" marker, the topic camps and their ribbons, the praise icon, the
+// farm's three memory choices and its two story scenes, and the cooking scenes' dishes.
+TEST_F(DrawnPicturesTest, MarkersCampsPraiseAndTheSideGamesScenesAreDrawn) {
+    for (const char* path : {"UI/Texture/Match/Main/ms_icon_wode", "UI/Texture/Match/TodayTopic/ms_pic_camp1",
+                             "UI/Texture/Match/TodayTopic/ms_pic_camp2", "UI/Texture/Match/ms_pic_09",
+                             "UI/Texture/Match/ms_pic_09_02", "UI/Texture/Match/UIMatchGame/ms_icon_zan",
+                             "Farm/UI/Recall_Fun", "Farm/UI/Recall_Explore", "Farm/UI/Recall_Farming",
+                             "Game/Recall/Explore/Fire", "Game/Recall/Explore/Corn", "Game/Recall/Fun/MaFengWo",
+                             "Cooking/pictureScene", "Cooking/NiuPai", "Cooking/KaoYa", "Cooking/BCMain"}) {
+        const auto sprite = engine::Resources::Load<engine::Sprite>(path);
+        EXPECT_EQ(Flatness(sprite.get()), "") << path;
+    }
+    // The camp popup shows them.
+    auto* camps = Open("UIMatchSelectCamp");
+    ASSERT_NE(camps, nullptr);
+    Keep("select_camp");
+    for (const char* name : {"Camp1Image", "Camp2Image"}) {
+        auto* image = checks::Named(camps->Root(), name)->GetComponent<engine::Image>();
+        EXPECT_EQ(Flatness(image), "") << name;
     }
 }
 

@@ -25,6 +25,7 @@
 #include "app/MatchDriver.h"
 #include "engine/assets/Texture.h"
 #include "engine/gfx/Play.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Selectable.h"
 #include "match/MatchPopups.h"
@@ -36,6 +37,7 @@
 #include "screens/UIMatchSkinGift.h"
 #include "screens/UIMatchSkinInfo.h"
 #include "sdk/AdScreens.h"
+#include "ui/UIBindEffect.h"
 
 namespace e2e {
 namespace {
@@ -382,6 +384,27 @@ TEST_F(EveryScreenTest, NoScreenDrawsAnIconAsAPlainSquare) {
 
 TEST_F(EveryScreenTest, NoScreenShowsAnEmptyWhiteBox) {
     ExpectOnEveryScreen("empty white boxes", [](UIBase& screen) { return EmptyBoxes(screen); });
+}
+
+// The skin reward popup shows its bound effect from the effect pool over the skin's picture,
+// drawn just above the popup's canvas.
+TEST_F(EveryScreenTest, TheSkinRewardShowsItsBoundEffectAboveItsCanvas) {
+    UIBase* beneath = nullptr;
+    UIBase* popup = OpenAsTheGameDoes("UIMatchGetSkin", beneath);
+    ASSERT_NE(popup, nullptr);
+    Frames(5);
+    engine::Transform* icon = popup->Root()->transform()->Find("Window/SkinIcon");
+    ASSERT_NE(icon, nullptr);
+    auto* bound = icon->GetComponent<UIBindEffect>();
+    ASSERT_NE(bound, nullptr);
+    engine::SceneObject* effect = bound->EffectObject();
+    ASSERT_NE(effect, nullptr) << "the effect pool placed nothing";
+    EXPECT_TRUE(effect->activeInHierarchy());
+    EXPECT_EQ(effect->transform()->parent(), icon);
+    const int canvasOrder = popup->canvas()->sortingOrder();
+    const auto renderers = effect->GetComponentsInChildren<engine::Renderer>(true);
+    ASSERT_FALSE(renderers.empty());
+    for (engine::Renderer* r : renderers) EXPECT_EQ(r->sortingOrder(), canvasOrder + 1) << r->sceneObject()->name();
 }
 
 TEST_F(EveryScreenTest, EveryTextOfEveryScreenStandsOutFromWhatIsDrawnBehindIt) {

@@ -4,6 +4,7 @@
 // its exit report, and a friend room from creation to the start.
 #include "tests/e2e/PvpDuelFixture.h"
 
+#include "app/MatchBot.h"
 #include "core/AudioCtr.h"
 #include "match/MatchPopups.h"
 
@@ -604,6 +605,11 @@ TEST_F(PvpDuel, AGuestSearchesJoinsAndLeavesWhenTheOwnerDissolvesTheRoom) {
     EXPECT_EQ(marry->joinRoomBtn->sceneObject()->GetComponentInChildren<engine::Text>()->text(), "准备完毕");
     EXPECT_EQ(marry->player2Name->text(), PlayeData::Instance().nickName) << "the guest's own card on the right";
     EXPECT_TRUE(Poll(owner).teammemberready());
+    // The joined guest can leave while it waits.
+    // Once the join's loading overlay has gone.
+    EXPECT_TRUE(FramesUntil([&] { return app::UncoveredPointOf(marry->dismantleTheRoomBtn.get()).has_value(); }, 5))
+        << "no way to leave the room";
+    EXPECT_EQ(marry->dismantleTheRoomBtn->sceneObject()->GetComponentInChildren<engine::Text>()->text(), "退出房间");
 
     // The owner dissolves: the room breaks under the guest.
     ASSERT_EQ(Call<PBNS::S2CTeamCancel>(PBNS::PVP_TEAM_CANCEL, PBNS::C2STeamCancel(), owner.session).rs(), 0);

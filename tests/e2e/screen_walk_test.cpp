@@ -24,6 +24,7 @@
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/gfx/Play.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Selectable.h"
@@ -34,16 +35,22 @@
 #include "match/MatchPopups.h"
 #include "match/MatchServices.h"
 #include "match/UIMatchGame.h"
+#include "platform/Device.h"
+#include "player/PlayeData.h"
 #include "pvp/PVPSystem.h"
 #include "pvp/PVPUICtr.h"
 #include "pvp/UIMatchGetPVPProp.h"
 #include "pvp/UIMatchPVPMarry.h"
 #include "pvp/UIMatchPVPPlay.h"
 #include "pvp/UIMatchPVPResults.h"
+#include "screens/UIMatchHellModePlay.h"
+#include "screens/UIMatchMoreMode.h"
+#include "screens/UIMatchPlay.h"
 #include "ui/MessageManager.h"
 #include "ui/NoticeScreens.h"
 #include "ui/UIBase.h"
 #include "ui/UIManager.h"
+#include "ui/UIScreenAdaptive.h"
 
 namespace e2e {
 namespace {
@@ -182,6 +189,8 @@ protected:
             for (auto& line : checks::PlainSquares(s->Root(), s->ClassName())) findings.push_back("plain square " + line + " (via " + via + ")");
             for (auto& line : checks::CrossingTexts(s->Root(), s->ClassName()))
                 findings.push_back("texts crossing " + line + " (via " + via + ")");
+            for (auto& line : checks::FigureOnlyButtons(s->Root(), s->ClassName()))
+                findings.push_back("a button shows only figures " + line + " (via " + via + ")");
         }
         LookForDialogsUnder(via);
     }
@@ -404,6 +413,67 @@ TEST_F(ScreenWalkTest, WithTheServerRefusedTheLoginDialogIsOnTopAndItsExitQuits)
     EXPECT_TRUE(engine::Application::isQuitting()) << "退出 did not quit";
 }
 
+// In a 16:9 window the game is a centred 9:16 column: the UI camera draws the menu in that
+// column, and in a match it is the match camera's column, with the HUD's edge-anchored
+// parts inside it.
+TEST_F(ScreenWalkTest, InAWideWindowTheUiIsTheGamesColumn) {
+    engine::Screen::SetResolution(1280, 720);
+    const float column = 720.0f * 9 / 16 / 1280;
+    const engine::Rect letterbox{(1 - column) / 2, 0, column, 1};
+    const auto uiCamera = [] {
+        UICameraViewport* viewport = UICameraViewport::Instance();
+        return viewport ? viewport->p_Camera() : nullptr;
+    };
+    const auto expectLetterbox = [&](engine::Camera* cam, const char* what) {
+        ASSERT_NE(cam, nullptr) << what;
+        EXPECT_NEAR(cam->rect().x, letterbox.x, 1e-4) << what;
+        EXPECT_NEAR(cam->rect().width, letterbox.width, 1e-4) << what;
+        EXPECT_NEAR(cam->rect().height, 1, 1e-4) << what;
+    };
+    Boot();
+    ASSERT_TRUE(FramesUntil(InMain));
+    expectLetterbox(uiCamera(), "the menu's UI camera");
+    Picture("wide window menu");
+
+    app::MatchDriver driver(GameType::Main, 3, [](const std::string&) {});
+    ASSERT_TRUE(FramesUntil([&] {
+        driver.Observe();
+        return driver.started() && InState(KStore::StateDefine::GAME_STATE) && UIMatchGame::Instance();
+    }));
+    Frames(10);
+    expectLetterbox(uiCamera(), "the match's UI camera");
+    expectLetterbox(engine::Camera::main(), "the match camera");
+    Picture("wide window match");
+    const engine::Rect game{letterbox.x * 1280, 0, letterbox.width * 1280, 720};
+    auto* hud = engine::RectTransform::Of(UIMatchGame::Instance()->Root()->transform());
+    ASSERT_NE(hud, nullptr);
+    const engine::Rect shown = ScreenLookTest::OnScreen(*hud);
+    EXPECT_TRUE(ScreenLookTest::Inside(shown, game))
+        << "the HUD spans x " << shown.xMin() << ".." << shown.xMax() << ", the game " << game.xMin() << ".." << game.xMax();
+    EXPECT_GT(shown.width, game.width - 2) << "the HUD does not fill the game's column";
+}
+
+// On a phone with a notch the HUD keeps clear of it: the notch's share of the screen's top
+// is left free and the HUD's top bar ends below it.
+TEST_F(ScreenWalkTest, OnANotchedPhoneTheHudKeepsClearOfTheNotch) {
+    platform::Device().hasNotch = true;
+    Boot();
+    ASSERT_TRUE(FramesUntil(InMain));
+    app::MatchDriver driver(GameType::Main, 3, [](const std::string&) {});
+    ASSERT_TRUE(FramesUntil([&] {
+        driver.Observe();
+        return driver.started() && InState(KStore::StateDefine::GAME_STATE) && UIMatchGame::Instance();
+    }));
+    Frames(2);
+    engine::Transform* hud = UIMatchGame::Instance()->Root()->transform();
+    EXPECT_FLOAT_EQ(engine::RectTransform::Of(hud)->anchorMax().y, 0.95f);
+    auto* top = engine::RectTransform::Of(hud->Find("TopBar"));
+    ASSERT_NE(top, nullptr);
+    EXPECT_LE(ScreenLookTest::OnScreen(*top).yMax(), 0.95f * 1280 + 1)
+        << "the HUD reaches up to " << ScreenLookTest::OnScreen(*engine::RectTransform::Of(hud)).yMax();
+    Picture("notched phone match");
+}
+
 // The cooking game's dish scenes: each one's exit screen names its dish; its 退出 brings
 // the cooking screen back there, and each button that hides the cooking screen for a dish
 // leaves a way back (the exit screen, naming that dish).
@@ -537,6 +607,40 @@ TEST_F(ResultScreenTest, EveryModeShowsOnlyTheResultWidgetsItsViewFillsWithNothi
     EXPECT_TRUE(found.empty()) << found.size() << " stale or overlapping result widgets:" << list;
 }
 
+// The hell card of the more-modes screen in each of its faces (stamina, video, gold, free):
+// its button says what a press does, in words or a picture, never by a lone figure.
+TEST_F(ResultScreenTest, EveryFaceOfTheHellCardSaysWhatItsButtonDoes) {
+    PlayeData& p = PlayeData::Instance();
+    p.PassCountCommon = 1;
+    auto* more = static_cast<UIMatchMoreMode*>(Open("UIMatchMoreMode"));
+    ASSERT_NE(more, nullptr);
+    struct Face {
+        const char* name;
+        int stamina, videosWatched, hellClears;
+    };
+    const Face faces[] = {{"stamina", 1, 0, 0}, {"video", 0, 0, 0}, {"gold", 0, 1000, 0}, {"free", 0, 0, 1}};
+    std::vector<std::string> found;
+    std::unique_ptr<engine::gfx::PictureTaker> taker;
+    const char* dir = std::getenv("PAIRTABLE_PICTURE_DIR");
+    for (const Face& f : faces) {
+        p.physicalStrength = f.stamina;
+        p.AdvGetPhysicalStrengthNum = f.videosWatched;
+        p.AllPassCountHellMode = f.hellClears;
+        more->RefreshHellModePlayBtn();
+        Frames(2);
+        ASSERT_TRUE(more->hellModeObjClass);
+        for (auto& line : checks::FigureOnlyButtons(more->hellModeObjClass->sceneObject(), std::string("hell card ") + f.name))
+            found.push_back(line);
+        if (dir && (taker || (taker = engine::gfx::PictureTaker::Create()))) {
+            taker->Capture();
+            taker->Write(std::string(dir) + "/more-modes-hell-" + f.name + ".png");
+        }
+    }
+    std::string list;
+    for (const auto& f : found) list += "\n  " + f;
+    EXPECT_TRUE(found.empty()) << list;
+}
+
 // ---- The duel, the matchmaking screen and the popups that wait for the player ----------------
 
 // Texts that a graphic drawn after them lies on: a shown, mostly opaque image that is not
@@ -655,6 +759,22 @@ protected:
                !KStore::StateTransform::IsTransform() && MatchGameController::Instance() &&
                MatchGameController::gameType == GameType::PVPMode && !UIManager::Instance()->IsHasUI(EUIType::UIMatchMain);
     }
+    // The popup `screen` is drawn over a dim and leaves nothing of other screens pressable.
+    void OnlyIn(const std::string& screen, const std::string& via) {
+        // The dim is drawn over the whole screen.
+        const engine::Rect whole{0, 0, static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height())};
+        bool dim = false;
+        if (UIManager* ui = UIManager::Instance())
+            for (const auto& o : ui->UIList())
+                if (o && o->ClassName() == screen && o->Root())
+                    if (engine::SceneObject* d = checks::Named(o->Root(), "Dim"))
+                        if (auto* g = d->GetComponent<engine::Image>(); g && checks::Draws(*g))
+                            dim = ScreenLookTest::Inside(whole, *ScreenLookTest::Shown(*g));
+        if (!dim) findings.push_back(screen + " has no dim over the whole screen (via " + via + ")");
+        for (auto& [b, at] : Pressable())
+            if (OwnerOf(*b) != screen) findings.push_back(NameOf(*b) + " pressable under " + screen + " (via " + via + ")");
+        Picture(screen + " via " + via);
+    }
     std::string Findings() const {
         std::string list;
         for (const auto& f : findings) list += "\n  " + f;
@@ -746,6 +866,56 @@ TEST_F(DuelWalkTest, TheFarmsNoticesLeaveItsBarUnpressable) {
     EXPECT_TRUE(findings.empty()) << findings.size() << " findings:" << Findings();
 }
 
+// Popups that wait for the player, reached by presses, leave nothing under them pressable (the
+// bottom bar's tabs included) and are drawn over a dim: the hell popup over the menu and the
+// firecracker popup over the level-start popup; the hell popup's explanation leaves its title
+// clear. The pause popup does the same over a running match (its prop buttons).
+TEST_F(DuelWalkTest, StackedPopupsLeaveNothingUnderThemPressable) {
+    Boot();
+    ASSERT_TRUE(FramesUntil(InMain));
+    ASSERT_TRUE(FramesUntil([] { return !UIStartLoading::Instance() || UIStartLoading::Instance()->IsClose(); }));
+    Settle();
+    ASSERT_TRUE(PressButton(Find("UIMatchMain/HellModeBtn")));
+    ASSERT_TRUE(FramesUntil([] { return UIMatchHellModePlay::Instance() && !UIMatchHellModePlay::Instance()->IsClose(); }, 10));
+    Settle();
+    OnlyIn("UIMatchHellModePlay", "HellModeBtn");
+    UIMatchHellModePlay* hell = UIMatchHellModePlay::Instance();
+    ASSERT_TRUE(PressButton(Find("UIMatchHellModePlay/ExplanationBtn")));
+    for (auto& line : CoveredTexts(hell->Root(), "UIMatchHellModePlay"))
+        if (line.find("/Window/Title ") != std::string::npos) findings.push_back("title covered " + line);
+    Picture("hell explanation");
+    ASSERT_TRUE(PressButton(Find("UIMatchHellModePlay/ExplanationCloseBtn")));
+    ASSERT_TRUE(PressButton(Find("UIMatchHellModePlay/CloseBtn")));
+
+    // No new player any more: the level-start popup opens with its prop panel.
+    PlayeData::Instance().TodayPassCountCommon = 1;
+    ASSERT_TRUE(PressButton(Find("UIMatchMain/PlayBtn")));
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPlay::Instance() && !UIMatchPlay::Instance()->IsClose(); }, 10));
+    Settle();
+    ASSERT_TRUE(PressButton(Find("UIMatchPlay/GetBaoZhuBtn")));
+    Settle();
+    OnlyIn("UIMatchPlayADV", "GetBaoZhuBtn");
+
+    EXPECT_TRUE(findings.empty()) << findings.size() << " findings:" << Findings();
+}
+
+TEST_F(DuelWalkTest, ThePausePopupLeavesTheMatchsPropButtonsUnpressable) {
+    Boot();
+    ASSERT_TRUE(FramesUntil(InMain));
+    ASSERT_TRUE(FramesUntil([] { return !UIStartLoading::Instance() || UIStartLoading::Instance()->IsClose(); }));
+    app::MatchDriver driver(GameType::Main, 1, [](const std::string&) {});
+    ASSERT_TRUE(FramesUntil([&] {
+        driver.Observe();
+        return driver.playingFor().has_value() && UIMatchGame::Instance() && UIMatchGame::Instance()->stopBtn;
+    }));
+    // Opened as the HUD's pause button opens it.
+    UIMatchGame::Instance()->StopBtnClick();
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPause::Instance() != nullptr; }, 10)) << Now().Name();
+    Frames(30);
+    OnlyIn("UIMatchPause", "StopBtn");
+    EXPECT_TRUE(findings.empty()) << findings.size() << " findings:" << Findings();
+}
+
 // The friend-room popup of the duel's entry screen and the get-prop popup dim what is under
 // them and leave none of it pressable (the bottom bar, over every tab screen, stays).
 TEST_F(DuelWalkTest, TheFriendRoomAndGetPropPopupsDimWhatIsUnderThem) {
@@ -759,6 +929,22 @@ TEST_F(DuelWalkTest, TheFriendRoomAndGetPropPopupsDimWhatIsUnderThem) {
     for (auto& [b, at] : Pressable())
         if (!b->transform()->IsChildOf(entry->appTeamWin->transform()) && !bar(*b))
             findings.push_back(NameOf(*b) + " pressable under the friend-room popup");
+    // The number field has a frame, and takes no more digits than a room number has: a long
+    // typed number is searched, not answered with a request for a number.
+    ASSERT_TRUE(entry->teamInput && entry->teamInput->image());
+    EXPECT_NE(entry->teamInput->image()->sprite(), nullptr) << "the number field has no frame";
+    const auto field = app::UncoveredPointOf(entry->teamInput.get());
+    ASSERT_TRUE(field);
+    Press(*field);
+    engine::Input::QueueText(std::string(28, '7'));
+    Frames(2);
+    engine::Input::QueueKey(engine::KeyCode::Return, true);
+    Frames(1);
+    engine::Input::QueueKey(engine::KeyCode::Return, false);
+    Frames(1);
+    EXPECT_EQ(entry->teamInput->text(), std::string(18, '7'));
+    ASSERT_TRUE(PressButton(entry->searchBtn.get()));
+    EXPECT_EQ(entry->roomNumber, 777777777777777777) << "the typed number was not searched";
     ASSERT_TRUE(PressButton(Find("UIMatchPVPPlay/teamCloseBtn")));
 
     UIManager::Instance()->OpenUIAsync<UIMatchGetProp>();

@@ -238,6 +238,18 @@ TEST_F(PopupsTest, PvpGiveUpReportsWhatWasPlayedAtThePressFromTheMenuScene) {
     EXPECT_EQ(gaveUp, 1);
 }
 
+// An unlimited-time give-up reports the score to the tenth the player saw (31.5 is 315).
+TEST_F(PopupsTest, AnUnlimitedTimeGiveUpReportsItsScoreToTheTenth) {
+    MatchGameController::gameType = GameType::UnlimitedTime;
+    game->unlimitedTimeTotalScore = 31.5f;
+    auto* tip = Open<UIMatchResurrectionTip>();
+    ASSERT_NE(tip, nullptr);
+    tip->GiveUpBtn->onClick.Invoke();
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_FALSE(passes[0].isWin);
+    EXPECT_EQ(passes[0].score, 315);
+}
+
 TEST_F(PopupsTest, ReviveAddsWholeSecondsAfterAVideoAndDeclineFails) {
     auto config = CSVGame_config::GetGame_config(1);
     const struct {

@@ -86,13 +86,14 @@ TEST_F(AccountTest, TheSilentLoginGuardIsReleasedByTheAnswerWhateverItSays) {
     EXPECT_EQ(Count("loginWaiting  return 了"), 1);
 }
 
-TEST_F(AccountTest, TheAnnouncementIsTheOneSet) {
+TEST_F(AccountTest, NoAnnouncementIsShownEvenOnceOneIsSet) {
     std::string text = "x";
     EXPECT_FALSE(ServerCtrl::Instance().TryShowAnnounce(text));
     EXPECT_EQ(text, "");
     ServerCtrl::Instance().SetAnnounce("停服维护");
-    EXPECT_TRUE(ServerCtrl::Instance().TryShowAnnounce(text));
-    EXPECT_EQ(text, "停服维护");
+    text = "x";
+    EXPECT_FALSE(ServerCtrl::Instance().TryShowAnnounce(text));
+    EXPECT_EQ(text, "");
     ServerCtrl::Instance().ClearOldData();
     EXPECT_FALSE(ServerCtrl::Instance().TryShowAnnounce(text));
 }

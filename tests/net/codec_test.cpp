@@ -127,6 +127,24 @@ TEST(Codec, BadBodyLogsTheDumpAndGivesNone) {
     EXPECT_TRUE(errors[0].ends_with(", 255, ...]"));
 }
 
+TEST(Codec, TheTypedDecodeGivesTheTypeAndLeavesItsFailureToTheCaller) {
+    ByteArray b = Reply(PBNS::COMMON_RESULT, std::string("\x08\x05", 2));
+    std::unique_ptr<PBNS::S2CCommonMsgPush> push = HttpPackage::Deserialize<PBNS::S2CCommonMsgPush>(b);
+    ASSERT_TRUE(push);
+    EXPECT_EQ(push->upcmdcode(), 5);
+
+    engine::LogCapture log;
+    ByteArray bad = Reply(PBNS::COMMON_RESULT, std::string("\x1A\x05\x61\x62", 4));
+    std::string error;
+    EXPECT_EQ(HttpPackage::Deserialize<PBNS::S2CCommonMsgPush>(bad, &error), nullptr);
+    EXPECT_NE(error.find("S2CCommonMsgPush"), std::string::npos) << error;
+    ByteArray shortPackage;
+    shortPackage.writeInt8(1);
+    EXPECT_EQ(HttpPackage::Deserialize<PBNS::S2CPlayerInfo>(shortPackage, &error), nullptr);
+    EXPECT_NE(error.find("shorter than its 12-byte head"), std::string::npos) << error;
+    EXPECT_TRUE(log.Entries().empty()) << "nothing logged: the caller reports it";
+}
+
 TEST(Codec, PackageIdsWrapToOne) {
     PackHeadInfo::ResetPackageIdForTest(INT_MAX - 1);
     EXPECT_EQ(PackHeadInfo::GeneratePackageId(), INT_MAX);

@@ -16,6 +16,7 @@
 #include "core/StateManager.h"
 #include "engine/Random.h"
 #include "engine/Transform.h"
+#include "engine/assets/Texture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -85,45 +86,50 @@ struct Bar {
     }
 };
 
-TEST_F(RoadPopupsTest, TheBarLocksThreeTabsForANewPlayer) {
+// A new player's tabs open what the main menu's own buttons open: no "暂未解锁", no lock.
+TEST_F(RoadPopupsTest, ANewPlayersTabsOpenWhatTheMenusButtonsOpen) {
     Bar bar;
+    bar.tabs->iLock = engine::Sprite::Create(std::make_shared<engine::Texture2D>(4, 4), {0, 0, 4, 4}, {0.5f, 0.5f});
     bar.tabs->sceneObject()->SetActive(true);
     Frames(1);
     PlayeData::Instance().CompleteTheNoviceGuide = false;
     bar.tabs->TabOf(EWindows::PVP).btn->onClick.Invoke();
-    EXPECT_EQ(Tips(), std::vector<std::string>{"暂未解锁"});
-    EXPECT_EQ(bar.tabs->Selected(), EWindows::Add);
-    // The shop is not locked; its screen is not built yet, so only the selection moves.
+    EXPECT_TRUE(Tips().empty());
+    EXPECT_EQ(bar.tabs->Selected(), EWindows::PVP);
+    for (EWindows w : {EWindows::MoreGame, EWindows::PVP, EWindows::Rank})
+        EXPECT_NE(bar.tabs->TabOf(w).image->sprite(), bar.tabs->iLock) << static_cast<int>(w);
+    // The shop icon goes back to its own resting place when another tab is chosen.
     bar.tabs->TabOf(EWindows::Hold).btn->onClick.Invoke();
     EXPECT_EQ(bar.tabs->Selected(), EWindows::Hold);
-    EXPECT_EQ(Tips().size(), 1u);
-    // The shop icon goes back to its own resting place when another tab is chosen.
     const engine::Vector2 rest = bar.tabs->TabOf(EWindows::Hold).oriPos;
     bar.tabs->TabOf(EWindows::Add).btn->onClick.Invoke();
     auto* r = dynamic_cast<engine::RectTransform*>(bar.tabs->TabOf(EWindows::Hold).image->sceneObject()->transform());
     EXPECT_EQ(r->anchoredPosition(), rest);
 }
 
-// A locked tab pressed from another tab's screen only answers with the tip: the player stays
-// on the screen that was open, with its tab still selected.
-TEST_F(RoadPopupsTest, ALockedTabLeavesTheOpenTabScreenInPlace) {
+// The lit tab follows the tab screen in front, however it came: a tab screen opened without
+// the bar (a screen's own button) lights its tab, and its close lights the one left in front.
+TEST_F(RoadPopupsTest, TheLitTabFollowsTheTabScreenInFront) {
     Bar bar;
     bar.tabs->sceneObject()->SetActive(true);
     Frames(1);
-    PlayeData::Instance().CompleteTheNoviceGuide = false;
     UIManager* ui = UIManager::Instance();
     bar.tabs->TabOf(EWindows::Hold).btn->onClick.Invoke();
     Frames(5);
     ASSERT_TRUE(ui->IsHasUI(EUIType::UIMatchShop));
-    for (EWindows locked : {EWindows::MoreGame, EWindows::PVP, EWindows::Rank}) {
-        bar.tabs->TabOf(locked).btn->onClick.Invoke();
-        EXPECT_EQ(Tips(), std::vector<std::string>{"暂未解锁"});
+    EXPECT_EQ(bar.tabs->Selected(), EWindows::Hold);
+    for (EWindows w : {EWindows::MoreGame, EWindows::PVP, EWindows::Rank}) {
+        bar.tabs->TabOf(w).btn->onClick.Invoke();
         Frames(5);
-        EXPECT_TRUE(ui->IsHasUI(EUIType::UIMatchShop)) << "tab " << static_cast<int>(locked) << " closed the shop";
-        EXPECT_EQ(bar.tabs->Selected(), EWindows::Hold);
+        EXPECT_FALSE(ui->IsHasUI(EUIType::UIMatchShop)) << "tab " << static_cast<int>(w) << " left the shop open";
+        EXPECT_EQ(bar.tabs->Selected(), w);
     }
-    EXPECT_FALSE(ui->IsHasUI(EUIType::UIMatchMoreMode) || ui->IsHasUI(EUIType::UIMatchPVPPlay) ||
-                 ui->IsHasUI(EUIType::UIMatchPVPSegmentReward));
+    ScreenOpeners::Open("UIMatchShop");
+    Frames(5);
+    EXPECT_EQ(bar.tabs->Selected(), EWindows::Hold) << "the shop opened by a screen's button";
+    ui->CloseUI(EUIType::UIMatchShop);
+    Frames(5);
+    EXPECT_EQ(bar.tabs->Selected(), EWindows::Rank) << "the segment rewards are in front again";
 }
 
 TEST_F(RoadPopupsTest, TheBarIsDrawnBelowTheListedPopupsAndHiddenInAMatch) {

@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "net/account/Login.h"
 #include "screens/UILogin.h"
 #include "screens/UIStartLoading.h"
 #include "sdk/LoginData.h"
@@ -87,7 +88,7 @@ TEST(StartLoginRequest, EachLoginTypeFillsOnlyItsFields) {
              {-1, "", "", "", "", "", "", 0},
          }) {
         d.loginType = c.type;
-        const PBNS::C2SUserLogin m = UIStartLoading::LoginRequest(d);
+        const PBNS::C2SUserLogin m = BuildUserLogin(d);
         SCOPED_TRACE(c.type);
         EXPECT_EQ(m.logintype(), c.type);
         EXPECT_EQ(m.username(), c.user);

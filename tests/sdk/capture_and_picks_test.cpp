@@ -105,9 +105,10 @@ TEST_F(CaptureTest, WithoutAFrameToReadTheCaptureHandsNothingOn) {
     EXPECT_EQ(ScreenCapture::__CaptureScreenV1(), nullptr);
 }
 
-// A drawn frame: the bottom half cleared red by one camera, the top half blue by another.
+// A drawn frame: the bottom half cleared red by one camera, the top half blue by another
+// (on a 9:16 screen, where the UI camera's column is the whole width).
 TEST_F(CaptureTest, TheCaptureHandsOnTheDrawnFrameTheRightWayUp) {
-    engine::Screen::SetResolution(64, 48);
+    engine::Screen::SetResolution(36, 64);
     std::string why;
     auto backend = engine::gfx::OffscreenBackend::Create(&why);
     if (!backend) GTEST_SKIP() << "no OpenGL context can be created here: " << why;
@@ -127,10 +128,10 @@ TEST_F(CaptureTest, TheCaptureHandsOnTheDrawnFrameTheRightWayUp) {
     });
     Frames(2);
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->Width(), 64);
-    EXPECT_EQ(copy->Height(), 48);
+    EXPECT_EQ(copy->Width(), 36);
+    EXPECT_EQ(copy->Height(), 64);
     ExpectColor(*copy, 10, 2, Color(1, 0, 0, 1));   // row 0 is the bottom of the screen
-    ExpectColor(*copy, 50, 45, Color(0, 0, 1, 1));
+    ExpectColor(*copy, 30, 61, Color(0, 0, 1, 1));
 }
 
 class PicksTest : public SdkTest {};

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -159,9 +160,24 @@ protected:
         return Expect<PBNS::S2CGamePass>(PBNS::GAME_PASS, pass, session).playerinfobase();
     }
 
-    // Half an hour of lost matches: play the server believes, past an account's young stage.
+    // A player of long standing, from the test's set-up: the play the server believes of
+    // half an hour, on three server days, past the account's young stage.
     void Grow(const std::string& session) {
-        for (int i = 0; i < 31; ++i) PlayMatch(session, 1, false);
+        EditPlayer(session, [](PlayerRow& p) {
+            p.playedMs = std::max<int64_t>(p.playedMs, 31 * 60'000);
+            p.playDays = std::max(p.playDays, 3);
+        });
+    }
+
+    // Changes the player's row in the store (a test's set-up).
+    void EditPlayer(const std::string& session, const std::function<void(PlayerRow&)>& edit) {
+        const int64_t uid = Uid(session);
+        ASSERT_TRUE(service_->WithStore([&](Store& store) {
+            auto p = store.LoadPlayer(uid, 0);
+            ASSERT_TRUE(p);
+            edit(*p);
+            store.SavePlayer(*p);
+        }));
     }
 
     int64_t Uid(const std::string& session) {

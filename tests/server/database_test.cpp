@@ -97,7 +97,8 @@ TEST_F(OutsideWriterTest, TwoServersShareOneFile) {
 // A database file the server wrote under the older schema (tests/server/data/schema5.sql):
 // its gold spends kept for a skin report move to their own record, so they still pay that
 // report but are never taken for a paid purchase that settles the next spend; the best
-// trophy score is seeded from the stored score and the segment track's highest.
+// trophy score is seeded from the stored score and the segment track's highest; an account
+// kept under an older key form is found by its open id, a user name's key by none.
 class OlderSchemaTest : public ServerFixture {
 protected:
     void Configure(ServiceOptions& options) override {
@@ -146,6 +147,9 @@ TEST_F(OlderSchemaTest, KeptSpendsMoveToTheirOwnRecordAndTheBestScoreIsSeeded) {
     // The segment skins: the buyer's track reached 1000, the spender's score is 40.
     EXPECT_EQ(Call(PBNS::SKIN_NEW, Skin(20011, 5), buyer), "");
     EXPECT_EQ(Call(PBNS::SKIN_NEW, Skin(20010, 5), spender), "皮肤无效");
+
+    EXPECT_EQ(Uid(Login("old-mini")), 10000003) << "the client's login reaches the older form";
+    EXPECT_NE(Uid(Login("name")), 10000004);
 }
 
 }  // namespace

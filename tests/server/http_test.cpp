@@ -52,6 +52,12 @@ std::string ReadToClose(int fd, bool* closed = nullptr) {
     return text;
 }
 
+// A whole game request of `session` carrying `body` (by default a player-info request).
+std::string GameRequest(const std::string& session, const std::string& body = Frame(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo())) {
+    return "POST /food HTTP/1.1\r\nHost: x\r\nsessionId: " + session + "\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
 class HttpTest : public ServerFixture {};
 
 TEST_F(HttpTest, ThousandIdleConnectionsDoNotDelayANewClient) {
@@ -93,9 +99,7 @@ class HttpTimeoutTest : public ServerFixture {
 // the phase's time limit; a whole request on it still gets its answer first.
 TEST_F(HttpTimeoutTest, EveryPhaseHasATimeLimit) {
     std::string s = Login("patient");
-    std::string body = Frame(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo());
-    std::string whole = "POST /food HTTP/1.1\r\nHost: x\r\nsessionId: " + s +
-                        "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    std::string whole = GameRequest(s);
     struct Case {
         const char* what;
         std::string sent;
@@ -145,9 +149,11 @@ protected:
     // read whole), or -1. Tried again on a new connection while the table has no room (for
     // up to two seconds), as a phone's heartbeat after it reconnected.
     int Answered(const std::string& session) {
-        const std::string body = Frame(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo());
-        const std::string request = "POST /food HTTP/1.1\r\nHost: x\r\nsessionId: " + session +
-                                    "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        return Answered(session, Frame(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo()), nullptr);
+    }
+    // The same for any game request `body`; `answer` receives the answer's body.
+    int Answered(const std::string& session, const std::string& body, std::string* answer) {
+        const std::string request = GameRequest(session, body);
         const auto until = Clock::now() + std::chrono::seconds(2);
         do {
             int fd = Connect(http_->Port(), 2);
@@ -164,7 +170,10 @@ protected:
                 }
                 if (end != std::string::npos && got.size() >= end + 4 + length) break;
             }
-            if (got.starts_with("HTTP/1.1 200") && end != std::string::npos && got.size() >= end + 4 + length) return fd;
+            if (got.starts_with("HTTP/1.1 200") && end != std::string::npos && got.size() >= end + 4 + length) {
+                if (answer) *answer = got.substr(end + 4, length);
+                return fd;
+            }
             close(fd);
         } while (Clock::now() < until);
         return -1;
@@ -228,20 +237,16 @@ TEST_F(HttpCapTest, AFullTableGivesWayToANewcomerOldestSilentConnectionFirst) {
 }
 
 // One process that keeps the table full of silent sockets, opening new ones as fast as it
-// can, does not keep a player out: each heartbeat on a fresh connection is answered.
-TEST_F(HttpCapTest, APlayersHeartbeatGetsThroughWhileAnAttackerRefillsTheTable) {
-    ASSERT_TRUE(EnsureFiles(4096)) << "needs more open files than the hard limit allows";
-    const std::string player = Login("player");
-    std::atomic<bool> stop{false};
-    std::atomic<int> opened{0};
-    std::thread attacker([&] {
-        // Keeps every socket the server keeps, and opens more all the time.
+// can (at most `limit` in all), keeping every one the server keeps.
+class SocketFlood {
+public:
+    SocketFlood(int port, int limit) : thread_([this, port, limit] {
         std::vector<int> fds;
-        while (!stop && opened < 200'000) {
-            int fd = Connect(http_->Port(), 1);
+        while (!stop_ && opened_ < limit) {
+            int fd = Connect(port, 1);
             if (fd >= 0) {
                 fds.push_back(fd);
-                ++opened;
+                ++opened_;
             }
             if (fds.size() < 64) continue;
             std::erase_if(fds, [](int held) {
@@ -252,20 +257,129 @@ TEST_F(HttpCapTest, APlayersHeartbeatGetsThroughWhileAnAttackerRefillsTheTable) 
             });
         }
         for (int fd : fds) close(fd);
-    });
-    const auto until = Clock::now() + std::chrono::seconds(5);
-    while (opened < 64 && Clock::now() < until) std::this_thread::yield();
-    EXPECT_GE(opened.load(), 64);
+    }) {}
+    ~SocketFlood() { Stop(); }
+    // Waits (five seconds at most) until `count` sockets were opened.
+    bool Opened(int count) const {
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (opened_ < count && Clock::now() < until) std::this_thread::yield();
+        return opened_ >= count;
+    }
+    int Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return opened_;
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<int> opened_{0};
+    std::thread thread_;
+};
+
+// A flood of silent sockets does not keep a player out: each heartbeat on a fresh
+// connection is answered.
+TEST_F(HttpCapTest, APlayersHeartbeatGetsThroughWhileAnAttackerRefillsTheTable) {
+    ASSERT_TRUE(EnsureFiles(4096)) << "needs more open files than the hard limit allows";
+    const std::string player = Login("player");
+    SocketFlood flood(http_->Port(), 200'000);
+    EXPECT_TRUE(flood.Opened(64));
     int answered = 0;
     for (int i = 0; i < 20; ++i) {
         const int fd = Answered(player);
         answered += fd >= 0 ? 1 : 0;
         if (fd >= 0) close(fd);
     }
-    stop = true;
-    attacker.join();
+    const int opened = flood.Stop();
     EXPECT_EQ(answered, 20);
-    std::printf("%d silent sockets opened beside 20 heartbeats, %d answered\n", opened.load(), answered);
+    std::printf("%d silent sockets opened beside 20 heartbeats, %d answered\n", opened, answered);
+}
+
+// Players gaining gold on fresh connections beside a flood of newcomers: a connection the
+// table gives up never has its request run, so every gain booked was answered (a player who
+// sends again after a lost answer is not paid twice).
+TEST_F(HttpCapTest, UnderAFloodOfNewcomersEveryBookedGainWasAnswered) {
+    ASSERT_TRUE(EnsureFiles(4096)) << "needs more open files than the hard limit allows";
+    constexpr int kPlayers = 4, kGains = 40;
+    std::vector<std::string> players;
+    for (int i = 0; i < kPlayers; ++i) players.push_back(Login("gainer" + std::to_string(i)));
+    PBNS::C2SPlayerEdit gain;
+    gain.set_edittype(7);
+    gain.set_valuestring("1_1");
+    const std::string body = Frame(PBNS::PLAYER_EDIT, gain);
+    SocketFlood flood(http_->Port(), 200'000);
+    ASSERT_TRUE(flood.Opened(64));
+    std::vector<int> answered(kPlayers, 0);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kPlayers; ++i)
+        threads.emplace_back([&, i] {
+            for (int g = 0; g < kGains; ++g) {
+                std::string answer;
+                const int fd = Answered(players[i], body, &answer);
+                if (fd < 0) continue;
+                close(fd);
+                auto head = ReadHead(answer);
+                if (head && head->cmd == PBNS::PLAYER_EDIT) ++answered[i];
+            }
+        });
+    for (auto& t : threads) t.join();
+    const int opened = flood.Stop();
+    int booked = 0, total = 0;
+    for (int i = 0; i < kPlayers; ++i) {
+        const int gold = Expect<PBNS::S2CPlayerInfo>(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), players[i]).playerinfo().gold();
+        EXPECT_EQ(gold, answered[i]) << "player " << i;
+        booked += gold;
+        total += answered[i];
+    }
+    EXPECT_GT(total, kPlayers * kGains / 2);
+    std::printf("%d sockets flooded beside %d gains: %d answered, %d booked\n", opened, kPlayers * kGains, total, booked);
+}
+
+// A table of 16 where a request that has taken 300 ms to arrive may give way.
+class HttpSlowRequestTest : public HttpCapTest {
+    void ConfigureHttp(HttpOptions& options) override {
+        options.maxConnections = 16;
+        options.slowRequestMs = 300;
+    }
+};
+
+// A table full of sockets each inside an unfinished header lets a player's heartbeat in, in
+// place of the socket whose request began first; a request sent in pieces at an honest pace
+// beside them, for longer than that socket's, is still answered.
+TEST_F(HttpSlowRequestTest, SocketsTricklingTheirHeadersGiveWayOldestFirst) {
+    const std::string player = Login("player");
+    client_.reset();
+    ASSERT_TRUE(TableHolds(0, 0));
+    std::vector<int> tricklers;
+    for (size_t i = 0; i < 15; ++i) {
+        int fd = Connect(http_->Port(), 5);
+        ASSERT_GE(fd, 0);
+        Send(fd, "POST /food HTTP/1.1\r\nHost: x\r\n");
+        tricklers.push_back(fd);
+        ASSERT_TRUE(TableHolds(i + 1, 0));  // its request has begun: the next one's begins later
+    }
+    const std::string request = GameRequest(player);
+    const int honest = Connect(http_->Port(), 5);
+    ASSERT_GE(honest, 0);
+    Send(honest, request.substr(0, 20));
+    ASSERT_TRUE(TableHolds(16, 0));
+
+    // In only once the first trickler's request began 300 ms ago, and the honest one's soon after.
+    const int heartbeat = Answered(player);
+    EXPECT_GE(heartbeat, 0);
+    EXPECT_TRUE(ClosedByServer(tricklers[0], 2000));
+    EXPECT_FALSE(ClosedByServer(tricklers[1], 0));
+    for (int fd : tricklers) Send(fd, "x");  // one more byte of each header
+    Send(honest, request.substr(20, 20));
+    Send(honest, request.substr(40));
+    std::string got;
+    char buf[4096];
+    for (ssize_t n; got.find("\r\n\r\n") == std::string::npos && (n = recv(honest, buf, sizeof buf, 0)) > 0;)
+        got.append(buf, static_cast<size_t>(n));
+    EXPECT_TRUE(got.starts_with("HTTP/1.1 200")) << got;
+    close(honest);
+    if (heartbeat >= 0) close(heartbeat);
+    for (int fd : tricklers) close(fd);
 }
 
 // A body length that two readers could take two ways is refused before any body is read.

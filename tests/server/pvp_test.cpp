@@ -83,13 +83,7 @@ protected:
         return Expect<PBNS::S2CFightExit>(PBNS::PVP_FIGHT_EXIT, exit, s);
     }
     void SetPvpScore(const std::string& s, int score) {
-        const int64_t uid = Uid(s);
-        ASSERT_TRUE(service_->WithStore([&](Store& store) {
-            auto p = store.LoadPlayer(uid, 0);
-            ASSERT_TRUE(p);
-            p->pvpScore = score;
-            store.SavePlayer(*p);
-        }));
+        EditPlayer(s, [&](PlayerRow& p) { p.pvpScore = score; });
     }
     float Pace(const std::string& s) {
         return Expect<PBNS::S2CPlayerInfo>(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), s).playerinfo().pvpabilityspeed();
@@ -687,6 +681,52 @@ TEST_F(PvpTest, ALossWithNoPairClearedGainsNothing) {
     std::printf("[ figure ] instant losses: 6 robot duels, trophies 100 -> %d (baseline before: +10 to +14 a duel)\n",
                 PvpScore(s));
     EXPECT_EQ(PvpScore(s), 100);
+}
+
+// A robot-duel loss the robot could not have won gains nothing: reported before the level's
+// pairs at the fastest robot pace of the player's band (the player's pace less the band's
+// widest step down, never below 0), with the time not run out, or with every pair claimed.
+// A loss after a duel that ran that long may gain, as the formulas allow.
+TEST_F(PvpTest, ARobotDuelLossBeforeTheFastestRobotCouldWinGainsNothing) {
+    struct Case {
+        const char* what;
+        double pace;        // the player's, seconds a pair
+        double robotPace;   // the fastest robot's of that band
+        int64_t extraMs;    // past the level's pairs at that pace
+        bool allClaimed;
+        bool gains;
+    };
+    const Case cases[] = {
+        {"before the fastest robot", 5.0, 4.5, -1000, false, false},
+        {"after the fastest robot", 5.0, 4.5, 1000, false, true},
+        {"every pair claimed", 5.0, 4.5, 1000, true, false},
+        {"a fast band, before", 1.0, 0.5, -1000, false, false},
+        {"a slower player, before", 6.0, 5.5, -1000, false, false},
+        {"the band's floor of 0 at the believed pace", 0.25, 0.0, 0, false, true},
+        {"a slow band whose duel ran out of time", 18.0, 16.0, 0, false, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string s = Login("loser" + std::to_string(n++));
+        EditPlayer(s, [&](PlayerRow& p) {
+            p.pvpScore = 100;
+            p.pvpSpeed = c.pace;
+        });
+        const int pairs = Pairs(PairWithRobot(s));
+        // The duel's time runs out at 180 s (the tuning table's); the believed pace floor holds.
+        const int64_t ms = std::max<int64_t>(pairs * kMsPerPair,
+                                             std::min<int64_t>(180'000, static_cast<int64_t>(pairs * c.robotPace * 1000) + c.extraMs));
+        Advance(ms);
+        const int claimed = c.allClaimed ? pairs : pairs / 2;
+        auto reply = RobotExitProposing(s, 2, claimed, static_cast<int>(ms / 1000), 38, 38);
+        EXPECT_EQ(reply.rs(), 0);
+        if (c.gains) {
+            EXPECT_GT(reply.fightwithrobotpvpscoreend(), 100);
+        } else {
+            EXPECT_EQ(reply.fightwithrobotpvpscoreend(), 100);
+        }
+    }
 }
 
 // The pace script: one slow robot duel with a single pair gives no pace sample (a sample

@@ -5,8 +5,8 @@
 namespace gameserver {
 namespace {
 
-// At most N in any 60 s, whatever the minute's edges; a clock set back (the GM's date) holds
-// no later times against the caller.
+// At most N in any 60 s, whatever the minute's edges; a time earlier than the newest counted
+// (callers that read the clock in one order and count in another) counts as the newest.
 TEST(RateRingTest, CountsAtMostTheLimitInAnyWindow) {
     RateRing ring(3);
     for (int64_t t : {59'000, 59'500, 60'100}) EXPECT_TRUE(ring.Take(t)) << t;
@@ -15,10 +15,9 @@ TEST(RateRingTest, CountsAtMostTheLimitInAnyWindow) {
     EXPECT_TRUE(ring.Take(119'000));
     EXPECT_FALSE(ring.Take(119'400));
     EXPECT_TRUE(ring.Take(119'500));
-    EXPECT_TRUE(ring.Take(10'000)) << "the clock went back";
-    EXPECT_TRUE(ring.Take(10'001));
-    EXPECT_TRUE(ring.Take(10'002));
-    EXPECT_FALSE(ring.Take(10'003));
+    EXPECT_FALSE(ring.Take(10'000)) << "an earlier time counts as the newest";
+    EXPECT_TRUE(ring.Take(120'100));
+    EXPECT_FALSE(ring.Take(10'001));
     EXPECT_FALSE(RateRing(0).Take(0));
 }
 

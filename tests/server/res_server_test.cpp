@@ -230,6 +230,36 @@ TEST_F(ResServerTest, SilentAndTricklingConnectionsDoNotDelayANewGet) {
     for (int fd : fds) close(fd);
 }
 
+// With the table full of connections each inside an unfinished header, a download gets in (a
+// client that tries again on a new connection, as the hot update does) in place of one of
+// them, once its request began the slow-request limit ago.
+TEST_F(ResServerTest, ADownloadGetsThroughATableFullOfTricklingHeaders) {
+    ResServer::Options options;
+    options.http.maxConnections = 16;
+    options.http.slowRequestMs = 300;
+    Start(options);
+    std::vector<int> fds;
+    for (int i = 0; i < 16; ++i) {
+        int fd = Connect(server_->Port(), 5);
+        ASSERT_GE(fd, 0) << i;
+        send(fd, "GET /Version.json HTTP/1.1\r\n", 28, MSG_NOSIGNAL);
+        fds.push_back(fd);
+    }
+    std::string body;
+    const auto until = Clock::now() + std::chrono::seconds(3);
+    do {
+        httplib::Client fresh("127.0.0.1", server_->Port());
+        fresh.set_connection_timeout(1, 0);
+        fresh.set_read_timeout(1, 0);
+        if (auto res = fresh.Get("/bundles/digits.bin"); res && res->status == 200) body = res->body;
+    } while (body.empty() && Clock::now() < until);
+    EXPECT_EQ(body, "0123456789");
+    std::vector<pollfd> polled;
+    for (int fd : fds) polled.push_back({fd, POLLIN, 0});
+    EXPECT_GT(poll(polled.data(), polled.size(), 2000), 0) << "a header begun gave way";
+    for (int fd : fds) close(fd);
+}
+
 // A 1 GB file to four readers that read slowly: each connection holds one chunk, never the
 // file, and each reader gets its bytes in order.
 TEST_F(ResServerTest, AHugeFileStreamsToSlowReadersInLittleMemory) {

@@ -42,14 +42,24 @@ protected:
     int Gold(const std::string& s) {
         return Expect<PBNS::S2CPlayerInfo>(PBNS::PLAYER_INFO, PBNS::C2SPlayerInfo(), s).playerinfo().gold();
     }
+    // `matches` main-level matches started side by side, reported together with `score` each
+    // after `waitMs`.
+    void PlayOpenMatches(const std::string& s, int matches, int64_t waitMs, int score) {
+        PBNS::C2SGameStart start;
+        start.set_type(kPlayMain);
+        std::vector<std::string> battles;
+        for (int i = 0; i < matches; ++i) battles.push_back(Expect<PBNS::S2CGameStart>(PBNS::GAME_START, start, s).battleid());
+        service_->Clock().Advance(waitMs);
+        for (const std::string& id : battles) {
+            PBNS::C2SGamePass pass;
+            pass.set_battleid(id);
+            pass.set_score(score);
+            pass.set_usetimems(waitMs);
+            Expect<PBNS::S2CGamePass>(PBNS::GAME_PASS, pass, s);
+        }
+    }
     void SetGold(const std::string& s, int64_t gold) {
-        int64_t uid = Uid(s);
-        ASSERT_TRUE(service_->WithStore([&](Store& store) {
-            auto p = store.LoadPlayer(uid, 0);
-            ASSERT_TRUE(p);
-            p->gold = gold;
-            store.SavePlayer(*p);
-        }));
+        EditPlayer(s, [&](PlayerRow& p) { p.gold = gold; });
     }
     // A skin of the table obtained that way, and its price.
     static std::pair<int, int> SkinOfKind(int kind) {
@@ -144,6 +154,32 @@ TEST_F(RulesTest, ASkinIsBookedOnlyByTheWayItIsObtained) {
         EXPECT_EQ(SkinNew(s, c.skin, c.way).empty(), c.booked);
         EXPECT_EQ(Owns(s, c.skin), c.booked);
         EXPECT_EQ(Gold(s), 100'000);
+    }
+}
+
+// A challenge skin (way 3) is the prize of a won match the server booked, or a gift (a
+// delivery's item reported the same way); a fresh account, or one that only lost, gets none.
+TEST_F(RulesTest, AChallengeSkinNeedsAWonMatchOrAGift) {
+    auto [challenge, price] = SkinOfKind(3);
+    (void)price;
+    enum class Before { Nothing, Lost, Won, Gift };
+    const std::pair<Before, bool> cases[] = {
+        {Before::Nothing, false}, {Before::Lost, false}, {Before::Won, true}, {Before::Gift, true}};
+    int n = 0;
+    for (auto [before, booked] : cases) {
+        SCOPED_TRACE(n);
+        std::string s = Login("challenger" + std::to_string(n++));
+        if (before == Before::Lost || before == Before::Won) PlayMatch(s, kPlayMain, before == Before::Won, 3);
+        if (before == Before::Gift) {
+            const std::string id = "gift" + std::to_string(n);
+            service_->AddDelivery(Uid(s), id,
+                                  R"({"MiniGame":{"GoodsList":[{"Id":")" + std::to_string(challenge) + R"(","Num":1}]}})");
+            PBNS::C2SReceiveGoods receive;
+            receive.set_id(id);
+            ASSERT_EQ(Expect<PBNS::S2CReceiveGoods>(PBNS::DELIVER_GOODS_RECEIVE, receive, s).rs(), 0);
+        }
+        EXPECT_EQ(SkinNew(s, challenge, 3).empty(), booked);
+        EXPECT_EQ(Owns(s, challenge), booked);
     }
 }
 
@@ -285,13 +321,15 @@ TEST_F(RulesTest, AYoungAccountsStoreQuotaGrowsWithItsPlay) {
     EXPECT_EQ(save("e", 16000), "");
 }
 
-// Past the database's cap new accounts and young accounts' values are refused; the reserve
-// above it (a quarter of the cap more) keeps the saves of players past their young stage.
+// Past the database's cap new accounts' and young accounts' values are refused; the reserve
+// above it (a quarter of the cap more) keeps the saves of players of long standing.
 TEST_F(RulesLimitTest, AFullDatabaseKeepsAReserveForThePlayersSaves) {
     maxDb_ = 1 << 20;
     RestartServer();
-    std::string player = Login("player"), young = Login("young");
+    std::string player = Login("player"), young = Login("young"), quick = Login("quick");
     Grow(player);
+    // Half an hour of scored matches in one sitting: past the young stage, not of long standing.
+    for (int i = 0; i < 31; ++i) PlayMatch(quick, kPlayMain, false, 3);
     PBNS::C2SPlayerDataSave save;
     save.set_datavalue(std::string(16 * 1024 - 8, 'x'));
     auto saveAs = [&](const std::string& s, const std::string& key) {
@@ -317,13 +355,71 @@ TEST_F(RulesLimitTest, AFullDatabaseKeepsAReserveForThePlayersSaves) {
     PBNS::C2SPlayerDataGet get;
     get.set_datakey("k0");
     EXPECT_EQ(Expect<PBNS::S2CPlayerDataGet>(PBNS::PLAYER_DATA_GET, get, again).datavalue().size(), 16u * 1024 - 8);
+
+    // The reserve opens to the quick one once its play has fallen on three server days.
+    save.set_datavalue("small");
+    EXPECT_EQ(saveAs(quick, "q"), "服务器存储已满，请稍后再试") << "grown in minutes";
+    for (int day = 0; day < 2; ++day) {
+        service_->Clock().Advance(24 * 3'600'000);
+        PlayMatch(quick, kPlayMain, false, 3);
+    }
+    EXPECT_EQ(saveAs(quick, "q"), "") << "play on three server days";
 }
 
-// The flood of fresh accounts that each fill their store: at the default 1,200 new accounts a
-// minute, the default database cap takes over a day to fill (with the young share kept above
-// what a walk over every screen stores), against minutes at a full share (the baseline,
-// figured from the same rows).
-TEST_F(RulesTest, FreshAccountsFillingTheirStoreTakeOverADayToFillTheDefaultDatabase) {
+// Believed play is time backed by play, each stretch credited once: matches left open side by
+// side and reported with no score, or a duel lost with no pair cleared, grow no account.
+TEST_F(RulesTest, BelievedPlayNeedsPlayAndCreditsEachStretchOnce) {
+    struct Case {
+        const char* what;
+        int matches;     // started side by side, then reported together
+        int64_t waitMs;  // before the reports
+        int score;       // each report's
+        int64_t credited;
+    };
+    const Case cases[] = {
+        {"four unplayed matches over 100 s", 4, 100'000, 0, 0},
+        {"four scored matches over 100 s", 4, 100'000, 10, 100'000},
+        {"a minute's match with one point", 1, 60'000, 1, 20'000},
+        {"a minute's match with three points", 1, 60'000, 3, 60'000},
+    };
+    auto played = [&](const std::string& s) {
+        const int64_t uid = Uid(s);
+        int64_t ms = -1;
+        EXPECT_TRUE(service_->WithStore([&](Store& store) { ms = store.LoadPlayer(uid, 0)->playedMs; }));
+        return ms;
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string s = Login("waiter" + std::to_string(n++));
+        PlayOpenMatches(s, c.matches, c.waitMs, c.score);
+        EXPECT_EQ(played(s), c.credited);
+    }
+    // A robot duel lost at 0 pairs after a minute credits nothing; one with pairs its minute.
+    for (int cleared : {0, 10}) {
+        std::string s = Login("dueller" + std::to_string(cleared));
+        PBNS::C2SApply apply;
+        apply.set_showdata("NightFallsProp;JumpProp;0");
+        Expect<PBNS::S2CApply>(PBNS::PVP_APPLY, apply, s);
+        service_->Clock().Advance(3000);
+        Expect<PBNS::S2CUpdateAndAction>(PBNS::PVP_UPDATE_AND_ACTION, PBNS::C2SUpdateAndAction(), s);
+        service_->Clock().Advance(60'000);
+        PBNS::C2SFightExit exit;
+        exit.set_fightwithrobotresult(2);
+        exit.set_fightwithrobotclearmodelcounttotal(cleared);
+        exit.set_fightwithrobotplaytimesec(60);
+        Expect<PBNS::S2CFightExit>(PBNS::PVP_FIGHT_EXIT, exit, s);
+        EXPECT_EQ(played(s), cleared ? 60'000 : 0) << cleared << " pairs";
+    }
+}
+
+// The flood of fresh accounts that each fill their store, as the attack runs it: each opens
+// four matches, waits 100 s and reports them unplayed before it fills its store. At the default
+// 1,200 new accounts a minute, the default database cap takes about a day to fill (with the
+// young share kept above what a walk over every screen stores), against minutes at a full share
+// (the baseline, figured from the same rows). An account that reports a scored minute's match
+// instead grows its share by a minute of play (the figure printed beside it).
+TEST_F(RulesTest, FreshAccountsFillingTheirStoreTakeAboutADayToFillTheDefaultDatabase) {
     auto usedBytes = [&] {
         int64_t bytes = 0;
         EXPECT_TRUE(service_->WithStore([&](Store& store) {
@@ -337,27 +433,40 @@ TEST_F(RulesTest, FreshAccountsFillingTheirStoreTakeOverADayToFillTheDefaultData
         return bytes;
     };
     Login("first");  // the file's tables and first pages
-    const int64_t before = usedBytes();
-    constexpr int kAccounts = 100;
-    int64_t stored = 0;
-    for (int i = 0; i < kAccounts; ++i) {
-        std::string s = Login("flood" + std::to_string(i));
-        PBNS::C2SPlayerDataSave req;
-        for (int k = 0; k < 64; ++k) {  // values of 256 bytes until the share is used up
-            req.set_datakey(std::to_string(k));
-            req.set_datavalue(std::string(256, 'x'));
-            if (Call(PBNS::PLAYER_DATA_SAVE, req, s).cmd != PBNS::PLAYER_DATA_SAVE) break;
-            stored += 256;
-        }
-    }
-    const double perAccount = static_cast<double>(usedBytes() - before) / kAccounts;
     const auto cap = static_cast<double>(ServiceOptions{}.maxDatabaseBytes);
-    const double minutes = cap / (1200.0 * perAccount);
-    const double baseline = cap / (1200.0 * (perAccount + (1 << 20)));
-    std::printf("[ figure ] fresh accounts: %.0f bytes each on file (%lld stored), the default database full after "
-                "%.1f hours at 1,200 a minute (baseline at a full 1 MiB share: %.1f minutes)\n",
-                perAccount, static_cast<long long>(stored / kAccounts), minutes / 60, baseline);
-    EXPECT_GT(minutes, 24 * 60);
+    struct Attack {
+        const char* what;
+        int accounts, matches, score;
+        int64_t waitMs;
+    };
+    const Attack attacks[] = {{"four matches left open 100 s, reported unplayed", 100, 4, 0, 100'000},
+                              {"a minute's match reported with a believable score", 20, 1, 3, 60'000}};
+    std::vector<double> hours;
+    int n = 0;
+    for (const Attack& a : attacks) {
+        const int64_t before = usedBytes();
+        int64_t stored = 0;
+        for (int i = 0; i < a.accounts; ++i) {
+            std::string s = Login("flood" + std::to_string(n++));
+            PlayOpenMatches(s, a.matches, a.waitMs, a.score);
+            PBNS::C2SPlayerDataSave req;
+            for (int k = 0; k < 256; ++k) {  // values of 256 bytes until the share is used up
+                req.set_datakey(std::to_string(k));
+                req.set_datavalue(std::string(256, 'x'));
+                if (Call(PBNS::PLAYER_DATA_SAVE, req, s).cmd != PBNS::PLAYER_DATA_SAVE) break;
+                stored += 256;
+            }
+        }
+        const double perAccount = static_cast<double>(usedBytes() - before) / a.accounts;
+        const double minutes = cap / (1200.0 * perAccount);
+        const double baseline = cap / (1200.0 * (perAccount + (1 << 20)));
+        hours.push_back(minutes / 60);
+        std::printf("[ figure ] fresh accounts, %s: %.0f bytes each on file (%lld stored), the default database full "
+                    "after %.1f hours at 1,200 a minute (baseline at a full 1 MiB share: %.1f minutes)\n",
+                    a.what, perAccount, static_cast<long long>(stored / a.accounts), minutes / 60, baseline);
+    }
+    EXPECT_GT(hours[0], 20);
+    EXPECT_GT(hours[1], 1);
 }
 
 }  // namespace

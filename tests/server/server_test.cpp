@@ -239,9 +239,10 @@ int TokenStatus(httplib::Client& client, const engine::Bytes& key, const std::st
 }
 
 // An account an older server made under any of its keys for the open id ("1:<id>", "2:<id>",
-// "3:<id>", "1:<game>:<platform>:<id>") is bound by the first install that asks, and its token
-// logs in to that very account; keys that only look alike (the "_" of "kt_" read as any
-// character, another open id ending the same) bind nothing.
+// "3:<id>", "1:<game>:<platform>:<id>", however many other games and platforms there are) is
+// bound by the first install that asks, and its token logs in to that very account, by the
+// client's own login (type 1 with its game and platform) as by the form's; keys that only look
+// alike (the "_" of "kt_" read as any character, another open id ending the same) bind nothing.
 TEST_F(ServerTest, AnOlderServersAccountOfEveryFormIsBoundByItsInstallExactly) {
     struct Case {
         const char* storedKey;
@@ -255,6 +256,7 @@ TEST_F(ServerTest, AnOlderServersAccountOfEveryFormIsBoundByItsInstallExactly) {
         {"1:0:0:kt_zero", "kt_zero", 1, 0, 0, 200},
         {"1:-5:77:kt_ids", "kt_ids", 1, -5, 77, 200},
         {"1:31:4:kt_late", "kt_late", 1, 31, 4, 200},
+        {"1:9999:9:kt_far", "kt_far", 1, 9999, 9, 200},
         {"2:ktXlike", "kt_like", 0, 0, 0, 403},
         {"1:0:0:ktYlike2", "kt_like2", 0, 0, 0, 403},
         {"1:0:0:xkt_tail", "kt_tail", 0, 0, 0, 403},
@@ -267,6 +269,7 @@ TEST_F(ServerTest, AnOlderServersAccountOfEveryFormIsBoundByItsInstallExactly) {
         // Keys of other forms among them, which the search steps over.
         for (const char* other : {"1:12345", "1:3:x", "1:7:8:someone", "1:-", "1:-x:1:kt_ids", "0:kt_first"})
             store.FindOrCreateAccount(other, 1, kNoonUtc8);
+        for (int game = 0; game < 1200; ++game) store.FindOrCreateAccount("1:" + std::to_string(game) + ":0:other", 1, kNoonUtc8);
         for (const Case& c : cases) uids[c.storedKey] = store.FindOrCreateAccount(c.storedKey, 1, kNoonUtc8).value_or(0);
     }));
     int64_t ms = kNoonUtc8;
@@ -277,6 +280,10 @@ TEST_F(ServerTest, AnOlderServersAccountOfEveryFormIsBoundByItsInstallExactly) {
         if (c.status != 200 || token.empty()) continue;
         // Bound once: another install is refused.
         EXPECT_EQ(TokenStatus(*client_, *engine::Signature::NewPrivateKey(), c.openId, ++ms), 403) << c.storedKey;
+        PBNS::C2SUserLogin client = SignedLogin(c.openId);
+        client.set_sdkloginkey(token);
+        EXPECT_EQ(Uid(Expect<PBNS::S2CUserLogin>(PBNS::USER_LOGIN, client, "2").sessionid()), uids[c.storedKey])
+            << c.storedKey << ": the client's login";
         PBNS::C2SUserLogin req;
         req.set_logintype(c.loginType);
         req.set_platformuserid(c.openId);
@@ -381,6 +388,54 @@ TEST_F(FewNewAccountsServerTest, NewInstallKeysAreBoundNoFasterThanNewAccounts) 
     EXPECT_EQ(ask(keys[1], kNoonUtc8), 200);
     EXPECT_EQ(ask(keys[2], kNoonUtc8), 429);
     EXPECT_EQ(ask(keys[0], kNoonUtc8 + 1), 200);
+}
+
+// Fresh installs and fresh accounts from 8 threads at once, on the running clock, take no
+// more than the minute's budget; a tester's date set back on the server frees none of it.
+class BudgetServerTest : public ServerFixture {
+protected:
+    void Configure(ServiceOptions& options) override { options.newAccountsPerMinute = 16; }
+};
+
+TEST_F(BudgetServerTest, EightThreadsOfFreshInstallsTakeNoMoreThanTheMinutesBudget) {
+    service_->Clock().Unfreeze();
+    auto wallMs = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    // A fresh install's key bound, then a fresh account's login: 200 and a session, or not.
+    auto freshKey = [&](httplib::Client& client) {
+        const engine::Bytes key = *engine::Signature::NewPrivateKey();
+        return TokenStatus(client, key, OpenIdOfKey(*engine::Signature::PublicKeyOf(key)), wallMs()) == 200;
+    };
+    std::atomic<int> serial{0};
+    auto freshAccount = [&](httplib::Client& client) {
+        const std::string openId = "budget" + std::to_string(serial++);
+        PBNS::C2SUserLogin login = SignedLogin(openId);
+        login.set_sdkloginkey(SignLoginToken(kTestSecret, openId, wallMs()));
+        auto res = client.Post("/food", {{"sessionId", "2"}}, Frame(PBNS::USER_LOGIN, login), "application/x-www-form-urlencoded");
+        auto head = res && res->status == 200 ? ReadHead(res->body) : std::nullopt;
+        PBNS::S2CUserLogin reply;
+        return head && head->cmd == PBNS::USER_LOGIN && reply.ParseFromString(std::string(Body(res->body))) &&
+               !reply.sessionid().empty();
+    };
+    constexpr int kThreads = 8, kEach = 12;
+    std::atomic<int> keys{0}, accounts{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            httplib::Client client("127.0.0.1", http_->Port());
+            for (int i = 0; i < kEach; ++i) {
+                keys += freshKey(client) ? 1 : 0;
+                accounts += freshAccount(client) ? 1 : 0;
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(keys.load(), 16);
+    EXPECT_EQ(accounts.load(), 16);
+    service_->Clock().SetOffsetMs(-2 * 3'600'000);
+    EXPECT_FALSE(freshKey(*client_)) << "the date set back";
+    EXPECT_FALSE(freshAccount(*client_)) << "the date set back";
 }
 
 // The newest login of an account is kept in the store: an older token stays refused after a
@@ -837,6 +892,32 @@ TEST_F(DevServerTest, GmMovesServerTimeAndAbilitySpeed) {
                     4.5f);
     gm.set_gmparameter("-1");
     EXPECT_EQ(Call(PBNS::COMMON_GM, gm, s).cmd, kCommonResultCmd);
+}
+
+// What the tester's date command on a development server gives beyond the clock: each date
+// moved a day forward is another server day of play, so an account grown in one sitting is of
+// long standing after two steps, and every day-bound share (the day's gold gains, region
+// passes) opens again; the per-minute budgets do not move with it.
+TEST_F(DevServerTest, TheTestersDateMakesServerDaysOfPlay) {
+    std::string s = Login("jay");
+    for (int i = 0; i < 31; ++i) PlayMatch(s, 1, false, 3);
+    auto playDays = [&] {
+        const int64_t uid = Uid(s);
+        int days = -1;
+        EXPECT_TRUE(service_->WithStore([&](Store& store) { days = store.LoadPlayer(uid, 0)->playDays; }));
+        return days;
+    };
+    EXPECT_EQ(playDays(), 1);
+    PBNS::C2SGm gm;
+    gm.set_gmcode("setDate");
+    for (const char* date : {"2026-12-28 12:0:0", "2026-12-29 12:0:0"}) {
+        gm.set_gmparameter(date);
+        Expect<PBNS::S2CGm>(PBNS::COMMON_GM, gm, s);
+        PlayMatch(s, 1, false, 3);
+    }
+    EXPECT_EQ(playDays(), 3);
+    std::printf("[ figure ] the tester's date: three server days of play after 33 minutes and two date steps "
+                "(baseline: two days of the clock)\n");
 }
 
 TEST_F(DevServerTest, GmIsForTesterAccountsOnly) {

@@ -6,6 +6,7 @@
 
 #include "core/AssetLoading.h"
 #include "core/NativeTool.h"
+#include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Template.h"
@@ -86,6 +87,34 @@ TEST_F(LocalisationTest, LanguageSpritesTakeTheLanguageSuffix) {
     mem.PutTsv("client_translation_English", "id:int:key\ttable:string\tsource:string\ttext:string\n");
     LanguageManager::Instance().SetLanguage(ELanguageType::English);
     EXPECT_EQ(tool->SpritePath(), "UI/Texture/btn_startEnglish");
+}
+
+// The screens' texts that come from the text table are filled from it by their template's
+// components: the main menu's mode buttons on creation, the skin tabs when the language is not
+// the one they were written in.
+TEST_F(LocalisationTest, TemplateTextsFromTheTextTableAreFilledFromIt) {
+    mem.PutTsv("text", "id:int:key\tID:string\ttext:string\tinterface_panel:string\tdescription:string\n"
+                       "40063\ta\tHell\t\t\n"
+                       "40026\tb\tTopic\t\t\n"
+                       "40068\tc\tClassic\t\t\n");
+    mem.PutTsv("client_translation_English", "id:int:key\ttable:string\tsource:string\ttext:string\n");
+    const auto text = [](SceneObject* root, const char* path) {
+        engine::Transform* t = root->transform()->Find(path);
+        return t ? t->GetComponent<engine::Text>()->text() : std::string("(missing)");
+    };
+    SceneObject* menu = engine::Instantiate(engine::Template::Resolve("UI/Prefab/UI_MatchMain"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(text(menu, "HellModeBtn/Label"), "Hell");
+    EXPECT_EQ(text(menu, "TodayTopicBtn/Label"), "Topic");
+
+    SceneObject* skins = engine::Instantiate(engine::Template::Resolve("UI/Prefab/UI_MatchSkin"));
+    ASSERT_NE(skins, nullptr);
+    engine::Application::RunFrames(1);
+    EXPECT_EQ(text(skins, "Tabs/ClassicToggle/ClassicText"), "经典") << "written in the current language";
+    LanguageManager::Instance().SetLanguage(ELanguageType::English);
+    skins = engine::Instantiate(engine::Template::Resolve("UI/Prefab/UI_MatchSkin"));
+    engine::Application::RunFrames(1);
+    EXPECT_EQ(text(skins, "Tabs/ClassicToggle/ClassicText"), "Classic");
 }
 
 TEST_F(LocalisationTest, TextsByIdAreFormatted) {

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "engine/Log.h"
 #include "engine/render/Screen.h"
 #include "tests/engine/ui/UiFixture.h"
 #include "ui/DynamicInfinityList.h"
@@ -93,4 +94,51 @@ TEST_F(RecyclingListTest, ItemsTakeNoInputWhileTheContentMovesFast) {
     content->SetAnchoredPosition({-5.5f, 0});
     Frames(1);
     EXPECT_TRUE(group->blocksRaycasts());
+}
+
+TEST_F(RecyclingListTest, ATemplateWithoutAnItemLeavesTheListUninitialised) {
+    DynamicInfinityListRendererH* list = MakeList();
+    auto* plain = MakeRect("Plain", list, {}, {200, 100})->sceneObject();
+    list->RenderGO = plain;
+    engine::LogCapture log;
+    list->InitRendererList(nullptr, nullptr);
+    EXPECT_TRUE(log.Has("Render must extend DynamicInfinityItem"));
+    EXPECT_FALSE(list->HasInited());
+    EXPECT_TRUE(list->Items().empty());
+}
+
+// A scroll view of 400 x 300 over content of 1000 x 300 and items 100 wide at x 0..900.
+TEST_F(RecyclingListTest, TheScrollHelperMeasuresScrollsToAnItemAndTellsWhatShows) {
+    Canvas* canvas = MakeCanvas("C");
+    RectTransform* view = MakeRect("View", canvas, {}, {400, 300});
+    auto* scroll = view->sceneObject()->AddComponent<ScrollRect>();
+    RectTransform* content = MakeRect("Content", view, {}, {1000, 300});
+    scroll->SetContent(content);
+    ScrollRectUtil util(scroll);
+    EXPECT_EQ(scroll->viewport(), view) << "its own rect is the viewport when it has none";
+    util.AutoEnableScroll();
+    EXPECT_TRUE(scroll->horizontal);
+    EXPECT_FALSE(scroll->vertical);
+
+    RectTransform* item = MakeRect("Item", content, {}, {100, 300});
+    struct Case {
+        float x;
+        ScrollRectUtil::ShowType show;
+        float contentX;
+    };
+    for (const Case& c : {Case{300, ScrollRectUtil::ShowType::Begin, -300}, Case{300, ScrollRectUtil::ShowType::Center, -150},
+                          Case{300, ScrollRectUtil::ShowType::End, -0}, Case{900, ScrollRectUtil::ShowType::Begin, -600},
+                          Case{100, ScrollRectUtil::ShowType::Center, -0}}) {
+        item->SetAnchoredPosition({c.x, 0});
+        util.ShowContentRect(item, c.show);
+        EXPECT_FLOAT_EQ(content->anchoredPosition().x, c.contentX) << c.x << " " << static_cast<int>(c.show);
+        EXPECT_TRUE(util.IsShow(item)) << c.x;
+    }
+    content->SetAnchoredPosition({-600, 0});
+    item->SetAnchoredPosition({550, 0});  // half of it left of the window 600..1000
+    EXPECT_FALSE(util.IsShow(item));
+    item->SetAnchoredPosition({650, 0});
+    EXPECT_TRUE(util.IsShow(item));
+    util.ShowContentRect(nullptr, ScrollRectUtil::ShowType::Begin);
+    EXPECT_FLOAT_EQ(content->anchoredPosition().x, -600) << "no item: nothing moves";
 }

@@ -8,8 +8,10 @@
 #include "engine/Object.h"
 #include "engine/Reflection.h"
 #include "engine/Transform.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "tests/ui/UiFixture.h"
+#include "ui/UISorting.h"
 
 using engine::Canvas;
 using engine::SceneObject;
@@ -68,22 +70,24 @@ protected:
 TEST_F(ScreenManagerTest, LayersAreBandedByHundredsAndRebandedOnClose) {
     A* a = Open<A>();
     B* b = Open<B>();
-    C* c = Open<C>();
-    ASSERT_TRUE(a && b && c);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(ChildOrder(b, "Minus5"), 4095) << "its first banding";
+    C* c = Open<C>();  // bands the layer again
+    ASSERT_TRUE(c);
     EXPECT_EQ(RootOrder(a), 4000);
     EXPECT_EQ(RootOrder(b), 4100);
     EXPECT_EQ(RootOrder(c), 4200);
     EXPECT_EQ(ChildOrder(b, "At30"), 4130);
     EXPECT_EQ(ChildOrder(b, "High"), 25000);
-    EXPECT_EQ(ChildOrder(b, "Minus5"), 4095);
-    UIManager::Instance()->AdjustAllUI(false);  // a second banding of the same band
-    EXPECT_EQ(ChildOrder(b, "Minus5"), 4095);
+    EXPECT_EQ(ChildOrder(b, "Minus5"), 4195) << "the offset is the current order's remainder";
+    UIManager::Instance()->AdjustAllUI(false);
+    EXPECT_EQ(ChildOrder(b, "Minus5"), 4195);
 
     a->Close();
     EXPECT_EQ(A::Instance(), nullptr);
     EXPECT_EQ(RootOrder(b), 4000);
     EXPECT_EQ(ChildOrder(b, "At30"), 4030);
-    EXPECT_EQ(ChildOrder(b, "Minus5"), 3995);
+    EXPECT_EQ(ChildOrder(b, "Minus5"), 4095);
     EXPECT_EQ(RootOrder(c), 4100);
     EXPECT_EQ(UIManager::Instance()->UIList().size(), 2u);
 
@@ -93,6 +97,25 @@ TEST_F(ScreenManagerTest, LayersAreBandedByHundredsAndRebandedOnClose) {
     EXPECT_EQ(m->Root()->layer(), 13);
     EXPECT_EQ(m->Root()->transform()->parent(), UIManager::Instance()->Root()->ui_canvas_main_front->transform());
     EXPECT_EQ(SceneObject::Find("[UIRoot]"), UIManager::Instance()->Root()->sceneObject());
+}
+
+// The banding marks the effects placed in a screen as started, except those shown otherwise;
+// the renderers under an order component draw at the band plus their offset.
+TEST_F(ScreenManagerTest, BandingStartsTheScreensEffectsAndPlacesItsRenderers) {
+    PutScreen(100018, "UI_Test100018",
+              R"({"name": "OnCreate", "components": [{"type": "UIEffect"}]},
+                 {"name": "Other", "components": [{"type": "UIEffect", "fields": {"effect_show_type": 1}}]},
+                 {"name": "Model", "components": [{"type": "UIRendererOrder", "fields": {"orderInLayer": 103}}],
+                  "children": [{"name": "Part", "active": false, "components": [{"type": "MeshRenderer"}]}]})");
+    A* a = Open<A>();
+    D* d = Open<D>();
+    ASSERT_TRUE(a && d);
+    engine::Transform* root = d->Root()->transform();
+    EXPECT_TRUE(root->Find("OnCreate")->GetComponent<UIEffect>()->IsInit());
+    EXPECT_FALSE(root->Find("Other")->GetComponent<UIEffect>()->IsInit());
+    EXPECT_EQ(root->Find("Model/Part")->GetComponent<engine::MeshRenderer>()->sortingOrder(), 4103);
+    a->Close();
+    EXPECT_EQ(root->Find("Model/Part")->GetComponent<engine::MeshRenderer>()->sortingOrder(), 4003);
 }
 
 TEST_F(ScreenManagerTest, CoveringAndReopening) {

@@ -6,6 +6,7 @@
 #include "engine/Reflection.h"
 #include "engine/Template.h"
 #include "engine/Transform.h"
+#include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -184,6 +185,23 @@ TEST_F(SortingTest, CanvasSorderFollowsTheScreenCanvas) {
     r2->SetSortingOrder(7);
     child->AddComponent<UICanvasSorder>()->ChangeSortingOrder();
     EXPECT_EQ(r2->sortingOrder(), 7);
+}
+
+TEST_F(SortingTest, ChangeRenderQueueGivesTheGraphicItsOwnMaterial) {
+    SceneObject* image = SceneObject::Create("Image");
+    image->AddComponent<engine::Image>();
+    SceneObject* text = SceneObject::Create("Text");
+    text->AddComponent<engine::Text>();
+    SceneObject* none = SceneObject::Create("None");
+    for (SceneObject* go : {image, text, none}) go->AddComponent<UIChangeRenderQueue>();
+    Frames(1);
+    for (SceneObject* go : {image, text}) {
+        auto material = go->GetComponent<engine::Graphic>()->material();
+        ASSERT_TRUE(material) << go->name();
+        EXPECT_EQ(material->renderQueue(), 3001) << go->name();
+    }
+    EXPECT_NE(image->GetComponent<engine::Graphic>()->material(), text->GetComponent<engine::Graphic>()->material());
+    EXPECT_EQ(none->GetComponent<engine::Graphic>(), nullptr);  // nothing to change, nothing added
 }
 
 TEST_F(SortingTest, RendererOrderKeepsItsOffsetInsideTheBand) {

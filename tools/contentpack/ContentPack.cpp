@@ -13,6 +13,7 @@
 #include "engine/codec/Digest.h"
 #include "engine/codec/Json.h"
 #include "engine/codec/Zip.h"
+#include "engine/render/AnimationClip.h"
 #include "tools/contentpack/SpritePainter.h"
 
 namespace contentpack {
@@ -117,6 +118,115 @@ void CollectReferences(const Json& j, const Asset& owner, std::vector<Reference>
     }
 }
 
+// The animation components of a template or scene and the keyframed clips they list.
+class ClipCheck {
+public:
+    ClipCheck(const std::map<std::string, std::shared_ptr<engine::AnimationClip>>& clips, const Asset& owner,
+              std::vector<Reference>& refs, std::vector<std::string>& errors)
+        : clips_(clips), owner_(owner), refs_(refs), errors_(errors) {}
+
+    void Document(const Json& doc) {
+        if (doc.is_object() && doc.contains("objects") && doc["objects"].is_array()) {
+            for (const auto& o : doc["objects"]) Object(o, "");
+        } else {
+            Object(doc, "");
+        }
+    }
+
+private:
+    static const Json* Child(const Json& node, const std::string& path) {
+        const Json* at = &node;
+        size_t start = 0;
+        while (at && start <= path.size()) {
+            size_t slash = path.find('/', start);
+            std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            const Json* found = nullptr;
+            if (auto children = at->find("children"); children != at->end() && children->is_array())
+                for (const auto& c : *children)
+                    if (c.is_object() && c.value("name", Json()) == part) {
+                        found = &c;
+                        break;
+                    }
+            at = found;
+            if (slash == std::string::npos) break;
+            start = slash + 1;
+        }
+        return at;
+    }
+
+    // The object at `key` of `node`, or an empty one.
+    static Json ObjectAt(const Json& node, const char* key) {
+        const Json& v = node.value(key, Json());
+        return v.is_object() ? v : Json::object();
+    }
+
+    static std::string NameOf(const Json& node) {
+        const Json& name = node.value("name", Json());
+        return name.is_string() ? name.get<std::string>() : std::string();
+    }
+
+    static bool Has(const Json& node, std::initializer_list<const char*> types) {
+        for (const auto& c : node.value("components", Json::array()))
+            for (const char* t : types)
+                if (c.is_object() && c.value("type", Json()) == t) return true;
+        return false;
+    }
+
+    // Why the track cannot be applied under `node`, or empty.
+    static std::string Unbound(const Json& node, const engine::ClipTrack& track) {
+        const Json* target = track.path.empty() ? &node : Child(node, track.path);
+        if (!target) return "no child \"" + track.path + "\"";
+        using P = engine::ClipProperty;
+        bool ok = true;
+        switch (track.property) {
+            case P::AnchoredPosition:
+                ok = ObjectAt(*target, "transform").value("type", Json()) == "RectTransform";
+                break;
+            case P::Color: ok = Has(*target, {"Image", "RawImage", "Text", "SpriteRenderer"}); break;
+            case P::Alpha: ok = Has(*target, {"Image", "RawImage", "Text", "SpriteRenderer", "CanvasGroup"}); break;
+            case P::Sprite: ok = Has(*target, {"Image", "SpriteRenderer"}); break;
+            default: break;
+        }
+        return ok ? std::string() : "\"" + NameOf(*target) + "\" has no " +
+                                        engine::AnimationClip::PropertyName(track.property);
+    }
+
+    void Object(const Json& node, const std::string& parent) {
+        if (!node.is_object()) return;
+        const std::string where = parent + "/" + NameOf(node);
+        for (const auto& c : node.value("components", Json::array())) {
+            if (!c.is_object() || (c.value("type", Json()) != "Animation" && c.value("type", Json()) != "Animator")) continue;
+            const Json list = ObjectAt(c, "fields").value("clips", Json::array());
+            if (!list.is_array()) {
+                errors_.push_back("contentpack: " + owner_.source + ": " + where + ": \"clips\" is not a list");
+                continue;
+            }
+            for (const auto& entry : list) {
+                std::string path = entry.is_string() ? entry.get<std::string>() : std::string();
+                auto it = clips_.find(path);
+                if (it == clips_.end()) {
+                    errors_.push_back("contentpack: " + owner_.source + ": " + where + ": no clip " + entry.dump());
+                    continue;
+                }
+                refs_.push_back({path, false, owner_.path, owner_.source});
+                for (const auto& track : it->second->tracks()) {
+                    std::string why = Unbound(node, track);
+                    if (!why.empty())
+                        errors_.push_back("contentpack: clip \"" + path + "\" on " + owner_.source + " " + where +
+                                          ": track \"" + track.path + "\" " +
+                                          engine::AnimationClip::PropertyName(track.property) + ": " + why);
+                }
+            }
+        }
+        for (const auto& child : node.value("children", Json::array())) Object(child, where);
+    }
+
+    const std::map<std::string, std::shared_ptr<engine::AnimationClip>>& clips_;
+    const Asset& owner_;
+    std::vector<Reference>& refs_;
+    std::vector<std::string>& errors_;
+};
+
 // A stable colour per path, so placeholders are told apart on screen.
 engine::Color ColorOfPath(const std::string& path) {
     Bytes d = engine::Digest::Md5(engine::AsBytes(path));
@@ -179,8 +289,33 @@ Result Build(const fs::path& contentDir, const fs::path& packageDir) {
         documents.emplace_back(std::move(*json), a.File());
         add(std::move(a));
     };
+    // Keyframed clips (".anim") lie beside the templates; by resources path.
+    std::map<std::string, std::shared_ptr<engine::AnimationClip>> clips;
+    std::vector<Reference> clipSprites;
     for (const auto& f : FilesBelow(contentDir / "templates")) {
         std::string rel = Relative(f, contentDir / "templates");
+        if (engine::LowerSuffix(rel) == ".anim") {
+            Asset a{StripSuffix(rel), ".anim", "templates/" + rel, {}, {}};
+            auto bytes = ReadFile(f);
+            if (!bytes) {
+                errors.push_back("contentpack: cannot read " + a.source);
+                continue;
+            }
+            std::string error;
+            auto json = engine::JsonText::Parse(engine::JsonText::StripBom(engine::ToString(*bytes)), &error);
+            auto clip = json ? engine::AnimationClip::FromJson(engine::StemOf(rel), *json, error) : nullptr;
+            if (!clip) {
+                errors.push_back("contentpack: clip " + a.source + ": " + error);
+                continue;
+            }
+            for (const auto& track : clip->tracks())
+                for (const auto& key : track.keys)
+                    if (!key.sprite.empty()) clipSprites.push_back({key.sprite, true, a.path, a.source});
+            clips[a.path] = std::move(clip);
+            a.bytes = std::move(*bytes);
+            add(std::move(a));
+            continue;
+        }
         if (engine::LowerSuffix(rel) != ".json") continue;
         addDocument(f, {StripSuffix(rel), Layout::kTemplateSuffix, "templates/" + rel, {}, {}});
     }
@@ -284,7 +419,11 @@ Result Build(const fs::path& contentDir, const fs::path& packageDir) {
             }
         }
     }
-    for (const auto& [json, key] : documents) CollectReferences(json, assets[key], refs);
+    for (const auto& [json, key] : documents) {
+        CollectReferences(json, assets[key], refs);
+        ClipCheck(clips, assets[key], refs, errors).Document(json);
+    }
+    refs.insert(refs.end(), clipSprites.begin(), clipSprites.end());
 
     // Resolve references; every sprite without a picture gets its placeholder.
     auto findAsset = [&](const std::string& ref, bool picture) -> const Asset* {

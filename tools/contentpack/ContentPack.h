@@ -2,6 +2,10 @@
 // The content packer: turns the authored sources under content/ into the package folder.
 //
 //   content/templates/<path>.json  scene-object templates  -> <path>.tpl
+//   content/templates/<path>.anim  keyframed clips (engine/render/AnimationClip.h) -> <path>.anim,
+//                                  listed by path in an Animation's or Animator's "clips";
+//                                  a clip that does not parse, or a track naming a child or
+//                                  property the component's object lacks, fails the build
 //   content/scenes/<name>.json     scenes                  -> scenes/<name>.scene
 //   content/res/<path>.<suffix>    pictures, sounds, text, atlases, fonts, materials
 //   content/setup.xml              the package settings file  -> setup.xml (not in a bundle)

@@ -267,20 +267,26 @@ TEST_F(AssetSystemTest, AtlasSpritesAndSceneBundlesLoadAsynchronously) {
     KStore::RoutineRunner::Run(AwaitSprite("UI/Icons/sun", &sun));
     std::optional<bool> scene;
     AssetManager::Instance().LoadSceneBundleAsync("Match", [&](bool ok) { scene = ok; });
-    auto sceneBundle = AssetManager::Instance().LoadSceneBundleAsync("Match");
+    auto sceneBundle = AssetManager::Instance().assetBundleManager()->LoadSceneBundleAsync("Match");
+    auto sceneReady = AssetManager::Instance().LoadSceneBundleAsync("Match");
     auto noScene = AssetManager::Instance().LoadSceneBundleAsync("Nowhere");
-    for (int i = 0; i < 10 && (plain.empty() || moon.empty() || sun.empty() || !scene || !sceneBundle.IsCompleted()); ++i)
+    for (int i = 0; i < 10 && (plain.empty() || moon.empty() || sun.empty() || !scene || !sceneBundle.IsCompleted() ||
+                               !sceneReady.IsCompleted());
+         ++i)
         Frames();
     EXPECT_EQ(plain, "plain");  // a picture's own sprite
     EXPECT_EQ(moon, "moon");
     EXPECT_EQ(sun, "none");  // the atlas has no such sprite
     EXPECT_EQ(scene, std::optional<bool>(true));
-    // The awaitable form yields the scene's bundle object itself.
+    // The bundle manager's awaitable yields the scene's bundle object itself; the asset
+    // manager's tells whether it came.
     ASSERT_TRUE(sceneBundle.IsCompleted());
     ASSERT_TRUE(sceneBundle.Result());
     EXPECT_TRUE(std::dynamic_pointer_cast<engine::AssetBundle>(sceneBundle.Result()));
+    ASSERT_TRUE(sceneReady.IsCompleted());
+    EXPECT_TRUE(sceneReady.Result());
     ASSERT_TRUE(noScene.IsCompleted());
-    EXPECT_EQ(noScene.Result(), nullptr);
+    EXPECT_FALSE(noScene.Result());
 }
 
 }  // namespace

@@ -2,13 +2,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 
+#include "engine/FileIO.h"
 #include "engine/Paths.h"
 #include "engine/Runtime.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetLayout.h"
+#include "engine/assets/AssetStore.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/Texture.h"
+#include "engine/render/AnimationClip.h"
 #include "tools/contentpack/ContentPack.h"
 
 using namespace engine;
@@ -203,4 +208,89 @@ TEST_F(ContentPackTest, MissingReferencedAssetFailsWithItsName) {
                                                              e.find("contentpack: templates/UI/Broken.json is not JSON") == 0; }),
               r.errors.end());
     EXPECT_FALSE(fs::exists(BundleFile("ui.abk"))) << "nothing is packed on failure";
+}
+
+TEST_F(ContentPackTest, ClipsArePackedBesideTheTemplatesAndEveryTrackMustFindItsTarget) {
+    Write("templates/UI/Anim/pulse.anim", R"({"tracks": [
+        {"property": "localScale", "keys": [[0, [1, 1, 1]], [0.5, [2, 2, 1]]]},
+        {"path": "Icon", "property": "alpha", "keys": [[0, 0], [0.5, 1]]},
+        {"path": "Icon", "property": "sprite", "keys": [[0, "UI/Icons/glow"]]}]})");
+    const std::string panel = R"({"name": "Panel", "components": [{"type": "Animation", "fields": {"clips": ["UI/Anim/pulse"]}}],
+        "children": [{"name": "Icon", "transform": {"type": "RectTransform"}, "components": [%]}]})";
+    auto withIcon = [&](const std::string& components) {
+        std::string t = panel;
+        return t.replace(t.find('%'), 1, components);
+    };
+    Write("templates/UI/Pulse.json", withIcon(R"({"type": "Image"})"));
+    auto r = contentpack::Build(content_, package_);
+    ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors.front());
+    // The clip loads as the template's component names it; its sprites get their placeholders.
+    auto clip = Resources::Load<AnimationClip>("UI/Anim/pulse");
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->Name(), "pulse");
+    EXPECT_FLOAT_EQ(clip->length(), 0.5f);
+    EXPECT_TRUE(Resources::Load<Sprite>("UI/Icons/glow"));
+
+    const std::pair<std::string, std::string> broken[] = {
+        {withIcon(R"({"type": "Button"})"),
+         "contentpack: clip \"UI/Anim/pulse\" on templates/UI/Pulse.json /Panel: track \"Icon\" alpha: \"Icon\" has no alpha"},
+        {R"({"name": "Panel", "components": [{"type": "Animation", "fields": {"clips": ["UI/Anim/pulse"]}}]})",
+         "contentpack: clip \"UI/Anim/pulse\" on templates/UI/Pulse.json /Panel: track \"Icon\" alpha: no child \"Icon\""},
+        {R"({"name": "Panel", "components": [{"type": "Animator", "fields": {"clips": ["UI/Anim/none"]}}]})",
+         "contentpack: templates/UI/Pulse.json: /Panel: no clip \"UI/Anim/none\""},
+    };
+    for (const auto& [text, error] : broken) {
+        Write("templates/UI/Pulse.json", text);
+        auto failed = contentpack::Build(content_, package_);
+        EXPECT_FALSE(failed.ok);
+        EXPECT_NE(std::find(failed.errors.begin(), failed.errors.end(), error), failed.errors.end())
+            << (failed.errors.empty() ? "" : failed.errors.front());
+    }
+    Write("templates/UI/Pulse.json", withIcon(R"({"type": "Image"})"));
+    Write("templates/UI/Anim/pulse.anim", R"({"tracks": [{"property": "width", "keys": [[0, 1]]}]})");
+    auto bad = contentpack::Build(content_, package_);
+    EXPECT_FALSE(bad.ok);
+    EXPECT_EQ(bad.errors.front(), "contentpack: clip templates/UI/Anim/pulse.anim: tracks[0].property: unknown property \"width\"");
+}
+
+// Every state and clip of the game's animation components that lasts has keyframes: a clip
+// named by a template or scene moves something when it plays (a 0 s rest state may stay empty).
+TEST(GameContent, EveryClipLongerThanNothingHasKeys) {
+    const fs::path content = fs::path(PAIRTABLE_SOURCE_DIR) / "content";
+    auto read = [](const fs::path& file) { return JsonText::Parse(ReadFileText(file).value_or("")).value_or(Json()); };
+    int checked = 0;
+    std::function<void(const Json&, const std::string&)> walk = [&](const Json& node, const std::string& where) {
+        if (node.is_array()) {
+            for (const auto& n : node) walk(n, where);
+            return;
+        }
+        if (!node.is_object()) return;
+        if (node.value("type", Json()) == "Animation" || node.value("type", Json()) == "Animator") {
+            const Json fields = node.value("fields", Json::object());
+            std::map<std::string, size_t> tracks;  // keyframed clips by name
+            for (const auto& path : fields.value("clips", Json::array())) {
+                std::string error;
+                const std::string p = path.get<std::string>();
+                auto clip = AnimationClip::FromJson(StemOf(p), read(content / "templates" / (p + ".anim")), error);
+                ASSERT_TRUE(clip) << where << ": " << p << ": " << error;
+                tracks[clip->Name()] = clip->tracks().size();
+            }
+            for (const char* list : {"stateNames", "clipNames"}) {
+                const std::string lengths = std::string(list) == "stateNames" ? "stateLengths" : "clipLengths";
+                const Json names = fields.value(list, Json::array()), lens = fields.value(lengths, Json::array());
+                for (size_t i = 0; i < names.size(); ++i) {
+                    const float length = i < lens.size() ? lens[i].get<float>() : 0;
+                    if (length <= 0) continue;
+                    ++checked;
+                    EXPECT_GT(tracks[names[i].get<std::string>()], 0u) << where << ": " << names[i] << " has no keys";
+                }
+            }
+        }
+        for (const auto& [key, value] : node.items()) walk(value, where);
+    };
+    for (const char* folder : {"templates", "scenes"})
+        for (const auto& f : fs::recursive_directory_iterator(content / folder))
+            if (f.path().extension() == ".json")
+                walk(read(f.path()), fs::relative(f.path(), content).string());
+    EXPECT_GE(checked, 30);
 }

@@ -110,10 +110,12 @@ BEGIN;
     ALTER TABLE accounts ADD COLUMN newest_token_ms INTEGER NOT NULL DEFAULT 0;
     
 INSERT INTO accounts (uid, login_key, login_type, created_ms) VALUES
-    (10000001, '1:old-spender', 1, 1798343940000), (10000002, '1:old-buyer', 1, 1798343940000);
+    (10000001, '1:old-spender', 1, 1798343940000), (10000002, '1:old-buyer', 1, 1798343940000),
+    (10000003, '2:old-mini', 2, 1798343940000), (10000004, '0:old:name', 0, 1798343940000);
 INSERT INTO sessions (session_id, uid) VALUES ('old-spender-session', 10000001), ('old-buyer-session', 10000002);
 INSERT INTO players (uid, gold, created_ms, pvp_score) VALUES
-    (10000001, 1000, 1798343940000, 40), (10000002, 1000, 1798343940000, 40);
+    (10000001, 1000, 1798343940000, 40), (10000002, 1000, 1798343940000, 40),
+    (10000003, 0, 1798343940000, 0), (10000004, 0, 1798343940000, 0);
 INSERT INTO kv (uid, key, value) VALUES (10000002, 'segmentUIMaxScore', '1000');
 INSERT INTO skin_grants (uid, skin_id, kind, amount, made_ms) VALUES
     (10000001, 0, 1, 500, 1798343940000), (10000002, 0, 1, 500, 1798343940000);
