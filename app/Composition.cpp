@@ -200,10 +200,10 @@ void ConnectDevtools() {
         if (PVPUICtr* hud = PVPUICtr::Instance()) hud->curTimeRemaining = std::max(0.0f, hud->curTimeRemaining + seconds);
     };
     gm.pvpAddCharging = [] {
-#ifndef NDEBUG
+#ifdef PAIRTABLE_DEVTOOLS
         if (PVPUICtr* hud = PVPUICtr::Instance()) hud->GMAddCharging();
 #else
-        engine::Log::Warning("GM: charging the gauges exists only in debug builds");
+        engine::Log::Warning("GM: charging the gauges exists only in builds with the developer tools");
 #endif
     };
     gm.wipeProp = [] {

@@ -284,12 +284,19 @@ void DebuggerScene::ExecuteSceneObjectFiltrate(std::vector<DebuggerSceneObject*>
         if (Lower(node->Name).find(needle) != std::string::npos) results.push_back(node.get());
 }
 
+namespace {
+// A kind's name without its namespace ("Test.InputTest" -> "InputTest").
+std::string ShortKindName(const std::string& kind) {
+    const auto dot = kind.rfind('.');
+    return dot == std::string::npos ? kind : kind.substr(dot + 1);
+}
+}  // namespace
+
 void DebuggerScene::ExecuteComponentFiltrate(std::vector<std::string>& results) {
     results.clear();
     std::string needle = Lower(ComponentFiltrate);
     for (const std::string& kind : _componentTypes) {
-        std::string shortName = kind.substr(kind.rfind(':') == std::string::npos ? 0 : kind.rfind(':') + 1);
-        if (Lower(shortName).find(needle) != std::string::npos) results.push_back(kind);
+        if (Lower(ShortKindName(kind)).find(needle) != std::string::npos) results.push_back(kind);
     }
 }
 
@@ -410,8 +417,10 @@ void Debugger::SelectedObjectBox(DebuggerSceneObject* node) {
         engine::Destroy(o);
         scene.Refresh();
     }
+    GUI::BeginHorizontal();
     GUI::Label("Tag: " + o->tag());
     GUI::Label("Layer: " + node->Layer);
+    GUI::EndHorizontal();
     GUI::EndVertical();
 }
 
@@ -451,7 +460,7 @@ void Debugger::InspectorColumn() {
             engine::Component* c = ref.get();
             if (!c) continue;
             std::string kind = engine::ComponentRegistry::NameOf(*c);
-            std::string shortName = kind.empty() ? "Component" : kind.substr(kind.rfind(':') == std::string::npos ? 0 : kind.rfind(':') + 1);
+            std::string shortName = kind.empty() ? "Component" : ShortKindName(kind);
             GUI::SetContentColor(kCyan);
             bool selected = scene.CurrentComponent() == c;
             bool now = GUI::Toggle(selected, shortName);
@@ -559,7 +568,7 @@ void Debugger::TimePage() {
                                                                {"5 Multiple", 5.0f}};
     GUI::BeginHorizontal();
     for (auto& [label, value] : kMultiples)
-        if (GUI::Button(label, {-1, 70 * scale})) KStore::TimeUtil::timeMulti = value;
+        if (GUI::Button(label, {-1, 70})) KStore::TimeUtil::timeMulti = value;
     GUI::EndHorizontal();
 }
 

@@ -448,22 +448,18 @@ void UIMatchGM::ModifyServerTimeClick() {
 }
 
 void UIMatchGM::RobotPlayClick(int robotType) {
-    auto speed = ParseFloat(FieldText("playerAbilitySpeed"));
-    if (!speed) return;
-    myAbilitySpeed = *speed;
-    // Needs the PVP entry screen open.
+    // Needs the PVP entry screen open; the typed speed is kept only then.
     UIManager* ui = UIManager::Instance();
     UIMatchPVPPlay* entry = ui && ui->IsHasUI(EUIType::UIMatchPVPPlay) ? UIMatchPVPPlay::Instance() : nullptr;
     if (!entry) return;
-#ifndef NDEBUG
+    auto speed = ParseFloat(FieldText("playerAbilitySpeed"));
+    if (!speed) return;
+    myAbilitySpeed = *speed;
+    // The panel is built with the developer tools, and so are the entry screen's robot buttons.
     if (robotType == 1)
         entry->OnPlayJiaRobotClick(myAbilitySpeed);
     else
         entry->OnPlayYiRobotClick(myAbilitySpeed);
-#else
-    // The entry screen's robot buttons exist in debug builds only.
-    engine::Log::Warning("[gm] robot duel buttons exist in debug builds only");
-#endif
     Close();
 }
 

@@ -86,6 +86,10 @@ void AssetCollector::SaveAndExport(const std::string& directory, const std::stri
     engine::Log::Warning("资源收集数据保存到：" + path);
     if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
         engine::Log::Error("error=not an http(s) address, url=" + url + ", responseCode=0");
+        // The caller still hears the end of the upload: a request that never went out.
+        auto refused = engine::WebRequest::Post(url, {});
+        refused->Abort();
+        if (completed) completed(*refused);
         return;
     }
     const std::string boundary = "----pairtable" + engine::Digest::Md5Hex(engine::AsBytes(fileName)).substr(0, 16);

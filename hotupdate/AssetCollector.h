@@ -22,7 +22,21 @@ struct SubPackageFileInfo {
     std::string FilePath() const { return GetDirectoryName(type) + "/" + fileName; }
     std::string ToString() const;
     static const char* TypeName(FileType type);
+    // Two entries are one file when name and type agree (the stage is when it was seen).
+    bool operator==(const SubPackageFileInfo& other) const { return fileName == other.fileName && type == other.type; }
+    std::size_t GetHashCode() const {
+        return std::hash<std::string>{}(fileName) | (std::hash<int>{}(static_cast<int>(type)) << 4);
+    }
 };
+
+}  // namespace KStore::HotUpdate
+
+template <>
+struct std::hash<KStore::HotUpdate::SubPackageFileInfo> {
+    std::size_t operator()(const KStore::HotUpdate::SubPackageFileInfo& info) const { return info.GetHashCode(); }
+};
+
+namespace KStore::HotUpdate {
 
 class AssetCollector : public KStore::Singleton<AssetCollector> {
 public:
@@ -37,7 +51,8 @@ public:
     std::string GenerateJson() const;
     void Save(const std::string& filePath) const;
     // Writes "AssetCollect_<md5 prefix>.json" below `directory` and posts it as the form file
-    // "file" to `url` (http(s) only); `completed` gets the finished request.
+    // "file" to `url` (http(s) only); `completed` gets the finished request (an aborted one,
+    // never sent, for an address that is refused).
     void SaveAndExport(const std::string& directory, const std::string& url,
                        std::function<void(const engine::WebRequest&)> completed);
     void OnDestory();

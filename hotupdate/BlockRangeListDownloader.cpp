@@ -467,7 +467,16 @@ void BlockRangeListDownloader::BeginOperation(BlockRange block) {
     m_MaxInFlight = std::max(m_MaxInFlight, static_cast<int>(m_DownloadingOperations.size()));
     std::weak_ptr<BlockRangeListDownloader> weak = weak_from_this();
     if (SyncWait) {
+        // The job's time-out bounds the wait: a request never runs past what is left of it.
+        if (m_Timeout > 0) {
+            const double left = m_Timeout - stopwatch.Seconds();
+            if (left <= 0) return SyncTimeOut(request);
+            request->request->SetTimeout(std::max(1, std::min(m_Timeout, static_cast<int>(std::ceil(left)))));
+        }
         request->request->SendAndWait();
+        if (m_Timeout > 0 && stopwatch.Seconds() > m_Timeout &&
+            request->request->result() != engine::WebRequest::Result::Success)
+            return SyncTimeOut(request);
         WebRequestOperationCompleted(request);
         return;
     }
@@ -477,6 +486,15 @@ void BlockRangeListDownloader::BeginOperation(BlockRange block) {
         if (auto request = pending.lock(); self && request) self->WebRequestOperationCompleted(request);
     });
     request->request->Send();
+}
+
+void BlockRangeListDownloader::SyncTimeOut(const std::shared_ptr<BlockRangeRequest>& request) {
+    KUTool::LogError(engine::Format("超时中断:Elapsed={0},Timeout={1}", stopwatch.Seconds(), m_Timeout));
+    request->request->Abort();
+    m_DownloadingOperations.erase(request);
+    request->Cleanup();
+    state = State::Interrupted;
+    OnComplete();
 }
 
 void BlockRangeListDownloader::WebRequestOperationCompleted(const std::shared_ptr<BlockRangeRequest>& request) {

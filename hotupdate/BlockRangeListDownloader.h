@@ -196,6 +196,8 @@ private:
     void RestartProgressCheckIfMoved(const std::string& failedUrl);
     void BeginOperation(RPK::BlockRange block);
     void WebRequestOperationCompleted(const std::shared_ptr<BlockRangeRequest>& request);
+    // Synchronous mode past the job's time-out: the request is dropped, the job interrupted.
+    void SyncTimeOut(const std::shared_ptr<BlockRangeRequest>& request);
     void OnCompleteDownload(const std::shared_ptr<BlockRangeRequest>& request);
     void Request_UnzipCompleted(BlockRangeRequest& request);
     void DispatchEvents();

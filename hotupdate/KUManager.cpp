@@ -31,9 +31,13 @@ KUManager::~KUManager() {
 }
 
 bool KUManager::IsPlatformFolder(const std::string& name) {
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    return lower == "android" || lower == "ios" || lower == "pc";
+    auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+        return text;
+    };
+    const std::string key = lower(name);
+    return std::any_of(AllPlatformPaths.begin(), AllPlatformPaths.end(),
+                       [&](const std::string& folder) { return lower(folder) == key; });
 }
 
 std::string KUManager::LogFilePath() const { return (fs::path(WebBasePath) / "update_log.txt").string(); }
@@ -59,9 +63,9 @@ void KUManager::Init() {
     InitStateMachine();
     if (cdnHandle_) CDNSwitcher.onChanged.Remove(cdnHandle_);
     cdnHandle_ = CDNSwitcher.onChanged.Add([this](std::string url) { CDNSwitcher_onChanged(url); });
-    StreamingAssets::Initialize();
     KUAllSubPackageManager::Instance().DoDestory();
     KUAllSubPackageManager::Instance().Init();
+    StreamingAssets::Initialize();
 }
 
 void KUManager::Clear() {
@@ -93,28 +97,23 @@ void KUManager::InitStateMachine() {
 }
 
 bool KUManager::UpdateStateMachine() {
-    // A state that finishes at once hands over to the next in the same call, so a run of
-    // states with nothing to do (no hot update) takes one frame, not one each. Each state
-    // runs at most once per call.
-    for (std::size_t runs = m_statusMechine.size(); runs > 0; --runs) {
-        if (!m_curStatusMechine) return true;
-        KUBaseState* state = m_curStatusMechine;
-        if (!state->Execute()) return false;
-        if (m_curStatusMechine != state) return false;  // a retry rebuilt the machine meanwhile
-        state->Exit();
-        if (!state->IsForceOverAndEnterGame()) {
-            m_curStatus = static_cast<KUState>(static_cast<int>(m_curStatus) + 1);
-            auto it = m_statusMechine.find(m_curStatus);
-            if (it != m_statusMechine.end()) {
-                m_curStatusMechine = it->second.get();
-                m_curStatusMechine->Enter();
-                continue;
-            }
+    // One step per call: a state that completes hands over to the next, which runs next time.
+    if (!m_curStatusMechine) return true;
+    KUBaseState* state = m_curStatusMechine;
+    if (!state->Execute()) return false;
+    if (m_curStatusMechine != state) return false;  // a retry rebuilt the machine meanwhile
+    state->Exit();
+    if (!state->IsForceOverAndEnterGame()) {
+        m_curStatus = static_cast<KUState>(static_cast<int>(m_curStatus) + 1);
+        auto it = m_statusMechine.find(m_curStatus);
+        if (it != m_statusMechine.end()) {
+            m_curStatusMechine = it->second.get();
+            m_curStatusMechine->Enter();
+            return false;
         }
-        DoDestroy();
-        return true;
     }
-    return !m_curStatusMechine;
+    DoDestroy();
+    return true;
 }
 
 void KUManager::TryAgain() {

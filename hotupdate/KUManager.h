@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,9 @@ public:
     bool is4GDown = false;
     int channelId = 0;
 
-    static bool IsPlatformFolder(const std::string& name);  // "Android", "iOS", "PC", any case
+    // The platform folder names of pack paths, compared without regard to case.
+    static inline const std::set<std::string> AllPlatformPaths = {"Android", "iOS", "PC"};
+    static bool IsPlatformFolder(const std::string& name);  // one of AllPlatformPaths, any case
     static constexpr const char* PlatformPath = "Android";
 
     std::string requestUrl() const { return cdn_url + "/" + relative_path; }

@@ -10,6 +10,7 @@
 #include "core/AppInfo.h"
 #include "core/AppManager.h"
 #include "core/AssetPathDefine.h"
+#include "core/EncryptTool.h"
 #include "core/GameSetting.h"
 #include "core/RoutineRunner.h"
 #include "core/ThreadManager.h"
@@ -92,52 +93,57 @@ std::string ZipUtil::ErrorText(const std::string& message, const std::string& de
 
 namespace {
 
-// The archive's entries below `unZipDir`, with the progress counters.
-std::optional<std::string> UnZipArchive(std::unique_ptr<engine::ZipArchive> archive, const std::string& openError,
-                                        const std::string& unZipDir) {
+// The packaged archive may be large: its own limits, not the bundle reader's.
+constexpr engine::ZipLimits kPackagedArchive{std::uint64_t{1} << 30, std::uint64_t{4} << 30};
+constexpr std::size_t kPackagedArchiveBytes = std::size_t{1} << 30;
+
+// The archive's entries below `unZipDir`. The progress counts the archive bytes consumed
+// (each entry's compressed size, in step with what it inflated so far) out of the archive's.
+std::optional<std::string> UnZipArchive(engine::Bytes data, const std::string& unZipDir) {
     std::error_code ec;
     fs::create_directories(unZipDir, ec);
-    ZipUtil::allSize = 0;
+    const auto length = static_cast<std::int64_t>(data.size());
+    std::string openError;
+    auto archive = engine::ZipArchive::OpenBytes(std::move(data), &openError, kPackagedArchive);
+    auto fail = [](std::string message, const std::string& detail) {
+        ZipUtil::allSize = ZipUtil::curSize = 0;
+        engine::Log::Error("解压失败 " + message + " " + detail);
+        return ZipUtil::ErrorText(message, detail);
+    };
+    if (!archive) return fail("cannot open the archive", openError);
+    ZipUtil::allSize = length;
     ZipUtil::curSize = 0;
-    if (!archive) {
-        engine::Log::Error("解压失败 " + openError);
-        return ZipUtil::ErrorText("cannot open the archive", openError);
-    }
-    std::string error;
-    std::int64_t total = 0;
-    for (const auto& name : archive->EntryNames()) total += static_cast<std::int64_t>(archive->EntrySize(name).value_or(0));
-    ZipUtil::allSize = total;
+    std::int64_t consumed = 0;
     for (const auto& raw : archive->EntryNames()) {
         std::string name = ZipUtil::SafeEntryName(raw);
+        const auto packed = static_cast<std::int64_t>(archive->EntryCompressedSize(raw).value_or(0));
         if (name.empty() || name.back() == '/') {
             if (!name.empty() && engine::IsSafeEntryName(name)) {
                 std::string why;
                 engine::MakeFolderBeneath(unZipDir, name, why);
             }
+            consumed += packed;
             continue;
         }
-        if (!engine::IsSafeEntryName(name) || !IsSafePackPath(name)) {
-            ZipUtil::allSize = ZipUtil::curSize = 0;
-            return ZipUtil::ErrorText("unsafe entry name", raw);
-        }
-        auto bytes = archive->Read(raw, &error);
+        if (!engine::IsSafeEntryName(name) || !IsSafePackPath(name)) return fail("unsafe entry name", raw);
+        const auto size = static_cast<std::int64_t>(archive->EntrySize(raw).value_or(0));
+        std::string error;
+        auto bytes = archive->Read(
+            raw, kPackagedArchive.maxEntryBytes,
+            [&](std::uint64_t inflated) {
+                if (size > 0) ZipUtil::curSize = consumed + packed * static_cast<std::int64_t>(inflated) / size;
+            },
+            &error);
+        if (!bytes) return fail("cannot read " + raw, error);
         std::string why;
-        if (!bytes) {
-            ZipUtil::allSize = ZipUtil::curSize = 0;
-            return ZipUtil::ErrorText("cannot read " + raw, error);
-        }
-        if (!engine::WriteFileBeneath(unZipDir, name, engine::ToString(*bytes), why)) {
-            ZipUtil::allSize = ZipUtil::curSize = 0;
-            return ZipUtil::ErrorText("cannot write " + name, why);
-        }
-        ZipUtil::curSize += static_cast<std::int64_t>(bytes->size());
+        if (!engine::WriteFileBeneath(unZipDir, name, engine::ToString(*bytes), why))
+            return fail("cannot write " + name, why);
+        consumed += packed;
+        ZipUtil::curSize = consumed;
     }
     ZipUtil::allSize = ZipUtil::curSize = 0;
     return std::nullopt;
 }
-
-// The packaged archive may be large: its own limits, not the bundle reader's.
-constexpr engine::ZipLimits kPackagedArchive{std::uint64_t{1} << 30, std::uint64_t{4} << 30};
 
 }  // namespace
 
@@ -151,16 +157,139 @@ std::optional<std::string> ZipUtil::UnZipFile(const std::string& zipFilePath, co
         engine::Log::Error("压缩文件不存在！");
         return "(Not find the file:" + zipFilePath + ")";
     }
-    std::string error;
-    auto archive = engine::ZipArchive::Open(zipFilePath, &error, kPackagedArchive);
-    return UnZipArchive(std::move(archive), error, unZipDir);
+    // No folder named: one beside the archive, named after it without its extension.
+    std::string folder = unZipDir;
+    if (folder.empty()) folder = fs::path(zipFilePath).replace_filename(fs::path(zipFilePath).stem()).string();
+    // Read through the file helpers, so a link out of its folder is refused.
+    auto bytes = engine::ReadFileBytes(zipFilePath, kPackagedArchiveBytes);
+    if (!bytes) {
+        engine::Log::Error("解压失败 cannot read " + zipFilePath);
+        return ErrorText("cannot read the archive", zipFilePath);
+    }
+    return UnZipArchive(std::move(*bytes), folder);
 }
 
 std::optional<std::string> ZipUtil::UnZipFileByBytes(const engine::Bytes& bytes, const std::string& unZipDir, bool) {
     if (bytes.empty()) return std::string("bytes为空");
+    return UnZipArchive(bytes, unZipDir);
+}
+
+std::optional<std::string> ZipUtil::UnZipFile(std::istream& iStream, const std::string& unZipDir, bool) {
+    engine::Bytes data;
+    char buffer[4096];
+    while (iStream.read(buffer, sizeof buffer) || iStream.gcount() > 0) {
+        data.insert(data.end(), buffer, buffer + iStream.gcount());
+        if (data.size() > kPackagedArchiveBytes) {
+            engine::Log::Error("解压失败 the archive is larger than " + std::to_string(kPackagedArchiveBytes) + " bytes");
+            return ErrorText("archive too large", std::to_string(data.size()));
+        }
+    }
+    if (iStream.bad()) return ErrorText("cannot read the archive stream", "");
+    return UnZipArchive(std::move(data), unZipDir);
+}
+
+engine::Bytes ZipUtil::UnZip(const engine::Bytes& source) {
+    engine::Bytes out;
     std::string error;
-    auto archive = engine::ZipArchive::OpenBytes(bytes, &error, kPackagedArchive);
-    return UnZipArchive(std::move(archive), error, unZipDir);
+    auto archive = engine::ZipArchive::OpenBytes(source, &error, kPackagedArchive);
+    if (!archive) {
+        engine::Log::Error("UnZip: " + error);
+        return out;
+    }
+    for (const auto& name : archive->EntryNames()) {
+        if (!name.empty() && name.back() == '/') continue;
+        auto bytes = archive->Read(name, &error);
+        if (!bytes || out.size() + bytes->size() > kPackagedArchiveBytes) {
+            engine::Log::Error("UnZip: " + (bytes ? name + ": the entries exceed the archive cap" : error));
+            break;
+        }
+        out.insert(out.end(), bytes->begin(), bytes->end());
+    }
+    return out;
+}
+
+engine::Bytes ZipUtil::LoadBytes(const std::string& filename) {
+    auto bytes = engine::ReadFileBytes(filename, kPackagedArchiveBytes);
+    if (!bytes) engine::Log::Error("LoadBytes: cannot read " + filename);
+    return bytes.value_or(engine::Bytes{});
+}
+
+engine::Bytes ZipUtil::Zip(const engine::Bytes& source, const std::string& fileName) {
+    engine::ZipWriter writer;
+    writer.Add(fileName, source);
+    std::string error;
+    auto archive = writer.CommitToBytes(&error);
+    if (!archive) engine::Log::Error("Zip " + fileName + ": " + error);
+    return archive.value_or(engine::Bytes{});
+}
+
+bool ZipUtil::ZipDir(const std::string& sourcePath, const std::string& desPath, bool isContainRoot, bool isEncrypt,
+                     bool isRootLower, const std::vector<std::string>& exclude) {
+    if (sourcePath.empty() || sourcePath.back() == '/' || sourcePath.back() == '\\') return false;
+    engine::ZipWriter writer(desPath);
+    const std::string folder = fs::path(sourcePath).filename().string() + "/";
+    if (!CreateZipFiles(sourcePath, writer, folder, isContainRoot, isEncrypt, isRootLower, exclude)) return false;
+    std::string error;
+    if (!writer.Commit(&error)) {
+        engine::Log::Error("ZipDir " + desPath + ": " + error);
+        return false;
+    }
+    return true;
+}
+
+bool ZipUtil::CreateZipFiles(const std::string& sourcePath, engine::ZipWriter& zipStream, const std::string& folder,
+                             bool isContainRoot, bool isEncrypt, bool isRootLower,
+                             const std::vector<std::string>& exclude) {
+    std::error_code ec;
+    std::vector<fs::directory_entry> entries;
+    for (fs::directory_iterator it(sourcePath, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(*it);
+    if (ec) {
+        engine::Log::Error("CreateZipFiles " + sourcePath + ": " + ec.message());
+        return false;
+    }
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.path() < b.path(); });
+    auto replaceAll = [](std::string text, char from, char to) {
+        std::replace(text.begin(), text.end(), from, to);
+        return text;
+    };
+    for (const auto& entry : entries) {
+        const fs::path& path = entry.path();
+        if (entry.is_symlink(ec)) continue;  // nothing outside the folder goes into the archive
+        if (entry.is_directory(ec)) {
+            if (path.extension() == ".svn") continue;
+            if (!CreateZipFiles(path.string(), zipStream, folder, isContainRoot, isEncrypt, isRootLower, exclude))
+                return false;
+            continue;
+        }
+        if (!entry.is_regular_file(ec)) continue;
+        const std::string extension = path.extension().string();
+        if (extension == ".meta" || path.filename() == ".DS_Store" || extension == ".DS_Store") continue;
+        if (!exclude.empty() && exclude.size() > 1 && extension.find(exclude.back()) != std::string::npos) {
+            const std::string backslashed = replaceAll(path.string(), '/', '\\');
+            if (std::any_of(exclude.begin(), exclude.end() - 1,
+                            [&](const std::string& part) { return backslashed.find(part) != std::string::npos; }))
+                continue;
+        }
+        std::string name = replaceAll(path.string(), '\\', '/');
+        if (auto at = name.find(folder); at != std::string::npos) {
+            name = name.substr(at);
+            if (!isContainRoot) name = name.substr(folder.size());
+            else if (isRootLower) {
+                std::string lower = folder;
+                std::transform(lower.begin(), lower.end(), lower.begin(),
+                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                name = lower + name.substr(folder.size());
+            }
+        }
+        auto bytes = engine::ReadFileBytes(path, kPackagedArchiveBytes);
+        if (!bytes) {
+            engine::Log::Error("CreateZipFiles: cannot read " + path.string());
+            return false;
+        }
+        if (isEncrypt) EncryptTool::Encrypt(*bytes, path.string());
+        zipStream.Add(name, std::move(*bytes));
+    }
+    return true;
 }
 
 // ---- one unpacking job ---------------------------------------------------------------
@@ -273,27 +402,29 @@ void KUClientResState::HandleRes() {
     job_ = std::make_shared<Job>();
     ThreadManager::Instance().Run(
         [job = job_, zip = dataZipPath, out = Mgr().ExternalFilePath, name = AndroidFileName] {
-            RunJob(job, zip, out, name);
+            UnZipData(job, zip, out, name);
         },
         false);
 }
 
-void KUClientResState::RunJob(std::shared_ptr<Job> job, std::string zip, std::string out, std::string name) {
+void KUClientResState::UnZipData(std::shared_ptr<Job> job, std::string zip, std::string out, std::string name) {
     job->phase = 1;
     KUUnOneZip oneZip(std::move(zip), std::move(out), std::move(name), 0);
-    oneZip.BeginUnOneZip([&job](KUUnOneZip& done) {
-        // A failed attempt is queued again while retries are left; the last one hands its
-        // outcome to the state (the error text before the phase).
-        if (done.state == KUUnOneZip::State::Error && job->accError < UN_ZIP_RETRY) {
-            ++job->accError;
-            ThreadManager::Instance().Run(
-                [job, zip = done.zipPath, out = done.outPath, name = done.fileName] { RunJob(job, zip, out, name); },
-                false);
-            return;
-        }
-        job->error = done.state == KUUnOneZip::State::Error ? done.result : std::string();
-        job->phase = 2;
-    });
+    oneZip.BeginUnOneZip([&job](KUUnOneZip& done) { UnCurZipFinish(job, done); });
+}
+
+void KUClientResState::UnCurZipFinish(const std::shared_ptr<Job>& job, KUUnOneZip& done) {
+    // A failed attempt is queued again while retries are left; the last one hands its
+    // outcome to the state (the error text before the phase).
+    if (done.state == KUUnOneZip::State::Error && job->accError < UN_ZIP_RETRY) {
+        ++job->accError;
+        ThreadManager::Instance().Run(
+            [job, zip = done.zipPath, out = done.outPath, name = done.fileName] { UnZipData(job, zip, out, name); },
+            false);
+        return;
+    }
+    job->error = done.state == KUUnOneZip::State::Error ? done.result : std::string();
+    job->phase = 2;
 }
 
 // ======================================================================================
@@ -558,61 +689,59 @@ bool KURequestListState::Execute() {
     if (state == State::RequestList) {
         Report(OutState::RequestResServer);
         resUrlIdx = 0;
-        StartRequest();
+        RoutineRunner::Run(RequestList());
     }
     return false;
 }
 
-void KURequestListState::StartRequest() {
-    KUManager& m = Mgr();
-    if (resUrlIdx >= static_cast<int>(m.res_url.size())) {
-        Report(OutState::RequestFail);
-        return;
-    }
-    const std::string url = ListUrl(m.res_url[static_cast<std::size_t>(resUrlIdx)], m);
-    KUTool::Log(engine::Format("请求资源列表url {0}", url));
-    state = State::None;
-    ++m_requests;
-    auto request = engine::WebRequest::Get(url);
-    request->SetTimeout(wwwTimeOut);
-    request->SetMaxBytes(1 << 20);
+engine::Routine KURequestListState::RequestList() {
     std::weak_ptr<bool> alive = alive_;
-    request->OnCompleted([this, alive](engine::AsyncOperation& op) {
-        const auto* request = static_cast<const engine::WebRequest*>(&op);
-        if (alive.expired()) return;
+    for (;;) {
         KUManager& m = Mgr();
+        if (resUrlIdx >= static_cast<int>(m.res_url.size())) {
+            Report(OutState::RequestFail);
+            co_return;
+        }
+        const std::string url = ListUrl(m.res_url[static_cast<std::size_t>(resUrlIdx)], m);
+        KUTool::Log(engine::Format("请求资源列表url {0}", url));
+        state = State::None;
+        ++m_requests;
+        auto request = engine::WebRequest::Get(url);
+        request->SetTimeout(wwwTimeOut);
+        request->SetMaxBytes(1 << 20);
+        request->Send();
+        co_await request;
+        if (alive.expired()) co_return;
         if (request->result() != engine::WebRequest::Result::Success || !IsHttp(request->url())) {
             const std::string why = request->error();
-            RoutineRunner::SetTimeout(
-                [this, alive, why] {
-                    if (alive.expired()) return;
-                    if (errorCount < ERROR_COUNT) {
-                        ++errorCount;
-                        StartRequest();
-                    } else if (resUrlIdx + 1 < static_cast<int>(Mgr().res_url.size())) {
-                        errorCount = 0;
-                        ++resUrlIdx;
-                        StartRequest();
-                    } else {
-                        KUTool::LogError(engine::Format("请求资源服失败 {0}", why));
-                        Report(OutState::RequestFail);
-                    }
-                },
-                0.5f);
-            return;
+            request.reset();
+            co_await engine::WaitForSecondsRealtime{0.5f};
+            if (alive.expired()) co_return;
+            if (errorCount < ERROR_COUNT) {
+                ++errorCount;
+                continue;
+            }
+            if (resUrlIdx + 1 < static_cast<int>(Mgr().res_url.size())) {
+                errorCount = 0;
+                ++resUrlIdx;
+                continue;
+            }
+            KUTool::LogError(engine::Format("请求资源服失败 {0}", why));
+            Report(OutState::RequestFail);
+            co_return;
         }
         KUTool::Log(engine::Format("请求资源列表返回 {0}", request->text()));
         // The list's header digest counts only over https (validated).
         const bool trusted = request->url().rfind("https://", 0) == 0;
         if (!ReadList(request->text(), m, trusted)) {
             Report(OutState::RequestReturnFail);
-            return;
+            co_return;
         }
         KUTool::Log(engine::Format("本地版本：{0} 最新版本：{1} 更新类型：{2} 新包地址：{3}", m.resVersion, m.version,
                                    static_cast<int>(m.update_type), m.client_pakeage_url));
         state = State::Finish;
-    });
-    request->Send();
+        co_return;
+    }
 }
 
 // ======================================================================================
@@ -673,9 +802,18 @@ void KUResUpdateState::OnCdnChange(const std::string&) {
 void KUResUpdateState::Exit() {
     UnhookCdn();
     if (downList) {
+        {
+            std::lock_guard lock(work_->lock);
+            work_->localDict.reset();
+        }
         header.reset();
         InterruptDownload(*downList);
     }
+}
+
+void KUResUpdateState::DownContinue() {
+    state = State::DownLoading;
+    if (downList) downList->Resume();
 }
 
 bool KUResUpdateState::Execute() {
@@ -724,10 +862,7 @@ bool KUResUpdateState::Execute() {
                 state = State::DownContinue;
             }
             break;
-        case State::DownContinue:
-            state = State::DownLoading;
-            if (downList) downList->Resume();
-            break;
+        case State::DownContinue: DownContinue(); break;
         case State::DownZips: DownZipsStep(); break;
         case State::DownLoading: Downloading(); break;
         case State::DownFinish: DownsFinish(); break;
@@ -878,7 +1013,7 @@ void KUResUpdateState::StartComparison() {
         false);
 }
 
-void KUResUpdateState::CompletedUnzipFile(const RPKFileInfo& info) {
+void KUResUpdateState::DownList_CompletedUnzipFile(const RPKFileInfo& info) {
     KUManager& m = Mgr();
     const std::string path = BlockRangeRequest::ProcessPlatformFolder(info.file);
     KUTool::Log("解压文件成功:" + path);
@@ -915,16 +1050,21 @@ void KUResUpdateState::DownList() {
         Report(OutState::DownIOError);
         return;
     }
+    // Nothing differs: the update finishes at once.
+    if (blocks.empty()) {
+        if (CommitVersion()) FinishUpdate();
+        return;
+    }
     std::int64_t total = 0;
     for (const auto& b : blocks) total += b.Length();
-    if (!blocks.empty()) engine::Log::Warning(engine::Format("需要下载大小：{0}, block={1}", total, blocks.size()));
+    engine::Log::Warning(engine::Format("需要下载大小：{0}, block={1}", total, blocks.size()));
     state = State::DownLoading;
     downList = std::make_shared<BlockRangeListDownloader>(std::move(blocks), m.requestUrl(), StagingFolder(m, m.version),
                                                           m.DownloadCache(), &m.CDNSwitcher);
     WatchDownloadEnd();
     std::weak_ptr<bool> alive = alive_;
     downList->CompletedUnzipFile.Add([this, alive](const RPKFileInfo& info) {
-        if (!alive.expired()) CompletedUnzipFile(info);
+        if (!alive.expired()) DownList_CompletedUnzipFile(info);
     });
     downList->Start();
 }
@@ -981,38 +1121,18 @@ DownloadWatch WatchDownload(BlockRangeListDownloader& down) {
 
 void KUResUpdateState::DownsFinish() {
     using DState = BlockRangeListDownloader::State;
-    KUManager& m = Mgr();
     const DState result = downList ? downList->state : DState::Success;
     if (result == DState::Success) {
         // The new version is installed before DownFinish is reported, so the front end's
         // reload reads it.
-        RPKDict merged(RPK::HashMethod::MD5);
-        {
-            std::lock_guard lock(work_->lock);
-            if (work_->localDict) merged = *work_->localDict;
-        }
-        if (header) merged.hashMethod = header->hashMethod;
-        for (auto& [path, hash] : ReadRecordLines(StagingFolder(m, m.version) + "/ExtractRecord.dat", nullptr)) {
-            RPKFileInfo info(merged.hashMethod);
-            info.file = path;
-            info.hash = hash;
-            if (RPKFileInfo* known = merged.Dict().Find(path)) known->hash = hash;
-            else merged.Add(info);
-        }
-        std::string why;
-        if (!KUInstall::Commit(m, m.version, merged, why)) {
-            engine::Log::Error("安装更新失败 " + why);
-            state = State::None;
-            Report(OutState::DownIOError);
-            return;
-        }
+        if (!CommitVersion()) return;
         Report(OutState::DownFinish);
         KUTool::Log("下载列表成功");
         FinishUpdate();
         return;
     }
     Report(OutState::DownFinish);
-    engine::Log::Error(engine::Format("下载列表出错 {0}", StateName(result)));
+    if (result != DState::Ask) engine::Log::Error(engine::Format("下载列表出错 {0}", StateName(result)));
     switch (result) {
         case DState::Ask: state = State::AskForDown; break;
         case DState::IOError: state = State::None; Report(OutState::DownIOError); break;
@@ -1020,6 +1140,31 @@ void KUResUpdateState::DownsFinish() {
         case DState::NotReachable: state = State::NoReachable; Report(OutState::NoReachable); break;
         default: state = State::Error; Report(OutState::DownError); break;
     }
+}
+
+bool KUResUpdateState::CommitVersion() {
+    KUManager& m = Mgr();
+    RPKDict merged(RPK::HashMethod::MD5);
+    {
+        std::lock_guard lock(work_->lock);
+        if (work_->localDict) merged = *work_->localDict;
+    }
+    if (header) merged.hashMethod = header->hashMethod;
+    for (auto& [path, hash] : ReadRecordLines(StagingFolder(m, m.version) + "/ExtractRecord.dat", nullptr)) {
+        RPKFileInfo info(merged.hashMethod);
+        info.file = path;
+        info.hash = hash;
+        if (RPKFileInfo* known = merged.Dict().Find(path)) known->hash = hash;
+        else merged.Add(info);
+    }
+    std::string why;
+    if (!KUInstall::Commit(m, m.version, merged, why)) {
+        engine::Log::Error("安装更新失败 " + why);
+        state = State::None;
+        Report(OutState::DownIOError);
+        return false;
+    }
+    return true;
 }
 
 void KUResUpdateState::FinishUpdate() {

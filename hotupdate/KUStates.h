@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <istream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,12 +17,15 @@
 #include "hotupdate/KUManager.h"
 #include "hotupdate/KUTool.h"
 #include "engine/codec/Bytes.h"
+#include "engine/Routine.h"
+#include "engine/codec/Zip.h"
 #include "hotupdate/rpk/RPK.h"
 
 namespace KStore::HotUpdate {
 
 class BlockRangeListDownloader;
 class RPKHeaderLoader;
+class KUUnOneZip;
 
 // ---- state 0: first-run unpacking ------------------------------------------------------
 
@@ -56,22 +60,46 @@ private:
         std::atomic<int> accError{0};
         std::string error;
     };
-    static void RunJob(std::shared_ptr<Job> job, std::string zip, std::string out, std::string name);
+    // Worker: one unpacking attempt, and its end (queued again while retries are left).
+    static void UnZipData(std::shared_ptr<Job> job, std::string zip, std::string out, std::string name);
+    static void UnCurZipFinish(const std::shared_ptr<Job>& job, KUUnOneZip& done);
     State state = State::None;
     std::shared_ptr<Job> job_;
 };
 
 // Archive reading for the first-run unpacking (the zip codec with the packaged archive's
-// limits, with progress).
+// limits, with progress), and archive writing for the build tools.
 struct ZipUtil {
+    // The archive bytes being read and the bytes of it consumed; both 0 when none is read.
     static inline std::atomic<std::int64_t> allSize{0};
     static inline std::atomic<std::int64_t> curSize{0};
-    // Nothing on success, else the error text.
+    // Nothing on success, else the error text. An empty `unZipDir` unpacks into a folder
+    // beside the archive named after it without its extension.
     static std::optional<std::string> UnZipFile(const std::string& zipFilePath, const std::string& unZipDir);
     // The same for an archive held in memory; empty bytes give "bytes为空". Every file is
     // written whole through a temporary name either way, so `isSafeSave` changes nothing.
     static std::optional<std::string> UnZipFileByBytes(const engine::Bytes& bytes, const std::string& unZipDir,
                                                        bool isSafeSave);
+    // The common reader: the archive read from `iStream` (at most 1 GiB).
+    static std::optional<std::string> UnZipFile(std::istream& iStream, const std::string& unZipDir, bool isSafeSave);
+    // The contents of every file entry of an in-memory archive, one after the other; an
+    // error is logged and ends the copy.
+    static engine::Bytes UnZip(const engine::Bytes& source);
+    // The whole file; empty (logged) when it cannot be read.
+    static engine::Bytes LoadBytes(const std::string& filename);
+    // An archive of one entry named `fileName`; empty (logged) on failure.
+    static engine::Bytes Zip(const engine::Bytes& source, const std::string& fileName);
+    // Writes the folder `sourcePath` into the archive file `desPath` (nothing when the path
+    // ends with a separator); false (logged) on failure.
+    static bool ZipDir(const std::string& sourcePath, const std::string& desPath, bool isContainRoot, bool isEncrypt,
+                       bool isRootLower, const std::vector<std::string>& exclude);
+    // Adds the files below `sourcePath` to `zipStream`, named from the first `folder` in
+    // their path (kept with `isContainRoot`, lower-cased with `isRootLower`); folders named
+    // ".svn", ".meta" and ".DS_Store" files and the `exclude` matches are left out: its last
+    // element is an extension filter, the others path parts a filtered file must not hold.
+    static bool CreateZipFiles(const std::string& sourcePath, engine::ZipWriter& zipStream, const std::string& folder,
+                               bool isContainRoot, bool isEncrypt, bool isRootLower,
+                               const std::vector<std::string>& exclude);
     // Entry names whose directory part begins with "/" are written below the folder as if
     // the slash were absent; every other unsafe name fails the archive.
     static std::string SafeEntryName(const std::string& name);
@@ -202,7 +230,8 @@ private:
     void Report(OutState s) {
         if (outState) outState(s);
     }
-    void StartRequest();
+    // The request routine, run by the routine runner: each address tried three times.
+    engine::Routine RequestList();
     State state = State::None;
     int errorCount = 0;
     int resUrlIdx = 0;
@@ -259,6 +288,13 @@ public:
         self().state = Self::State::DownContinue;
     }
     void ChangeToDownContinueState() { self().state = Self::State::DownContinue; }
+    // Pauses the download (when there is one) and waits.
+    void DownloadPause() {
+        if (self().downList) self().downList->Pause();
+        self().state = Self::State::None;
+    }
+    // The download goes on at the next step.
+    void DownloadResume() { self().state = Self::State::DownContinue; }
 
 protected:
     // A failure report whose retry continues the download.
@@ -328,11 +364,15 @@ protected:
             case DownloadWatch::Running: s.Report(Self::OutState::DownLoading); break;
         }
     }
-    // The new download's end moves a still-downloading machine to DownFinish.
+    // The download completed: a still-downloading machine goes on to DownFinish.
+    void DownListFinish() {
+        if (self().state == Self::State::DownLoading) self().state = Self::State::DownFinish;
+    }
+    // Subscribes DownListFinish to the new download's end.
     void WatchDownloadEnd() {
         std::weak_ptr<bool> alive = self().alive_;
         self().downList->Completed.Add([this, alive] {
-            if (!alive.expired() && self().state == Self::State::DownLoading) self().state = Self::State::DownFinish;
+            if (!alive.expired()) DownListFinish();
         });
     }
 
@@ -358,6 +398,8 @@ public:
     void Exit() override;
     State step() const { return state; }
     BlockRangeListDownloader* downloader() const { return downList.get(); }
+    // Watches the download again and resumes it (when there is one).
+    void DownContinue();
 
     // The staging folder of a target version and its record of verified files.
     static std::string StagingFolder(const KUManager& m, std::int64_t v);
@@ -369,9 +411,11 @@ private:
     void StartComparison();
     void DownList();
     void DownsFinish();
+    // Installs the staged files of the new version; false (DownIOError reported) on failure.
+    bool CommitVersion();
     void FinishUpdate();
     void OnCdnChange(const std::string& url);
-    void CompletedUnzipFile(const RPK::RPKFileInfo& info);
+    void DownList_CompletedUnzipFile(const RPK::RPKFileInfo& info);
 
     std::atomic<State> state{State::None};
     std::shared_ptr<BlockRangeListDownloader> downList;

@@ -319,11 +319,6 @@ bool KUSPResUpdateState::Execute() {
     return false;
 }
 
-void KUSPResUpdateState::DownloadPause() {
-    if (downList) downList->Pause();
-    state = State::None;
-}
-
 void KUSPResUpdateState::DownContinue() {
     state = State::DownLoading;
     if (downList) downList->Resume();

@@ -43,8 +43,6 @@ public:
     bool Execute() override;
     void Exit() override;
 
-    void DownloadPause();
-    void DownloadResume() { state = State::DownContinue; }
     void DownContinue();
     static std::string ToStreamingAssetsPath(const std::string& path) { return path; }
 

@@ -232,8 +232,20 @@ void KUExampleHost::OnDestroy() {
     if (main == this) main = nullptr;
 }
 
+engine::RoutineHandle KUExampleHost::DoStartRoutine(engine::Routine routine) {
+    if (!main) {
+        engine::Log::Warning("KUExampleHost.DoStartRoutine: no host is enabled");
+        return {};
+    }
+    return main->StartRoutine(std::move(routine));
+}
+
+void KUExampleHost::DoStopRoutine(engine::RoutineHandle routine) {
+    if (main) main->StopRoutine(routine);
+}
+
 engine::RoutineHandle KUExampleHost::DoStartRoutineCallBack(engine::Routine routine, std::function<void()> callback) {
-    return StartRoutine([](engine::Routine inner, std::function<void()> done) -> engine::Routine {
+    return DoStartRoutine([](engine::Routine inner, std::function<void()> done) -> engine::Routine {
         co_await std::move(inner);
         if (done) done();
     }(std::move(routine), std::move(callback)));

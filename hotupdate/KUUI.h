@@ -62,9 +62,11 @@ public:
     void OnEnable() override;
     void Update() override;
     void OnDestroy() override;
-    engine::RoutineHandle DoStartRoutine(engine::Routine routine) { return StartRoutine(std::move(routine)); }
-    void DoStopRoutine(engine::RoutineHandle routine) { StopRoutine(routine); }
-    engine::RoutineHandle DoStartRoutineCallBack(engine::Routine routine, std::function<void()> callback);
+    // The routine helpers run on `main`; without one nothing starts (logged) and the handle is empty.
+    static engine::RoutineHandle DoStartRoutine(engine::Routine routine);
+    static void DoStopRoutine(engine::RoutineHandle routine);
+    // Starts `routine` on `main` and runs `callback` once after it has finished.
+    static engine::RoutineHandle DoStartRoutineCallBack(engine::Routine routine, std::function<void()> callback);
 };
 
 }  // namespace KStore::HotUpdate

@@ -159,7 +159,7 @@ void RPKHeaderLoader::Report(std::optional<RPK::RPKHeader> header, const std::st
         engine::Log::Warning(engine::Format("头部下载完成:大小={0}, 文件数={1}, 耗时={2}", header->headerLength,
                                             header->fileCount, ms));
     else
-        KUTool::Log(engine::Format("下载头文件失败: result {0} url {1}", error, m_Url));
+        KUTool::LogError(engine::Format("下载头文件失败: result {0} url {1}", error, m_Url));
     request.reset();
     auto action = m_Action;
     if (action) action(std::move(header));

@@ -1,23 +1,38 @@
 #include "sdk/GameClub.h"
 
+#include <cctype>
+
 #include "core/Util.h"
 #include "engine/Log.h"
 #include "engine/Reflection.h"
 #include "engine/ui/Selectable.h"
 #include "platform/Platform.h"
-#include "sdk/KTToolPlatform.h"
 
 ENGINE_REGISTER_COMPONENT(BaseGameClub);
 ENGINE_REGISTER_COMPONENT(GameClub);
 ENGINE_REGISTER_COMPONENT(BaseUserInfoComponent);
 ENGINE_REGISTER_COMPONENT(GetUserInfoComponent);
 
+namespace {
+
+// A page may be a web address or an app link; an empty text, a script or a local file is no page.
+bool IsOpenablePage(const std::string& page) {
+    size_t start = page.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos) return false;
+    std::string scheme;
+    for (size_t i = start; i < page.size() && page[i] != ':'; ++i)
+        scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(page[i])));
+    return scheme != "javascript" && scheme != "vbscript" && scheme != "data" && scheme != "file";
+}
+
+}  // namespace
+
 void BaseGameClub::VisitFields(engine::FieldVisitor& v) { v.Field("Page", Page); }
 
 void BaseGameClub::OpenPage() {
     if (!OnOpenPage.Empty()) OnOpenPage.Invoke(Page);
-    if (!KTToolPlatform::IsWebAddress(Page)) {
-        engine::Log::Error("GameClub: refused to open a page that is no web address: " + Page);
+    if (!IsOpenablePage(Page)) {
+        engine::Log::Error("GameClub: refused to open a page that is empty, a script or a file: " + Page);
         return;
     }
     platform::OpenAddress(Page);
@@ -25,6 +40,7 @@ void BaseGameClub::OpenPage() {
 
 void GameClub::VisitFields(engine::FieldVisitor& v) {
     v.Field("_Page", _Page);
+    v.Field("_UILimit", _UILimit);
     v.Field("Component", Component);
 }
 
@@ -73,6 +89,11 @@ void GameClub::OnOpenPage(const std::string& page) {
 
 void BaseUserInfoComponent::GetUserInfo(std::function<void(const std::optional<UserInfo>&)> callback) {
     if (callback) callback(std::nullopt);
+}
+
+void GetUserInfoComponent::VisitFields(engine::FieldVisitor& v) {
+    v.Field("_UILimit", _UILimit);
+    v.Field("Component", Component);
 }
 
 void GetUserInfoComponent::SetUILimit(EUIType limit) {

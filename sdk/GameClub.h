@@ -41,7 +41,8 @@ public:
     EUIType UILimit = EUIType::None;
 
     void VisitFields(engine::FieldVisitor& v) override;
-    // Tells the listeners, then opens the page (only http and https addresses).
+    // Tells the listeners, then opens the page (a web address or an app link; never an empty
+    // text, a script or a local file).
     virtual void OpenPage();
 };
 
@@ -89,6 +90,7 @@ public:
     EUIType UILimit() const { return _UILimit; }
     void SetUILimit(EUIType limit);
 
+    void VisitFields(engine::FieldVisitor& v) override;
     void Awake() override;
     void GetUserInfo(std::function<void(const std::optional<BaseUserInfoComponent::UserInfo>&)> callback);
 };

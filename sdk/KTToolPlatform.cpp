@@ -3,16 +3,13 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
-
-#include <sys/utsname.h>
 
 #include "core/NativeTool.h"
 #include "engine/Dispatcher.h"
 #include "engine/Log.h"
+#include "engine/RunInfo.h"
 #include "engine/NativeBridge.h"
 #include "engine/Runtime.h"
-#include "engine/codec/Digest.h"
 #include "platform/Device.h"
 #include "platform/Platform.h"
 #include "sdk/SDKManager.h"
@@ -314,17 +311,10 @@ int KTToolPlatformIOS::KTGetThermalState() {
 
 // ---- desktop -------------------------------------------------------------------------
 
-std::string KTToolPlatformPC::KTGetSystemVersion() {
-    utsname u{};
-    if (uname(&u) != 0) return {};
-    return std::string(u.sysname) + " " + u.release;
-}
+// The platform's own answers, as the engine reports them.
+std::string KTToolPlatformPC::KTGetSystemVersion() { return engine::RunInfo::OperatingSystem(); }
 
-std::string KTToolPlatformPC::KTGetMobileModel() {
-    utsname u{};
-    if (uname(&u) != 0) return {};
-    return u.machine;
-}
+std::string KTToolPlatformPC::KTGetMobileModel() { return engine::RunInfo::DeviceModel(); }
 
 std::string KTToolPlatformPC::KTGetNetworkStateName() {
     switch (platform::Device().networkState) {
@@ -335,13 +325,7 @@ std::string KTToolPlatformPC::KTGetNetworkStateName() {
     }
 }
 
-std::string KTToolPlatformPC::KTGetDeviceID() {
-    std::ifstream in("/etc/machine-id");
-    std::string id;
-    std::getline(in, id);
-    if (id.empty()) id = "pairtable-desktop";
-    return engine::Digest::Md5Hex(engine::AsBytes(id));
-}
+std::string KTToolPlatformPC::KTGetDeviceID() { return engine::RunInfo::DeviceUniqueIdentifier(); }
 
 std::string KTToolPlatformPC::KTGetTextFromClipboard() {
     KTToolPlatform::NotSupported("KTGetTextFromClipboard");

@@ -7,6 +7,7 @@
 #include "engine/DateTime.h"
 #include "engine/Dispatcher.h"
 #include "engine/Log.h"
+#include "engine/RunInfo.h"
 #include "engine/Reflection.h"
 #include "engine/Runtime.h"
 #include "platform/Platform.h"
@@ -76,9 +77,6 @@ std::string LoginModeName(int mode) {
     return platform::PublisherLoginModeName(static_cast<platform::PublisherLoginMode>(mode));
 }
 
-std::string DeviceUniqueIdentifier() {
-    return engine::NativeClass("com.kelto.tool.KTToolUtils").CallStatic("getDeviceID").AsString();
-}
 
 }  // namespace
 
@@ -373,7 +371,7 @@ void KeltoPentaroChina::LoadRewardAd(int orientation, std::shared_ptr<IKeltoAdLo
     request.androidUnitId = PENTARO_REWARDID;
     request.iosUnitId = PENTARO_REWARDID;
     request.orientation = orientation;
-    request.userId = DeviceUniqueIdentifier();
+    request.userId = engine::RunInfo::DeviceUniqueIdentifier();
     request.rewardName = "AD Reward";
     request.rewardAmount = 1;
     _keltoRewardAdVideo->Load(request);
@@ -412,58 +410,75 @@ void KeltoPentaroChina::AttachShowHandlers() {
             });
         };
     };
-    _keltoRewardAdVideo->onShown = on("RewardedAd will show", [](KeltoPentaroChina& a) {
-        ShowLog("RewardedAd will show");
-        if (a._rewardAdShowCallback) a._rewardAdShowCallback->OnAdShowBegin();
-    });
-    _keltoRewardAdVideo->onVideoError = on("RewardedAd show error", [](KeltoPentaroChina& a) {
-        ShowLog("RewardedAd show error");
-        if (a._rewardAdShowCallback) a._rewardAdShowCallback->OnAdShowError(PENTARO_SHOW_REWARD_AD_ERROR, "unknow reason");
-        a._isRewardAdShowing = false;
-        a._rewardAdLastShowedTime = 0;
-        a._isRewardAdShowError = true;
-    });
-    _keltoRewardAdVideo->onSkipped = on("RewardedAd did skip", [](KeltoPentaroChina& a) {
-        ShowLog("RewardedAd did skip");
-        a._isRewardAdShowing = false;
-        a._rewardAdLastShowedTime = 0;
-    });
-    _keltoRewardAdVideo->onClicked = on("RewardedAd did click", [](KeltoPentaroChina& a) {
-        ShowLog("RewardedAd did click");
-        if (a._rewardAdShowCallback) a._rewardAdShowCallback->OnAdShowClick();
-    });
-    _keltoRewardAdVideo->onCompleted = on("RewardedAd did completed", [](KeltoPentaroChina& a) {
-        ShowLog("RewardedAd did completed");
-        if (a._rewardAdShowCallback) a._rewardAdShowCallback->OnAdShowComplete();
-        a._isRewardAdShowing = false;
-        a._isRewardAdShowComplete = true;
-        a._rewardAdLastShowedTime = 0;
-    });
-    _keltoRewardAdVideo->onVerify = on("RewardedAd did Verify", [](KeltoPentaroChina& a, bool v, float amount,
-                                                                   std::string name) {
-        ShowLog(std::string("RewardedAd did Verify, rewardVerify=") + SDKMsg::BoolText(v) +
-                " rewardAmount=" + std::to_string(amount) + " rewardName=" + name);
-        if (a._rewardAdShowCallback) a._rewardAdShowCallback->OnAdShowVerify(v, amount, name);
-        a._isRewardAdShowing = false;
-        // The publisher's verdict decides the reward: a refused verification grants nothing.
-        a._isRewardAdShowRewardVerify = v;
-        a._rewardAdLastShowedTime = 0;
-    });
-    _keltoRewardAdVideo->onClosed = on("RewardedAd did close", [](KeltoPentaroChina& a) {
-        ShowLog(std::string("RewardedAd did close ShowComplete=") + SDKMsg::BoolText(a._isRewardAdShowComplete) +
-                "  ShowError=" + SDKMsg::BoolText(a._isRewardAdShowError) +
-                " isRewardAdShowRewardVerify=" + SDKMsg::BoolText(a._isRewardAdShowRewardVerify));
-        a.DisposeAd();
-        a._isRewardAdLoadedComplete = false;
-        if (a._rewardAdShowCallback)
-            a._rewardAdShowCallback->OnAdShowClose(a._isRewardAdShowRewardVerify, a._isRewardAdShowComplete,
-                                                   a._isRewardAdShowError);
-        a._rewardAdLastShowedTime = 0;
-        a._isRewardAdShowing = false;
-        a._isRewardAdShowComplete = false;
-        a._isRewardAdShowError = false;
-        a._isRewardAdShowRewardVerify = false;
-    });
+    _keltoRewardAdVideo->onShown = on("RewardedAd will show", [](KeltoPentaroChina& a) { a.RewardVideoOnShow(); });
+    _keltoRewardAdVideo->onVideoError =
+        on("RewardedAd show error", [](KeltoPentaroChina& a) { a.RewardVideoOnError(); });
+    _keltoRewardAdVideo->onSkipped = on("RewardedAd did skip", [](KeltoPentaroChina& a) { a.RewardVideoOnSkipped(); });
+    _keltoRewardAdVideo->onClicked = on("RewardedAd did click", [](KeltoPentaroChina& a) { a.RewardVideoOnClick(); });
+    _keltoRewardAdVideo->onCompleted =
+        on("RewardedAd did completed", [](KeltoPentaroChina& a) { a.RewardVideoOnComplete(); });
+    _keltoRewardAdVideo->onVerify = on("RewardedAd did Verify",
+                                       [](KeltoPentaroChina& a, bool v, float amount, std::string name) {
+                                           a.RewardVideoOnVerify(v, amount, std::move(name));
+                                       });
+    _keltoRewardAdVideo->onClosed = on("RewardedAd did close", [](KeltoPentaroChina& a) { a.RewardVideoOnClose(); });
+}
+
+void KeltoPentaroChina::RewardVideoOnShow() {
+    ShowLog("RewardedAd will show");
+    if (_rewardAdShowCallback) _rewardAdShowCallback->OnAdShowBegin();
+}
+
+void KeltoPentaroChina::RewardVideoOnError() {
+    ShowLog("RewardedAd show error");
+    if (_rewardAdShowCallback) _rewardAdShowCallback->OnAdShowError(PENTARO_SHOW_REWARD_AD_ERROR, "unknow reason");
+    _isRewardAdShowing = false;
+    _rewardAdLastShowedTime = 0;
+    _isRewardAdShowError = true;
+}
+
+void KeltoPentaroChina::RewardVideoOnSkipped() {
+    ShowLog("RewardedAd did skip");
+    _isRewardAdShowing = false;
+    _rewardAdLastShowedTime = 0;
+}
+
+void KeltoPentaroChina::RewardVideoOnClick() {
+    ShowLog("RewardedAd did click");
+    if (_rewardAdShowCallback) _rewardAdShowCallback->OnAdShowClick();
+}
+
+void KeltoPentaroChina::RewardVideoOnComplete() {
+    ShowLog("RewardedAd did completed");
+    if (_rewardAdShowCallback) _rewardAdShowCallback->OnAdShowComplete();
+    _isRewardAdShowing = false;
+    _isRewardAdShowComplete = true;
+    _rewardAdLastShowedTime = 0;
+}
+
+void KeltoPentaroChina::RewardVideoOnVerify(bool v, float amount, std::string name) {
+    ShowLog(std::string("RewardedAd did Verify, rewardVerify=") + SDKMsg::BoolText(v) +
+            " rewardAmount=" + SDKMsg::FloatText(amount) + " rewardName=" + name);
+    if (_rewardAdShowCallback) _rewardAdShowCallback->OnAdShowVerify(v, amount, name);
+    _isRewardAdShowing = false;
+    // The publisher's verdict decides the reward: a refused verification grants nothing.
+    _isRewardAdShowRewardVerify = v;
+    _rewardAdLastShowedTime = 0;
+}
+
+void KeltoPentaroChina::RewardVideoOnClose() {
+    ShowLog(std::string("RewardedAd did close ShowComplete=") + SDKMsg::BoolText(_isRewardAdShowComplete) +
+            "  ShowError=" + SDKMsg::BoolText(_isRewardAdShowError) +
+            " isRewardAdShowRewardVerify=" + SDKMsg::BoolText(_isRewardAdShowRewardVerify));
+    DisposeAd();
+    _isRewardAdLoadedComplete = false;
+    if (_rewardAdShowCallback)
+        _rewardAdShowCallback->OnAdShowClose(_isRewardAdShowRewardVerify, _isRewardAdShowComplete, _isRewardAdShowError);
+    _rewardAdLastShowedTime = 0;
+    _isRewardAdShowing = false;
+    _isRewardAdShowComplete = false;
+    _isRewardAdShowError = false;
+    _isRewardAdShowRewardVerify = false;
 }
 
 void KeltoPentaroChina::ShowRewardAd(std::shared_ptr<IKeltoAdShowCallback> callback) {

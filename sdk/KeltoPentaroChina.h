@@ -201,6 +201,14 @@ private:
     void LoadRewardVideoOnError(int code, const std::string& message);
     void RewardVideoOnLoaded();
     void AttachShowHandlers();
+    // The running show's events, each on the main thread for the current ad only.
+    void RewardVideoOnShow();
+    void RewardVideoOnError();
+    void RewardVideoOnSkipped();
+    void RewardVideoOnClick();
+    void RewardVideoOnComplete();
+    void RewardVideoOnVerify(bool rewardVerify, float rewardAmount, std::string rewardName);
+    void RewardVideoOnClose();
     void DisposeAd();
     // Events name their ad object by the serial it was made with.
     bool IsCurrentAd(int serial) const { return _keltoRewardAdVideo && serial == _adSerial; }

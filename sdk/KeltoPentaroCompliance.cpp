@@ -105,7 +105,7 @@ engine::Routine KeltoPentaroChina::StartCheckAgeConfig() {
                            "CheckAgeConfig");
     int result = -1;
     if (request) {
-        request->SetRequestHeader("token", SDKSettings::Get().complianceToken);
+        request->SetRequestHeader("token", SDKSettings::Get().AGE_GET_HEADER_TOKEN);
         request->Send();
         co_await request;
         ShowLog("CheckAgeConfig response:" + BodyOf(*request));
@@ -123,7 +123,7 @@ engine::Routine KeltoPentaroChina::StartCheckAgAnti(int age) {
                            "CheckAgeAnti");
     int login = -1, pay = -1;
     if (request) {
-        request->SetRequestHeader("token", SDKSettings::Get().complianceToken);
+        request->SetRequestHeader("token", SDKSettings::Get().AGE_GET_HEADER_TOKEN);
         request->Send();
         co_await request;
         ShowLog("CheckAgeAnti response:" + BodyOf(*request));

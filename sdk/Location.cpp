@@ -63,7 +63,7 @@ engine::Routine GetGPS::StartGPS() {
         co_await engine::WaitForSeconds{1};
         --maxWait;
     }
-    if (maxWait < 1) {
+    if (maxWait < 1 && LocationService::status() == LocationServiceStatus::Initializing) {
         GetGps = "Init GPS service time out";
         co_await engine::NextFrame{};
     }
@@ -77,6 +77,41 @@ engine::Routine GetGPS::StartGPS() {
 }
 
 // ---- IP lookup -----------------------------------------------------------------------
+
+std::optional<GetLocationData::ResponseBody> GetLocationData::ResponseBody::Parse(std::string_view text) {
+    // Read by the codec that lets no error out.
+    auto json = engine::JsonText::Parse(text);
+    if (!json || !json->is_object()) return std::nullopt;
+    auto textOf = [](const engine::Json& o, const char* key, std::string& out) {
+        if (auto it = o.find(key); it != o.end() && it->is_string()) out = it->get<std::string>();
+    };
+    auto intOf = [](const engine::Json& o, const char* key, int& out) {
+        if (auto it = o.find(key); it != o.end() && it->is_number_integer()) {
+            const auto v = it->get<long long>();
+            if (v >= INT32_MIN && v <= INT32_MAX) out = static_cast<int>(v);
+        }
+    };
+    auto content = json->find("content");
+    if (content == json->end() || !content->is_object()) return std::nullopt;
+    auto detail = content->find("address_detail");
+    if (detail == content->end() || !detail->is_object()) return std::nullopt;
+    ResponseBody body;
+    textOf(*json, "address", body.address);
+    intOf(*json, "status", body.status);
+    textOf(*content, "address", body.content.address);
+    Address_Detail& d = body.content.address_detail;
+    textOf(*detail, "city", d.city);
+    intOf(*detail, "city_code", d.city_code);
+    textOf(*detail, "district", d.district);
+    textOf(*detail, "province", d.province);
+    textOf(*detail, "street", d.street);
+    textOf(*detail, "street_number", d.street_number);
+    if (auto point = content->find("point"); point != content->end() && point->is_object()) {
+        textOf(*point, "x", body.content.point.x);
+        textOf(*point, "y", body.content.point.y);
+    }
+    return body;
+}
 
 std::string GetLocationData::RequestUrl() {
     const SDKSettings& s = SDKSettings::Get();
@@ -107,20 +142,7 @@ engine::Routine GetLocationData::Request() {
         if (request->result() != engine::WebRequest::Result::Success || lower.find("error") != std::string::npos) {
             engine::Log::Warning("GetLocationData " + redacted + ": no city (" + request->error() + ")");
         } else {
-            // The reply is read by the codec that lets no error out; only content/address_detail/city is used.
-            auto body = engine::JsonText::Parse(text);
-            const engine::Json* city = nullptr;
-            if (body && body->is_object()) {
-                auto content = body->find("content");
-                if (content != body->end() && content->is_object()) {
-                    auto detail = content->find("address_detail");
-                    if (detail != content->end() && detail->is_object()) {
-                        auto c = detail->find("city");
-                        if (c != detail->end() && c->is_string()) city = &*c;
-                    }
-                }
-            }
-            if (city) TheCurrentCity = city->get<std::string>();
+            if (auto body = ResponseBody::Parse(text)) TheCurrentCity = body->content.address_detail.city;
             else engine::Log::Error("GetLocationData: the reply is not the expected record");
         }
     }

@@ -4,7 +4,9 @@
 // GetLocationData asks the IP-geolocation service (address and key from the deployment
 // settings) for the player's city. Both start when their scene object is made.
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/Object.h"
 #include "engine/Ref.h"
@@ -55,6 +57,22 @@ public:
                        std::string street_, std::string streetNumber)
             : city(std::move(city_)), city_code(cityCode), district(std::move(district_)),
               province(std::move(province_)), street(std::move(street_)), street_number(std::move(streetNumber)) {}
+    };
+    struct Point {
+        std::string x, y;
+    };
+    struct Content {
+        std::string address;
+        Address_Detail address_detail;
+        Point point;
+    };
+    // The service's reply. Keys not listed are ignored, and so is a listed key of another
+    // type; "content" and its "address_detail" must be objects.
+    struct ResponseBody {
+        std::string address;
+        Content content;
+        int status = 0;
+        static std::optional<ResponseBody> Parse(std::string_view text);
     };
 
 private:

@@ -59,9 +59,13 @@ SDKSettings Load() {
     readText("visitor_token", s.visitorToken);
     readText("package_name", s.packageName);
     readText("compliance_base_url", s.complianceBaseUrl);
-    readText("compliance_token", s.complianceToken);
+    readText("compliance_token", s.AGE_GET_HEADER_TOKEN);
     readText("location_url", s.locationUrl);
     readText("location_key", s.locationKey);
+    readText("reward_ad_unit_a_ios", s.rewardIdA_ios);
+    readText("reward_ad_unit_a_android", s.rewardIdA_android);
+    readText("reward_ad_unit_b_ios", s.rewardIdB_ios);
+    readText("reward_ad_unit_b_android", s.rewardIdB_android);
     return s;
 }
 

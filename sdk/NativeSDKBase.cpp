@@ -59,9 +59,9 @@ void NativeSDKBase::SendMsgToSDK(const std::string& data) {
         else if (type == "1008") h.SubmitPlayer(data);
         else h.DoSpecialMsg(data);
     } catch (const std::exception& e) {
-        engine::Log::Error(e.what());
+        engine::Log::Info(e.what());
     } catch (...) {
-        engine::Log::Error("SendMsgToSDK failed");
+        engine::Log::Info("SendMsgToSDK failed");
     }
 }
 

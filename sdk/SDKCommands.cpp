@@ -30,12 +30,7 @@ SDKMsg::Object Failure(const char* type, int code, const std::string& message) {
     return o;
 }
 
-// A float in general format with at most 7 significant digits ("1", "0.5").
-std::string FloatText(float v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(v));
-    return buf;
-}
+using SDKMsg::FloatText;
 
 // ---- accounts ------------------------------------------------------------------------
 

@@ -1,5 +1,7 @@
 #include "sdk/SDKProtocol.h"
 
+#include <cstdio>
+
 #include <cctype>
 #include <charconv>
 
@@ -38,6 +40,12 @@ std::optional<int> Integer(const Object& message, std::string_view key) {
 }
 
 const char* BoolText(bool value) { return value ? "True" : "False"; }
+
+std::string FloatText(float value) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(value));
+    return buf;
+}
 
 std::optional<bool> ParseBool(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);

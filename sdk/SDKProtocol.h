@@ -40,6 +40,8 @@ bool Has(const Object& message, std::string_view key);
 std::optional<int> Integer(const Object& message, std::string_view key);
 // "True"/"False" as the protocol writes booleans.
 const char* BoolText(bool value);
+// A float in general format with at most 7 significant digits ("1", "0.5").
+std::string FloatText(float value);
 // A boolean text read case-insensitively ("True", "true", " TRUE "); nothing otherwise.
 std::optional<bool> ParseBool(std::string_view text);
 

@@ -7,6 +7,8 @@
 //   "compliance_token"                its access token, sent in the header "token", never logged
 //   "location_url"                    the IP-geolocation endpoint (https; http only on loopback)
 //   "location_key"                    its API key, sent as "ak", never logged
+//   "reward_ad_unit_a_ios", "reward_ad_unit_a_android", "reward_ad_unit_b_ios",
+//   "reward_ad_unit_b_android"        the rewarded-video ad unit ids of A/B groups A and B
 // A missing or unreadable file gives 0, 0 and an empty token (logged once).
 #include <string>
 
@@ -16,9 +18,10 @@ struct SDKSettings {
     std::string visitorToken;
     std::string packageName;
     std::string complianceBaseUrl;
-    std::string complianceToken;
+    std::string AGE_GET_HEADER_TOKEN;
     std::string locationUrl;
     std::string locationKey;
+    std::string rewardIdA_ios, rewardIdA_android, rewardIdB_ios, rewardIdB_android;
 
     static const SDKSettings& Get();
     // Replaces the settings until the next runtime reset (tests, a deployment switch).

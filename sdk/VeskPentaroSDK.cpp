@@ -4,6 +4,7 @@
 #include "engine/Log.h"
 #include "sdk/AntiAddiction.h"
 #include "sdk/OVSDKManager.h"
+#include "sdk/SDKSettings.h"
 
 namespace {
 
@@ -105,6 +106,14 @@ void VeskPentaroSDK::KeltoRealNameVerifiedCallback::OnFail(int errorCode, const 
 
 void VeskPentaroSDK::KeltoRealNameVerifiedCallback::OnSuc(bool isAdult, const std::string&) {
     OnMain([isAdult] { AntiAddiction::Instance().RealNameVerified_OnSuc(isAdult); });
+}
+
+VeskPentaroSDK::VeskPentaroSDK() {
+    const SDKSettings& settings = SDKSettings::Get();
+    rewardIdA_ios = settings.rewardIdA_ios;
+    rewardIdA_android = settings.rewardIdA_android;
+    rewardIdB_ios = settings.rewardIdB_ios;
+    rewardIdB_android = settings.rewardIdB_android;
 }
 
 void VeskPentaroSDK::Init() {

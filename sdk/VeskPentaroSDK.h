@@ -9,10 +9,12 @@
 
 class VeskPentaroSDK : public VeskSDKBase {
 public:
-    // The A/B key of the ad group and the four configured ad unit ids.
+    // The A/B key of the ad group and the four ad unit ids of the deployment settings.
     std::string abConfigKey = "payversion";
     std::string abConfigDefault;
     std::string rewardIdA_ios, rewardIdA_android, rewardIdB_ios, rewardIdB_android;
+
+    VeskPentaroSDK();
 
     // Real-name results moved onto the main thread and handed to AntiAddiction.
     class KeltoRealNameVerifiedCallback : public IKeltoRealNameVerifiedCallback {

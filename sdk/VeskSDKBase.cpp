@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/AppManager.h"
 #include "core/AssetPathDefine.h"
 #include "core/RoutineRunner.h"
 #include "engine/Paths.h"
@@ -32,12 +33,18 @@ void VeskSDKBase::RegisterRealNameVerifiedCallback() {
 
 void VeskSDKBase::ExitGame() { SDKLinks::Get().quitApplication(0); }
 
+namespace {
+bool OnIosChannel() { return AppManager::channelID == static_cast<int>(channelEnum::ios); }
+}  // namespace
+
 bool VeskSDKBase::NeedShowATT() {
+    if (OnIosChannel()) return true;
     engine::Log::Info("===========不需要ATT=============");
     return false;
 }
 
 bool VeskSDKBase::NeedShowATTBtn() {
+    if (OnIosChannel()) return true;
     engine::Log::Info("===========不需要ATT按钮=============");
     return false;
 }

@@ -5,6 +5,7 @@
 #include "engine/FileIO.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <system_error>
 
@@ -115,7 +116,20 @@ std::optional<Bytes> ZipArchive::Read(const std::string& name, std::string* erro
     return Read(name, limits_.maxEntryBytes, error);
 }
 
+std::optional<std::uint64_t> ZipArchive::EntryCompressedSize(const std::string& name) const {
+    std::lock_guard lock(mutex_);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(archive_, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_COMP_SIZE)) return std::nullopt;
+    return st.comp_size;
+}
+
 std::optional<Bytes> ZipArchive::Read(const std::string& name, std::uint64_t maxSize, std::string* error) const {
+    return Read(name, maxSize, {}, error);
+}
+
+std::optional<Bytes> ZipArchive::Read(const std::string& name, std::uint64_t maxSize,
+                                      const std::function<void(std::uint64_t)>& inflated, std::string* error) const {
     std::lock_guard lock(mutex_);
     zip_stat_t st;
     zip_stat_init(&st);
@@ -146,6 +160,7 @@ std::optional<Bytes> ZipArchive::Read(const std::string& name, std::uint64_t max
             failure = name + ": inflates to more than the " + std::to_string(st.size) + " bytes it claims";
             break;
         }
+        if (got > 0 && inflated) inflated(out.size());
         if (got == 0) {
             if (out.size() != st.size)
                 failure = name + ": inflates to " + std::to_string(out.size()) + " bytes, not the " +
@@ -189,6 +204,27 @@ void ZipWriter::Add(std::string name, Bytes data, bool compress) {
     entries_.push_back({std::move(name), std::move(data), compress});
 }
 
+bool ZipWriter::AddEntries(zip* z, std::string* error) const {
+    for (const auto& e : entries_) {
+        zip_source_t* src = zip_source_buffer(z, e.data.data(), e.data.size(), 0);
+        zip_int64_t idx = src ? zip_file_add(z, e.name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
+        if (idx < 0) {
+            if (src) zip_source_free(src);
+            SetError(error, e.name + ": " + zip_strerror(z));
+            return false;
+        }
+        zip_set_file_compression(z, static_cast<zip_uint64_t>(idx), e.compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+        // Fixed times keep rebuilt archives byte-identical.
+        zip_file_set_mtime(z, static_cast<zip_uint64_t>(idx), 315532800, 0);
+    }
+    return true;
+}
+
+namespace {
+// libzip writes nothing for an archive without entries: the bare end record.
+constexpr uint8_t kEmptyArchive[22] = {0x50, 0x4b, 0x05, 0x06};
+}  // namespace
+
 bool ZipWriter::Commit(std::string* error) {
     for (const auto& e : entries_)
         if (!IsSafeEntryName(e.name)) return SetError(error, "unsafe entry name: " + e.name), false;
@@ -198,37 +234,69 @@ bool ZipWriter::Commit(std::string* error) {
     std::filesystem::remove(tmp, ec);
     if (!file_.parent_path().empty()) std::filesystem::create_directories(file_.parent_path(), ec);
     if (entries_.empty()) {
-        // libzip writes no file for an archive without entries: write the bare end record.
-        static const uint8_t kEmpty[22] = {0x50, 0x4b, 0x05, 0x06};
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(kEmpty), sizeof kEmpty);
+        out.write(reinterpret_cast<const char*>(kEmptyArchive), sizeof kEmptyArchive);
         if (!out) return SetError(error, "cannot write " + tmp.string()), false;
     } else {
         int code = 0;
         zip* z = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!z) return SetError(error, tmp.string() + ": " + ZipErrorText(code)), false;
-    for (const auto& e : entries_) {
-        zip_source_t* src = zip_source_buffer(z, e.data.data(), e.data.size(), 0);
-        zip_int64_t idx = src ? zip_file_add(z, e.name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
-        if (idx < 0) {
-            if (src) zip_source_free(src);
-            SetError(error, e.name + ": " + zip_strerror(z));
+        if (!z) return SetError(error, tmp.string() + ": " + ZipErrorText(code)), false;
+        if (!AddEntries(z, error)) {
             zip_discard(z);
             return false;
         }
-        zip_set_file_compression(z, static_cast<zip_uint64_t>(idx), e.compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
-        // Fixed times keep rebuilt archives byte-identical.
-        zip_file_set_mtime(z, static_cast<zip_uint64_t>(idx), 315532800, 0);
-    }
-    if (zip_close(z) != 0) {
-        SetError(error, std::string("write ") + tmp.string() + ": " + zip_strerror(z));
-        zip_discard(z);
-        return false;
-    }
+        if (zip_close(z) != 0) {
+            SetError(error, std::string("write ") + tmp.string() + ": " + zip_strerror(z));
+            zip_discard(z);
+            return false;
+        }
     }
     std::filesystem::rename(tmp, file_, ec);
     if (ec) return SetError(error, file_.string() + ": " + ec.message()), false;
     return true;
+}
+
+std::optional<Bytes> ZipWriter::CommitToBytes(std::string* error) {
+    for (const auto& e : entries_)
+        if (!IsSafeEntryName(e.name)) return SetError(error, "unsafe entry name: " + e.name), std::nullopt;
+    if (entries_.empty()) return Bytes(std::begin(kEmptyArchive), std::end(kEmptyArchive));
+    zip_error_t e;
+    zip_error_init(&e);
+    zip_source_t* src = zip_source_buffer_create(nullptr, 0, 0, &e);
+    zip* z = src ? zip_open_from_source(src, ZIP_TRUNCATE, &e) : nullptr;
+    if (!z) {
+        SetError(error, zip_error_strerror(&e));
+        zip_error_fini(&e);
+        if (src) zip_source_free(src);
+        return std::nullopt;
+    }
+    zip_error_fini(&e);
+    zip_source_keep(src);  // the written bytes are read back from it after the close
+    if (!AddEntries(z, error)) {
+        zip_discard(z);
+        zip_source_free(src);
+        return std::nullopt;
+    }
+    if (zip_close(z) != 0) {
+        SetError(error, std::string("write archive in memory: ") + zip_strerror(z));
+        zip_discard(z);
+        zip_source_free(src);
+        return std::nullopt;
+    }
+    std::optional<Bytes> out;
+    if (zip_source_open(src) == 0) {
+        if (zip_source_seek(src, 0, SEEK_END) == 0) {
+            const zip_int64_t size = zip_source_tell(src);
+            if (size >= 0 && zip_source_seek(src, 0, SEEK_SET) == 0) {
+                Bytes bytes(static_cast<size_t>(size));
+                if (zip_source_read(src, bytes.data(), bytes.size()) == size) out = std::move(bytes);
+            }
+        }
+        zip_source_close(src);
+    }
+    zip_source_free(src);
+    if (!out) SetError(error, "cannot read back the archive written in memory");
+    return out;
 }
 
 }  // namespace engine

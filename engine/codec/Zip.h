@@ -2,6 +2,7 @@
 // Zip archives over libzip: reading from a file or from memory, writing to a file.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,6 +42,11 @@ public:
     // than it claims. Memory grows with the bytes inflated, not with the claim.
     std::optional<Bytes> Read(const std::string& name, std::string* error = nullptr) const;
     std::optional<Bytes> Read(const std::string& name, std::uint64_t maxSize, std::string* error = nullptr) const;
+    // The same, telling `inflated` the bytes inflated so far after every chunk.
+    std::optional<Bytes> Read(const std::string& name, std::uint64_t maxSize,
+                              const std::function<void(std::uint64_t)>& inflated, std::string* error) const;
+    // The bytes the entry takes in the archive (compressed).
+    std::optional<std::uint64_t> EntryCompressedSize(const std::string& name) const;
 
     // Writes every file entry below `folder`. Entries whose name is absolute or climbs
     // out of the folder ("..") are refused and fail the whole extraction before anything
@@ -61,11 +67,14 @@ private:
 // Collects entries and writes the archive in Commit (to a temporary file, then renamed).
 class ZipWriter {
 public:
-    explicit ZipWriter(std::filesystem::path file) : file_(std::move(file)) {}
+    explicit ZipWriter(std::filesystem::path file = {}) : file_(std::move(file)) {}
     void Add(std::string name, Bytes data, bool compress = true);
     bool Commit(std::string* error = nullptr);
+    // The archive in memory instead of a file (the writer's file is not used).
+    std::optional<Bytes> CommitToBytes(std::string* error = nullptr);
 
 private:
+    bool AddEntries(zip* archive, std::string* error) const;
     struct Entry {
         std::string name;
         Bytes data;

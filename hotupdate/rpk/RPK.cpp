@@ -113,6 +113,52 @@ Bytes ComputeHash(HashMethod method, ByteView bytes) {
     return h.Final();
 }
 
+namespace {
+
+// What is left of the stream from its current position; nothing when it cannot seek.
+std::optional<std::uint64_t> Remaining(std::istream& stream) {
+    const auto here = stream.tellg();
+    if (here < 0 || !stream.seekg(0, std::ios::end)) return std::nullopt;
+    const auto end = stream.tellg();
+    stream.seekg(here);
+    if (end < here || !stream) return std::nullopt;
+    return static_cast<std::uint64_t>(end - here);
+}
+
+// Feeds the rest of the stream to `hasher`; false on a read failure or when fewer than
+// `expected` bytes (when given) were there.
+bool Feed(std::istream& stream, Hasher& hasher, std::optional<std::uint64_t> expected) {
+    std::vector<char> buf(64 * 1024);
+    std::uint64_t seen = 0;
+    while (stream) {
+        stream.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+        auto n = static_cast<std::size_t>(stream.gcount());
+        if (n == 0) break;
+        seen += n;
+        hasher.Update(ByteView(reinterpret_cast<const std::uint8_t*>(buf.data()), n));
+    }
+    return !stream.bad() && (!expected || seen == *expected);
+}
+
+}  // namespace
+
+Bytes ComputeHash(HashMethod method, std::istream& stream) {
+    std::optional<std::uint64_t> length;
+    if (method == HashMethod::GitHash) {
+        if (!stream.seekg(0)) return {};
+        length = Remaining(stream);
+        if (!length) return {};
+    }
+    Hasher h(method, length.value_or(0));
+    if (!Feed(stream, h, length)) return {};
+    return h.Final();
+}
+
+bool Validate(HashMethod hashMethod, std::istream& stream, ByteView hash, Bytes& newHash) {
+    newHash = ComputeHash(hashMethod, stream);
+    return !newHash.empty() && Validate(hash, newHash);
+}
+
 std::optional<Bytes> ComputeHashOfFile(HashMethod method, const std::filesystem::path& file) {
     std::error_code ec;
     auto size = std::filesystem::file_size(file, ec);
@@ -120,16 +166,7 @@ std::optional<Bytes> ComputeHashOfFile(HashMethod method, const std::filesystem:
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
     Hasher h(method, size);
-    std::vector<char> buf(64 * 1024);
-    std::uint64_t seen = 0;
-    while (in) {
-        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-        auto n = static_cast<std::size_t>(in.gcount());
-        if (n == 0) break;
-        seen += n;
-        h.Update(ByteView(reinterpret_cast<const std::uint8_t*>(buf.data()), n));
-    }
-    if (in.bad() || seen != size) return std::nullopt;
+    if (!Feed(in, h, size)) return std::nullopt;
     Bytes out = h.Final();
     if (out.empty()) return std::nullopt;
     return out;
@@ -143,6 +180,10 @@ Bytes ComputeGitHash(ByteView bytes) {
     for (std::size_t n; (n = stream.Read(buffer, sizeof buffer)) > 0;) sha.Update(ByteView(buffer, n));
     return sha.Final();
 }
+
+Bytes ComputeGitHash(std::istream& stream) { return ComputeHash(HashMethod::GitHash, stream); }
+Bytes ComputeSHA1(std::istream& stream) { return ComputeHash(HashMethod::SHA1, stream); }
+Bytes ComputeSha1(ByteView bytes) { return ComputeHash(HashMethod::SHA1, bytes); }
 
 }  // namespace HashUtils
 
@@ -176,6 +217,16 @@ Bytes Hasher::Final() {
 namespace MD5Tool {
 std::string GetMD5(ByteView bytes) { return engine::Digest::Md5Hex(bytes); }
 Bytes GetMD5Bytes(ByteView bytes) { return engine::Digest::Md5(bytes); }
+Bytes GetMD5Bytes(std::istream& stream) {
+    Bytes md5 = HashUtils::ComputeHash(HashMethod::MD5, stream);
+    if (md5.empty()) engine::Log::Error("GetMD5() fail, error:the stream cannot be read");
+    return md5;
+}
+std::string GetMD5(std::istream& stream) {
+    Bytes md5 = GetMD5Bytes(stream);
+    return md5.empty() ? std::string() : HashUtils::BytesToHexString(md5);
+}
+std::string BytesToHexString(ByteView bytes) { return HashUtils::BytesToHexString(bytes); }
 }  // namespace MD5Tool
 
 // ---- header --------------------------------------------------------------------------
@@ -323,6 +374,10 @@ Bytes RPKHeader::Write() {
 }
 
 // ---- entries and tables --------------------------------------------------------------
+
+bool RPKFileInfo::Validate(std::istream& stream, Bytes& newHash) const {
+    return HashUtils::Validate(hashMethod, stream, hash, newHash);
+}
 
 std::string RPKFileInfo::ToString() const {
     return "[" + HashUtils::BytesToHexString(hash) + "][" + std::to_string(start) + ":" + std::to_string(end) + "]" +

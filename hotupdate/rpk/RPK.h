@@ -4,6 +4,7 @@
 // is also the record of installed files (a head file).
 #include <cstdint>
 #include <filesystem>
+#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,9 +34,18 @@ std::string BytesToHexString(ByteView bytes);
 std::optional<Bytes> HexStringToBytes(std::string_view text, std::string* error = nullptr);
 // The hash of a whole byte string; empty for an unknown method.
 Bytes ComputeHash(HashMethod method, ByteView bytes);
+// The hash of a stream from its current position to its end (GitHash, which needs the
+// length up front: of the whole stream, from its start); empty for an unknown method or a
+// stream that cannot be read or is cut short.
+Bytes ComputeHash(HashMethod method, std::istream& stream);
+// Hashes the stream, hands the hash out and tells whether it equals `hash`.
+bool Validate(HashMethod hashMethod, std::istream& stream, ByteView hash, Bytes& newHash);
 // The hash of a file, read in pieces; nothing when it cannot be read or the method is unknown.
 std::optional<Bytes> ComputeHashOfFile(HashMethod method, const std::filesystem::path& file);
 Bytes ComputeGitHash(ByteView bytes);
+Bytes ComputeGitHash(std::istream& stream);
+Bytes ComputeSHA1(std::istream& stream);
+Bytes ComputeSha1(ByteView bytes);
 }  // namespace HashUtils
 
 // A hash fed piece by piece. The blob-identifier hash needs the content's whole length up
@@ -57,6 +67,11 @@ private:
 namespace MD5Tool {
 std::string GetMD5(ByteView bytes);
 Bytes GetMD5Bytes(ByteView bytes);
+// From the stream's current position to its end. A stream that cannot be read logs
+// "GetMD5() fail, error:" and its reason and gives empty text (GetMD5Bytes: empty bytes).
+std::string GetMD5(std::istream& stream);
+Bytes GetMD5Bytes(std::istream& stream);
+std::string BytesToHexString(ByteView bytes);
 }  // namespace MD5Tool
 
 class RPKHeader {
@@ -110,6 +125,9 @@ public:
     std::int64_t end = 0;
     HashMethod hashMethod;
 
+    // Hashes the stream (current position to end) with the entry's method, hands the hash
+    // out and tells whether it is the entry's.
+    bool Validate(std::istream& stream, Bytes& newHash) const;
     // "[hash][start:end]path"
     std::string ToString() const;
 };

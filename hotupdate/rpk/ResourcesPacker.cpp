@@ -47,10 +47,9 @@ bool WriteEntry(std::FILE* src, std::uint64_t size, std::FILE* out, std::uint8_t
         return false;
     }
     std::vector<std::uint8_t> in(kBuffer);
-    const bool gzip = type == ResourcesPacker::COMPRESS_TYPE_GZIP;
     // A gzip entry is one member, finished by the stream's flush.
-    FixGZipOutputStream member([out](ByteView bytes) { return WriteAll(out, bytes.data(), bytes.size()); },
-                               static_cast<int>(kBuffer));
+    CompressStream member = ResourcesPacker::GetCompressStream(
+        [out](ByteView bytes) { return WriteAll(out, bytes.data(), bytes.size()); }, type, static_cast<int>(kBuffer));
     std::uint64_t seen = 0;
     bool ok = true;
     for (;;) {
@@ -63,10 +62,10 @@ bool WriteEntry(std::FILE* src, std::uint64_t size, std::FILE* out, std::uint8_t
         seen += n;
         hasher.Update(ByteView(in.data(), n));
         const bool last = n == 0 || std::feof(src);
-        if (!(gzip ? member.Write(ByteView(in.data(), n)) && (!last || member.Flush())
-                   : WriteAll(out, in.data(), n))) {
+        if (!member.Write(ByteView(in.data(), n)) || (last && !member.Flush())) {
             ok = false;
-            SetError(error, gzip ? "write failed (" + member.error() + ")" : std::string("write failed"));
+            const std::string why = member.error();
+            SetError(error, why.empty() ? std::string("write failed") : "write failed (" + why + ")");
             break;
         }
         if (last) break;
@@ -89,6 +88,33 @@ std::optional<RPKHeader> ReadPackHeader(const fs::path& srcFile, std::string* er
 }
 
 }  // namespace
+
+CompressStream::CompressStream(Base base, bool gzip, int bufferSize) : base_(std::move(base)) {
+    if (gzip) gzip_ = std::make_unique<FixGZipOutputStream>(base_, bufferSize);
+}
+CompressStream::CompressStream(CompressStream&&) noexcept = default;
+CompressStream::~CompressStream() = default;
+bool CompressStream::Write(ByteView bytes) { return gzip_ ? gzip_->Write(bytes) : bytes.empty() || base_(bytes); }
+bool CompressStream::Flush() { return !gzip_ || gzip_->Flush(); }
+std::string CompressStream::error() const { return gzip_ ? gzip_->error() : std::string(); }
+
+DecompressStream::DecompressStream(Sink sink, bool gzip, bool checkTrailer) : sink_(std::move(sink)) {
+    if (gzip) member_ = std::make_unique<engine::Gzip::MemberReader>(checkTrailer);
+}
+DecompressStream::DecompressStream(DecompressStream&&) noexcept = default;
+DecompressStream::~DecompressStream() = default;
+bool DecompressStream::Feed(ByteView bytes) { return member_ ? member_->Feed(bytes, sink_) : sink_(bytes); }
+bool DecompressStream::Done() const { return !member_ || member_->Done(); }
+
+CompressStream ResourcesPacker::GetCompressStream(CompressStream::Base stream, std::uint8_t compressType,
+                                                  int bufferSize) {
+    return CompressStream(std::move(stream), compressType == COMPRESS_TYPE_GZIP, bufferSize);
+}
+
+DecompressStream ResourcesPacker::GetDecompressStream(DecompressStream::Sink stream, std::uint8_t compressType,
+                                                      bool checkTrailer) {
+    return DecompressStream(std::move(stream), compressType == COMPRESS_TYPE_GZIP, checkTrailer);
+}
 
 ResourcesPacker& ResourcesPacker::Default() {
     static ResourcesPacker packer(COMPRESS_TYPE_GZIP);
@@ -239,7 +265,14 @@ public:
     // `hashed`: the caller checks the content against its hash, which makes the gzip
     // member's own CRC-32 redundant.
     EntryContent(std::uint8_t type, const ResourcesPacker::Sink& sink, std::uint64_t maxOutput, bool hashed)
-        : type_(type), sink_(sink), maxOutput_(maxOutput), member_(!hashed) {}
+        : sink_(sink),
+          maxOutput_(maxOutput),
+          content_(ResourcesPacker::GetDecompressStream(
+              [this](ByteView out) {
+                  produced_ += out.size();
+                  return produced_ <= maxOutput_ && sink_(out);
+              },
+              type, !hashed)) {}
 
     static bool KnownType(std::uint8_t type, std::string* error) {
         if (type == ResourcesPacker::COMPRESS_TYPE_UNCOMPRESS || type == ResourcesPacker::COMPRESS_TYPE_GZIP) return true;
@@ -247,28 +280,26 @@ public:
         return false;
     }
 
+    EntryContent(const EntryContent&) = delete;
+    EntryContent& operator=(const EntryContent&) = delete;
+
     bool Feed(ByteView piece, std::string* error) {
-        auto counted = [this](ByteView out) {
-            produced_ += out.size();
-            return produced_ <= maxOutput_ && sink_(out);
-        };
-        if (type_ == ResourcesPacker::COMPRESS_TYPE_GZIP ? member_.Feed(piece, counted) : counted(piece)) return true;
+        if (content_.Feed(piece)) return true;
         SetError(error, produced_ > maxOutput_ ? "the entry inflates too far" : "the entry is damaged");
         return false;
     }
 
     bool Finish(std::string* error) const {
-        if (type_ != ResourcesPacker::COMPRESS_TYPE_GZIP || member_.Done()) return true;
+        if (content_.Done()) return true;
         SetError(error, "the entry's gzip member is cut short");
         return false;
     }
 
 private:
-    std::uint8_t type_;
     const ResourcesPacker::Sink& sink_;
     std::uint64_t maxOutput_;
     std::uint64_t produced_ = 0;
-    engine::Gzip::MemberReader member_;
+    DecompressStream content_;
 };
 
 // A gzip member ends with its content's length modulo 2^32.

@@ -13,9 +13,48 @@
 
 namespace engine::Gzip {
 struct MemberBuffer;
+class MemberReader;
 }
 
 namespace KStore::RPK {
+
+class FixGZipOutputStream;
+
+// The writer of one entry's content: a gzip member over the base (finished by `Flush`), or
+// the base itself for content stored raw.
+class CompressStream {
+public:
+    using Base = std::function<bool(ByteView)>;
+    CompressStream(Base base, bool gzip, int bufferSize);
+    CompressStream(CompressStream&&) noexcept;
+    ~CompressStream();
+    bool Write(ByteView bytes);
+    bool Flush();
+    std::string error() const;
+
+private:
+    Base base_;
+    std::unique_ptr<FixGZipOutputStream> gzip_;
+};
+
+// The reader of one entry's content: compressed bytes fed in, the content handed to the
+// sink (through one gzip member, or as they are for content stored raw).
+class DecompressStream {
+public:
+    using Sink = std::function<bool(ByteView)>;
+    // `checkTrailer` false skips the gzip member's CRC-32 (for content checked by its hash).
+    DecompressStream(Sink sink, bool gzip, bool checkTrailer);
+    DecompressStream(DecompressStream&&) noexcept;
+    ~DecompressStream();
+    // False on damaged data or when the sink answers false.
+    bool Feed(ByteView bytes);
+    // True when a gzip member was read to its trailer (always for raw content).
+    bool Done() const;
+
+private:
+    Sink sink_;
+    std::unique_ptr<engine::Gzip::MemberReader> member_;
+};
 
 class ResourcesPacker {
 public:
@@ -28,6 +67,12 @@ public:
     explicit ResourcesPacker(std::uint8_t compressType) : m_CompressType(compressType) {}
     // A packer that gzips what may be compressed.
     static ResourcesPacker& Default();
+
+    // The entry codec: for type 1 a gzip member over `stream`, otherwise the stream itself.
+    static CompressStream GetCompressStream(CompressStream::Base stream, std::uint8_t compressType,
+                                            int bufferSize = 64 * 1024);
+    static DecompressStream GetDecompressStream(DecompressStream::Sink stream, std::uint8_t compressType,
+                                                bool checkTrailer = true);
 
     // Packs every eligible file below srcDirectory (sorted by pack path, so a pack is the same
     // on every machine). With isWritFiles false only the header is written (hashes filled,

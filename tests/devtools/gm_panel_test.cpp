@@ -120,11 +120,12 @@ TEST_F(GMPanelTest, AFieldThatDoesNotParseChangesNothingAndMissingPiecesSayWhatI
     EXPECT_EQ(PlayeData::Instance().pvpScore, 12);
     EXPECT_TRUE(UIManager::Instance()->IsHasUI(EUIType::UIMatchGM));
 
-    // The robot buttons with the PVP entry screen closed do nothing and leave the panel open.
+    // The robot buttons with the PVP entry screen closed do nothing, keep no typed speed and
+    // leave the panel open.
     engine::LogCapture log;
     panel->FieldOf("playerAbilitySpeed")->SetText("2.5");
     Click("Robot1Play");
-    EXPECT_EQ(panel->myAbilitySpeed, 2.5f);
+    EXPECT_EQ(panel->myAbilitySpeed, 3);
     EXPECT_TRUE(UIManager::Instance()->IsHasUI(EUIType::UIMatchGM));
     Click("AddAllPVPPropBtn");
     EXPECT_EQ(panel->newItemDic.size(), 8u);

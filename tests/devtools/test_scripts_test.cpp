@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "devtools/TestScripts.h"
+#include "farm/ImgObjManager.h"
 #include "engine/Input.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
@@ -109,6 +110,12 @@ TEST_F(TestScriptsTest, TheDevTestSceneCarriesTheFourScriptsAndTheyWorkThere) {
     EXPECT_TRUE(UIManager::Instance()->IsHasUI(EUIType::UIRandomEvent));
     EXPECT_TRUE(UIManager::Instance()->IsHasUI(EUIType::UIColletionTip));
     EXPECT_EQ(SceneObject::Find("GoHome")->GetComponent<GoHomeTest>()->i, 1);
+    // The press also took one honey from the scene's collection image pool (the tip it
+    // opened has banked the count since).
+    ImgObjManager* pool = ImgObjManager::Instance();
+    ASSERT_NE(pool, nullptr);
+    ASSERT_EQ(pool->GetCollectionsNum().size(), 1u);
+    EXPECT_EQ(pool->GetCollectionsNum()[0].first, Const::CollectionType::HONEY);
 }
 
 }  // namespace

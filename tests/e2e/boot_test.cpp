@@ -44,11 +44,12 @@ TEST_F(BootTest, BootsThroughBothCountersToTheMainMenu) {
     EXPECT_EQ(first, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
     // Step 0 of the second counter runs in the frame the first counter finishes.
     EXPECT_EQ(second, (std::vector<int>{-1, 1, 2, 3, 4, 5, 6}));
-    ASSERT_GE(percents.size(), 6u);
-    // The hot update's front end moves the bar on its way (the first-run check at 6%; the
-    // later states have nothing to do without a hot update and pass in one frame, which
-    // ends at 100%) before the boot goes on from 1%.
-    EXPECT_EQ(std::vector<int>(percents.begin(), percents.begin() + 6), (std::vector<int>{0, 5, 6, 100, 1, 2}));
+    ASSERT_GE(percents.size(), 10u);
+    // The hot update's front end moves the bar on its way, one update state a frame: the
+    // first-run check at 6%, then each later state's mark (none has anything to do without
+    // a hot update) up to 100%, before the boot goes on from 1%.
+    EXPECT_EQ(std::vector<int>(percents.begin(), percents.begin() + 10),
+              (std::vector<int>{0, 5, 6, 53, 62, 72, 5, 100, 1, 2}));
     // The server time is asked for on step 3 (counter to 4); the main state two frames later.
     ASSERT_GE(secondFrame.size(), 7u);
     EXPECT_EQ(secondFrame[6] - secondFrame[4], 2);

@@ -236,7 +236,7 @@ TEST_F(PvpEntry, AFailedShareOffersTheRetryDialogWithHalvingTimes) {
     EXPECT_EQ(PlayeData::Instance().pvp_wx_PropShareEverydayNum, 0);
 }
 
-#ifndef NDEBUG
+#ifdef PAIRTABLE_DEVTOOLS
 // The debug robot duels: no apply, the level 10001, the robot's kind and speed drawn from
 // the typed speed (kind 2 shows 1.0 as the player's own), its name on the card; then the
 // hand-over as after a robot pairing, marked as a debug duel.

@@ -47,6 +47,22 @@ TEST_F(InputLayerTest, AOneFrameTapRaisesDownThenUpWithoutPressed) {
     EXPECT_EQ(events, (std::vector<std::string>{"down 0 (10,20)", "up 0 (10,20)"}));
 }
 
+// A windowed farm reads the mouse: the same one down, pressed per later held frame and one up.
+TEST_F(InputLayerTest, InAWindowTheMouseRaisesTheSameEventsAsATouch) {
+    GameInputManager& in = GameInputManager::Instance();
+    in.UseMouseInput();
+    engine::Input::QueueMousePosition({30, 40});
+    engine::Input::QueueMouseButton(0, true);
+    Step();
+    engine::Input::QueueMousePosition({35, 50});
+    Step();
+    EXPECT_EQ(in.GetInputPressDir(), (Vector2{5, 10}));
+    engine::Input::QueueMouseButton(0, false);
+    Step();
+    Step();
+    EXPECT_EQ(events, (std::vector<std::string>{"down 0 (30,40)", "pressed 0 (35,50)", "up 0 (35,50)"}));
+}
+
 TEST_F(InputLayerTest, ATapBetweenTwoFramesRaisesNothing) {
     engine::Touch ended{3, TouchPhase::Ended, {50, 60}, {}};
     GameInputManager::Instance().InjectDeviceTouchesForTest({ended});

@@ -1,6 +1,7 @@
 // The story levels and the chooser, and the cooking side game.
 #include <gtest/gtest.h>
 
+#include "engine/Log.h"
 #include "engine/Transform.h"
 #include "engine/render/Animator.h"
 #include "engine/ui/Graphic.h"
@@ -156,6 +157,42 @@ TEST_F(FarmTest, TheChooserZoomsOntoAPictureAndLoadsItsScene) {
     UIRecall::Instance()->_btnExplore->onClick.Invoke();
     Seconds(0.8f);
     EXPECT_EQ(ActiveScene(), "Recall01");
+}
+
+TEST_F(FarmTest, TheChoosersReturnSlidesTheBoardOffThenCloses) {
+    ASSERT_TRUE(Boot());
+    UIMenu::Instance()->RecallEvent();
+    Seconds(1.0f);
+    std::shared_ptr<UIRecall> recall = UIRecall::SharedInstance();
+    ASSERT_TRUE(recall && recall->_btnReturn && recall->_imgBGRectTrans);
+    engine::Ref<engine::RectTransform> board = recall->_imgBGRectTrans;
+    const float offRight = 0.5f * recall->_imgBlackRectTrans->rect().width + 0.5f * board->sizeDelta().x;
+    recall->_btnReturn->onClick.Invoke();
+    Seconds(0.35f);
+    ASSERT_TRUE(board);
+    EXPECT_GT(board->anchoredPosition().x, 0.5f * offRight);  // out-quart: most of the way at half time
+    EXPECT_LT(board->anchoredPosition().x, offRight);
+    EXPECT_NE(UIRecall::Instance(), nullptr);
+    Seconds(0.45f);
+    EXPECT_EQ(UIRecall::Instance(), nullptr);
+    EXPECT_EQ(ActiveScene(), "Main");
+}
+
+TEST_F(FarmTest, AClipTheAnimatorLacksLastsNothingAfterAnError) {
+    engine::SceneObject* go = engine::SceneObject::Create("Nest");
+    auto* animator = go->AddComponent<engine::Animator>();
+    animator->AddClip("MaFengWoPoke", 1.5f);
+    const struct {
+        const engine::Animator* animator;
+        const char* clip;
+        float length;
+        bool error;
+    } cases[] = {{animator, "MaFengWoPoke", 1.5f, false}, {animator, "BakedCorn", 0, true}, {nullptr, "MaFengWoPoke", 0, true}};
+    for (const auto& c : cases) {
+        engine::LogCapture log;
+        EXPECT_EQ(LevelControlBase::GetAnimLength(c.animator, c.clip), c.length) << c.clip;
+        EXPECT_EQ(log.Has("未找到该动画..."), c.error) << c.clip;
+    }
 }
 
 TEST_F(FarmTest, TheCookingScreensButtonsAndItsExitScreen) {

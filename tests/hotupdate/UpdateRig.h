@@ -82,6 +82,9 @@ public:
     int frames = 0;
     // Set before Begin: answers a request to the first CDN in its place (true when it did).
     std::function<bool(const HttpRequest&, HttpReply&)> cdnAServes;
+    // Set before Begin: edits the address reply's record, or the resource list's reply.
+    std::function<void(engine::OrderedJson& outVO)> editReply;
+    std::function<void(HttpReply& list)> editResList;
 
     UpdateRig() {
         engine::Runtime::Reset();
@@ -186,6 +189,7 @@ public:
         j["updateType"] = 0;
         j["headerDigest"] = digest;
         out.body = j.dump();
+        if (editResList) editResList(out);
         return out;
     }
 
@@ -218,6 +222,7 @@ public:
         engine::OrderedJson sub = engine::OrderedJson::object();
         for (const auto& [v, d] : subDigests) sub[std::to_string(v)] = d;
         vo["subPackageHeaderDigests"] = sub;
+        if (editReply) editReply(vo);
         engine::OrderedJson j;
         j["code"] = 0;
         j["outVO"] = vo;

@@ -1,7 +1,11 @@
 // Block planning, resumed block requests, and the CDN switcher on a scripted ping.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <unordered_set>
+
 #include "engine/Application.h"
+#include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
@@ -330,6 +334,25 @@ TEST_F(Fresh, AssetCollectorKeepsFirstReportsAndUploadsItsList) {
     EXPECT_NE(body.find("name=\"file\"; filename=\"AssetCollect_"), std::string::npos);
     EXPECT_NE(body.find("\"FilePath\": \"AssetBundles/main.abk\""), std::string::npos);
     upload.Stop();
+    // A refused address still ends the upload for the caller, as a failure.
+    std::optional<engine::WebRequest::Result> refused;
+    c.SaveAndExport(tmp.path().string(), "file:///etc/passwd", [&](const engine::WebRequest& r) { refused = r.result(); });
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_NE(*refused, engine::WebRequest::Result::Success);
+}
+
+TEST(SubPackageFileInfoTest, OneFileIsItsNameAndType) {
+    using Info = KStore::HotUpdate::SubPackageFileInfo;
+    const Info a{"main.abk", 0, Info::FileType::bundle};
+    const Info laterStage{"main.abk", 3, Info::FileType::bundle};
+    const Info otherType{"main.abk", 0, Info::FileType::video};
+    const Info otherName{"menu.abk", 0, Info::FileType::bundle};
+    EXPECT_EQ(a, laterStage);
+    EXPECT_EQ(std::hash<Info>{}(a), std::hash<Info>{}(laterStage));
+    EXPECT_FALSE(a == otherType);
+    EXPECT_FALSE(a == otherName);
+    const std::unordered_set<Info> files{a, laterStage, otherType, otherName};
+    EXPECT_EQ(files.size(), 3u);
 }
 
 TEST_F(Fresh, SampleScreenShowsProgressAndEachNoticeRunsOnlyItsOwnAction) {
@@ -382,3 +405,92 @@ TEST(SampleScene, BindsTheSampleScreenAndItsHostRunsTheUpdate) {
     engine::Runtime::Reset();
     engine::Paths::ResetOverrides();
 }
+
+namespace {
+
+// The synchronous mode's time-out bounds the whole job: a request that fails after the
+// job ran past it is not tried again, and the job ends interrupted at once.
+TEST_F(Fresh, ASynchronousJobPastItsTimeOutIsInterruptedAtOnce) {
+    TempFolder tmp;
+    double now = 0;
+    KStore::HotUpdate::Stopwatch::clock = [&now] { return now; };  // cleared by the runtime reset
+    LoopbackServer slow;
+    int seen = 0;
+    ASSERT_TRUE(slow.Start([&](const HttpRequest&) {
+        ++seen;
+        now += 10;  // the answer took ten seconds of the job's time
+        return HttpReply{500, {}, "busy"};
+    }));
+    auto d = std::make_shared<BlockRangeListDownloader>(std::vector<BlockRange>{BlockRange{0, 99, {}}},
+                                                        slow.Base() + "/pack.rpk", tmp.path() / "out",
+                                                        tmp.path() / "cache");
+    d->SyncWait = true;
+    d->SetTimeout(3);
+    int completed = 0;
+    d->Completed.Add([&] { ++completed; });
+    engine::LogCapture log;
+    d->Start();
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(d->state, BlockRangeListDownloader::State::Interrupted);
+    EXPECT_EQ(completed, 1);
+    EXPECT_TRUE(log.Has("超时中断:Elapsed=10,Timeout=3"));
+    slow.Stop();
+}
+
+}  // namespace
+
+namespace {
+
+// With `overrideFile` false a file already in place stays and raises no per-file event;
+// with it (the default) the block's copy replaces it.
+TEST_F(Fresh, AnExistingFileIsKeptOnlyWhenFilesAreNotOverridden) {
+    TempFolder tmp;
+    WriteText(tmp.path() / "src/a.txt", "from the pack");
+    WriteText(tmp.path() / "src/b.txt", "also new");
+    const fs::path pack = tmp.path() / "res.rpk", out = tmp.path() / "out", cache = tmp.path() / "cache";
+    const auto blocks = PackIntoBlocks(tmp.path() / "src", pack, HashMethod::MD5);
+    ASSERT_EQ(blocks.size(), 1u);
+    const std::string bytes = ReadText(pack);
+    for (bool overrideFile : {false, true}) {
+        fs::remove_all(out);
+        WriteText(out / "a.txt", "already here");
+        BlockRangeRequest r(blocks[0], out, cache);
+        WriteText(r.filePath(), bytes.substr(static_cast<std::size_t>(blocks[0].start),
+                                             static_cast<std::size_t>(blocks[0].Length())));
+        std::vector<std::string> events;
+        r.CompletedUnzipFile = [&](const RPKFileInfo& f) { events.push_back(f.file); };
+        r.Unzip(overrideFile);
+        r.DispatchEvents();
+        EXPECT_EQ(r.state, BlockRangeRequest::State::Success);
+        EXPECT_EQ(ReadText(out / "a.txt"), overrideFile ? "from the pack" : "already here");
+        EXPECT_EQ(ReadText(out / "b.txt"), "also new");
+        EXPECT_EQ(events, overrideFile ? (std::vector<std::string>{"a.txt", "b.txt"}) : std::vector<std::string>{"b.txt"});
+    }
+}
+
+// Less free space than twice a block's whole MiB ends the job as an input/output failure
+// before any request goes out.
+TEST_F(Fresh, TooLittleFreeSpaceEndsTheJobBeforeARequest) {
+    TempFolder tmp;
+    platform::Network().freeSpaceMiB = [] { return std::int64_t{3}; };
+    LoopbackServer cdn;
+    int seen = 0;
+    ASSERT_TRUE(cdn.Start([&](const HttpRequest&) {
+        ++seen;
+        return HttpReply{500, {}, ""};
+    }));
+    // Two whole MiB (rounded up from a little over one) need four free.
+    auto d = std::make_shared<BlockRangeListDownloader>(std::vector<BlockRange>{BlockRange{0, 1048576, {}}},
+                                                        cdn.Base() + "/pack.rpk", tmp.path() / "out",
+                                                        tmp.path() / "cache");
+    int completed = 0;
+    d->Completed.Add([&] { ++completed; });
+    d->Start();
+    EXPECT_EQ(d->state, BlockRangeListDownloader::State::IOError);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(seen, 0);
+    cdn.Stop();
+    platform::Network().freeSpaceMiB = nullptr;
+}
+
+}  // namespace

@@ -3,7 +3,9 @@
 
 #include <cstring>
 #include <optional>
+#include <sstream>
 
+#include "engine/Log.h"
 #include "engine/codec/Gzip.h"
 #include "hotupdate/rpk/RPK.h"
 #include "hotupdate/rpk/ResourcesPacker.h"
@@ -487,3 +489,75 @@ TEST(PackFormat, AnEntryInMemoryExtractsTheSameInOneCallAsPieceByPiece) {
         }
     }
 }
+
+namespace {
+
+TEST(PackFormat, StreamHashesMatchTheByteForms) {
+    const Bytes abc = B("abc");
+    const Bytes md5 = HashUtils::ComputeHash(HashMethod::MD5, abc);
+    std::istringstream whole("abc"), sha("abc"), git("abc"), md5Text("abc"), md5Raw("abc");
+    EXPECT_EQ(Hex(HashUtils::ComputeSHA1(sha)), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    EXPECT_EQ(Hex(HashUtils::ComputeSha1(abc)), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    // The blob identifier counts the whole stream, wherever it stands.
+    git.seekg(2);
+    EXPECT_EQ(Hex(HashUtils::ComputeGitHash(git)), "f2ba8f84ab5c1bce84a7b441cb1959cfc7093b7f");
+    EXPECT_EQ(MD5Tool::GetMD5(md5Text), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(MD5Tool::GetMD5Bytes(md5Raw), md5);
+    EXPECT_EQ(MD5Tool::BytesToHexString(md5), "900150983cd24fb0d6963f7d28e17f72");
+
+    // An entry validates the rest of a stream against its own hash and hands the hash out.
+    RPKFileInfo entry(HashMethod::MD5);
+    entry.hash = md5;
+    Bytes computed;
+    EXPECT_TRUE(entry.Validate(whole, computed));
+    EXPECT_EQ(computed, md5);
+    std::istringstream other("abd");
+    EXPECT_FALSE(entry.Validate(other, computed));
+    EXPECT_EQ(Hex(computed), Hex(HashUtils::ComputeHash(HashMethod::MD5, B("abd"))));
+    // A stream that cannot be read gives no hash and no match.
+    std::istringstream broken("abc");
+    broken.setstate(std::ios::badbit);
+    EXPECT_FALSE(HashUtils::Validate(HashMethod::SHA1, broken, md5, computed));
+    EXPECT_TRUE(computed.empty());
+    std::istringstream badMd5("abc");
+    badMd5.setstate(std::ios::badbit);
+    engine::LogCapture log;
+    EXPECT_EQ(MD5Tool::GetMD5(badMd5), "");
+    EXPECT_TRUE(log.HasSubstring("GetMD5() fail, error:"));
+}
+
+TEST(PackFormat, EntryStreamsGzipTypeOneAndPassTheRestThrough) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "entry " + std::to_string(i % 13) + "\n";
+    for (std::uint8_t type : {ResourcesPacker::COMPRESS_TYPE_UNCOMPRESS, ResourcesPacker::COMPRESS_TYPE_GZIP}) {
+        Bytes packed;
+        CompressStream out = ResourcesPacker::GetCompressStream(
+            [&](ByteView bytes) {
+                packed.insert(packed.end(), bytes.begin(), bytes.end());
+                return true;
+            },
+            type);
+        ASSERT_TRUE(out.Write(B(text)));
+        ASSERT_TRUE(out.Flush());
+        if (type == ResourcesPacker::COMPRESS_TYPE_GZIP) {
+            EXPECT_LT(packed.size(), text.size());
+            EXPECT_EQ(engine::ToString(*engine::Gzip::DecompressOne(packed)), text);
+        } else {
+            EXPECT_EQ(engine::ToString(packed), text);
+        }
+        std::string back;
+        DecompressStream in = ResourcesPacker::GetDecompressStream(
+            [&](ByteView bytes) {
+                back += engine::ToString(bytes);
+                return true;
+            },
+            type);
+        // Fed in small pieces, as a block arrives.
+        for (std::size_t at = 0; at < packed.size(); at += 100)
+            ASSERT_TRUE(in.Feed(ByteView(packed).subspan(at, std::min<std::size_t>(100, packed.size() - at))));
+        EXPECT_TRUE(in.Done());
+        EXPECT_EQ(back, text) << int(type);
+    }
+}
+
+}  // namespace

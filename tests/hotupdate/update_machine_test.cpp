@@ -2,6 +2,9 @@
 // update, skips, failures and their dialogs, CDN switching, stalls and resumed blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include "core/AppManager.h"
 #include "core/AssetBundleManager.h"
 #include "hotupdate/BlockRangeListDownloader.h"
@@ -9,6 +12,7 @@
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/codec/Zip.h"
 #include "tests/hotupdate/UpdateRig.h"
 
 using namespace hotupdate_test;
@@ -27,6 +31,12 @@ std::map<std::string, std::string> V2() {
 }
 
 const char* kRetry = "重试";
+
+void Replace(HttpReply& reply, const std::string& from, const std::string& to) {
+    auto at = reply.body.find(from);
+    ASSERT_NE(at, std::string::npos) << reply.body;
+    reply.body.replace(at, from.size(), to);
+}
 
 }  // namespace
 
@@ -47,9 +57,9 @@ TEST(UpdateMachine, HotModeOffUnpacksOnceThenFinishesAtOnce) {
     ASSERT_TRUE(rig.Run());
     EXPECT_FALSE(fs::exists(rig.installed / "t.txt"));
     EXPECT_LE(rig.frames, 20);
-    // The first state's own three steps; every later state has nothing to do and hands
-    // over in the same frame.
-    EXPECT_EQ(rig.frames, 3);
+    // The first state's own three steps, then one step for each later state, each of
+    // which has nothing to do.
+    EXPECT_EQ(rig.frames, 9);
 }
 
 TEST(UpdateMachine, FetchesOnlyTheDifferingFilesAndRecordsTheNewVersion) {
@@ -188,9 +198,15 @@ TEST(UpdateMachine, FailuresEndInTheirDialogsAndRetryResumes) {
         rig.Publish(2, V2());
         rig.sendDigest = false;
         rig.Begin();
+        engine::LogCapture log;
         ASSERT_FALSE(rig.Run());
         EXPECT_EQ(rig.dialogs.back().content, "资源下载失败!");
         EXPECT_FALSE(fs::exists(rig.installed / "newHeadFile2.dat"));
+        // The loader's final word is an error line, whether or not the update log is on.
+        auto errors = log.Lines(engine::LogLevel::Error);
+        EXPECT_NE(std::find_if(errors.begin(), errors.end(),
+                               [](const std::string& l) { return l.rfind("下载头文件失败: result ", 0) == 0; }),
+                  errors.end());
     }
 }
 
@@ -667,3 +683,145 @@ TEST(UpdateMachine, AnUnpackingJobTakesAPathOrBytesAndKeepsItsError) {
     EXPECT_EQ(missing.GetError(), "(Not find the file:" + (tmp.path() / "none.zip").string() + ")");
     EXPECT_EQ(finished, 3);
 }
+
+namespace {
+
+// The archive tools: one entry in memory and back, a folder by the packer's selection
+// rules, the stream reader, and the folder beside the archive when none is named.
+TEST(UpdateMachine, ZipToolsWriteWhatTheReaderUnpacks) {
+    TempFolder tmp;
+    const engine::Bytes one = ZipUtil::Zip(engine::ToBytes("single entry"), "名字.txt");
+    auto archive = engine::ZipArchive::OpenBytes(one);
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->EntryNames(), std::vector<std::string>{"名字.txt"});
+    EXPECT_EQ(engine::ToString(ZipUtil::UnZip(one)), "single entry");
+    EXPECT_TRUE(ZipUtil::UnZip(engine::ToBytes("not an archive")).empty());
+
+    const fs::path src = tmp.path() / "Res";
+    for (const char* f : {"a.txt", "a.txt.meta", ".DS_Store", "sub/b.lua", "sub/skip/c.lua", "sub/skip/d.txt",
+                          "x.svn/e.txt", "sub/keep.lua.txt"})
+        WriteText(src / f, f);
+    struct Case {
+        bool containRoot, rootLower;
+        std::vector<std::string> exclude;
+        std::vector<std::string> names;
+    } cases[] = {
+        {false, false, {}, {"a.txt", "sub/b.lua", "sub/keep.lua.txt", "sub/skip/c.lua", "sub/skip/d.txt"}},
+        // The last element filters by extension; the others are path parts such a file must not hold.
+        {false, false, {"skip", ".lua"}, {"a.txt", "sub/b.lua", "sub/keep.lua.txt", "sub/skip/d.txt"}},
+        {true, false, {}, {"Res/a.txt", "Res/sub/b.lua", "Res/sub/keep.lua.txt", "Res/sub/skip/c.lua",
+                           "Res/sub/skip/d.txt"}},
+        {true, true, {}, {"res/a.txt", "res/sub/b.lua", "res/sub/keep.lua.txt", "res/sub/skip/c.lua",
+                          "res/sub/skip/d.txt"}},
+    };
+    for (const Case& c : cases) {
+        const fs::path out = tmp.path() / "out.zip";
+        ASSERT_TRUE(ZipUtil::ZipDir(src.string(), out.string(), c.containRoot, false, c.rootLower, c.exclude));
+        auto written = engine::ZipArchive::Open(out);
+        ASSERT_TRUE(written);
+        auto names = written->EntryNames();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.names) << c.containRoot << c.rootLower << c.exclude.size();
+    }
+    // A source path ending in a separator writes nothing.
+    EXPECT_FALSE(ZipUtil::ZipDir(src.string() + "/", (tmp.path() / "none.zip").string(), false, false, false, {}));
+    EXPECT_FALSE(fs::exists(tmp.path() / "none.zip"));
+
+    // The stream reader unpacks what the tools wrote; an empty folder name means beside the archive.
+    std::ifstream stream(tmp.path() / "out.zip", std::ios::binary);
+    EXPECT_FALSE(ZipUtil::UnZipFile(stream, (tmp.path() / "fromStream").string(), true));
+    EXPECT_EQ(ReadText(tmp.path() / "fromStream/res/sub/b.lua"), "sub/b.lua");
+    EXPECT_FALSE(ZipUtil::UnZipFile((tmp.path() / "out.zip").string(), ""));
+    EXPECT_EQ(ReadText(tmp.path() / "out/res/a.txt"), "a.txt");
+    EXPECT_EQ(ZipUtil::allSize.load(), 0);
+    EXPECT_EQ(ZipUtil::curSize.load(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UpdateMachine, APausedDownloadWaitsUntilItIsResumed) {
+    UpdateRig rig;
+    rig.Package(kV1);
+    rig.Publish(2, V2());
+    rig.Begin();
+    KUResUpdateState* res = nullptr;
+    ASSERT_TRUE(rig.RunUntil([&] {
+        res = dynamic_cast<KUResUpdateState*>(KUManager::Instance().CurrentState());
+        return res && res->downloader();
+    }));
+    res->DownloadPause();
+    EXPECT_EQ(res->step(), KUResUpdateState::State::None);
+    EXPECT_EQ(res->downloader()->state, BlockRangeListDownloader::State::Pause);
+    for (int i = 0; i < 30; ++i) {
+        engine::Application::RunFrames(1);
+        ASSERT_FALSE(KUManager::Instance().UpdateStateMachine());
+    }
+    EXPECT_EQ(res->downloader()->state, BlockRangeListDownloader::State::Pause);
+    res->DownloadResume();
+    EXPECT_EQ(res->step(), KUResUpdateState::State::DownContinue);
+    ASSERT_TRUE(rig.Run());
+    EXPECT_EQ(ReadText(rig.installed / "dir/b.txt"), "new b");
+    EXPECT_EQ(ReadText(rig.installed / "new/d.txt"), V2().at("new/d.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+// A new client, forced or offered, an early forced update from the address reply, and a
+// resource list that cannot be read: each ends in its own dialog.
+TEST(UpdateMachine, NewClientsAndAnUnreadableListEndInTheirDialogs) {
+    const char* kNewClient = "发现新版本，请前往下载更新客户端。";
+    struct Case {
+        const char* what;
+        std::function<void(UpdateRig&)> setUp;
+        const char* content;
+        const char* left;
+        const char* right;
+        bool listRequested;
+    } cases[] = {
+        {"forced", [](UpdateRig& r) { r.editResList = [](HttpReply& l) { Replace(l, "\"updateType\":0", "\"updateType\":1"); }; },
+         kNewClient, "下载", "退出游戏", true},
+        {"offered", [](UpdateRig& r) { r.editResList = [](HttpReply& l) { Replace(l, "\"updateType\":0", "\"updateType\":2"); }; },
+         kNewClient, "下载", "暂不更新", true},
+        {"early forced", [](UpdateRig& r) {
+             AppManager::clientVersion = 1;
+             r.editReply = [](engine::OrderedJson& vo) {
+                 vo["forceUpdateVersions"] = 5;
+                 vo["channelUpdateUrl"] = "https://store.example/pairtable";
+             };
+         }, kNewClient, "下载", "退出游戏", false},
+        {"unreadable list", [](UpdateRig& r) { r.editResList = [](HttpReply& l) { l.body = "<html>busy</html>"; }; },
+         "资源服返回失败!", kRetry, "退出游戏", true},
+    };
+    for (const Case& c : cases) {
+        UpdateRig rig;
+        rig.Package(kV1);
+        rig.Publish(2, V2());
+        c.setUp(rig);
+        rig.Begin();
+        ASSERT_FALSE(rig.Run()) << c.what;
+        ASSERT_EQ(rig.dialogs.size(), 1u) << c.what;
+        EXPECT_EQ(rig.dialogs[0].content, c.content) << c.what;
+        EXPECT_EQ(rig.dialogs[0].leftText, c.left) << c.what;
+        EXPECT_EQ(rig.dialogs[0].rightText, c.right) << c.what;
+        EXPECT_EQ(rig.res.Count("GET /resList.do") > 0, c.listRequested) << c.what;
+        // Nothing is installed while the dialog waits.
+        for (int i = 0; i < 20; ++i) {
+            engine::Application::RunFrames(1);
+            ASSERT_FALSE(KUManager::Instance().UpdateStateMachine()) << c.what;
+        }
+        EXPECT_EQ(ReadText(rig.installed / "dir/b.txt"), "old b") << c.what;
+        if (std::string(c.right) == "暂不更新") {
+            // Going on without the new client updates the resources.
+            rig.dialogs[0].right();
+            ASSERT_TRUE(rig.Run()) << c.what;
+            EXPECT_EQ(ReadText(rig.installed / "dir/b.txt"), "new b");
+        }
+        AppManager::clientVersion = 0;
+    }
+}
+
+}  // namespace

@@ -46,10 +46,16 @@ TEST_F(ClubTest, AClickTellsTheListenerThenOpensThePageSetLast) {
     button->onClick.Invoke();
     EXPECT_EQ(order, std::vector<std::string>{"listener:https://club.example.com/b:0"});
     EXPECT_EQ(platform::Device().openedAddresses, std::vector<std::string>{"https://club.example.com/b"});
-    // Only web addresses are opened.
-    club->SetPage("intent://pay");
+    // App links open like web addresses; an empty text, a script or a local file never does.
+    club->SetPage("gameclub://club/42");
     button->onClick.Invoke();
-    EXPECT_EQ(platform::Device().openedAddresses.size(), 1u);
+    EXPECT_EQ(platform::Device().openedAddresses.back(), "gameclub://club/42");
+    for (const char* refused : {"", "  ", "javascript:alert(1)", " JavaScript:x", "vbscript:x", "data:text/html,x",
+                                "file:///data/save.bin"}) {
+        club->SetPage(refused);
+        button->onClick.Invoke();
+        EXPECT_EQ(platform::Device().openedAddresses.size(), 2u) << refused;
+    }
 }
 
 TEST_F(ClubTest, TheBaseUserInfoProviderAnswersNothingBeforeReturning) {

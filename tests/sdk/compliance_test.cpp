@@ -31,7 +31,7 @@ protected:
         SDKSettings s;
         s.packageName = "com.pairtable.test";
         s.complianceBaseUrl = base;
-        s.complianceToken = kToken;
+        s.AGE_GET_HEADER_TOKEN = kToken;
         SDKSettings::Override(s);
     }
     int Area() {
@@ -119,7 +119,7 @@ TEST_F(ComplianceTest, TheRequestsCarryTheirFormQueryAndTokenAndNoLogHoldsTheTok
 
     // Without the token the backend refuses the age checks.
     SDKSettings s = SDKSettings::Get();
-    s.complianceToken = "wrong";
+    s.AGE_GET_HEADER_TOKEN = "wrong";
     SDKSettings::Override(s);
     EXPECT_EQ(Anti(17), std::pair(-1, -1));
 }

@@ -10,6 +10,7 @@
 #include "player/PlayeData.h"
 #include "sdk/AntiAddiction.h"
 #include "sdk/KTToolPlatform.h"
+#include "sdk/SDKSettings.h"
 #include "sdk/VeskPentaroSDK.h"
 #include "tests/sdk/SdkFixture.h"
 #include "ui/UIScreenAdaptive.h"
@@ -200,9 +201,11 @@ namespace {
 
 TEST_F(DeviceToolsTest, TheDirectVariantWorksOnTheAdapter) {
     platform::PublisherScripting().abValues["payversion"] = " 1 ";
+    SDKSettings settings = SDKSettings::Get();
+    settings.rewardIdA_android = "unit-a";
+    settings.rewardIdB_android = "unit-b";
+    SDKSettings::Override(settings);
     VeskPentaroSDK direct;
-    direct.rewardIdA_android = "unit-a";
-    direct.rewardIdB_android = "unit-b";
     direct.Init();
     ASSERT_TRUE(Until([&] { return direct.IsSdkInitialized() && direct.PENTARO_abConfig_Is_1; }));
     EXPECT_EQ(adapter->PENTARO_REWARDID, "unit-b");

@@ -56,24 +56,22 @@ TEST_F(SdkSideTest, OtherInterfacesAnswerByName) {
               (std::vector<std::string>{"userProtocol", "privacyProtocol", "identifyProtocol", "feedback"}));
 }
 
-TEST_F(SdkSideTest, RequestsThatCannotRunAreLoggedAsErrorsAndAnsweredWithNothing) {
-    struct Case {
-        const char* request;
-        const char* logged;
-        bool error;
-    } cases[] = {
-        {R"({"type":"1010"})", "type：1010未实现，请实现KeltoApiFactory.m_KeltoApiDict", false},
-        {R"({"type":"1015","isBind":"maybe"})", "1015: \"isBind\" is not a boolean", true},
-        {R"({"type":"1020","eventName":"e","eventJson":"{}"})", "message has no \"event_type\"", true},
-        {R"({"type":"5505","orientation":"up"})", "5505: \"orientation\" is not an integer", true},
-        {R"({"get":"isVisitor"})", "message has no \"type\"", true},
-        {"[1,2]", "message is not a JSON object", true},
+TEST_F(SdkSideTest, RequestsThatCannotRunAreLoggedAndAnsweredWithNothing) {
+    // Every such failure is written at info level, as the failure's text.
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"type":"1010"})", "type：1010未实现，请实现KeltoApiFactory.m_KeltoApiDict"},
+        {R"({"type":"1015","isBind":"maybe"})", "1015: \"isBind\" is not a boolean"},
+        {R"({"type":"1020","eventName":"e","eventJson":"{}"})", "message has no \"event_type\""},
+        {R"({"type":"5505","orientation":"up"})", "5505: \"orientation\" is not an integer"},
+        {R"({"get":"isVisitor"})", "message has no \"type\""},
+        {"[1,2]", "message is not a JSON object"},
     };
-    for (auto& c : cases) {
+    for (auto& [request, logged] : cases) {
         engine::LogCapture log;
-        EXPECT_TRUE(Ask(c.request).empty()) << c.request;
-        auto lines = log.Lines(c.error ? engine::LogLevel::Error : engine::LogLevel::Info);
-        EXPECT_NE(std::find(lines.begin(), lines.end(), c.logged), lines.end()) << c.request;
+        EXPECT_TRUE(Ask(request).empty()) << request;
+        auto lines = log.Lines(engine::LogLevel::Info);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), logged), lines.end()) << request;
+        EXPECT_TRUE(log.Lines(engine::LogLevel::Error).empty()) << request;
     }
     // The dispatcher stays usable.
     EXPECT_EQ(Ask(R"({"type":"9007","get":"isVisitor"})").size(), 1u);
