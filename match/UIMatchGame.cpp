@@ -490,7 +490,8 @@ void UIMatchGame::RefreshUpUIByUnlimitedTime() {
         Log::Error(engine::Format("模式出错 : AppManager.curGameType:{0}", ModeName(MatchGameController::gameType)));
         return;
     }
-    Show(timeText.get(), false);
+    // The endless mode has no clock: its panel goes with the figure.
+    Show(ParentOf(timeText.get()), false);
     Show(ParentOf(level1.get()), false);
     Show(ParentOf(goldCoinsNum.get()), false);
     MatchGameController* g = game.get();

@@ -607,6 +607,28 @@ TEST_F(ResultScreenTest, EveryModeShowsOnlyTheResultWidgetsItsViewFillsWithNothi
     EXPECT_TRUE(found.empty()) << found.size() << " stale or overlapping result widgets:" << list;
 }
 
+// The match HUD of each single-player mode a few seconds in: no box of it shows empty (the
+// endless mode, which has no clock, shows no clock panel).
+class HudTest : public ScreenLookTest, public testing::WithParamInterface<GameType> {};
+
+TEST_P(HudTest, NoBoxOfTheHudShowsEmpty) {
+    app::MatchDriver driver(GetParam(), 1, [](const std::string&) {});
+    ASSERT_TRUE(FramesUntil([&] {
+        driver.Observe();
+        const auto t = driver.playingFor();
+        return t && *t >= 3;
+    }));
+    UIMatchGame* hud = UIMatchGame::Instance();
+    ASSERT_NE(hud, nullptr);
+    const std::vector<std::string> found = checks::EmptyBoxes(hud->Root(), std::string(app::MatchBot::ModeName(GetParam())) + " HUD");
+    std::string list;
+    for (const auto& f : found) list += "\n  " + f;
+    EXPECT_TRUE(found.empty()) << found.size() << " empty boxes:" << list;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, HudTest, testing::Values(GameType::Main, GameType::HellMode, GameType::UnlimitedTime),
+                         [](const testing::TestParamInfo<GameType>& i) { return app::MatchBot::ModeName(i.param); });
+
 // The hell card of the more-modes screen in each of its faces (stamina, video, gold, free):
 // its button says what a press does, in words or a picture, never by a lone figure.
 TEST_F(ResultScreenTest, EveryFaceOfTheHellCardSaysWhatItsButtonDoes) {

@@ -161,7 +161,7 @@ TEST_F(HudTest, StageMarksAndTheModeLayouts) {
     EXPECT_FLOAT_EQ(engine::RectTransform::Of(ui->pvpStopBtn->transform())->anchoredPosition().y, -175);
     ui->Close();
 
-    // Unlimited time: score and target instead of clock, marks and gold; the clock text stays.
+    // Unlimited time: score and target instead of clock panel, marks and gold; the clock text stays.
     MatchGameController::gameType = GameType::UnlimitedTime;
     ui = Open();
     ASSERT_NE(ui, nullptr);
@@ -170,6 +170,7 @@ TEST_F(HudTest, StageMarksAndTheModeLayouts) {
     Frames(2);
     EXPECT_EQ(ui->timeText->text(), "--");
     EXPECT_FALSE(Shown(ui->timeText.get()));
+    EXPECT_FALSE(Shown(Panel(ui->timeText.get()))) << "no clock, no clock panel";
     EXPECT_FALSE(Shown(Panel(ui->level1.get())));
     EXPECT_TRUE(Shown(Panel(ui->unlimitedScore.get())));
     EXPECT_EQ(ui->unlimitTarget->text(), "目标\r\n5000");
