@@ -463,6 +463,8 @@ void UIMatchGame::DoClose() {
 void UIMatchGame::CheckPVPMode() {
     if (MatchGameController::gameType != GameType::PVPMode) return;
     Show(ParentOf(timeText.get()), false);
+    // A duel is one stage: no stage counter over the players' cards.
+    Show(ParentOf(level1.get()), false);
     Show(ParentOf(goldCoinsNum.get()), false);
     Show(PVPCtrRoot.get(), true);
     for (auto* btn : {frozenPropBtn.get(), jumpPropBtn.get(), autoFlyInPropBtn.get(), glowPropBtn.get(),

@@ -146,11 +146,13 @@ TEST_F(HudTest, StageMarksAndTheModeLayouts) {
     }
     ui->Close();
 
-    // PVP: no clock, gold, props or pause; the give-up button at y -175.
+    // PVP: no clock, stage marks, gold, props or pause; the give-up button at y -175.
     MatchGameController::gameType = GameType::PVPMode;
     ui = Open();
     ASSERT_NE(ui, nullptr);
     EXPECT_FALSE(Shown(Panel(ui->timeText.get())));
+    ui->RefreshLevel(1);
+    EXPECT_FALSE(Shown(Panel(ui->level1.get()))) << "a duel has no stage counter";
     EXPECT_FALSE(Shown(Panel(ui->goldCoinsNum.get())));
     EXPECT_TRUE(Shown(ui->PVPCtrRoot.get()));
     for (auto* btn : {ui->frozenPropBtn.get(), ui->jumpPropBtn.get(), ui->autoFlyInPropBtn.get(),
