@@ -533,6 +533,8 @@ void UIMatchGame::DoClose() {
 void UIMatchGame::CheckPVPMode() {
     if (MatchGameController::gameType != GameType::PVPMode) return;
     Show(ParentOf(timeText.get()), false);
+    // A duel is one stage: no stage counter over the players' cards.
+    Show(ParentOf(level1.get()), false);
     Show(ParentOf(goldCoinsNum.get()), false);
     Show(PVPCtrRoot.get(), true);
     for (auto* btn : {frozenPropBtn.get(), jumpPropBtn.get(), autoFlyInPropBtn.get(), glowPropBtn.get(),
@@ -560,7 +562,8 @@ void UIMatchGame::RefreshUpUIByUnlimitedTime() {
         Log::Error(engine::Format("模式出错 : AppManager.curGameType:{0}", ModeName(AppManager::curGameType)));
         return;
     }
-    Show(timeText.get(), false);
+    // The endless mode has no clock: its panel goes with the figure.
+    Show(ParentOf(timeText.get()), false);
     Show(ParentOf(level1.get()), false);
     Show(ParentOf(goldCoinsNum.get()), false);
     MatchGameController::gameType = GameType::UnlimitedTime;

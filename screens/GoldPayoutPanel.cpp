@@ -56,6 +56,8 @@ void GoldPayoutPanel::Bind(UIWidgetBinds& b) {
     getCoinTips = b.Widget<engine::SceneObject>("getCoinTips");
     GoldBg = b.Widget<engine::SceneObject>("GoldBg");
     coinRoot = b.Widget<engine::SceneObject>("coinRoot");
+    // The count rises by `upPos` from where the screen lays it out, above the claim buttons.
+    if (coinRoot) coinRest_ = coinRoot->transform()->localPosition();
     normalReturnBtn = b.Widget<engine::Button>("normalReturnBtn");
     normalRetryBtn = b.Widget<engine::Button>("normalRetryBtn");
 }
@@ -202,7 +204,7 @@ engine::Routine GoldPayoutPanel::CoinMove(engine::Vector3 from, engine::Vector3 
     if (multiplied) {
         if (GoldPayoutPanel* p = panel(); p && p->coinRoot) {
             engine::tween::Scale(p->coinRoot->transform(), 1.2f, 0.2f);
-            engine::tween::LocalMove(p->coinRoot->transform(), p->upPos, 0.2f);
+            engine::tween::LocalMove(p->coinRoot->transform(), p->coinRest_ + p->upPos, 0.2f);
         }
         co_await engine::WaitForSeconds{0.2f};
         GoldPayoutPanel* p = panel();
@@ -228,7 +230,7 @@ engine::Routine GoldPayoutPanel::CoinMove(engine::Vector3 from, engine::Vector3 
         }
         if (GoldPayoutPanel* q = panel(); q && q->coinRoot) {
             engine::tween::Scale(q->coinRoot->transform(), 1.0f, 0.2f);
-            engine::tween::LocalMove(q->coinRoot->transform(), engine::Vector3{0, 0, 0}, 0.2f);
+            engine::tween::LocalMove(q->coinRoot->transform(), q->coinRest_, 0.2f);
         }
         co_await engine::WaitForSeconds{0.2f};
     }

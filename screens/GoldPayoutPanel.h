@@ -98,6 +98,7 @@ private:
     engine::Routine CoinMove(engine::Vector3 from, engine::Vector3 to, float duration, bool multiplied,
                              std::function<void()> callBack);
     Form form_;
+    engine::Vector3 coinRest_{0, 0, 0};  // where "coinRoot" rests
     bool paid_ = false;
     bool videoRunning_ = false;
     // Lets a video reward or a tween that comes after the panel has gone find nothing.

@@ -195,13 +195,13 @@ void KeltoSDK::ShowLoginModal() {
 }
 
 void KeltoSDK::ShowRetryModal(const char* tip, const char* retryLog, std::function<void()> retry) {
-    engine::Ref<KeltoSDK> self(this);
-    Variant().ShowModal("错误", tip, "重试", "退出", [self, retryLog, retry](bool again) {
+    // A press makes one attempt: the retry window stays spent, so its failure asks again
+    // rather than starting another run of immediate retries.
+    Variant().ShowModal("错误", tip, "重试", "退出", [retryLog, retry](bool again) {
         if (!again) {
             SDKLinks::Get().quitApplication(0);
             return;
         }
-        if (KeltoSDK* k = self.get()) k->retryTime = 0;
         engine::Log::Info(retryLog);
         retry();
     });

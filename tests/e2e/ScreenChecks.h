@@ -136,6 +136,21 @@ inline bool Draws(engine::Graphic& g) {
     return ScreenLookTest::Shown(g).has_value();
 }
 
+// The boxes under `root` shown empty: a drawn image without a picture of its own whose
+// children draw nothing (a panel whose figure the mode hides while the panel stays). One
+// line each.
+inline std::vector<std::string> EmptyBoxes(engine::SceneObject* root, const std::string& label) {
+    std::vector<std::string> empty;
+    for (engine::Image* box : root->GetComponentsInChildren<engine::Image>()) {
+        if (box->sprite() || box->sceneObject()->transform()->childCount() == 0 || !Draws(*box)) continue;
+        bool filled = false;
+        for (engine::Graphic* g : box->sceneObject()->GetComponentsInChildren<engine::Graphic>())
+            if (g != box && Draws(*g)) filled = true;
+        if (!filled) empty.push_back(label + PathOf(*box, root));
+    }
+    return empty;
+}
+
 // The buttons under `root` that show figures and nothing else (a lone "0": neither a word
 // nor a picture says what pressing does), one line each.
 inline std::vector<std::string> FigureOnlyButtons(engine::SceneObject* root, const std::string& label) {

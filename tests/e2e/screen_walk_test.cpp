@@ -56,6 +56,8 @@
 #include "screens/UIMatchResults.h"
 #include "screens/UIMatchShop.h"
 #include "screens/UIMatchSkinGift.h"
+#include "sdk/ADVCallBackEvent.h"
+#include "sdk/SDKManager.h"
 #include "ui/MessageManager.h"
 #include "ui/NoticeScreens.h"
 #include "ui/UIBase.h"
@@ -616,6 +618,75 @@ TEST_F(ResultScreenTest, EveryModeShowsOnlyTheResultWidgetsItsViewFillsWithNothi
     for (const auto& f : found) list += "\n  " + f;
     EXPECT_TRUE(found.empty()) << found.size() << " stale or overlapping result widgets:" << list;
 }
+
+// The multiplied claim on both result screens: while the claimed gold counts up ("+0" to
+// the amount) it stays clear of the claim buttons.
+TEST_F(ResultScreenTest, TheCountedGoldKeepsClearOfTheClaimButtons) {
+    app::MatchDriver driver(GameType::Main, 1, [](const std::string&) {});
+    ASSERT_TRUE(FramesUntil([&] {
+        driver.Observe();
+        const auto t = driver.playingFor();
+        return t && *t >= 3;
+    }));
+    std::vector<std::string> found;
+    for (const char* name : {"UIMatchVictory", "UIMatchFailure"}) {
+        ASSERT_NE(UIMatchGame::Instance(), nullptr);
+        UIMatchGame::Instance()->localGoldNum = 70;
+        UIBase* screen = Open(name);
+        ASSERT_NE(screen, nullptr) << name;
+        auto* result = dynamic_cast<MatchResultBase*>(screen);
+        ASSERT_NE(result, nullptr) << name;
+        GoldPayoutPanel& panel = result->panel;
+        ASSERT_TRUE(panel.moreMultipleBtn && panel.oneMultipleBtn && panel.coinValue) << name;
+        ASSERT_TRUE(app::UncoveredPointOf(panel.moreMultipleBtn.get())) << name << ": the multiplied claim is covered";
+        SDKManager::Instance().adVideoClickTime = 0;  // no earlier video press within the debounce
+        panel.moreMultipleBtn->onClick.Invoke();
+        // The video watched to its end.
+        if (ADVCallBackEvent::videoCallBack) ADVCallBackEvent::videoCallBack();
+        bool counted = false, over = false;
+        FramesUntil([&] {
+            const auto text = ScreenLookTest::Shown(*panel.coinValue);
+            if (text && panel.coinValue->text() != "+0" && panel.coinValue->text() != "+70") counted = true;
+            for (engine::Button* b : {panel.moreMultipleBtn.get(), panel.oneMultipleBtn.get()}) {
+                const auto button = ScreenLookTest::Shown(*b);
+                if (!text || !button) continue;
+                const engine::Rect cut = ScreenLookTest::Cut(checks::InkBox(*panel.coinValue, *text), *button);
+                if (cut.width > 2 && cut.height > 2 && !over) {
+                    over = true;
+                    found.push_back(std::string(name) + ": \"" + panel.coinValue->text() + "\" over " + b->sceneObject()->name());
+                }
+            }
+            return panel.Paid() && !ScreenLookTest::Shown(*panel.moreMultipleBtn);
+        }, 30);
+        EXPECT_TRUE(counted) << name << ": the gold did not count";
+        Close(*screen);
+    }
+    std::string list;
+    for (const auto& f : found) list += "\n  " + f;
+    EXPECT_TRUE(found.empty()) << list;
+}
+
+// The match HUD of each single-player mode a few seconds in: no box of it shows empty (the
+// endless mode, which has no clock, shows no clock panel).
+class HudTest : public ScreenLookTest, public testing::WithParamInterface<GameType> {};
+
+TEST_P(HudTest, NoBoxOfTheHudShowsEmpty) {
+    app::MatchDriver driver(GetParam(), 1, [](const std::string&) {});
+    ASSERT_TRUE(FramesUntil([&] {
+        driver.Observe();
+        const auto t = driver.playingFor();
+        return t && *t >= 3;
+    }));
+    UIMatchGame* hud = UIMatchGame::Instance();
+    ASSERT_NE(hud, nullptr);
+    const std::vector<std::string> found = checks::EmptyBoxes(hud->Root(), std::string(app::MatchBot::ModeName(GetParam())) + " HUD");
+    std::string list;
+    for (const auto& f : found) list += "\n  " + f;
+    EXPECT_TRUE(found.empty()) << found.size() << " empty boxes:" << list;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, HudTest, testing::Values(GameType::Main, GameType::HellMode, GameType::UnlimitedTime),
+                         [](const testing::TestParamInfo<GameType>& i) { return app::MatchBot::ModeName(i.param); });
 
 // The hell card of the more-modes screen in each of its faces (stamina, video, gold, free):
 // its button says what a press does, in words or a picture, never by a lone figure.

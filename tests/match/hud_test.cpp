@@ -148,11 +148,13 @@ TEST_F(HudTest, StageMarksAndTheModeLayouts) {
     }
     ui->Close();
 
-    // PVP: no clock, gold, props or pause; the give-up button at y -175.
+    // PVP: no clock, stage marks, gold, props or pause; the give-up button at y -175.
     MatchGameController::gameType = GameType::PVPMode;
     ui = Open();
     ASSERT_NE(ui, nullptr);
     EXPECT_FALSE(Shown(Panel(ui->timeText.get())));
+    ui->RefreshLevel(1);
+    EXPECT_FALSE(Shown(Panel(ui->level1.get()))) << "a duel has no stage counter";
     EXPECT_FALSE(Shown(Panel(ui->goldCoinsNum.get())));
     EXPECT_TRUE(Shown(ui->PVPCtrRoot.get()));
     for (auto* btn : {ui->frozenPropBtn.get(), ui->jumpPropBtn.get(), ui->autoFlyInPropBtn.get(),
@@ -163,7 +165,7 @@ TEST_F(HudTest, StageMarksAndTheModeLayouts) {
     EXPECT_FLOAT_EQ(engine::RectTransform::Of(ui->pvpStopBtn->transform())->anchoredPosition().y, -175);
     ui->Close();
 
-    // Unlimited time: score and target instead of clock, marks and gold; the clock text stays.
+    // Unlimited time: score and target instead of clock panel, marks and gold; the clock text stays.
     AppManager::curGameType = MatchGameController::gameType = GameType::UnlimitedTime;
     ui = Open();
     ASSERT_NE(ui, nullptr);
@@ -172,6 +174,7 @@ TEST_F(HudTest, StageMarksAndTheModeLayouts) {
     Frames(2);
     EXPECT_EQ(ui->timeText->text(), "--");
     EXPECT_FALSE(Shown(ui->timeText.get()));
+    EXPECT_FALSE(Shown(Panel(ui->timeText.get()))) << "no clock, no clock panel";
     EXPECT_FALSE(Shown(Panel(ui->level1.get())));
     EXPECT_TRUE(Shown(Panel(ui->unlimitedScore.get())));
     EXPECT_EQ(ui->unlimitTarget->text(), "目标\r\n5000");

@@ -192,6 +192,25 @@ TEST_F(ChannelTest, LoginFailuresRetryButNotAfterTheGameWasEntered) {
     EXPECT_FALSE(SDKUi::Seen().dialog);
 }
 
+// Failures are retried at once only in the first five seconds; a press of 重试 on the
+// dialog that follows makes one new attempt, and its failure asks again.
+TEST_F(ChannelTest, EachRetryPressAfterTheLoginWindowMakesOneAttempt) {
+    InitSdk();
+    platform::PublisherScripting().loginFailures = 100000;
+    SDKManager::Instance().CurrentVeskSDK().LogOn(nullptr);
+    Frames(300);  // past the 5 s window
+    ASSERT_TRUE(SDKUi::Seen().dialog);
+    EXPECT_EQ(SDKUi::Seen().dialog->tip, "登录失败!请重试");
+    for (int press = 0; press < 2; ++press) {
+        int calls = platform::PublisherHistory().loginCalls;
+        ASSERT_TRUE(SDKUi::PressDialogLeft());
+        Frames(300);
+        EXPECT_EQ(platform::PublisherHistory().loginCalls, calls + 1) << "press " << press;
+        ASSERT_TRUE(SDKUi::Seen().dialog) << "press " << press;
+        EXPECT_EQ(SDKUi::Seen().dialog->tip, "登录失败!请重试");
+    }
+}
+
 TEST_F(ChannelTest, ALateInitSuccessAfterInitialisationOnlyEndsTheLoginAndTheDialog) {
     InitSdk();
     KeltoSDK::isLogin = true;
