@@ -7,6 +7,7 @@
 #include "core/MainLoading.h"
 #include "match/DragObject.h"
 #include "match/MatchGameController.h"
+#include "engine/Input.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/render/Screen.h"
@@ -39,9 +40,15 @@ void ScreenTargets::Say(std::string& last, const std::string& line) {
 }
 
 void ScreenTargets::Observe() {
-    // Whether a finger holds a table object, at once: a drag waits for it.
+    // Whether a finger holds a table object, at once, and where the held object follows it
+    // to: a drag waits for both (a release lays the object where the last frame put it).
     MatchGameController* game = MatchGameController::Instance();
-    Say(held_, game && DragObject::haveCatch ? "holding" : "not holding");
+    if (game && DragObject::haveCatch) {
+        const engine::Vector3 pointer = engine::Input::MousePosition();
+        Say(held_, "holding " + Point({pointer.x, pointer.y}));
+    } else {
+        Say(held_, "not holding");
+    }
     // The rest a few times a second: falling models and sliding screens would print every frame.
     if (engine::Time::frameCount() % 6 != 0) return;
     if (game) Say(score_, "score " + std::to_string(game->levelScore));

@@ -602,7 +602,9 @@ TEST_F(WindowMouseTest, APersonPlaysFromTheMainMenuByMouseAndTheSaveSurvivesTheS
             ASSERT_TRUE(MoveTo(a[0], a[1]));
             const size_t pressed = client_.LineCount();
             ASSERT_TRUE(Tool({"xdotool", "mousedown", "1"}));
-            held = Saw("targets: holding", pressed, seconds(10));
+            held = client_.WaitLine([](const std::string& l) { return l.rfind("targets: holding ", 0) == 0; }, pressed,
+                                    seconds(10))
+                       .has_value();
             if (!held) {
                 ASSERT_TRUE(Tool({"xdotool", "mouseup", "1"}));
             }
@@ -610,8 +612,19 @@ TEST_F(WindowMouseTest, APersonPlaysFromTheMainMenuByMouseAndTheSaveSurvivesTheS
         ASSERT_TRUE(held) << "model " << model << " was not picked up\n" << client_.Tail(10);
         const float* from = a;
         const int steps = 24;
+        const size_t moved = client_.LineCount();
         for (int i = 1; i <= steps; ++i)
             ASSERT_TRUE(MoveTo(from[0] + (door[0] - from[0]) * i / steps, from[1] + (door[1] - from[1]) * i / steps));
+        // As a person watches the model follow the finger: let go once a frame has put it over
+        // the door (a slow frame may still hold it a few steps back).
+        const float doorX = door[0], doorY = door[1];
+        auto overDoor = [doorX, doorY](const std::string& l) {
+            float x, y;
+            return std::sscanf(l.c_str(), "targets: holding %f,%f", &x, &y) == 2 && std::fabs(x - doorX) <= 3 &&
+                   std::fabs(y - doorY) <= 3;
+        };
+        ASSERT_TRUE(client_.WaitLine(overDoor, moved, seconds(30))) << "the held model did not reach the door\n"
+                                                                   << client_.Tail(10);
         const size_t released = client_.LineCount();
         ASSERT_TRUE(Tool({"xdotool", "mouseup", "1"}));
         ASSERT_TRUE(Saw("targets: not holding", released, seconds(30)));
