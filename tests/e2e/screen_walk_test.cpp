@@ -1270,17 +1270,15 @@ TEST_F(DuelWalkTest, AShopVideoPaysOnceForQuickTapsAndNothingTheServerDidNotTake
     if (engine::Button* ok = Find("UIMatchGetItem/ConfirmBtn")) PressButton(ok);
     Settle();
 
-#ifdef NDEBUG
-    // Known fault: in the optimised build the item read's answer from an unreachable server
-    // does not come back within the bound, so the server-down half runs in debug builds only
-    // until that is found.
-    GTEST_SKIP() << "the unreachable-server half runs in debug builds only";
-#endif
     PlayerNet::serverOverride = "http://127.0.0.1:1";
     struct Reachable {
         ~Reachable() { PlayerNet::serverOverride.clear(); }
     } reachable;
+    // The tap debounce reads the wall clock, which the fixed step outruns: the first video
+    // is seconds of game time back but may be a tenth of a second of real time.
+    SDKManager::Instance().adVideoClickTime = 0;  // no earlier video press within the debounce
     ASSERT_TRUE(PressButton(gift->btn.get()));
+    ASSERT_TRUE(UIMatchShop::Instance()->videoPending) << "the press asked for no video";
     bool told = false;
     ASSERT_TRUE(FramesUntil([&] {
         if (MessageManager* m = MessageManager::Instance())
