@@ -28,6 +28,13 @@
 
 namespace {
 std::int64_t NowTicks() { return engine::DateTime::Now().Ticks(); }
+// A press this soon after the last one is a repeat. A clock set back (a time-zone or manual
+// change) is no repeat: its negative gap would otherwise hold every video button dead until
+// the clock caught up again.
+bool Within(std::int64_t now, std::int64_t last, std::int64_t window) {
+    const std::int64_t gap = now - last;
+    return gap >= 0 && gap < window;
+}
 }  // namespace
 
 // What the framework asks of the SDK: the overlay's rewarded-video wait, the phone's
@@ -104,7 +111,7 @@ void SDKManager::ShowADVideo(QmrAnalytics::eAdvType advType, std::function<void(
     if (SDKUi::LoadingExists()) SDKUi::StartAdWait(static_cast<int>(advType));
     if (!force) {
         std::int64_t now = NowTicks();
-        if (now - adVideoClickTime < kClickDebounceTicks) return;
+        if (Within(now, adVideoClickTime, kClickDebounceTicks)) return;
         adVideoClickTime = now;
     }
     if (callback) ADVCallBackEvent::videoCallBack = callback;
@@ -130,7 +137,7 @@ void SDKManager::ShowADVideoSuccess(QmrAnalytics::eAdvType advType) {
 void SDKManager::LoadADVideo() {
     if (OVSDKManager::Instance().IsRewardAdvLoaded()) return;
     std::int64_t now = NowTicks();
-    if (CurrentVeskSDK().IsRewardAdLoading() && now - adVideoLoadTime < kLoadDebounceTicks) return;
+    if (CurrentVeskSDK().IsRewardAdLoading() && Within(now, adVideoLoadTime, kLoadDebounceTicks)) return;
     adVideoLoadTime = now;
     OVSDKManager::Instance().LoadRewardAdV();
 }
@@ -138,7 +145,7 @@ void SDKManager::LoadADVideo() {
 void SDKManager::ShowADVideo_SkipIfUseTicket(QmrAnalytics::eAdvType advType, std::function<void()> callback,
                                              std::function<void()>) {
     std::int64_t now = NowTicks();
-    if (now - adVideoClickTime < kClickDebounceTicks) return;
+    if (Within(now, adVideoClickTime, kClickDebounceTicks)) return;
     adVideoClickTime = now;
     ShowADVideo(advType, std::move(callback), true);
 }

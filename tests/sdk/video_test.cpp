@@ -176,6 +176,21 @@ TEST_F(VideoTest, TwoTapsWithinTheDebounceShowOnceAndKeepTheSecondReward) {
     EXPECT_EQ(second, 1);
 }
 
+TEST_F(VideoTest, AClockSetBackIsNoRepeatedTap) {
+    LoadVideo();
+    int first = 0, second = 0;
+    SDKManager::Instance().ShowADVideo(eAdvType::ResurrectionAdv, [&] { ++first; }, false);
+    Seconds(3);
+    // The player's clock goes back an hour: the next press is a press, not a repeat.
+    engine::DateTime::SetFixedNow(*engine::DateTime::UtcNow().AddHours(-1));
+    LoadVideo();
+    SDKManager::Instance().ShowADVideo(eAdvType::ResurrectionAdv, [&] { ++second; }, false);
+    Seconds(3);
+    EXPECT_EQ(platform::PublisherHistory().adShows, 2);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+}
+
 TEST_F(VideoTest, ForceSkipsTheTapDebounceButNotTheLoadDebounce) {
     SDKManager::Instance().ShowADVideo(eAdvType::ResurrectionAdv, Reward(), true);
     SDKManager::Instance().ShowADVideo(eAdvType::ResurrectionAdv, Reward(), true);
