@@ -338,20 +338,17 @@ void PVPSystem::SendMessage_UpdateAndActionInMate(Action) {
     PBNS::C2SUpdateAndAction req;
     req.set_uptype(0);
     Post(req, false, [this](Reply reply) {
-        // With the network down the poll fails every second: one toast per outage.
-        bool& outage = pollOutage;
+        // With the network down the poll fails, and tells so, every second the screen polls.
         const auto* r = PlayerNet::As<PBNS::S2CUpdateAndAction>(reply);
         if (!r) {
             if (const auto* push = PlayerNet::Push(reply)) {
                 PlayerNet::Toast(push->resultinfo());
                 return;
             }
-            Log::Warning(outage ? "匹配轮询无回复" : "匹配轮询无回复，已提示");
-            if (!outage) PlayerNet::Toast(PlayerNet::kNetworkFailText);
-            outage = true;
+            Log::Warning("匹配轮询无回复，已提示");
+            PlayerNet::Toast(PlayerNet::kNetworkFailText);
             return;
         }
-        outage = false;
         OnMatePoll(r);
     });
 }

@@ -184,7 +184,6 @@ public:
     void CheckTeamInvite(const std::string& code);
 
 private:
-    bool pollOutage = false;
     int64_t roomAgeMs_ = -1;     // the room's age on the server's clock at the noted reply
     double roomNotedAt_ = 0;     // real time of that reply
     // A new duel: no room clock seen, no robot result booked.

@@ -588,7 +588,7 @@ void UIMatchPVPPlay::TipsBackBtnClick() {
     Show(tipsMaskBG.get(), false);
 }
 
-#ifndef NDEBUG
+#ifdef PAIRTABLE_DEVTOOLS
 namespace {
 void DebugRobot(UIMatchPVPPlay* s, int kind, float abilitySpeed) {
     Click();

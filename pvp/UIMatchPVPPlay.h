@@ -121,7 +121,8 @@ public:
     static void displayTips(int tipsNum);
     void UpTipsBtnClick();
     void TipsBackBtnClick();
-#ifndef NDEBUG
+#ifdef PAIRTABLE_DEVTOOLS
+    // The GM panel's robot duels.
     void OnPlayJiaRobotClick(float abilitySpeed);
     void OnPlayYiRobotClick(float abilitySpeed);
 #endif

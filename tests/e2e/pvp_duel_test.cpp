@@ -501,12 +501,13 @@ TEST_F(PvpDuel, AStatusTwoAtTheMarkReportsTheExitAndSearchesAgain) {
     EXPECT_FLOAT_EQ(marry->goIntoGameTime, 1.5f);
 }
 
-TEST_F(PvpDuel, WithTheNetworkDownTheMatchmakingPollToastsOncePerOutage) {
+TEST_F(PvpDuel, WithTheNetworkDownEveryMatchmakingPollTellsOfIt) {
     UIManager::Instance()->OpenUIAsync<UIMatchPVPMarry>();
     ASSERT_TRUE(FramesUntil([] { return UIMatchPVPMarry::Instance() != nullptr; }));
     PlayerNet::serverOverride = "http://127.0.0.1:1";
-    ASSERT_TRUE(FramesUntil([this] { return CountLogged("匹配轮询无回复") >= 3; }, 1'000'000));
-    EXPECT_EQ(CountLogged("匹配轮询无回复，已提示"), 1) << "one toast for the outage";
+    ASSERT_TRUE(FramesUntil([this] { return CountLogged("匹配轮询无回复，已提示") >= 3; }, 1'000'000))
+        << "a toast for each failed poll while the screen is open";
+    EXPECT_TRUE(Toasted(PlayerNet::kNetworkFailText));
     PlayerNet::serverOverride.clear();
 }
 

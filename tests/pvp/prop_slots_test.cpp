@@ -150,9 +150,9 @@ TEST_F(PropSlots, AGaugeShowsItsLevelAsItFillsPulsesWhenFullAndATapSpendsIt) {
         float charge;
         int level;
     };
+    // The levels change at fixed charges, whatever the table's full gauge.
     const Case cases[] = {
-        {limit * 0.1f, 0},     {pvp->chargingLevel1 - 0.01f, 0}, {pvp->chargingLevel1, 1},
-        {pvp->chargingLevel2 - 0.01f, 1}, {pvp->chargingLevel2, 2}, {limit - 0.01f, 2},
+        {limit * 0.1f, 0}, {26.6f, 0}, {26.66f, 1}, {30, 1}, {53.3f, 1}, {53.33f, 2}, {limit - 0.01f, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.charge);
