@@ -206,8 +206,8 @@ float PVPSystem::RobotSpeed(int kind, float s) {
     return std::isfinite(v) ? std::max(0.0f, v) : 0.0f;
 }
 
-bool PVPSystem::FillOpponentOnce(const PBNS::PvpPlayer& p2) {
-    if (p2.showname().empty() || !player2SelectProp1Name.empty()) return false;
+bool PVPSystem::FillOpponentOnce(const PBNS::PvpPlayer& p2, bool needName) {
+    if ((needName && p2.showname().empty()) || !player2SelectProp1Name.empty()) return false;
     CopySide(p2, player2PVPData);
     return true;
 }
@@ -516,7 +516,7 @@ void PVPSystem::SendMessage_TeamSearch(int64_t roomOwnerUid, std::function<void(
         bool found = false;
         if (r->pvproomowners_size() == 1) {
             const auto& owner = r->pvproomowners(0);
-            if (owner.uid() != OwnId() && FillOpponentOnce(owner)) {
+            if (owner.uid() != OwnId() && FillOpponentOnce(owner, false)) {
                 GetPlayer2SelectProp(owner.showdata());
                 Log::Info("对方选择的道具：" + PvpText::Capped(owner.showdata(), PvpText::kMaxShowData));
             }

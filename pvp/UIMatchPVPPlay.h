@@ -10,6 +10,7 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
+#include "engine/Routine.h"
 #include "player/PlayerSystem.h"
 #include "ui/UIBase.h"
 
@@ -148,6 +149,8 @@ private:
                               std::function<void(pvpPropUIObj*)> vfxCallBack);
     engine::SceneObject* CretaeStarVfx();
     void GiftArrived(pvpPropUIObj* tile);
+    // The explanation's lines, laid out anew at the end of the frame they are set in.
+    engine::Routine ShowExplain();
     std::vector<std::string> explainPieces_;
     bool clickGuard_ = false;
 };

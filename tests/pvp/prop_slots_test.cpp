@@ -215,6 +215,29 @@ TEST_F(PropSlots, AGaugeShowsItsLevelAsItFillsPulsesWhenFullAndATapSpendsIt) {
     EXPECT_FALSE(pvp->pvpRChargingData.chargingFullVfx->activeSelf());
 }
 
+// A chosen gauge's button stands 25 higher; choosing the other lowers it again, and the next
+// duel's set-up in the same HUD starts with neither chosen and both at rest.
+TEST_F(PropSlots, AChosenGaugeStandsRaisedUntilTheOtherIsChosenOrARematchBegins) {
+    auto heights = [this] {
+        return std::pair{pvp->pvpLChargingData.propBtnRectTrans->anchoredPosition().y,
+                         pvp->pvpRChargingData.propBtnRectTrans->anchoredPosition().y};
+    };
+    ASSERT_TRUE(pvp->pvpLChargingData.propBtnRectTrans && pvp->pvpRChargingData.propBtnRectTrans);
+    EXPECT_EQ(heights(), std::pair(0.0f, 0.0f));
+    pvp->pvpLChargingData.propBtn->onClick.Invoke();
+    EXPECT_EQ(heights(), std::pair(25.0f, 0.0f));
+    pvp->pvpRChargingData.propBtn->onClick.Invoke();
+    EXPECT_EQ(heights(), std::pair(0.0f, 25.0f));
+    EXPECT_EQ(pvp->chargingWays, 2);
+
+    pvp->pvpInit(1003, 1005, 1010, 1009);
+    EXPECT_EQ(heights(), std::pair(0.0f, 0.0f)) << "no button left raised from the last duel";
+    EXPECT_EQ(pvp->chargingWays, 0);
+    EXPECT_FALSE(pvp->isOpenLeftCharging || pvp->isOpenRightCharging);
+    pvp->pvpLChargingData.propBtn->onClick.Invoke();
+    EXPECT_EQ(heights(), std::pair(25.0f, 0.0f)) << "one click still chooses, the handler wired once";
+}
+
 // The fill moves over `tweenerMoveTime` on the package's default ease (out-quad) and ends on
 // the charge exactly; a new charge restarts the move from where the fill stands, a tap on the
 // full gauge empties it at once for good, and closing the HUD ends a move midway.
