@@ -57,10 +57,21 @@ TEST_F(PvpDuel, EntryScreenOffersOneButtonPerCaseAndChecksTheChoiceBeforeAStart)
     UIMatchGetPVPProp::Instance()->OnConfireBtnClick();
     EXPECT_EQ(entry->curSelectLeftProp.get(), entry->TileOf(1003)) << "still chosen";
 
+    // The search, as every start, needs both sides chosen (a search clears the opponent's
+    // first prop name as it is sent).
+    PVPSystem::Instance().player2SelectProp1Name = "unsent";
+    entry->teamInput->SetTextWithoutNotify("12");
+    entry->SearchBtnClick();
+    EXPECT_EQ(PVPSystem::Instance().player2SelectProp1Name, "unsent") << "searched with one side chosen";
+    entry->TileOf(1009)->OnPropBGBtnClick();
+    ASSERT_TRUE(FramesUntil(PopupSet));
+    UIMatchGetPVPProp::Instance()->OnGetBtnClick();
+    ASSERT_TRUE(FramesUntil([entry] { return entry->curSelectRightProp.get() == entry->TileOf(1009); }));
     // A typed room number that is not a whole number searches nothing.
     entry->teamInput->SetTextWithoutNotify("12x");
     entry->SearchBtnClick();
     EXPECT_TRUE(Toasted("请输入房间号"));
+    EXPECT_EQ(PVPSystem::Instance().player2SelectProp1Name, "unsent");
 }
 
 TEST_F(PvpDuel, APlayerPairingShowsTheOpponentAndHandsOverIntoThePvpMatch) {
