@@ -25,6 +25,7 @@ class Text;
 class Transform;
 }  // namespace engine
 class MatchGameController;
+class PVPUICtr;
 
 class UIMatchGame : public SingletonUI<UIMatchGame> {
 public:
@@ -70,6 +71,8 @@ public:
     ObjRef lianjiTipsObj, lianjiTipsObj2, lianjiTipsObj3;
     TextRef unlimitedScore, unlimitTarget;
     ObjRef PVPCtrRoot, player1wifi, player2wifi;
+    // The PVP part on "PVPCtrRoot", kept once found.
+    engine::Ref<PVPUICtr> curPVPUICtr;
     ObjRef frostFlakes;
 
     // ---- state -----------------------------------------------------------------------------

@@ -65,10 +65,12 @@ void AvatarLoader::Load() {
     IsStart = true;
     // The loader may be dropped by a release while it runs; the load holds it alive.
     auto done = [self = shared_from_this()](SpritePtr sprite) { self->Finish(std::move(sprite)); };
-    if (IsWebAddress(Avatar)) {
+    // A portrait comes from the web only over https; any other address shows portrait 1.
+    if (Avatar.rfind("https://", 0) == 0) {
         if (AvatarManager::webLoader) AvatarManager::webLoader(Avatar, done);
         else DownloadPortrait(Avatar, done);
     } else {
+        if (IsWebAddress(Avatar)) engine::Log::Warning("头像地址不是https，不下载: " + Avatar);
         std::string path = BuiltinPath(Avatar);
         if (AvatarManager::builtinLoader) AvatarManager::builtinLoader(path, done);
         else LoadBuiltin(path, done);

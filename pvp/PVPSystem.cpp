@@ -206,8 +206,8 @@ float PVPSystem::RobotSpeed(int kind, float s) {
     return std::isfinite(v) ? std::max(0.0f, v) : 0.0f;
 }
 
-bool PVPSystem::FillOpponentOnce(const PBNS::PvpPlayer& p2) {
-    if (p2.showname().empty() || !player2SelectProp1Name.empty()) return false;
+bool PVPSystem::FillOpponentOnce(const PBNS::PvpPlayer& p2, bool needName) {
+    if ((needName && p2.showname().empty()) || !player2SelectProp1Name.empty()) return false;
     CopySide(p2, player2PVPData);
     return true;
 }
@@ -338,20 +338,17 @@ void PVPSystem::SendMessage_UpdateAndActionInMate(Action) {
     PBNS::C2SUpdateAndAction req;
     req.set_uptype(0);
     Post(req, false, [this](Reply reply) {
-        // With the network down the poll fails every second: one toast per outage.
-        bool& outage = pollOutage;
+        // With the network down the poll fails, and tells so, every second the screen polls.
         const auto* r = PlayerNet::As<PBNS::S2CUpdateAndAction>(reply);
         if (!r) {
             if (const auto* push = PlayerNet::Push(reply)) {
                 PlayerNet::Toast(push->resultinfo());
                 return;
             }
-            Log::Warning(outage ? "匹配轮询无回复" : "匹配轮询无回复，已提示");
-            if (!outage) PlayerNet::Toast(PlayerNet::kNetworkFailText);
-            outage = true;
+            Log::Warning("匹配轮询无回复，已提示");
+            PlayerNet::Toast(PlayerNet::kNetworkFailText);
             return;
         }
-        outage = false;
         OnMatePoll(r);
     });
 }
@@ -519,7 +516,7 @@ void PVPSystem::SendMessage_TeamSearch(int64_t roomOwnerUid, std::function<void(
         bool found = false;
         if (r->pvproomowners_size() == 1) {
             const auto& owner = r->pvproomowners(0);
-            if (owner.uid() != OwnId() && FillOpponentOnce(owner)) {
+            if (owner.uid() != OwnId() && FillOpponentOnce(owner, false)) {
                 GetPlayer2SelectProp(owner.showdata());
                 Log::Info("对方选择的道具：" + PvpText::Capped(owner.showdata(), PvpText::kMaxShowData));
             }

@@ -184,7 +184,6 @@ public:
     void CheckTeamInvite(const std::string& code);
 
 private:
-    bool pollOutage = false;
     int64_t roomAgeMs_ = -1;     // the room's age on the server's clock at the noted reply
     double roomNotedAt_ = 0;     // real time of that reply
     // A new duel: no room clock seen, no robot result booked.
@@ -192,6 +191,7 @@ private:
     void ApplyStaleDuel();
     void OnMatePoll(const google::protobuf::Message* reply);
     void OnTeamPoll(const google::protobuf::Message* reply, Action action);
-    // Fills the opponent from a room's entry once per duel; true when it did.
-    bool FillOpponentOnce(const PBNS::PvpPlayer& p2);
+    // Fills the opponent from a room's entry once per duel; true when it did. A pairing or a
+    // room poll brings the opponent only with a name; a search's owner comes as it is.
+    bool FillOpponentOnce(const PBNS::PvpPlayer& p2, bool needName = true);
 };

@@ -29,6 +29,7 @@
 #include "pvp/PVPSystem.h"
 #include "pvp/PvpPortrait.h"
 #include "pvp/UIMatchPVPPlay.h"
+#include "screens/UIMatchPlay.h"
 #include "tables/CSVTables.h"
 #include "ui/AyncSpriteLoader.h"
 #include "ui/LanguageManager.h"
@@ -211,10 +212,14 @@ void PVPUICtr::PVPPlayerInfoInit() {
 
 PVPUICtr* PVPUICtr::Instance() {
     UIMatchGame* hud = UIMatchGame::Instance();
-    engine::SceneObject* root = hud ? hud->PVPCtrRoot.get() : nullptr;
+    if (!hud) return nullptr;
+    if (PVPUICtr* kept = hud->curPVPUICtr.get()) return kept;
+    engine::SceneObject* root = hud->PVPCtrRoot.get();
     if (!root) return nullptr;
-    if (auto* c = root->GetComponent<PVPUICtr>()) return c;
-    return root->AddComponent<PVPUICtr>();
+    PVPUICtr* c = root->GetComponent<PVPUICtr>();
+    if (!c) c = root->AddComponent<PVPUICtr>();
+    hud->curPVPUICtr = c;
+    return c;
 }
 
 void PVPUICtr::Awake() {
@@ -224,6 +229,20 @@ void PVPUICtr::Awake() {
         p.firstPlayPVP = "1-1";
         PlayerSystem::Instance().SendMessage_PlayerDataSave("firstPlayPVP", "1-1", false, nullptr, nullptr, false);
     }
+    ReadPropRows();
+}
+
+void PVPUICtr::ReadPropRows() {
+    if (!CSVProp_Dic.empty()) return;
+    if (auto rows = CSVProp::GetAllDic(true))
+        for (const auto& [key, row] : *rows)
+            if (row) CSVProp_Dic[static_cast<int64_t>(key)] = row;
+}
+
+std::shared_ptr<CSVProp> PVPUICtr::PropRow(int propId) {
+    ReadPropRows();
+    auto it = CSVProp_Dic.find(propId);
+    return it == CSVProp_Dic.end() ? nullptr : it->second;
 }
 
 void PVPUICtr::OnDestroy() { life_.End(); }
@@ -280,8 +299,6 @@ void PVPUICtr::BindWidgets() {
 void PVPUICtr::pvpInit(int prop1Id, int prop2Id, int prop3Id, int prop4Id) {
     auto config = CSVGame_config::GetGame_config(1);
     if (config) pvpPropCharginglimit = static_cast<float>(config->pvpPropCharginglimit());
-    chargingLevel1 = pvpPropCharginglimit / 3;
-    chargingLevel2 = pvpPropCharginglimit * 2 / 3;
     const auto level = CSVPvp_level::GetPvp_level(PVPSystem::Instance().levelExcelId);
     pvp_LTargetLevelCount = pvp_RTargetLevelCount = level ? level->model_num() : 100;
     curTimeRemaining = totalGameTime = config ? static_cast<float>(config->pvpMode_gameTime()) : 900;
@@ -308,6 +325,9 @@ void PVPUICtr::pvpInit(int prop1Id, int prop2Id, int prop3Id, int prop4Id) {
         wire(pvpLRegularData, &PVPUICtr::OnPvpProp1Click);
         wire(pvpRRegularData, &PVPUICtr::OnPvpProp2Click);
     }
+    // The curve anchors' places, where every handle starts from.
+    if (engine::Transform* a = transform()->Find("vfxRoot/leftBeizerPoint")) pvpLeftChargingBtn_startPos = a->position();
+    if (engine::Transform* a = transform()->Find("vfxRoot/RightBeizerPoint")) pvpRightChargingBtn_startPos = a->position();
     PVPPlayerInfoInit();
     if (UIMatchGame* hud = UIMatchGame::Instance()) {
         for (auto* b : {hud->frozenPropBtn.get(), hud->glowPropBtn.get()})
@@ -338,9 +358,6 @@ void PVPUICtr::pvpInit(int prop1Id, int prop2Id, int prop3Id, int prop4Id) {
         for (const PVPPropDataObj* slot : take) items.testRewardDic.Set(slot->itemID, -1);
         items.ShowRewardAndGet(items.testRewardDic, false, nullptr, nullptr);
     }
-    // The curve anchors' places, where every handle starts from.
-    if (engine::Transform* a = transform()->Find("vfxRoot/leftBeizerPoint")) pvpLeftChargingBtn_startPos = a->position();
-    if (engine::Transform* a = transform()->Find("vfxRoot/RightBeizerPoint")) pvpRightChargingBtn_startPos = a->position();
 }
 
 void PVPUICtr::RefreshData() {
@@ -352,6 +369,7 @@ void PVPUICtr::RefreshData() {
     isOpenLeftCharging = isOpenRightCharging = false;
     chargingWays = 0;
     pvpLChargingData.isPressedUp = pvpRChargingData.isPressedUp = false;
+    modifyPvpChargingBtnPos();
     pvpLRegularData.greyed = pvpRRegularData.greyed = false;
     for (PVPPropDataObj* s : {&pvpLChargingData, &pvpLRegularData, &pvpRRegularData, &pvpRChargingData}) DrawSlot(*s);
     SetFillNow(pvpLChargingData);
@@ -378,11 +396,13 @@ void PVPUICtr::DoUpdate() {
     }
     if (MatchGameController* g = MatchGameController::Instance()) {
         curTimeRemaining = static_cast<float>(g->currentTime);
-        if (engine::Text* t = remainingTime_.get()) {
-            const int s = std::max(0, g->currentTime);
-            t->SetText(engine::Format("{0:00}:{1:00}", s / 60, s % 60));
-        }
+        DisplayGameTime();
     }
+}
+
+void PVPUICtr::DisplayGameTime() {
+    if (engine::Text* t = remainingTime_.get())
+        t->SetText(UIMatchPlay::GetTimeNoChineseByMinutes(std::max(0.0f, curTimeRemaining)));
 }
 
 Color PVPUICtr::modifySliderColor(int isNetPlayer, int totalCount) {
@@ -671,6 +691,10 @@ void PVPUICtr::Toggle(bool left) {
     }
     (left ? pvpLChargingData : pvpRChargingData).isPressedUp = mine;
     chargingWays = mine ? (left ? 1 : 2) : 0;
+    modifyPvpChargingBtnPos();
+}
+
+void PVPUICtr::modifyPvpChargingBtnPos() {
     for (PVPPropDataObj* s : {&pvpLChargingData, &pvpRChargingData})
         if (engine::RectTransform* rt = s->propBtnRectTrans.get()) {
             auto p = rt->anchoredPosition();
@@ -778,7 +802,7 @@ void PVPUICtr::DrawSlot(PVPPropDataObj& slot) {
         if (engine::Image* i = image.get()) i->SetColor(slot.greyed ? huise : own);
 }
 
-#ifndef NDEBUG
+#ifdef PAIRTABLE_DEVTOOLS
 void PVPUICtr::GMAddCharging() {
     if (!isInit) return;
     AddCharging(pvpLChargingData, pvpPropCharginglimit);

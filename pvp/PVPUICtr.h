@@ -25,6 +25,7 @@ class RectTransform;
 class Sprite;
 class Text;
 }  // namespace engine
+class CSVProp;
 
 // The widgets of one floating text line of the PVP HUD (found by name when unset).
 class PVPInexactEnunciation : public engine::Behaviour {
@@ -141,6 +142,8 @@ public:
     int playerEliminationNumIn10s = 0;
     bool player1Offline = false, player2Offline = false;
     bool isNeedForceUseProp = false;
+    // Every row of the prop table by prop id, read when the component first runs.
+    std::map<int64_t, std::shared_ptr<CSVProp>> CSVProp_Dic;
     float pvpPropCharginglimit = 80;
     bool isOpenLeftCharging = false, isOpenRightCharging = false;
     int chargingWays = 0;
@@ -199,6 +202,11 @@ public:
     // The per-frame part: the pace window on unscaled time, one bucket closed a frame.
     void DoUpdate();
     void CurTimeAddCount(int combo);
+    // A diagnostic hook after each own pair; it changes nothing.
+    void CheckAll() {}
+    float GetCurTime() const { return CountCurTime; }
+    // The remaining duel time in minutes and seconds.
+    void DisplayGameTime();
     void PVPUpLianji(int lianjiNum);
     // A rising combo number "x{n}" shown at a world position: it rises by 20 and fades out in
     // 1.5 s, then its entry is free again. The entry's object, none without the combo text.
@@ -254,8 +262,8 @@ public:
     // acts as the button, with the guide hand on it.
     void CheckForceUseProp(engine::Button* btn);
     bool IsFull(const PVPPropDataObj& slot) const { return slot.curChargingNum >= pvpPropCharginglimit; }
-#ifndef NDEBUG
-    // Debug builds only: both gauges full at once.
+#ifdef PAIRTABLE_DEVTOOLS
+    // The GM panel's: both gauges full at once.
     void GMAddCharging();
 #endif
 
@@ -270,10 +278,15 @@ public:
 
 private:
     void BindWidgets();
+    void ReadPropRows();
+    // The prop's row of `CSVProp_Dic` (read first when still empty), or none.
+    std::shared_ptr<CSVProp> PropRow(int propId);
     void AddCharging(PVPPropDataObj& slot, float value);
     void ChargingClick(PVPPropDataObj& slot, bool left);
     void RegularClick(PVPPropDataObj& slot);
     void Toggle(bool left);
+    // Each charging button at its height: 25 raised while its gauge is selected, else 0.
+    void modifyPvpChargingBtnPos();
     void DrawSlot(PVPPropDataObj& slot);
     float ChargeFill(const PVPPropDataObj& slot) const;
     std::shared_ptr<engine::tween::Tween>& FillTween(const PVPPropDataObj& slot);

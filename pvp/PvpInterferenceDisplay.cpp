@@ -127,7 +127,7 @@ void PVPUICtr::displayPiaoziInfo(int type, int res, std::function<void()> isSucc
         displayExpression(false, nullptr);
         return;
     }
-    auto row = CSVProp::GetProp(type);
+    auto row = PropRow(type);
     const std::string main = row && row->broadcastId1() > 0 ? LanguageManager::GetTextById(row->broadcastId1())
                                                              : std::string("成功干扰到了对方");
     const std::string second = row && row->broadcastId2() > 0 ? LanguageManager::GetTextById(row->broadcastId2())

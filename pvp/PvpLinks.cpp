@@ -51,7 +51,10 @@ void ConnectFight() {
         if (PVPUICtr* c = Header()) c->DoUpdate();
     };
     s.pvpCharge = [](int combo) {
-        if (PVPUICtr* c = Header(); c && c->isInit) c->CurTimeAddCount(combo);
+        if (PVPUICtr* c = Header(); c && c->isInit) {
+            c->CurTimeAddCount(combo);
+            c->CheckAll();
+        }
     };
     s.pvpUpLianji = [](int n) {
         if (PVPUICtr* c = Header()) c->PVPUpLianji(n);

@@ -180,21 +180,30 @@ void UIMatchGetPVPProp::CheckReward(bool autoGouxuan) {
     if (!tile || !screen) return;
     tile->propCount += 1;
     engine::Ref<pvpPropUIObj> t = tile;
-    auto arrive = [t, autoGouxuan] {
-        if (!t) return;
-        engine::tween::Scale(t->transform(), 1.2f, 0.1f)->OnComplete([t, autoGouxuan] {
-            if (!t) return;
-            engine::tween::Scale(t->transform(), 1.0f, 0.1f)->OnComplete([t, autoGouxuan] {
-                if (!t) return;
+    engine::SceneObject* star = screen->Vfx_starObj && screen->starRoot
+                                    ? KStore::AssetManager::Instance().Instantiate(screen->Vfx_starObj.get(), true)
+                                    : nullptr;
+    engine::Ref<engine::SceneObject> s = star;
+    // The star stays on the tile through its bounce, then goes.
+    auto drop = [s] {
+        if (engine::SceneObject* o = s.get()) {
+            o->SetActive(false);
+            engine::Destroy(o);
+        }
+    };
+    auto arrive = [t, autoGouxuan, drop] {
+        if (!t) return drop();
+        engine::tween::Scale(t->transform(), 1.2f, 0.1f)->OnComplete([t, autoGouxuan, drop] {
+            if (!t) return drop();
+            engine::tween::Scale(t->transform(), 1.0f, 0.1f)->OnComplete([t, autoGouxuan, drop] {
+                if (!t) return drop();
                 if (t->propCountText) t->propCountText->SetText(std::to_string(t->propCount));
                 if (t->addImage) t->addImage->sceneObject()->SetActive(false);
+                drop();
                 if (autoGouxuan && !t->Ticked()) t->OnPropBGBtnClick();
             });
         });
     };
-    engine::SceneObject* star = screen->Vfx_starObj && screen->starRoot
-                                    ? KStore::AssetManager::Instance().Instantiate(screen->Vfx_starObj.get(), true)
-                                    : nullptr;
     if (!star) {
         arrive();
         return;
@@ -203,12 +212,5 @@ void UIMatchGetPVPProp::CheckReward(bool autoGouxuan) {
     star->transform()->SetLocalScale({40, 40, 40});
     star->transform()->SetLocalPosition({0, 0, 0});
     star->SetActive(true);
-    engine::Ref<engine::SceneObject> s = star;
-    engine::tween::Move(star->transform(), tile->transform()->position(), 0.7f)->OnComplete([s, arrive] {
-        if (s) {
-            s->SetActive(false);
-            engine::Destroy(s.get());
-        }
-        arrive();
-    });
+    engine::tween::Move(star->transform(), tile->transform()->position(), 0.7f)->OnComplete(arrive);
 }

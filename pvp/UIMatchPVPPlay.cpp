@@ -4,6 +4,7 @@
 
 #include "core/AssetManager.h"
 #include "core/AudioCtr.h"
+#include "core/RoutineRunner.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Reflection.h"
@@ -434,6 +435,7 @@ void UIMatchPVPPlay::TeamCloseBtnClick() {
 
 void UIMatchPVPPlay::SearchBtnClick() {
     Click();
+    if (!CheckSelection()) return;
     const std::string text = teamInput ? teamInput->text() : std::string();
     int64_t number = 0;
     // Only a strict whole number is searched; anything else is asked again.
@@ -443,8 +445,7 @@ void UIMatchPVPPlay::SearchBtnClick() {
         return;
     }
     roomNumber = number;
-    const int left = curSelectLeftProp ? curSelectLeftProp->curPropID : 1001;
-    const int right = curSelectRightProp ? curSelectRightProp->curPropID : 1006;
+    const int left = curSelectLeftProp->curPropID, right = curSelectRightProp->curPropID;
     std::weak_ptr<UIBase> weak = shared_from_this();
     Session().SendMessage_TeamSearch(number, [weak, number, left, right](bool found) {
         auto s = std::static_pointer_cast<UIMatchPVPPlay>(weak.lock());
@@ -565,7 +566,12 @@ void UIMatchPVPPlay::displayTips(int tipsNum) {
 
 void UIMatchPVPPlay::UpTipsBtnClick() {
     Show(tipsMaskBG.get(), true);
-    if (!ExplainObj || !explainContent) return;
+    KStore::RoutineRunner::Run(ShowExplain());
+}
+
+engine::Routine UIMatchPVPPlay::ShowExplain() {
+    std::weak_ptr<UIBase> weak = shared_from_this();
+    if (!ExplainObj || !explainContent) co_return;
     for (size_t i = 0; i < explainPieces_.size(); ++i) {
         if (i < explainObjList.size() && explainObjList[i]) {
             explainObjList[i]->SetText(explainPieces_[i]);
@@ -580,6 +586,12 @@ void UIMatchPVPPlay::UpTipsBtnClick() {
         line->SetActive(true);
         explainObjList.push_back(text);
     }
+    engine::Ref<engine::VerticalLayoutGroup> layout = explainContent->GetComponent<engine::VerticalLayoutGroup>();
+    if (!layout) co_return;
+    layout->SetEnabled(false);
+    co_await engine::WaitForEndOfFrame{};
+    if (weak.expired()) co_return;
+    if (engine::VerticalLayoutGroup* l = layout.get()) l->SetEnabled(true);
 }
 
 void UIMatchPVPPlay::TipsBackBtnClick() {
@@ -588,7 +600,7 @@ void UIMatchPVPPlay::TipsBackBtnClick() {
     Show(tipsMaskBG.get(), false);
 }
 
-#ifndef NDEBUG
+#ifdef PAIRTABLE_DEVTOOLS
 namespace {
 void DebugRobot(UIMatchPVPPlay* s, int kind, float abilitySpeed) {
     Click();

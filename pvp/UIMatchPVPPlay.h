@@ -10,6 +10,7 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
+#include "engine/Routine.h"
 #include "player/PlayerSystem.h"
 #include "ui/UIBase.h"
 
@@ -121,7 +122,8 @@ public:
     static void displayTips(int tipsNum);
     void UpTipsBtnClick();
     void TipsBackBtnClick();
-#ifndef NDEBUG
+#ifdef PAIRTABLE_DEVTOOLS
+    // The GM panel's robot duels.
     void OnPlayJiaRobotClick(float abilitySpeed);
     void OnPlayYiRobotClick(float abilitySpeed);
 #endif
@@ -147,6 +149,8 @@ private:
                               std::function<void(pvpPropUIObj*)> vfxCallBack);
     engine::SceneObject* CretaeStarVfx();
     void GiftArrived(pvpPropUIObj* tile);
+    // The explanation's lines, laid out anew at the end of the frame they are set in.
+    engine::Routine ShowExplain();
     std::vector<std::string> explainPieces_;
     bool clickGuard_ = false;
 };

@@ -6,6 +6,7 @@
 #include "core/AssetManager.h"
 #include "core/AudioCtr.h"
 #include "core/GameStates.h"
+#include "core/RoutineRunner.h"
 #include "core/StateManager.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
@@ -822,7 +823,7 @@ void UIMatchPoorNetwork::ComfromBtnClick() {
     if (isOpenJieSuan) return;
     // Marked at once: a second press before the screen is there opens nothing more.
     isOpenJieSuan = true;
-    PvpResults::OpenFailure(false);
+    PvpResults::OpenFailure(false, true);
     if (MatchGameController* g = MatchGameController::Instance()) {
         g->stopRefresh = true;
         // The match stays paused under the failure screen, whatever the notice's closing does.
@@ -838,17 +839,18 @@ void UIMatchPoorNetwork::DoClose() {
 
 // ---- opening from the match ---------------------------------------------------------------------
 
-void PvpResults::OpenFailure(bool draw, std::function<void()> opened) {
-    ScreenOpeners::Open("UIMatchPVPFailure", [draw, opened](UIBase* ui) {
+void PvpResults::OpenFailure(bool draw, bool fromNotice) {
+    ScreenOpeners::Open("UIMatchPVPFailure", [draw, fromNotice](UIBase* ui) {
         MatchGameController* g = MatchGameController::Instance();
         auto* f = dynamic_cast<UIMatchPVPFailure*>(ui);
         if (!f || !g) return;
         f->SetMyData();
         f->SetPlayer2Data();
         if (draw) f->ScoreDrawInfo();
-        g->StartRoutine(f->ShowPropUseInfo(g->successfullyResistedNum, g->successfullyInterceptedNum,
-                                           g->successUseNum_ganrao, g->successUseNum_zhuxiao));
-        if (opened) opened();
+        engine::Routine summary = f->ShowPropUseInfo(g->successfullyResistedNum, g->successfullyInterceptedNum,
+                                                     g->successUseNum_ganrao, g->successUseNum_zhuxiao);
+        if (fromNotice) KStore::RoutineRunner::Run(std::move(summary));
+        else g->StartRoutine(std::move(summary));
     });
 }
 

@@ -207,8 +207,10 @@ namespace PvpResults {
 // Opens the screen of an outcome (1 win, 0 loss, 2 draw, 3 lost by time-out: the notice's
 // game-over form) and fills it from the live match.
 void Open(int outcome);
-// The failure screen filled from the live match (`draw` for its draw form).
-void OpenFailure(bool draw, std::function<void()> opened = nullptr);
+// The failure screen filled from the live match (`draw` for its draw form). Its prop-use
+// summary runs on the match controller, or on the shared runner when the poor-network
+// notice opened it.
+void OpenFailure(bool draw, bool fromNotice = false);
 // The waiting tip of a report without answer (nothing when the notice is open), and its
 // closing on a good reply.
 void PoorNetworkWait();

@@ -54,11 +54,13 @@ engine::RectTransform* RectOf(engine::Image* image) {
 }
 }  // namespace
 
+// A tester's switch: only the GM panel sets it, and a package built without the developer
+// tools never reads it.
 bool BtnSelected::PermanentUnlocking() {
-#ifdef NDEBUG
-    return false;
-#else
+#ifdef PAIRTABLE_DEVTOOLS
     return PlayeData::Instance().PermanentUnlocking;
+#else
+    return false;
 #endif
 }
 

@@ -13,6 +13,7 @@
 #include "pvp/PVPSystem.h"
 #include "pvp/PvpScreenKit.h"
 #include "pvp/UIMatchPVPPlay.h"
+#include "screens/ScreenOpeners.h"
 #include "sdk/SDKManager.h"
 #include "sdk/VeskSDKBase.h"
 #include "tables/CSVTables.h"
@@ -85,9 +86,8 @@ void UIMatchShare::SetOtherThings(const std::string& title, const std::string& i
 
 void UIMatchShare::ShareBtnClick() {
     Click();
-    SDKManager::Instance().CurrentVeskSDK().ShareMessage(curCSVShare ? curCSVShare->title() : "",
-                                                         curCSVShare ? curCSVShare->content() : "",
-                                                         curCSVShare ? curCSVShare->imgUrl() : "", "", nullptr, 0);
+    // With no row the SDK shares a random row of the share table.
+    SDKManager::Instance().CurrentVeskSDK().ShareMessage(curCSVShare, "", nullptr, 0);
     Close();
 }
 
@@ -143,8 +143,8 @@ void UIMatchShare::OpenUIMoreMode() {
     auto param = std::make_shared<KStore::GameOutStateParam>();
     param->OpenUI = [self] {
         if (AudioCtr* audio = AudioCtr::Instance()) audio->playerTargetBgMusic(0);
-        MatchServices::Instance().openUI("UIMatchMoreMode");
-        self->forceEnterPVP();
+        // The room is joined once the more-modes screen is open beneath the entry screen.
+        ScreenOpeners::Open("UIMatchMoreMode", [self](UIBase*) { self->forceEnterPVP(); });
     };
     KStore::StateTransform::TransformState(KStore::StateDefine::GAMEOUT_STATE, param);
 }

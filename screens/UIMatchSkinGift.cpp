@@ -48,6 +48,15 @@ void UIMatchSelectSkin::DoStart() {
     if (!toggleSkinIds.empty()) SkinId = toggleSkinIds.front();
 }
 
+std::vector<std::pair<int, int>> UIMatchSelectSkin::DrawableSkins() {
+    std::vector<std::pair<int, int>> pool;
+    for (SkinData* s : SkinSystem::Instance().HaveAllTiaozhanSkin()) {
+        auto row = s ? CSVSkin::GetSkin(s->skinId) : nullptr;
+        if (row && row->challengeSkinWeight() > 0) pool.emplace_back(s->skinId, row->challengeSkinWeight());
+    }
+    return pool;
+}
+
 void UIMatchSelectSkin::InitToggle() {
     SkinSystem& skins = SkinSystem::Instance();
     std::vector<SkinData*>& pool = skins.HaveAllTiaozhanSkin();

@@ -2,6 +2,7 @@
 // The challenge skins a won level gives while some are still locked: the choice of up to four
 // locked challenge skins drawn by weight, and the skin-obtained popup that then leads back to
 // the screen the victory came from.
+#include <utility>
 #include <vector>
 
 #include "engine/Ref.h"
@@ -24,8 +25,10 @@ public:
     int SkinId = 0;
     int returnType = 0;
 
-    // Every locked challenge skin of positive weight, drawn once each in a weighted order;
-    // the first four are offered. A skin of weight 0 is never drawn.
+    // The locked challenge skins that can be drawn (positive weight), as (skin id, weight):
+    // a won level offers the choice only while there is one.
+    static std::vector<std::pair<int, int>> DrawableSkins();
+    // Every drawable skin, drawn once each in a weighted order; the first four are offered.
     void InitToggle();
     void GetBtnClick();
 

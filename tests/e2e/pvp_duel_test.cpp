@@ -57,10 +57,21 @@ TEST_F(PvpDuel, EntryScreenOffersOneButtonPerCaseAndChecksTheChoiceBeforeAStart)
     UIMatchGetPVPProp::Instance()->OnConfireBtnClick();
     EXPECT_EQ(entry->curSelectLeftProp.get(), entry->TileOf(1003)) << "still chosen";
 
+    // The search, as every start, needs both sides chosen (a search clears the opponent's
+    // first prop name as it is sent).
+    PVPSystem::Instance().player2SelectProp1Name = "unsent";
+    entry->teamInput->SetTextWithoutNotify("12");
+    entry->SearchBtnClick();
+    EXPECT_EQ(PVPSystem::Instance().player2SelectProp1Name, "unsent") << "searched with one side chosen";
+    entry->TileOf(1009)->OnPropBGBtnClick();
+    ASSERT_TRUE(FramesUntil(PopupSet));
+    UIMatchGetPVPProp::Instance()->OnGetBtnClick();
+    ASSERT_TRUE(FramesUntil([entry] { return entry->curSelectRightProp.get() == entry->TileOf(1009); }));
     // A typed room number that is not a whole number searches nothing.
     entry->teamInput->SetTextWithoutNotify("12x");
     entry->SearchBtnClick();
     EXPECT_TRUE(Toasted("请输入房间号"));
+    EXPECT_EQ(PVPSystem::Instance().player2SelectProp1Name, "unsent");
 }
 
 TEST_F(PvpDuel, APlayerPairingShowsTheOpponentAndHandsOverIntoThePvpMatch) {
@@ -501,12 +512,13 @@ TEST_F(PvpDuel, AStatusTwoAtTheMarkReportsTheExitAndSearchesAgain) {
     EXPECT_FLOAT_EQ(marry->goIntoGameTime, 1.5f);
 }
 
-TEST_F(PvpDuel, WithTheNetworkDownTheMatchmakingPollToastsOncePerOutage) {
+TEST_F(PvpDuel, WithTheNetworkDownEveryMatchmakingPollTellsOfIt) {
     UIManager::Instance()->OpenUIAsync<UIMatchPVPMarry>();
     ASSERT_TRUE(FramesUntil([] { return UIMatchPVPMarry::Instance() != nullptr; }));
     PlayerNet::serverOverride = "http://127.0.0.1:1";
-    ASSERT_TRUE(FramesUntil([this] { return CountLogged("匹配轮询无回复") >= 3; }, 1'000'000));
-    EXPECT_EQ(CountLogged("匹配轮询无回复，已提示"), 1) << "one toast for the outage";
+    ASSERT_TRUE(FramesUntil([this] { return CountLogged("匹配轮询无回复，已提示") >= 3; }, 1'000'000))
+        << "a toast for each failed poll while the screen is open";
+    EXPECT_TRUE(Toasted(PlayerNet::kNetworkFailText));
     PlayerNet::serverOverride.clear();
 }
 

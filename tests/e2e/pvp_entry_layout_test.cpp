@@ -10,6 +10,7 @@
 #include "engine/assets/Texture.h"
 #include "engine/gfx/Play.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/Selectable.h"
 #include "pvp/UIMatchPVPPlay.h"
 
@@ -93,6 +94,8 @@ TEST_F(PvpEntryLayoutTest, TheRulesOverlayShowsItsLinesOnAPanel) {
     entry->UpTipsBtn->onClick.Invoke();
     Frames(5);
     ASSERT_TRUE(entry->tipsMaskBG->activeInHierarchy());
+    auto* layout = entry->explainContent->GetComponent<engine::VerticalLayoutGroup>();
+    EXPECT_TRUE(layout && layout->enabled()) << "the lines' layout is on again after the frame they were set in";
     engine::Transform* panel = entry->tipsMaskBG->transform()->Find("explainPanel");
     ASSERT_NE(panel, nullptr) << "the rules have no panel behind them";
     auto* face = panel->GetComponent<engine::Image>();

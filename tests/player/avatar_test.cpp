@@ -68,9 +68,12 @@ TEST_F(AvatarTest, OneLoadServesEveryCallerInOrder) {
     avatars.GetAvatar("", [](SpritePtr) {});
     avatars.GetAvatar("1", [](SpritePtr) {});
     avatars.GetAvatar("file:///etc/passwd", [](SpritePtr) {});
+    avatars.GetAvatar("http://img.example/2.png", [](SpritePtr) {});
     EXPECT_EQ(builtinPaths, (std::vector<std::string>{"UI/Texture/Match/HeadPortrait/ms_touxiang_1",
+                                                      "UI/Texture/Match/HeadPortrait/ms_touxiang_1",
                                                       "UI/Texture/Match/HeadPortrait/ms_touxiang_1"}))
-        << "empty and \"1\" share one entry; other texts show portrait 1 and are never fetched";
+        << "empty and \"1\" share one entry; other texts, a plain http address among them, show portrait 1";
+    EXPECT_TRUE(pending.empty()) << "nothing fetched but over https";
 }
 
 TEST_F(AvatarTest, FourLoadsAtOnceAndFiftyOnePictures) {

@@ -1,10 +1,12 @@
 // The rankings and the topic contest: the services' reply rules (the top 50 with its ties,
 // the dish lists without 0 and 20001, short camp replies), and both against the in-process
 // server: a region edit that takes effect the next day orders the province list, a topic
-// join returns a camp, and a topic win counts for the skin it was played with.
+// join returns a camp, a topic win counts for the skin it was played with, and no reply
+// leaves every topic request's state as it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -13,6 +15,7 @@
 #include "Player.pb.h"
 #include "player/GameSystem.h"
 #include "player/PlayeData.h"
+#include "player/PlayerNet.h"
 #include "player/PlayerSystem.h"
 #include "player/SkinSystem.h"
 #include "pvp/PVPSystem.h"
@@ -278,6 +281,27 @@ TEST_F(CompetitionServerTest, ATopicJoinGivesACampAndAWinCountsForTheSkinItWasPl
     ASSERT_TRUE(PumpUntil([&] { return refreshed; }));
     EXPECT_EQ(p.team2PassCount, 3);
     EXPECT_EQ(p.team2PlayCount, 2);
+
+    // With the server out of reach every topic request keeps what it had: the two that answer
+    // a flag answer false, the join and the statistics call only their failure action.
+    const std::string live = PlayerNet::serverOverride;
+    PlayerNet::serverOverride = "http://127.0.0.1:1";
+    const int topic = p.TodayTopicExcelId;
+    const auto kept = Dishes(TopicSystem::Instance().teamBSkinInfo);
+    std::optional<bool> main, pass;
+    int succeeded = 0, failed = 0;
+    TopicSystem::Instance().SendMessage_TopicMain([&main](bool r) { main = r; });
+    TopicSystem::Instance().SendMessage_TopicJion(1, [&] { ++succeeded; }, [&] { ++failed; });
+    TopicSystem::Instance().SendMessage_TopicCampMain(1, 40, [&] { ++succeeded; }, [&] { ++failed; });
+    TopicSystem::Instance().SendMessage_TeamPass([&pass](bool r) { pass = r; });
+    ASSERT_TRUE(PumpUntil([&] { return main && pass && failed == 2; }));
+    PlayerNet::serverOverride = live;
+    EXPECT_FALSE(*main);
+    EXPECT_FALSE(*pass);
+    EXPECT_EQ(succeeded, 0);
+    EXPECT_EQ(std::make_tuple(p.TodayTopicExcelId, p.todayCamp, p.team2PassCount, p.team2PlayCount),
+              std::make_tuple(topic, 2, 3, 2));
+    EXPECT_EQ(Dishes(TopicSystem::Instance().teamBSkinInfo), kept);
 }
 
 }  // namespace

@@ -150,9 +150,9 @@ TEST_F(PropSlots, AGaugeShowsItsLevelAsItFillsPulsesWhenFullAndATapSpendsIt) {
         float charge;
         int level;
     };
+    // The levels change at fixed charges, whatever the table's full gauge.
     const Case cases[] = {
-        {limit * 0.1f, 0},     {pvp->chargingLevel1 - 0.01f, 0}, {pvp->chargingLevel1, 1},
-        {pvp->chargingLevel2 - 0.01f, 1}, {pvp->chargingLevel2, 2}, {limit - 0.01f, 2},
+        {limit * 0.1f, 0}, {26.6f, 0}, {26.66f, 1}, {30, 1}, {53.3f, 1}, {53.33f, 2}, {limit - 0.01f, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.charge);
@@ -213,6 +213,29 @@ TEST_F(PropSlots, AGaugeShowsItsLevelAsItFillsPulsesWhenFullAndATapSpendsIt) {
     // The other gauge was never touched.
     EXPECT_FALSE(pvp->pvpRChargingData.chargingOneVFx->activeSelf());
     EXPECT_FALSE(pvp->pvpRChargingData.chargingFullVfx->activeSelf());
+}
+
+// A chosen gauge's button stands 25 higher; choosing the other lowers it again, and the next
+// duel's set-up in the same HUD starts with neither chosen and both at rest.
+TEST_F(PropSlots, AChosenGaugeStandsRaisedUntilTheOtherIsChosenOrARematchBegins) {
+    auto heights = [this] {
+        return std::pair{pvp->pvpLChargingData.propBtnRectTrans->anchoredPosition().y,
+                         pvp->pvpRChargingData.propBtnRectTrans->anchoredPosition().y};
+    };
+    ASSERT_TRUE(pvp->pvpLChargingData.propBtnRectTrans && pvp->pvpRChargingData.propBtnRectTrans);
+    EXPECT_EQ(heights(), std::pair(0.0f, 0.0f));
+    pvp->pvpLChargingData.propBtn->onClick.Invoke();
+    EXPECT_EQ(heights(), std::pair(25.0f, 0.0f));
+    pvp->pvpRChargingData.propBtn->onClick.Invoke();
+    EXPECT_EQ(heights(), std::pair(0.0f, 25.0f));
+    EXPECT_EQ(pvp->chargingWays, 2);
+
+    pvp->pvpInit(1003, 1005, 1010, 1009);
+    EXPECT_EQ(heights(), std::pair(0.0f, 0.0f)) << "no button left raised from the last duel";
+    EXPECT_EQ(pvp->chargingWays, 0);
+    EXPECT_FALSE(pvp->isOpenLeftCharging || pvp->isOpenRightCharging);
+    pvp->pvpLChargingData.propBtn->onClick.Invoke();
+    EXPECT_EQ(heights(), std::pair(25.0f, 0.0f)) << "one click still chooses, the handler wired once";
 }
 
 // The fill moves over `tweenerMoveTime` on the package's default ease (out-quad) and ends on

@@ -138,6 +138,54 @@ TEST_F(ResultScreens, TheTrophyGainFliesTenTrophiesAndCountsTheScore) {
     EXPECT_EQ(Flying(v->trophyList), 0);
 }
 
+// A won duel against a person: the change is the client's own gain unless this duel's
+// report reply carried the room's end score, which then decides; the new score is kept
+// within 0 .. 5000 and the counter counts up to it. A friend room shows the gain and keeps
+// the score.
+TEST_F(ResultScreens, AWinOverAPersonShowsTheGainAndStoresTheNewScore) {
+    PVPSystem& s = PVPSystem::Instance();
+    s.robotType = 0;
+    s.robotScoreBooked.reset();
+    s.myPVPData.abilitySpeed = 4;
+    s.player2PVPData.abilitySpeed = 3;
+    const int gain = s.SetScoreOnWin();
+    ASSERT_GT(gain, 0);
+    struct Case {
+        int start;
+        bool fromReply;
+        int end;
+        bool team;
+        int shown;
+        int stored;
+    };
+    const Case cases[] = {
+        {100, false, 0, false, gain, 100 + gain},
+        {4999, false, 0, false, gain, 5000},
+        {100, true, 130, false, 30, 130},
+        {100, true, 90, false, -10, 90},
+        {100, false, 0, true, gain, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << (c.fromReply ? " from the reply" : "") << (c.team ? " team" : ""));
+        s.isTeam = c.team;
+        s.myPVPData.pvpStartScore = c.start;
+        s.myPVPData.pvpEndScore = c.end;
+        s.pvpEndScoreFromReply = c.fromReply;
+        PlayeData::Instance().pvpScore = 7;
+        UIMatchPVPVictory* v = OpenVictory(0);
+        ASSERT_TRUE(v && v->trophyChangeNum && v->myTrophyNum);
+        v->SetMyData();
+        EXPECT_EQ(v->trophyChangeNum->text(), (c.shown >= 0 ? "+" : "") + std::to_string(c.shown));
+        EXPECT_EQ(PlayeData::Instance().pvpScore, c.stored);
+        if (!c.team) {
+            Frames(150);
+            EXPECT_EQ(v->myTrophyNum->text(), std::to_string(c.stored));
+        }
+        v->Close();
+        Frames(1);
+    }
+}
+
 // Closing the screen mid-flight, or a runtime reset, ends its routines and tweens: nothing
 // runs into the gone screen (ASan watches), and a video reward that comes later pays nothing.
 TEST_F(ResultScreens, FlightsAndCallbacksEndWithTheScreen) {
