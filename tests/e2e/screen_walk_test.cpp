@@ -867,12 +867,16 @@ std::vector<std::string> LinesStartingWithAMark(engine::SceneObject* root, const
 
 class DuelWalkTest : public ScreenWalkTest {
 protected:
-    // What is wrong with the screen under `root` as shown now.
-    void LookAt(engine::SceneObject* root, const std::string& where) {
+    // What is wrong with the screen under `root` as shown now; pictures meeting texts are
+    // looked for under `panel` (by default the whole screen).
+    void LookAt(engine::SceneObject* root, const std::string& where, engine::SceneObject* panel = nullptr) {
         ASSERT_NE(root, nullptr) << where;
         for (auto& line : checks::CrossingTexts(root, where)) findings.push_back("texts crossing " + line);
         for (auto& line : CoveredTexts(root, where)) findings.push_back("text covered " + line);
         for (auto& line : LinesStartingWithAMark(root, where)) findings.push_back("line starts with a mark " + line);
+        for (auto& line : checks::PicturesOnTexts(panel ? panel : root, where)) findings.push_back("picture and text meet " + line);
+        for (auto& line : checks::FlatPictures(root, where)) findings.push_back("flat picture " + line);
+        for (auto& line : checks::PlainSquares(root, where)) findings.push_back("plain square " + line);
         Picture(where);
     }
     // Presses the button as a person does; false when nothing shows it uncovered.
@@ -963,9 +967,12 @@ protected:
 };
 
 // From the menu by the player's presses into the matchmaking screen (searching, then with the
-// robot's card come in), into the duel with its counts, the opponent's combo and a long quip
-// up, and to its victory screen: no text runs into another or lies under a graphic, no line
-// begins with a closing mark, and the dialogue bubbles leave the portraits free.
+// robot's card come in), into the duel with its counts, the opponent's combo, its emote and a
+// long quip up, and to its victory screen, through its prop-use summary and the tripled claim:
+// no text runs into another or meets a picture, no line begins with a closing mark, no icon
+// is a flat stand-in, the dialogue bubbles leave the portraits free, the victory screen hides
+// the duel's clock, the summary's coins stay off the cards and the reward's coin settles
+// beside its amount.
 TEST_F(DuelWalkTest, TheMatchmakingScreenTheDuelAndItsResultShowEveryTextClear) {
     UIMatchPVPPlay* entry = EntryWithGiftProps();
     ASSERT_NE(entry, nullptr);
@@ -990,10 +997,19 @@ TEST_F(DuelWalkTest, TheMatchmakingScreenTheDuelAndItsResultShowEveryTextClear) 
     hud->lianJiText->SetText("x6");
     PVPUICtr::Instance()->PVPUpLianji(4);
     MatchServices::Instance().hud->ShowTextBubble("来套加蛋的煎饼果子，再加根脆", {230, 100});
+    // The opponent's card answers a prop that hit with its emote.
+    PVPUICtr::Instance()->displayExpression(true, nullptr);
     Frames(20);
-    LookAt(hud->Root(), "duel");
+    engine::Transform* cards = PVPUICtr::Instance()->transform()->Find("PVPUpUIRoot");
+    ASSERT_NE(cards, nullptr);
+    LookAt(hud->Root(), "duel", cards->sceneObject());
+    engine::SceneObject* clockObj = checks::Named(cards->sceneObject(), "PvpRemaingTime");
+    engine::Text* clock = clockObj ? clockObj->GetComponent<engine::Text>() : nullptr;
+    ASSERT_NE(clock, nullptr);
 
-    // The clock runs out with the player ahead: the victory screen.
+    // The clock runs out with the player ahead, who used props well: the victory screen.
+    game->successUseNum_ganrao = 2;
+    game->successfullyResistedNum = 1;
     game->levelScore = game->pairGenNumber - 1;
     game->robotAllModelCount = game->robotLevelScore + 40;
     game->robotNextSpeed = 1e6f;
@@ -1007,6 +1023,15 @@ TEST_F(DuelWalkTest, TheMatchmakingScreenTheDuelAndItsResultShowEveryTextClear) 
     // The bubbles blink: looked at while shown.
     FramesUntil([&] { return victory->player1DialogBox && victory->player1DialogBox->activeInHierarchy(); }, 10);
     LookAt(victory->Root(), "duel victory");
+    // The screen hides the duel's clock under it: nothing of the HUD shows through.
+    if (const auto at = ScreenLookTest::Shown(*clock)) {
+        const engine::Rect ink = checks::InkBox(*clock, *at);
+        bool hidden = false;
+        for (engine::Graphic* g : victory->Root()->GetComponentsInChildren<engine::Graphic>())
+            hidden = hidden || (checks::Draws(*g) && g->color().a * g->canvasRendererAlpha() > 0.99f &&
+                                ScreenLookTest::Inside(ink, *ScreenLookTest::Shown(*g)));
+        if (!hidden) findings.push_back("the duel's clock \"" + clock->text() + "\" shows through the victory screen");
+    }
     for (const char* side : {"player1", "player2"}) {
         engine::Transform* card = victory->Root()->transform()->Find(std::string(side) + "Card");
         ASSERT_NE(card, nullptr) << side;
@@ -1016,6 +1041,32 @@ TEST_F(DuelWalkTest, TheMatchmakingScreenTheDuelAndItsResultShowEveryTextClear) 
         const auto a = ScreenLookTest::Shown(*engine::RectTransform::Of(icon));
         const auto b = ScreenLookTest::Shown(*engine::RectTransform::Of(bubble));
         if (a && b && ScreenLookTest::Overlap(*a, *b)) findings.push_back(std::string("the bubble covers the portrait of ") + side);
+    }
+    // The tripled claim, its video watched: the reward counts up and settles, the coins fly.
+    ASSERT_TRUE(FramesUntil([&] { return victory->claimsOpen; }));
+    Frames(30);
+    LookAt(victory->Root(), "duel victory summary");
+    // Each card's coin mark sits beside its line, on neither player's card.
+    if (engine::SceneObject* line = victory->player1UsePropInfo ? victory->player1UsePropInfo->sceneObject() : nullptr)
+        for (engine::Image* mark : line->transform()->parent()->sceneObject()->GetComponentsInChildren<engine::Image>())
+            for (const char* side : {"player1Card", "player2Card"}) {
+                engine::SceneObject* card = checks::Named(victory->Root(), side);
+                const auto a = ScreenLookTest::Shown(*mark);
+                const auto b = card ? ScreenLookTest::Shown(*card->GetComponent<engine::Image>()) : std::nullopt;
+                if (a && b && ScreenLookTest::Overlap(*a, *b)) findings.push_back(std::string("a summary coin lies on ") + side);
+            }
+    SDKManager::Instance().adVideoClickTime = 0;
+    ASSERT_TRUE(PressButton(victory->Multiple3GetBtn.get()));
+    if (ADVCallBackEvent::videoCallBack) ADVCallBackEvent::videoCallBack();
+    ASSERT_TRUE(FramesUntil([&] { return victory->isGetCoin && victory->BtnPanel && victory->BtnPanel->activeInHierarchy(); }));
+    Frames(240);  // the count, the icon settling and the coins' flight to the counter
+    LookAt(victory->Root(), "duel victory claimed");
+    // The reward's coin is back beside its amount, clear of the trophy change.
+    for (engine::Graphic* g : {static_cast<engine::Graphic*>(victory->middleTrophyImage.get()),
+                               static_cast<engine::Graphic*>(victory->trophyChangeNum.get())}) {
+        const auto coin = ScreenLookTest::Shown(*victory->middleCoinImage), other = ScreenLookTest::Shown(*g);
+        if (coin && other && ScreenLookTest::Overlap(*coin, *other))
+            findings.push_back("the reward's coin lies on " + g->sceneObject()->name());
     }
     EXPECT_TRUE(findings.empty()) << findings.size() << " findings:" << Findings();
 }
