@@ -938,6 +938,57 @@ protected:
         }
         return entry;
     }
+    // From the entry screen by its play button, looked at while searching and paired, into a
+    // duel against the server's robot, which plays on; the match, or none (a failure recorded).
+    MatchGameController* IntoADuel() {
+        UIMatchPVPPlay* entry = EntryWithGiftProps();
+        if (!entry || !PressButton(entry->Playbtn.get())) return nullptr;
+        EXPECT_TRUE(FramesUntil([] { return UIMatchPVPMarry::Instance() && PVPSystem::Instance().currentPvpStatus == PBNS::APPLY; }));
+        UIMatchPVPMarry* marry = UIMatchPVPMarry::Instance();
+        if (!marry) return nullptr;
+        Frames(30);
+        LookAt(marry->Root(), "matchmaking searching");
+        // The server pairs a lone applicant with its robot after its wait.
+        service_->Clock().SetOffsetMs(service_->Clock().OffsetMs() + 10'000);
+        EXPECT_TRUE(FramesUntil([&] { return marry->isPaired; }));
+        Frames(65);  // the opponent's card has come in, before the hand-over
+        if (UIMatchPVPMarry::Instance() == marry && !marry->IsClose()) LookAt(marry->Root(), "matchmaking paired");
+        if (!FramesUntil(InPvpMatch) || !FramesUntil([] { return PVPUICtr::Instance() && PVPUICtr::Instance()->isInit; })) {
+            ADD_FAILURE() << "no duel began";
+            return nullptr;
+        }
+        MatchGameController* game = MatchGameController::Instance();
+        if (!game) return nullptr;
+        game->robotAllModelCount = 1'000'000;  // the robot plays on
+        Frames(100);
+        return game;
+    }
+    // A result screen as shown now (LookAt), which hides the duel's clock under it (nothing of
+    // the HUD shows through) and keeps the summary's coin marks beside their lines, on neither
+    // player's card.
+    void LookAtResult(engine::SceneObject* root, PvpResultBase& screen, const std::string& where) {
+        LookAt(root, where);
+        engine::SceneObject* clockObj = PVPUICtr::Instance() ? checks::Named(PVPUICtr::Instance()->sceneObject(), "PvpRemaingTime") : nullptr;
+        engine::Text* clock = clockObj ? clockObj->GetComponent<engine::Text>() : nullptr;
+        ASSERT_NE(clock, nullptr) << where;
+        if (const auto at = ScreenLookTest::Shown(*clock)) {
+            const engine::Rect ink = checks::InkBox(*clock, *at);
+            bool hidden = false;
+            for (engine::Graphic* g : root->GetComponentsInChildren<engine::Graphic>())
+                hidden = hidden || (checks::Draws(*g) && g->color().a * g->canvasRendererAlpha() > 0.99f &&
+                                    ScreenLookTest::Inside(ink, *ScreenLookTest::Shown(*g)));
+            if (!hidden) findings.push_back("the duel's clock \"" + clock->text() + "\" shows through " + where);
+        }
+        if (!screen.player1UsePropInfo) return;
+        engine::SceneObject* lines = screen.player1UsePropInfo->transform()->parent()->sceneObject();
+        for (engine::Image* mark : lines->GetComponentsInChildren<engine::Image>())
+            for (const char* side : {"player1Card", "player2Card"}) {
+                engine::SceneObject* card = checks::Named(root, side);
+                const auto a = ScreenLookTest::Shown(*mark);
+                const auto b = card ? ScreenLookTest::Shown(*card->GetComponent<engine::Image>()) : std::nullopt;
+                if (a && b && ScreenLookTest::Overlap(*a, *b)) findings.push_back(where + ": a summary mark lies on " + side);
+            }
+    }
     static bool InPvpMatch() {
         return KStore::StateManager::Instance().GetStateType() == KStore::StateDefine::GAME_STATE &&
                !KStore::StateTransform::IsTransform() && MatchGameController::Instance() &&
@@ -974,26 +1025,10 @@ protected:
 // the duel's clock, the summary's coins stay off the cards and the reward's coin settles
 // beside its amount.
 TEST_F(DuelWalkTest, TheMatchmakingScreenTheDuelAndItsResultShowEveryTextClear) {
-    UIMatchPVPPlay* entry = EntryWithGiftProps();
-    ASSERT_NE(entry, nullptr);
-    ASSERT_TRUE(PressButton(entry->Playbtn.get()));
-    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPMarry::Instance() && PVPSystem::Instance().currentPvpStatus == PBNS::APPLY; }));
-    UIMatchPVPMarry* marry = UIMatchPVPMarry::Instance();
-    Frames(30);
-    LookAt(marry->Root(), "matchmaking searching");
-    // The server pairs a lone applicant with its robot after its wait.
-    service_->Clock().SetOffsetMs(service_->Clock().OffsetMs() + 10'000);
-    ASSERT_TRUE(FramesUntil([&] { return marry->isPaired; }));
-    Frames(65);  // the opponent's card has come in, before the hand-over
-    if (UIMatchPVPMarry::Instance() == marry && !marry->IsClose()) LookAt(marry->Root(), "matchmaking paired");
-
-    ASSERT_TRUE(FramesUntil(InPvpMatch));
-    ASSERT_TRUE(FramesUntil([] { return PVPUICtr::Instance() && PVPUICtr::Instance()->isInit; }));
-    MatchGameController* game = MatchGameController::Instance();
+    MatchGameController* game = IntoADuel();
+    ASSERT_NE(game, nullptr);
     UIMatchGame* hud = UIMatchGame::Instance();
-    ASSERT_TRUE(game && hud && hud->lianJiText);
-    game->robotAllModelCount = 1'000'000;  // the robot plays on
-    Frames(100);
+    ASSERT_TRUE(hud && hud->lianJiText);
     hud->lianJiText->SetText("x6");
     PVPUICtr::Instance()->PVPUpLianji(4);
     MatchServices::Instance().hud->ShowTextBubble("来套加蛋的煎饼果子，再加根脆", {230, 100});
@@ -1003,9 +1038,6 @@ TEST_F(DuelWalkTest, TheMatchmakingScreenTheDuelAndItsResultShowEveryTextClear) 
     engine::Transform* cards = PVPUICtr::Instance()->transform()->Find("PVPUpUIRoot");
     ASSERT_NE(cards, nullptr);
     LookAt(hud->Root(), "duel", cards->sceneObject());
-    engine::SceneObject* clockObj = checks::Named(cards->sceneObject(), "PvpRemaingTime");
-    engine::Text* clock = clockObj ? clockObj->GetComponent<engine::Text>() : nullptr;
-    ASSERT_NE(clock, nullptr);
 
     // The clock runs out with the player ahead, who used props well: the victory screen.
     game->successUseNum_ganrao = 2;
@@ -1022,16 +1054,7 @@ TEST_F(DuelWalkTest, TheMatchmakingScreenTheDuelAndItsResultShowEveryTextClear) 
     Frames(60);
     // The bubbles blink: looked at while shown.
     FramesUntil([&] { return victory->player1DialogBox && victory->player1DialogBox->activeInHierarchy(); }, 10);
-    LookAt(victory->Root(), "duel victory");
-    // The screen hides the duel's clock under it: nothing of the HUD shows through.
-    if (const auto at = ScreenLookTest::Shown(*clock)) {
-        const engine::Rect ink = checks::InkBox(*clock, *at);
-        bool hidden = false;
-        for (engine::Graphic* g : victory->Root()->GetComponentsInChildren<engine::Graphic>())
-            hidden = hidden || (checks::Draws(*g) && g->color().a * g->canvasRendererAlpha() > 0.99f &&
-                                ScreenLookTest::Inside(ink, *ScreenLookTest::Shown(*g)));
-        if (!hidden) findings.push_back("the duel's clock \"" + clock->text() + "\" shows through the victory screen");
-    }
+    LookAtResult(victory->Root(), *victory, "duel victory");
     for (const char* side : {"player1", "player2"}) {
         engine::Transform* card = victory->Root()->transform()->Find(std::string(side) + "Card");
         ASSERT_NE(card, nullptr) << side;
@@ -1045,16 +1068,7 @@ TEST_F(DuelWalkTest, TheMatchmakingScreenTheDuelAndItsResultShowEveryTextClear) 
     // The tripled claim, its video watched: the reward counts up and settles, the coins fly.
     ASSERT_TRUE(FramesUntil([&] { return victory->claimsOpen; }));
     Frames(30);
-    LookAt(victory->Root(), "duel victory summary");
-    // Each card's coin mark sits beside its line, on neither player's card.
-    if (engine::SceneObject* line = victory->player1UsePropInfo ? victory->player1UsePropInfo->sceneObject() : nullptr)
-        for (engine::Image* mark : line->transform()->parent()->sceneObject()->GetComponentsInChildren<engine::Image>())
-            for (const char* side : {"player1Card", "player2Card"}) {
-                engine::SceneObject* card = checks::Named(victory->Root(), side);
-                const auto a = ScreenLookTest::Shown(*mark);
-                const auto b = card ? ScreenLookTest::Shown(*card->GetComponent<engine::Image>()) : std::nullopt;
-                if (a && b && ScreenLookTest::Overlap(*a, *b)) findings.push_back(std::string("a summary coin lies on ") + side);
-            }
+    LookAtResult(victory->Root(), *victory, "duel victory summary");
     SDKManager::Instance().adVideoClickTime = 0;
     ASSERT_TRUE(PressButton(victory->Multiple3GetBtn.get()));
     if (ADVCallBackEvent::videoCallBack) ADVCallBackEvent::videoCallBack();
@@ -1068,6 +1082,28 @@ TEST_F(DuelWalkTest, TheMatchmakingScreenTheDuelAndItsResultShowEveryTextClear) 
         if (coin && other && ScreenLookTest::Overlap(*coin, *other))
             findings.push_back("the reward's coin lies on " + g->sceneObject()->name());
     }
+    EXPECT_TRUE(findings.empty()) << findings.size() << " findings:" << Findings();
+}
+
+// A duel the robot wins on time, the player having used props well: its failure screen with
+// the summary's lines shows every text clear, hides the duel's clock and keeps the lines'
+// marks off the cards.
+TEST_F(DuelWalkTest, ALostDuelsResultShowsEveryTextClear) {
+    MatchGameController* game = IntoADuel();
+    ASSERT_NE(game, nullptr);
+    game->successUseNum_ganrao = 2;
+    game->successfullyResistedNum = 1;
+    game->levelScore = 0;
+    game->robotAllModelCount = game->robotLevelScore + 1;
+    game->robotNextSpeed = 1e6f;
+    game->currentTime = 0;
+    UIMatchPVPFailure* failure = nullptr;
+    ASSERT_TRUE(FramesUntil([&] {
+        failure = UIMatchPVPFailure::Instance();
+        return failure && !failure->IsClose() && failure->shownCards.size() == 2;
+    }));
+    Frames(60);  // the last line has popped in
+    LookAtResult(failure->Root(), *failure, "duel failure");
     EXPECT_TRUE(findings.empty()) << findings.size() << " findings:" << Findings();
 }
 
