@@ -1,9 +1,9 @@
 #pragma once
 // What a player would find wrong on a screen, looked at by its tree of widgets: icons drawn
-// as plain coloured squares, and texts that run into one another. The every-screen test
-// and the screen walk share them; the screen walk also looks for dialogs drawn under
-// another screen, for result-screen widgets a mode leaves as the template has them, and for
-// pictures lying on a result screen's texts.
+// as plain coloured squares (without a picture, or with a one-colour stand-in), and texts
+// that run into one another. The every-screen test and the screen walk share them; the
+// screen walk also looks for dialogs drawn under another screen, for result-screen widgets a
+// mode leaves as the template has them, and for pictures lying on a result screen's texts.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -14,9 +14,9 @@
 
 #include "ScreenLook.h"
 #include "core/MainLoading.h"
-#include "engine/assets/Texture.h"
 #include "engine/Object.h"
 #include "engine/Transform.h"
+#include "engine/assets/Texture.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
