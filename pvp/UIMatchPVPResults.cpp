@@ -353,7 +353,12 @@ void UIMatchPVPVictory::SetMyData() {
     if (GoldCoinsNum) GoldCoinsNum->SetText(std::to_string(PlayeData::Instance().gold));
     if (s.isTeam) {
         if (GetText) GetText->transform()->SetLocalPosition({-83, 0, 0});
-        if (middleCoinImage) middleCoinImage->transform()->SetLocalPosition({0, 0, 0});
+        if (middleCoinImage) {
+            // The amount keeps its place beside the coin.
+            const engine::Vector3 was = middleCoinImage->transform()->localPosition();
+            middleCoinImage->transform()->SetLocalPosition({0, 0, 0});
+            if (GetGoldNum) GetGoldNum->transform()->SetLocalPosition(GetGoldNum->transform()->localPosition() - was);
+        }
         for (engine::Component* c : {static_cast<engine::Component*>(trophyChangeNum.get()),
                                      static_cast<engine::Component*>(myTrophyNum.get())})
             if (auto* parent = PvpScreenKit::ParentOf(c)) parent->SetActive(false);

@@ -1,10 +1,11 @@
 #pragma once
 // What a player would find wrong on a screen, looked at by its tree of widgets: icons drawn
-// as plain coloured squares, and texts that run into one another. The every-screen test
-// and the screen walk share them; the screen walk also looks for dialogs drawn under
-// another screen, for result-screen widgets a mode leaves as the template has them, and for
-// pictures lying on a result screen's texts.
+// as plain coloured squares (without a picture, or with a one-colour stand-in), and texts
+// that run into one another. The every-screen test and the screen walk share them; the
+// screen walk also looks for dialogs drawn under another screen, for result-screen widgets a
+// mode leaves as the template has them, and for pictures lying on a result screen's texts.
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "core/MainLoading.h"
 #include "engine/Object.h"
 #include "engine/Transform.h"
+#include "engine/assets/Texture.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -85,6 +87,30 @@ inline std::vector<std::string> PlainSquares(engine::SceneObject* root, const st
     for (const auto& [image, r] : UncoveredBareImages(root, pick, [](engine::Graphic&) { return true; }))
         plain.push_back(label + PathOf(*image, root));
     return plain;
+}
+
+// The small pictures whose sprite is one flat colour inside its frame: the stand-in made
+// for a sprite nothing draws (a name the content leaves without a picture); one line each.
+inline std::vector<std::string> FlatPictures(engine::SceneObject* root, const std::string& label) {
+    std::vector<std::string> flat;
+    for (engine::Image* image : root->GetComponentsInChildren<engine::Image>()) {
+        const auto& sprite = image->sprite();
+        const engine::Texture2D* tex = sprite ? sprite->GetTexture().get() : nullptr;
+        if (!tex || !image->enabled() || image->color().a * image->canvasRendererAlpha() < 0.9f) continue;
+        const auto r = ScreenLookTest::Shown(*image);
+        if (!r || r->width < 24 || r->width > 140 || r->height < r->width * 0.8f || r->height > r->width * 1.25f) continue;
+        const int w = tex->Width(), h = tex->Height();
+        if (w < 4 || h < 4) continue;
+        const engine::Color first = tex->GetPixel(1, 1);
+        bool same = first.a > 0.9f;
+        for (int i = 0; i <= 8 && same; ++i)
+            for (int j = 0; j <= 8 && same; ++j) {
+                const engine::Color c = tex->GetPixel(1 + (w - 3) * i / 8, 1 + (h - 3) * j / 8);
+                same = std::abs(c.r - first.r) + std::abs(c.g - first.g) + std::abs(c.b - first.b) + std::abs(c.a - first.a) < 0.02f;
+            }
+        if (same) flat.push_back(label + PathOf(*image, root));
+    }
+    return flat;
 }
 
 // The part of the text's screen rect its lines take (its preferred size, placed by its

@@ -86,8 +86,10 @@ TEST_F(PvpEntryLayoutTest, EachTilePictureIsAShapeOfItsOwn) {
 namespace e2e {
 namespace {
 
-// The rules overlay ("?") reads on a panel of its own: every line of the rules lies on the
-// panel behind them, not on the dimmed screen. PAIRTABLE_PICTURE_DIR=folder keeps its picture.
+// The rules overlay ("?") reads on a panel of its own, in the game's 9:16 window and in a wide
+// one: every line of the rules and its 返回 lie on the panel behind them, not on the dimmed
+// screen, and 返回 stays off the play buttons under the dim. PAIRTABLE_PICTURE_DIR=folder
+// keeps its pictures.
 TEST_F(PvpEntryLayoutTest, TheRulesOverlayShowsItsLinesOnAPanel) {
     UIMatchPVPPlay* entry = OpenEntry();
     ASSERT_TRUE(entry && entry->UpTipsBtn && entry->tipsMaskBG && entry->explainContent);
@@ -97,22 +99,33 @@ TEST_F(PvpEntryLayoutTest, TheRulesOverlayShowsItsLinesOnAPanel) {
     auto* layout = entry->explainContent->GetComponent<engine::VerticalLayoutGroup>();
     EXPECT_TRUE(layout && layout->enabled()) << "the lines' layout is on again after the frame they were set in";
     engine::Transform* panel = entry->tipsMaskBG->transform()->Find("explainPanel");
+    engine::Transform* back = entry->tipsMaskBG->transform()->Find("TipsBackBtn");
     ASSERT_NE(panel, nullptr) << "the rules have no panel behind them";
+    ASSERT_NE(back, nullptr);
     auto* face = panel->GetComponent<engine::Image>();
     ASSERT_TRUE(face && face->enabled() && face->color().a > 0.9f);
-    const Rect onPanel = OnScreen(*engine::RectTransform::Of(panel));
-    int lines = 0;
-    for (engine::Text* t : entry->explainContent->GetComponentsInChildren<engine::Text>()) {
-        if (t->text().empty()) continue;
-        ++lines;
-        EXPECT_TRUE(Inside(RectOf(*t), onPanel)) << "\"" << t->text() << "\" lies off the panel";
-    }
-    EXPECT_GT(lines, 0);
-    if (const char* dir = std::getenv("PAIRTABLE_PICTURE_DIR"))
-        if (auto taker = engine::gfx::PictureTaker::Create()) {
-            taker->Capture();
-            taker->Write(std::string(dir) + "/UIMatchPVPPlay-rules.png");
+    for (auto [w, h] : {std::pair{720, 1280}, std::pair{1280, 720}}) {
+        engine::Screen::SetResolution(w, h);
+        Frames(5);
+        const std::string window = std::to_string(w) + "x" + std::to_string(h);
+        const Rect onPanel = OnScreen(*engine::RectTransform::Of(panel));
+        int lines = 0;
+        for (engine::Text* t : entry->explainContent->GetComponentsInChildren<engine::Text>()) {
+            if (t->text().empty()) continue;
+            ++lines;
+            EXPECT_TRUE(Inside(RectOf(*t), onPanel)) << window << ": \"" << t->text() << "\" lies off the panel";
         }
+        EXPECT_GT(lines, 0) << window;
+        const Rect backAt = OnScreen(*engine::RectTransform::Of(back));
+        EXPECT_TRUE(Inside(backAt, onPanel)) << window << ": 返回 lies off the panel";
+        for (engine::Button* b : {entry->Playbtn.get(), entry->teamPlayBtn.get()})
+            EXPECT_FALSE(b && Overlap(backAt, RectOf(*b))) << window << ": 返回 lies over " << b->sceneObject()->name();
+        if (const char* dir = std::getenv("PAIRTABLE_PICTURE_DIR"))
+            if (auto taker = engine::gfx::PictureTaker::Create()) {
+                taker->Capture();
+                taker->Write(std::string(dir) + "/UIMatchPVPPlay-rules-" + window + ".png");
+            }
+    }
 }
 
 }  // namespace

@@ -867,12 +867,16 @@ std::vector<std::string> LinesStartingWithAMark(engine::SceneObject* root, const
 
 class DuelWalkTest : public ScreenWalkTest {
 protected:
-    // What is wrong with the screen under `root` as shown now.
-    void LookAt(engine::SceneObject* root, const std::string& where) {
+    // What is wrong with the screen under `root` as shown now; pictures meeting texts are
+    // looked for under `panel` (by default the whole screen).
+    void LookAt(engine::SceneObject* root, const std::string& where, engine::SceneObject* panel = nullptr) {
         ASSERT_NE(root, nullptr) << where;
         for (auto& line : checks::CrossingTexts(root, where)) findings.push_back("texts crossing " + line);
         for (auto& line : CoveredTexts(root, where)) findings.push_back("text covered " + line);
         for (auto& line : LinesStartingWithAMark(root, where)) findings.push_back("line starts with a mark " + line);
+        for (auto& line : checks::PicturesOnTexts(panel ? panel : root, where)) findings.push_back("picture and text meet " + line);
+        for (auto& line : checks::FlatPictures(root, where)) findings.push_back("flat picture " + line);
+        for (auto& line : checks::PlainSquares(root, where)) findings.push_back("plain square " + line);
         Picture(where);
     }
     // Presses the button as a person does; false when nothing shows it uncovered.
@@ -934,6 +938,57 @@ protected:
         }
         return entry;
     }
+    // From the entry screen by its play button, looked at while searching and paired, into a
+    // duel against the server's robot, which plays on; the match, or none (a failure recorded).
+    MatchGameController* IntoADuel() {
+        UIMatchPVPPlay* entry = EntryWithGiftProps();
+        if (!entry || !PressButton(entry->Playbtn.get())) return nullptr;
+        EXPECT_TRUE(FramesUntil([] { return UIMatchPVPMarry::Instance() && PVPSystem::Instance().currentPvpStatus == PBNS::APPLY; }));
+        UIMatchPVPMarry* marry = UIMatchPVPMarry::Instance();
+        if (!marry) return nullptr;
+        Frames(30);
+        LookAt(marry->Root(), "matchmaking searching");
+        // The server pairs a lone applicant with its robot after its wait.
+        service_->Clock().SetOffsetMs(service_->Clock().OffsetMs() + 10'000);
+        EXPECT_TRUE(FramesUntil([&] { return marry->isPaired; }));
+        Frames(65);  // the opponent's card has come in, before the hand-over
+        if (UIMatchPVPMarry::Instance() == marry && !marry->IsClose()) LookAt(marry->Root(), "matchmaking paired");
+        if (!FramesUntil(InPvpMatch) || !FramesUntil([] { return PVPUICtr::Instance() && PVPUICtr::Instance()->isInit; })) {
+            ADD_FAILURE() << "no duel began";
+            return nullptr;
+        }
+        MatchGameController* game = MatchGameController::Instance();
+        if (!game) return nullptr;
+        game->robotAllModelCount = 1'000'000;  // the robot plays on
+        Frames(100);
+        return game;
+    }
+    // A result screen as shown now (LookAt), which hides the duel's clock under it (nothing of
+    // the HUD shows through) and keeps the summary's coin marks beside their lines, on neither
+    // player's card.
+    void LookAtResult(engine::SceneObject* root, PvpResultBase& screen, const std::string& where) {
+        LookAt(root, where);
+        engine::SceneObject* clockObj = PVPUICtr::Instance() ? checks::Named(PVPUICtr::Instance()->sceneObject(), "PvpRemaingTime") : nullptr;
+        engine::Text* clock = clockObj ? clockObj->GetComponent<engine::Text>() : nullptr;
+        ASSERT_NE(clock, nullptr) << where;
+        if (const auto at = ScreenLookTest::Shown(*clock)) {
+            const engine::Rect ink = checks::InkBox(*clock, *at);
+            bool hidden = false;
+            for (engine::Graphic* g : root->GetComponentsInChildren<engine::Graphic>())
+                hidden = hidden || (checks::Draws(*g) && g->color().a * g->canvasRendererAlpha() > 0.99f &&
+                                    ScreenLookTest::Inside(ink, *ScreenLookTest::Shown(*g)));
+            if (!hidden) findings.push_back("the duel's clock \"" + clock->text() + "\" shows through " + where);
+        }
+        if (!screen.player1UsePropInfo) return;
+        engine::SceneObject* lines = screen.player1UsePropInfo->transform()->parent()->sceneObject();
+        for (engine::Image* mark : lines->GetComponentsInChildren<engine::Image>())
+            for (const char* side : {"player1Card", "player2Card"}) {
+                engine::SceneObject* card = checks::Named(root, side);
+                const auto a = ScreenLookTest::Shown(*mark);
+                const auto b = card ? ScreenLookTest::Shown(*card->GetComponent<engine::Image>()) : std::nullopt;
+                if (a && b && ScreenLookTest::Overlap(*a, *b)) findings.push_back(where + ": a summary mark lies on " + side);
+            }
+    }
     static bool InPvpMatch() {
         return KStore::StateManager::Instance().GetStateType() == KStore::StateDefine::GAME_STATE &&
                !KStore::StateTransform::IsTransform() && MatchGameController::Instance() &&
@@ -963,37 +1018,30 @@ protected:
 };
 
 // From the menu by the player's presses into the matchmaking screen (searching, then with the
-// robot's card come in), into the duel with its counts, the opponent's combo and a long quip
-// up, and to its victory screen: no text runs into another or lies under a graphic, no line
-// begins with a closing mark, and the dialogue bubbles leave the portraits free.
+// robot's card come in), into the duel with its counts, the opponent's combo, its emote and a
+// long quip up, and to its victory screen, through its prop-use summary and the tripled claim:
+// no text runs into another or meets a picture, no line begins with a closing mark, no icon
+// is a flat stand-in, the dialogue bubbles leave the portraits free, the victory screen hides
+// the duel's clock, the summary's coins stay off the cards and the reward's coin settles
+// beside its amount.
 TEST_F(DuelWalkTest, TheMatchmakingScreenTheDuelAndItsResultShowEveryTextClear) {
-    UIMatchPVPPlay* entry = EntryWithGiftProps();
-    ASSERT_NE(entry, nullptr);
-    ASSERT_TRUE(PressButton(entry->Playbtn.get()));
-    ASSERT_TRUE(FramesUntil([] { return UIMatchPVPMarry::Instance() && PVPSystem::Instance().currentPvpStatus == PBNS::APPLY; }));
-    UIMatchPVPMarry* marry = UIMatchPVPMarry::Instance();
-    Frames(30);
-    LookAt(marry->Root(), "matchmaking searching");
-    // The server pairs a lone applicant with its robot after its wait.
-    service_->Clock().SetOffsetMs(service_->Clock().OffsetMs() + 10'000);
-    ASSERT_TRUE(FramesUntil([&] { return marry->isPaired; }));
-    Frames(65);  // the opponent's card has come in, before the hand-over
-    if (UIMatchPVPMarry::Instance() == marry && !marry->IsClose()) LookAt(marry->Root(), "matchmaking paired");
-
-    ASSERT_TRUE(FramesUntil(InPvpMatch));
-    ASSERT_TRUE(FramesUntil([] { return PVPUICtr::Instance() && PVPUICtr::Instance()->isInit; }));
-    MatchGameController* game = MatchGameController::Instance();
+    MatchGameController* game = IntoADuel();
+    ASSERT_NE(game, nullptr);
     UIMatchGame* hud = UIMatchGame::Instance();
-    ASSERT_TRUE(game && hud && hud->lianJiText);
-    game->robotAllModelCount = 1'000'000;  // the robot plays on
-    Frames(100);
+    ASSERT_TRUE(hud && hud->lianJiText);
     hud->lianJiText->SetText("x6");
     PVPUICtr::Instance()->PVPUpLianji(4);
     MatchServices::Instance().hud->ShowTextBubble("来套加蛋的煎饼果子，再加根脆", {230, 100});
+    // The opponent's card answers a prop that hit with its emote.
+    PVPUICtr::Instance()->displayExpression(true, nullptr);
     Frames(20);
-    LookAt(hud->Root(), "duel");
+    engine::Transform* cards = PVPUICtr::Instance()->transform()->Find("PVPUpUIRoot");
+    ASSERT_NE(cards, nullptr);
+    LookAt(hud->Root(), "duel", cards->sceneObject());
 
-    // The clock runs out with the player ahead: the victory screen.
+    // The clock runs out with the player ahead, who used props well: the victory screen.
+    game->successUseNum_ganrao = 2;
+    game->successfullyResistedNum = 1;
     game->levelScore = game->pairGenNumber - 1;
     game->robotAllModelCount = game->robotLevelScore + 40;
     game->robotNextSpeed = 1e6f;
@@ -1006,7 +1054,7 @@ TEST_F(DuelWalkTest, TheMatchmakingScreenTheDuelAndItsResultShowEveryTextClear) 
     Frames(60);
     // The bubbles blink: looked at while shown.
     FramesUntil([&] { return victory->player1DialogBox && victory->player1DialogBox->activeInHierarchy(); }, 10);
-    LookAt(victory->Root(), "duel victory");
+    LookAtResult(victory->Root(), *victory, "duel victory");
     for (const char* side : {"player1", "player2"}) {
         engine::Transform* card = victory->Root()->transform()->Find(std::string(side) + "Card");
         ASSERT_NE(card, nullptr) << side;
@@ -1017,6 +1065,45 @@ TEST_F(DuelWalkTest, TheMatchmakingScreenTheDuelAndItsResultShowEveryTextClear) 
         const auto b = ScreenLookTest::Shown(*engine::RectTransform::Of(bubble));
         if (a && b && ScreenLookTest::Overlap(*a, *b)) findings.push_back(std::string("the bubble covers the portrait of ") + side);
     }
+    // The tripled claim, its video watched: the reward counts up and settles, the coins fly.
+    ASSERT_TRUE(FramesUntil([&] { return victory->claimsOpen; }));
+    Frames(30);
+    LookAtResult(victory->Root(), *victory, "duel victory summary");
+    SDKManager::Instance().adVideoClickTime = 0;
+    ASSERT_TRUE(PressButton(victory->Multiple3GetBtn.get()));
+    if (ADVCallBackEvent::videoCallBack) ADVCallBackEvent::videoCallBack();
+    ASSERT_TRUE(FramesUntil([&] { return victory->isGetCoin && victory->BtnPanel && victory->BtnPanel->activeInHierarchy(); }));
+    Frames(240);  // the count, the icon settling and the coins' flight to the counter
+    LookAt(victory->Root(), "duel victory claimed");
+    // The reward's coin is back beside its amount, clear of the trophy change.
+    for (engine::Graphic* g : {static_cast<engine::Graphic*>(victory->middleTrophyImage.get()),
+                               static_cast<engine::Graphic*>(victory->trophyChangeNum.get())}) {
+        const auto coin = ScreenLookTest::Shown(*victory->middleCoinImage), other = ScreenLookTest::Shown(*g);
+        if (coin && other && ScreenLookTest::Overlap(*coin, *other))
+            findings.push_back("the reward's coin lies on " + g->sceneObject()->name());
+    }
+    EXPECT_TRUE(findings.empty()) << findings.size() << " findings:" << Findings();
+}
+
+// A duel the robot wins on time, the player having used props well: its failure screen with
+// the summary's lines shows every text clear, hides the duel's clock and keeps the lines'
+// marks off the cards.
+TEST_F(DuelWalkTest, ALostDuelsResultShowsEveryTextClear) {
+    MatchGameController* game = IntoADuel();
+    ASSERT_NE(game, nullptr);
+    game->successUseNum_ganrao = 2;
+    game->successfullyResistedNum = 1;
+    game->levelScore = 0;
+    game->robotAllModelCount = game->robotLevelScore + 1;
+    game->robotNextSpeed = 1e6f;
+    game->currentTime = 0;
+    UIMatchPVPFailure* failure = nullptr;
+    ASSERT_TRUE(FramesUntil([&] {
+        failure = UIMatchPVPFailure::Instance();
+        return failure && !failure->IsClose() && failure->shownCards.size() == 2;
+    }));
+    Frames(60);  // the last line has popped in
+    LookAtResult(failure->Root(), *failure, "duel failure");
     EXPECT_TRUE(findings.empty()) << findings.size() << " findings:" << Findings();
 }
 

@@ -4,6 +4,7 @@
 // shows. Also the duel cards' portraits and the HUD's rising combo numbers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -113,6 +114,30 @@ TEST_F(ResultScreens, TheSummaryPaysItsBonusWithCoinsAndTheClaimFliesTheGoldHome
     EXPECT_FALSE(v->GetBtnPanel->activeSelf());
     EXPECT_TRUE(v->OnceAgainBtn->IsInteractable());
     EXPECT_TRUE(v->ReturnBtn->IsInteractable());
+}
+
+// A friend-room victory centres its gold part, the trophy texts hidden: 获得, the coin and its
+// amount side by side, before and after the tripled claim's rise and return of the coin.
+TEST_F(ResultScreens, AFriendRoomVictoryShowsItsGoldPartCentred) {
+    PVPSystem::Instance().isTeam = true;
+    UIMatchPVPVictory* v = OpenVictory(40);
+    ASSERT_TRUE(v && v->GetText && v->middleCoinImage && v->GetGoldNum && v->trophyChangeNum);
+    v->SetMyData();
+    const auto row = [&](const char* when) {
+        const float label = v->GetText->transform()->localPosition().x, coin = v->middleCoinImage->transform()->localPosition().x,
+                    amount = v->GetGoldNum->transform()->localPosition().x;
+        EXPECT_LT(label, coin) << when;
+        EXPECT_LT(coin, amount) << when;
+        EXPECT_LT(amount - coin, 120) << when << ": the amount stands apart from its coin";
+        EXPECT_LT(std::abs(label + amount), 60) << when << ": the row is not centred";
+    };
+    row("at the fill-in");
+    EXPECT_FALSE(v->trophyChangeNum->transform()->parent()->sceneObject()->activeSelf());
+    v->claimsOpen = true;
+    v->TripledReward();
+    Frames(100);
+    EXPECT_EQ(v->GetGoldNum->text(), "+120");
+    row("after the tripled claim");
 }
 
 // Outside friend rooms ten trophies fly half a second after the fill-in while the score
