@@ -226,8 +226,11 @@ void UIMatchMain::DoUpdate(int) {
         Show(MyPositionBtn.get(), true);
         Show(BackToTopBtn.get(), p <= 0.935f);
     }
+    // Any key, button or finger that went down this frame hides the skin label.
     bool touched = engine::Input::GetMouseButtonDown(0);
     for (const auto& t : engine::Input::Touches()) touched = touched || t.phase == engine::TouchPhase::Began;
+    for (int k = 1; !touched && k < static_cast<int>(engine::KeyCode::Count); ++k)
+        touched = engine::Input::GetKeyDown(static_cast<engine::KeyCode>(k));
     if (touched) HideSkinInfo();
     if (refreshRankTime >= 0) refreshRankTime -= engine::Time::deltaTime();
     if (refreshRankTime < 0) {
@@ -411,7 +414,7 @@ void UIMatchMain::ShareBtnClick() {
     Sound(3);
     auto row = CSVShare::GetShare(engine::Random::Range(1001, 1008));
     if (!row) return;
-    SDKManager::Instance().CurrentVeskSDK().ShareMessage(row->title(), row->content(), row->imgUrl(), "", nullptr, 0);
+    SDKManager::Instance().CurrentVeskSDK().ShareMessage(row, "", nullptr, 0);
 }
 
 void UIMatchMain::CreateShortcutBtnClick() { Sound(3); }
