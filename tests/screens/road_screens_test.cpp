@@ -11,6 +11,8 @@
 
 #include "core/AppManager.h"
 #include "engine/DateTime.h"
+#include "engine/Input.h"
+#include "engine/Object.h"
 #include "engine/Random.h"
 #include "engine/Transform.h"
 #include "engine/ui/Graphic.h"
@@ -178,6 +180,30 @@ TEST_F(RoadScreensTest, TheMenuButtonsFollowTheNewPlayerRule) {
 }
 
 // The reset countdown counts to 00:00 of UTC+8 on the server's clock, wherever the phone is.
+// The dish's name label over the menu goes with the next key, button or finger that goes down.
+TEST_F(RoadScreensTest, AKeyButtonOrFingerGoingDownHidesTheSkinLabel) {
+    UIMatchMain* menu = UIManager::Instance()->OpenUI<UIMatchMain>();
+    ASSERT_TRUE(menu && menu->skinInfo);
+    engine::SceneObject* dish = engine::SceneObject::Create("dish");
+    const std::vector<std::pair<const char*, std::function<void(bool)>>> presses = {
+        {"key", [](bool down) { engine::Input::QueueKey(engine::KeyCode::Space, down); }},
+        {"mouse", [](bool down) { engine::Input::QueueMouseButton(0, down); }},
+        {"finger", [](bool down) {
+             engine::Input::QueueTouch(1, down ? engine::TouchPhase::Began : engine::TouchPhase::Ended, {10, 10});
+         }}};
+    for (const auto& [name, press] : presses) {
+        SCOPED_TRACE(name);
+        menu->SetSkinInfo(dish->transform(), "红烧狮子头", {}, {});
+        Frames(1);
+        ASSERT_TRUE(menu->skinInfo->sceneObject()->activeSelf());
+        press(true);
+        Frames(2);
+        EXPECT_FALSE(menu->skinInfo->sceneObject()->activeSelf());
+        press(false);
+        Frames(2);
+    }
+}
+
 TEST_F(RoadScreensTest, TheResetCountdownFollowsTheServersDayOutsideUtc8) {
     engine::DateTime::SetLocalZone(engine::TimeSpan::FromHours(-5));
     // 2026-03-01 15:59:58 UTC = 23:59:58 in UTC+8.
