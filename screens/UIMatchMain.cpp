@@ -127,8 +127,7 @@ void UIMatchMain::RefreshButton() {
     ++refreshCount;
     engine::Log::Info("主界面刷新按钮");
     // The server's day, the one the reset countdown counts to, not the phone's.
-    const ServerClock::MonthDay today = ServerClock::Utc8Date();
-    if (TitleTime) TitleTime->SetText(engine::Format("{0}月{1}日", today.month, today.day));
+    if (TitleTime) TitleTime->SetText(ServerClock::Utc8DateText());
     if (TitleText) TitleText->SetText(ScreenUtil::Text(40001));
     const PlayeData& p = PlayeData::Instance();
     const bool cleared = p.TodayPassCountCommon > 0;
