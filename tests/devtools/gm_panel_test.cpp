@@ -1,8 +1,6 @@
 // The GM panel over its packaged template, outside a match.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "devtools/DevEntry.h"
 #include "devtools/UIMatchGM.h"
 #include "engine/Input.h"
@@ -14,7 +12,7 @@
 #include "player/SkinSystem.h"
 #include "screens/ScreenOpeners.h"
 #include "screens/UIMatchMoreMode.h"
-#include "tables/CSVTables.h"
+#include "tests/support/ModeDays.h"
 #include "tests/support/RuntimeTest.h"
 #include "ui/MessageManager.h"
 #include "ui/UIManager.h"
@@ -145,13 +143,7 @@ TEST_F(GMPanelTest, AFieldThatDoesNotParseChangesNothingAndMissingPiecesSayWhatI
 // mode card on a day it is closed, and the hell card before any level was won.
 TEST_F(GMPanelTest, ThePermanentUnlockingSwitchOpensTheClosedModeCards) {
     PlayeData& p = PlayeData::Instance();
-    auto config = CSVGame_config::GetGame_config(1);
-    ASSERT_TRUE(config);
-    int closedDay = -1;
-    for (int d = 0; d < 7 && closedDay < 0; ++d)
-        if (std::find(config->fruitsModeOpenInWeek.begin(), config->fruitsModeOpenInWeek.end(), d) ==
-            config->fruitsModeOpenInWeek.end())
-            closedDay = d;
+    const int closedDay = engine::testing::FruitsClosedDay();
     ASSERT_GE(closedDay, 0);
     p.dayOfTheWeek = closedDay;
     p.PassCountCommon = 0;

@@ -38,6 +38,7 @@
 #include "screens/UIMatchResults.h"
 #include "screens/UIMatchSkinGift.h"
 #include "tables/CSVTables.h"
+#include "tests/support/ModeDays.h"
 #include "tests/support/RuntimeTest.h"
 #include "tests/support/TableOverride.h"
 #include "ui/MessageManager.h"
@@ -252,13 +253,7 @@ TEST_F(RoadPopupsTest, ARefusedHellGoldEditReleasesTheStartAndSaysWhy) {
 
 TEST_F(RoadPopupsTest, TheMoreModesCardsInListOrderAndTheirWeekdayLocks) {
     PlayeData& p = PlayeData::Instance();
-    auto config = CSVGame_config::GetGame_config(1);
-    ASSERT_TRUE(config);
-    int closedDay = -1;
-    for (int d = 0; d < 7 && closedDay < 0; ++d)
-        if (std::find(config->fruitsModeOpenInWeek.begin(), config->fruitsModeOpenInWeek.end(), d) ==
-            config->fruitsModeOpenInWeek.end())
-            closedDay = d;
+    const int closedDay = engine::testing::FruitsClosedDay();
     ASSERT_GE(closedDay, 0);
     p.dayOfTheWeek = closedDay;
     UIMatchMoreMode* more = UIManager::Instance()->OpenUI<UIMatchMoreMode>();
@@ -277,7 +272,7 @@ TEST_F(RoadPopupsTest, TheMoreModesCardsInListOrderAndTheirWeekdayLocks) {
     fruits->UnlockBtn->onClick.Invoke();
     EXPECT_EQ(Tips(), std::vector<std::string>{"玩法暂未开启"});
     // Cleared today: "已通关" and the countdown; play toasts "等待重置".
-    p.dayOfTheWeek = config->fruitsModeOpenInWeek.front();
+    p.dayOfTheWeek = CSVGame_config::GetGame_config(1)->fruitsModeOpenInWeek.front();
     p.fruitsModePassCount = 1;
     more->RefreshMoreMode(true);
     EXPECT_TRUE(Shown(fruits->playBtn.get()));
