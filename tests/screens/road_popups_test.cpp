@@ -281,6 +281,35 @@ TEST_F(RoadPopupsTest, TheMoreModesCardsInListOrderAndTheirWeekdayLocks) {
     EXPECT_EQ(Tips().back(), "等待重置");
 }
 
+// Each card's colours: the title's, and the outline of its info line, and of its explanation
+// line on the fruits, shoes and western-food cards.
+TEST_F(RoadPopupsTest, TheModeCardsTakeTheirTitleAndOutlineColours) {
+    UIMatchMoreMode* more = UIManager::Instance()->OpenUI<UIMatchMoreMode>();
+    ASSERT_NE(more, nullptr);
+    auto rgb = [](int r, int g, int b) {
+        return engine::Color::FromBytes(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), 255);
+    };
+    auto outline = [](const engine::Ref<engine::Text>& t) {
+        return t ? t->sceneObject()->GetComponent<engine::Outline>() : nullptr;
+    };
+    struct Look {
+        GameType mode;
+        engine::Color info, title;
+        bool explain;
+    };
+    for (const Look& l : {Look{GameType::FruitsMode, rgb(118, 54, 191), rgb(127, 65, 180), true},
+                          Look{GameType::ShoesMode, rgb(151, 44, 130), rgb(202, 71, 163), true},
+                          Look{GameType::WFoodMode, rgb(178, 86, 25), rgb(214, 99, 43), true},
+                          Look{GameType::HellMode, rgb(178, 86, 25), rgb(214, 99, 43), false}}) {
+        SCOPED_TRACE(static_cast<int>(l.mode));
+        MatchModeObj* card = more->CardOf(l.mode);
+        ASSERT_TRUE(card && card->title && outline(card->info) && outline(card->explain));
+        EXPECT_EQ(card->title->color(), l.title);
+        EXPECT_EQ(outline(card->info)->effectColor, l.info);
+        EXPECT_EQ(outline(card->explain)->effectColor == l.info, l.explain);
+    }
+}
+
 // The unlimited-time card by the count the server holds: above 0 playable ("1"), 0 the ad
 // state, below 0 spent (grey, "0", the countdown to the server's midnight), whose end shows
 // the ad group without asking the server again.
