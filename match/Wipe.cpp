@@ -64,8 +64,8 @@ bool Wipe::SetUp() {
 }
 
 void Wipe::Update() {
-#ifndef NDEBUG
-    // Testers re-arm the overlay with the key 8.
+#ifdef PAIRTABLE_DEVTOOLS
+    // Testers re-arm the overlay with the key 8, where the developer tools are built.
     if (engine::Input::GetKeyDown(engine::KeyCode::Alpha8)) WipeInit();
 #endif
 }

@@ -42,7 +42,6 @@ public:
     // The unlocked icons were restored since the start or the last daily reset.
     static inline bool isDone = false;
 
-    static bool Lockable(EWindows w) { return w == EWindows::MoreGame || w == EWindows::PVP || w == EWindows::Rank; }
     // The tester switch, honoured only where the developer tools are built.
     static bool PermanentUnlocking();
     Tab& TabOf(EWindows w) { return tabs[static_cast<size_t>(static_cast<int>(w) - 1)]; }

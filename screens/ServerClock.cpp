@@ -4,6 +4,7 @@
 
 #include "core/AppManager.h"
 #include "engine/DateTime.h"
+#include "engine/Format.h"
 #include "player/CommonSystem.h"
 #include "player/PlayeData.h"
 
@@ -28,6 +29,11 @@ MonthDay Utc8Date() {
     const auto date = engine::DateTime::Epoch1970(engine::DateTimeKind::Utc).AddSeconds(shifted);
     if (!date) return {};
     return {date->Month(), date->Day()};
+}
+
+std::string Utc8DateText() {
+    const MonthDay today = Utc8Date();
+    return engine::Format("{0}月{1}日", today.month, today.day);
 }
 
 }  // namespace ServerClock

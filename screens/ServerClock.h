@@ -3,6 +3,7 @@
 // the frame clock, and the UTC+8 day it falls in. Before the first server-time reply the
 // device's UTC clock stands in.
 #include <cstdint>
+#include <string>
 
 namespace ServerClock {
 // Seconds since 1970-01-01 UTC of the server's clock.
@@ -17,4 +18,6 @@ struct MonthDay {
     int month = 1, day = 1;
 };
 MonthDay Utc8Date();
+// That date as the screens' headers show it: "{0}月{1}日".
+std::string Utc8DateText();
 }  // namespace ServerClock

@@ -127,8 +127,7 @@ void UIMatchMain::RefreshButton() {
     ++refreshCount;
     engine::Log::Info("主界面刷新按钮");
     // The server's day, the one the reset countdown counts to, not the phone's.
-    const ServerClock::MonthDay today = ServerClock::Utc8Date();
-    if (TitleTime) TitleTime->SetText(engine::Format("{0}月{1}日", today.month, today.day));
+    if (TitleTime) TitleTime->SetText(ServerClock::Utc8DateText());
     if (TitleText) TitleText->SetText(ScreenUtil::Text(40001));
     const PlayeData& p = PlayeData::Instance();
     const bool cleared = p.TodayPassCountCommon > 0;
@@ -226,8 +225,11 @@ void UIMatchMain::DoUpdate(int) {
         Show(MyPositionBtn.get(), true);
         Show(BackToTopBtn.get(), p <= 0.935f);
     }
+    // Any key, button or finger that went down this frame hides the skin label.
     bool touched = engine::Input::GetMouseButtonDown(0);
     for (const auto& t : engine::Input::Touches()) touched = touched || t.phase == engine::TouchPhase::Began;
+    for (int k = 1; !touched && k < static_cast<int>(engine::KeyCode::Count); ++k)
+        touched = engine::Input::GetKeyDown(static_cast<engine::KeyCode>(k));
     if (touched) HideSkinInfo();
     if (refreshRankTime >= 0) refreshRankTime -= engine::Time::deltaTime();
     if (refreshRankTime < 0) {
@@ -411,7 +413,7 @@ void UIMatchMain::ShareBtnClick() {
     Sound(3);
     auto row = CSVShare::GetShare(engine::Random::Range(1001, 1008));
     if (!row) return;
-    SDKManager::Instance().CurrentVeskSDK().ShareMessage(row->title(), row->content(), row->imgUrl(), "", nullptr, 0);
+    SDKManager::Instance().CurrentVeskSDK().ShareMessage(row, "", nullptr, 0);
 }
 
 void UIMatchMain::CreateShortcutBtnClick() { Sound(3); }

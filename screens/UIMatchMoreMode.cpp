@@ -1,6 +1,7 @@
 #include "screens/UIMatchMoreMode.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/AppManager.h"
 #include "core/AssetManager.h"
@@ -63,7 +64,10 @@ engine::SceneObject* MatchModeObj::PlayChild(int i) const {
 
 // The countdown runs to the next 00:00 of UTC+8 on the server's clock.
 void MatchModeObj::RemainingTimeInit() {
-    remainingTime = static_cast<float>(ServerClock::SecondsToNextUtc8Midnight());
+    const double now = ServerClock::NowUtcSeconds();
+    const double next = std::floor(now) + ServerClock::SecondsToNextUtc8Midnight();
+    nextZeroTime = engine::DateTime::Epoch1970(engine::DateTimeKind::Utc).AddSeconds(next).value_or(engine::DateTime());
+    remainingTime = static_cast<float>(next - now);
     isRemainingTimeInit = true;
 }
 
@@ -239,7 +243,7 @@ void UIMatchMoreMode::BuildModeCard(GameType mode) {
         Show(card->explain.get(), true);
     }
     const bool modeCard = mode != GameType::HellMode;
-    for (engine::Text* t : {card->info.get(), modeCard && look->explainId ? card->explain.get() : nullptr})
+    for (engine::Text* t : {card->info.get(), modeCard ? card->explain.get() : nullptr})
         if (t)
             if (auto* outline = t->sceneObject()->GetComponent<engine::Outline>()) outline->effectColor = look->infoColor;
     if (card->title) card->title->SetColor(look->titleColor);

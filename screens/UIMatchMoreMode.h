@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/GameType.h"
+#include "engine/DateTime.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
@@ -29,6 +30,8 @@ public:
     bool isUpdateRemaining = false;
     bool isRemainingTimeInit = false;
     bool isFruitsMode = false;
+    // The next 00:00 of UTC+8 on the server's clock (a UTC instant), and the seconds left to it.
+    engine::DateTime nextZeroTime;
     float remainingTime = 0;
     std::vector<std::string> ruleLines;
 

@@ -21,6 +21,7 @@
 #include "player/PlayerSystem.h"
 #include "screens/MatchSetUps.h"
 #include "screens/ScreenUtil.h"
+#include "screens/ServerClock.h"
 #include "screens/UIMatchMoreMode.h"
 #include "screens/UIMatchMain.h"
 #include "screens/ScreenOpeners.h"
@@ -106,8 +107,8 @@ void UIMatchPlay::DoStart() {
     FX_xingxingtuowei = b->Widget<engine::SceneObject>("FX_xingxingtuowei");
     vfxRoot = b->Widget<engine::SceneObject>("vfxRoot");
 
-    const engine::DateTime now = engine::DateTime::Now();
-    const std::string date = engine::Format("{0}月{1}日", now.Month(), now.Day());
+    // The server's day, the one the main menu heads and the daily reset follow.
+    const std::string date = ServerClock::Utc8DateText();
     if (Title) Title->SetText(date);
     if (BaoZhuTitle) BaoZhuTitle->SetText(date);
     const std::string difficulty = ScreenUtil::Text(40006);

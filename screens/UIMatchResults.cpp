@@ -280,7 +280,7 @@ void UIMatchVictory::RefreshInterface() {
     if (!IsPanelMode(mode)) return;
     Show(panel.NormalRoot.get(), true);
     if (panel.normalReturnBtn) {
-        const bool locked = !UIMatchSelectSkin::DrawableSkins().empty();
+        const bool locked = UIMatchSelectSkin::AnyDrawableSkin();
         engine::Transform* t = panel.normalReturnBtn->sceneObject()->transform();
         if (t->childCount() > 0)
             if (auto* label = t->GetChild(0)->sceneObject()->GetComponent<engine::Text>())
@@ -333,7 +333,7 @@ void UIMatchVictory::OpenSelectSkin(int returnType) {
 
 void UIMatchVictory::OnNormalReturnBtnClick() {
     const GameType mode = MatchGameController::gameType;
-    const bool locked = !UIMatchSelectSkin::DrawableSkins().empty();
+    const bool locked = UIMatchSelectSkin::AnyDrawableSkin();
     if (locked && mode != GameType::UnlimitedTime) {
         switch (mode) {
             case GameType::Main: OpenSelectSkin(1); return;

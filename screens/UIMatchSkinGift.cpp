@@ -48,13 +48,10 @@ void UIMatchSelectSkin::DoStart() {
     if (!toggleSkinIds.empty()) SkinId = toggleSkinIds.front();
 }
 
-std::vector<std::pair<int, int>> UIMatchSelectSkin::DrawableSkins() {
-    std::vector<std::pair<int, int>> pool;
-    for (SkinData* s : SkinSystem::Instance().HaveAllTiaozhanSkin()) {
-        auto row = s ? CSVSkin::GetSkin(s->skinId) : nullptr;
-        if (row && row->challengeSkinWeight() > 0) pool.emplace_back(s->skinId, row->challengeSkinWeight());
-    }
-    return pool;
+bool UIMatchSelectSkin::AnyDrawableSkin() {
+    for (SkinData* s : SkinSystem::Instance().HaveAllTiaozhanSkin())
+        if (auto row = s ? CSVSkin::GetSkin(s->skinId) : nullptr; row && row->challengeSkinWeight() > 0) return true;
+    return false;
 }
 
 void UIMatchSelectSkin::InitToggle() {

@@ -2,7 +2,6 @@
 // The challenge skins a won level gives while some are still locked: the choice of up to four
 // locked challenge skins drawn by weight, and the skin-obtained popup that then leads back to
 // the screen the victory came from.
-#include <utility>
 #include <vector>
 
 #include "engine/Ref.h"
@@ -25,9 +24,9 @@ public:
     int SkinId = 0;
     int returnType = 0;
 
-    // The locked challenge skins that can be drawn (positive weight), as (skin id, weight):
-    // a won level offers the choice only while there is one.
-    static std::vector<std::pair<int, int>> DrawableSkins();
+    // Some locked challenge skin can be drawn (has a positive weight): a won level offers the
+    // choice only then, so that no choice is ever empty.
+    static bool AnyDrawableSkin();
     // Every drawable skin, drawn once each in a weighted order; the first four are offered.
     void InitToggle();
     void GetBtnClick();

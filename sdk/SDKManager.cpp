@@ -84,6 +84,8 @@ VeskSDKBase& SDKManager::CurrentVeskSDK() {
     return *_CurrentVeskSDK;
 }
 
+void SDKManager::SetCurrentVeskSDK(std::unique_ptr<VeskSDKBase> sdk) { _CurrentVeskSDK = std::move(sdk); }
+
 bool SDKManager::IsSDKInitSuccess() {
     SDKManager& m = Instance();
     return m._CurrentVeskSDK && m._CurrentVeskSDK->IsSdkInitialized();

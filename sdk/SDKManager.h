@@ -36,6 +36,8 @@ public:
     static constexpr std::int64_t kLoadDebounceTicks = 30'000'000;   // 3 s
 
     VeskSDKBase& CurrentVeskSDK();
+    // Puts another variant in place of the one in use (a test scripts the SDK's answers so).
+    void SetCurrentVeskSDK(std::unique_ptr<VeskSDKBase> sdk);
     static bool IsSDKInitSuccess();
 
     void Init_Awake();

@@ -16,7 +16,9 @@ void UITrail::OnEnable() {
 
 void UITrail::LateUpdate() {
     const float now = engine::Time::time();
-    passed_.emplace_back(now, transform()->position());
+    // A frame that took no time (a paused game) moves the newest place instead of adding one.
+    if (!passed_.empty() && passed_.back().first >= now) passed_.back().second = transform()->position();
+    else passed_.emplace_back(now, transform()->position());
     const float oldest = now - spacing * static_cast<float>(points.size());
     // Keep one place older than the tail's end, to place the end between two.
     while (passed_.size() > 2 && passed_[1].first <= oldest) passed_.pop_front();

@@ -11,6 +11,8 @@
 #include "player/PlayerNet.h"
 #include "player/SkinSystem.h"
 #include "screens/ScreenOpeners.h"
+#include "screens/UIMatchMoreMode.h"
+#include "tests/support/ModeDays.h"
 #include "tests/support/RuntimeTest.h"
 #include "ui/MessageManager.h"
 #include "ui/UIManager.h"
@@ -135,6 +137,31 @@ TEST_F(GMPanelTest, AFieldThatDoesNotParseChangesNothingAndMissingPiecesSayWhatI
     Click("CloseBtn");
     Frames(1);
     EXPECT_FALSE(UIManager::Instance()->IsHasUI(EUIType::UIMatchGM));
+}
+
+// The panel's unlock switch opens every mode card in a build with the developer tools: a
+// mode card on a day it is closed, and the hell card before any level was won.
+TEST_F(GMPanelTest, ThePermanentUnlockingSwitchOpensTheClosedModeCards) {
+    PlayeData& p = PlayeData::Instance();
+    const int closedDay = engine::testing::FruitsClosedDay();
+    ASSERT_GE(closedDay, 0);
+    p.dayOfTheWeek = closedDay;
+    p.PassCountCommon = 0;
+    p.AllPassCountHellMode = 0;
+    for (bool unlocked : {false, true}) {
+        SCOPED_TRACE(unlocked);
+        if (unlocked) Click("PermanentUnlockingBtn");
+        UIMatchMoreMode* more = UIManager::Instance()->OpenUI<UIMatchMoreMode>();
+        ASSERT_NE(more, nullptr);
+        for (GameType mode : {GameType::FruitsMode, GameType::HellMode}) {
+            MatchModeObj* card = more->CardOf(mode);
+            ASSERT_TRUE(card && card->playBtn && card->UnlockBtn) << static_cast<int>(mode);
+            EXPECT_EQ(card->playBtn->sceneObject()->activeSelf(), unlocked) << static_cast<int>(mode);
+            EXPECT_EQ(card->UnlockBtn->sceneObject()->activeSelf(), !unlocked) << static_cast<int>(mode);
+        }
+        more->Close();
+        Frames(2);
+    }
 }
 
 TEST(GMEntryTest, F10OpensThePanelThroughTheScreenManager) {

@@ -15,6 +15,7 @@
 #include "player/ItemManager.h"
 #include "player/RewardObj.h"
 #include "screens/UIMatchPopups.h"
+#include "ui/UIManager.h"
 
 namespace e2e {
 namespace {
@@ -70,23 +71,28 @@ TEST_F(ItemsReceivedPictureTest, EveryRewardCellOfTheGrantIsDrawnInsideTheRow) {
 TEST_F(ItemsReceivedPictureTest, ClosingThePopupInTheMenuSendsEveryRewardIconToTheItemsSpot) {
     ItemFlyManager* fly = ItemFlyManager::Instance();
     ASSERT_NE(fly, nullptr) << "the menu scene holds no flying icons";
-    const std::vector<engine::SceneObject*> cells = Grant({{10001, 50, "50"}, {80001, 1, "摇一摇"}});
-    ASSERT_EQ(cells.size(), 2u);
-    UIMatchGetItem* popup = UIMatchGetItem::Instance();
-    ASSERT_TRUE(popup && popup->CloseBtn);
     auto flying = [fly] {
         std::vector<ItemFlyObj*> out;
         for (ItemFlyObj* icon : fly->sceneObject()->GetComponentsInChildren<ItemFlyObj>())
             if (icon->sceneObject() != fly->itemFlyObj.get()) out.push_back(icon);
         return out;
     };
-    popup->CloseBtn->onClick.Invoke();
-    Frames(1);
-    const std::vector<ItemFlyObj*> icons = flying();
-    ASSERT_EQ(icons.size(), 2u);
-    for (ItemFlyObj* icon : icons) EXPECT_NE(icon->image->sprite(), nullptr) << "an icon without its reward's picture";
-    Frames(30);
-    EXPECT_TRUE(flying().empty()) << "the icons are gone half a second later";
+    // Both buttons close the popup and launch the icons.
+    for (const char* button : {"CloseBtn", "ConfirmBtn"}) {
+        SCOPED_TRACE(button);
+        const std::vector<engine::SceneObject*> cells = Grant({{10001, 50, "50"}, {80001, 1, "摇一摇"}});
+        ASSERT_EQ(cells.size(), 2u);
+        UIMatchGetItem* popup = UIMatchGetItem::Instance();
+        ASSERT_TRUE(popup && popup->CloseBtn && popup->ConfirmBtn);
+        (std::string(button) == "CloseBtn" ? popup->CloseBtn : popup->ConfirmBtn)->onClick.Invoke();
+        Frames(1);
+        const std::vector<ItemFlyObj*> icons = flying();
+        ASSERT_EQ(icons.size(), 2u);
+        for (ItemFlyObj* icon : icons) EXPECT_NE(icon->image->sprite(), nullptr) << "an icon without its reward's picture";
+        EXPECT_FALSE(UIManager::Instance()->IsHasUI(EUIType::UIMatchGetItem));
+        Frames(30);
+        EXPECT_TRUE(flying().empty()) << "the icons are gone half a second later";
+    }
 }
 
 TEST_F(ItemsReceivedPictureTest, ASingleItemsNameReadsUnderItsIconInsideItsFrame) {

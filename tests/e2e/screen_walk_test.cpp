@@ -1381,9 +1381,9 @@ TEST_F(DuelWalkTest, AShopVideoPaysOnceForQuickTapsAndNothingTheServerDidNotTake
     EXPECT_EQ(UIMatchShop::Instance()->MoneyText->text(), std::to_string(gold + amount));
 }
 
-// One day for the menu's date, its reset countdown and the modes' open weekdays: the server's
-// (UTC+8), also on a phone in another zone: at 01:38 in UTC+8 a phone in UTC is still on
-// the day before.
+// One day for the menu's date, its reset countdown, the modes' open weekdays and the
+// level start's date: the server's (UTC+8), also on a phone in another zone: at 01:38 in
+// UTC+8 a phone in UTC is still on the day before.
 TEST_F(DuelWalkTest, TheMenusDateItsResetAndTheModesWeekdayFollowTheServersDay) {
     engine::DateTime::SetLocalZone(engine::TimeSpan());
     // The next 17:38 UTC (01:38 UTC+8), within the login tokens' day.
@@ -1403,6 +1403,9 @@ TEST_F(DuelWalkTest, TheMenusDateItsResetAndTheModesWeekdayFollowTheServersDay) 
     EXPECT_EQ(PlayeData::Instance().dayOfTheWeek, static_cast<int>((day + 4) % 7)) << "the modes open on another day";
     EXPECT_EQ(menu->TitleTime->text(), std::to_string(date->Month()) + "月" + std::to_string(date->Day()) + "日");
     EXPECT_TRUE(menu->ResetCountdown->text().starts_with("22:2")) << menu->ResetCountdown->text();
+    menu->PlayBtnClick();
+    ASSERT_TRUE(FramesUntil([] { return UIMatchPlay::Instance() && UIMatchPlay::Instance()->Title; }));
+    EXPECT_EQ(UIMatchPlay::Instance()->Title->text(), menu->TitleTime->text()) << "the level start heads another day";
     engine::DateTime::SetLocalZone(std::nullopt);
 }
 

@@ -38,7 +38,9 @@
 #include "screens/UIMatchResults.h"
 #include "screens/UIMatchSkinGift.h"
 #include "tables/CSVTables.h"
+#include "tests/support/ModeDays.h"
 #include "tests/support/RuntimeTest.h"
+#include "tests/support/TableOverride.h"
 #include "ui/MessageManager.h"
 #include "ui/UIManager.h"
 
@@ -251,13 +253,7 @@ TEST_F(RoadPopupsTest, ARefusedHellGoldEditReleasesTheStartAndSaysWhy) {
 
 TEST_F(RoadPopupsTest, TheMoreModesCardsInListOrderAndTheirWeekdayLocks) {
     PlayeData& p = PlayeData::Instance();
-    auto config = CSVGame_config::GetGame_config(1);
-    ASSERT_TRUE(config);
-    int closedDay = -1;
-    for (int d = 0; d < 7 && closedDay < 0; ++d)
-        if (std::find(config->fruitsModeOpenInWeek.begin(), config->fruitsModeOpenInWeek.end(), d) ==
-            config->fruitsModeOpenInWeek.end())
-            closedDay = d;
+    const int closedDay = engine::testing::FruitsClosedDay();
     ASSERT_GE(closedDay, 0);
     p.dayOfTheWeek = closedDay;
     UIMatchMoreMode* more = UIManager::Instance()->OpenUI<UIMatchMoreMode>();
@@ -276,13 +272,106 @@ TEST_F(RoadPopupsTest, TheMoreModesCardsInListOrderAndTheirWeekdayLocks) {
     fruits->UnlockBtn->onClick.Invoke();
     EXPECT_EQ(Tips(), std::vector<std::string>{"玩法暂未开启"});
     // Cleared today: "已通关" and the countdown; play toasts "等待重置".
-    p.dayOfTheWeek = config->fruitsModeOpenInWeek.front();
+    p.dayOfTheWeek = CSVGame_config::GetGame_config(1)->fruitsModeOpenInWeek.front();
     p.fruitsModePassCount = 1;
     more->RefreshMoreMode(true);
     EXPECT_TRUE(Shown(fruits->playBtn.get()));
     EXPECT_TRUE(Shown(fruits->grayImage.get()));
     fruits->playBtn->onClick.Invoke();
     EXPECT_EQ(Tips().back(), "等待重置");
+}
+
+// Each card's colours: the title's, and the outline of its info line, and of its explanation
+// line on the fruits, shoes and western-food cards.
+TEST_F(RoadPopupsTest, TheModeCardsTakeTheirTitleAndOutlineColours) {
+    UIMatchMoreMode* more = UIManager::Instance()->OpenUI<UIMatchMoreMode>();
+    ASSERT_NE(more, nullptr);
+    auto rgb = [](int r, int g, int b) {
+        return engine::Color::FromBytes(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), 255);
+    };
+    auto outline = [](const engine::Ref<engine::Text>& t) {
+        return t ? t->sceneObject()->GetComponent<engine::Outline>() : nullptr;
+    };
+    struct Look {
+        GameType mode;
+        engine::Color info, title;
+        bool explain;
+    };
+    for (const Look& l : {Look{GameType::FruitsMode, rgb(118, 54, 191), rgb(127, 65, 180), true},
+                          Look{GameType::ShoesMode, rgb(151, 44, 130), rgb(202, 71, 163), true},
+                          Look{GameType::WFoodMode, rgb(178, 86, 25), rgb(214, 99, 43), true},
+                          Look{GameType::HellMode, rgb(178, 86, 25), rgb(214, 99, 43), false}}) {
+        SCOPED_TRACE(static_cast<int>(l.mode));
+        MatchModeObj* card = more->CardOf(l.mode);
+        ASSERT_TRUE(card && card->title && outline(card->info) && outline(card->explain));
+        EXPECT_EQ(card->title->color(), l.title);
+        EXPECT_EQ(outline(card->info)->effectColor, l.info);
+        EXPECT_EQ(outline(card->explain)->effectColor == l.info, l.explain);
+    }
+}
+
+// The unlimited-time card by the count the server holds: above 0 playable ("1"), 0 the ad
+// state, below 0 spent (grey, "0", the countdown to the server's midnight), whose end shows
+// the ad group without asking the server again.
+TEST_F(RoadPopupsTest, TheUnlimitedTimeCardInItsThreeStates) {
+    std::map<std::string, std::string> store = {{"isSpecialNewPlayer", "0"}};
+    int reads = 0;
+    PlayerNet::postOverride = [&](const PlayerNet::Message& m, std::function<void(PlayerNet::Reply)> done) {
+        auto* get = dynamic_cast<const PBNS::C2SPlayerDataGet*>(&m);
+        if (!get) return done(nullptr);
+        ++reads;
+        auto reply = std::make_shared<PBNS::S2CPlayerDataGet>();
+        reply->set_datakey(get->datakey());
+        reply->set_datavalue(store[get->datakey()]);
+        done(reply);
+    };
+    struct Restore {
+        ~Restore() { PlayerNet::postOverride = nullptr; }
+    } restore;
+    UIMatchMoreMode* more = UIManager::Instance()->OpenUI<UIMatchMoreMode>();
+    ASSERT_NE(more, nullptr);
+    MatchModeObj* card = more->CardOf(GameType::UnlimitedTime);
+    ASSERT_TRUE(card && card->PlayChild(0) && card->PlayChild(1) && card->grayImage && card->advImage && card->TimeRemaining);
+    auto countText = [card] {
+        engine::Transform* t = card->PlayChild(0)->transform();
+        auto* text = t->childCount() > 2 ? t->GetChild(2)->sceneObject()->GetComponent<engine::Text>() : nullptr;
+        return text ? text->text() : std::string("?");
+    };
+    struct State {
+        const char* count;
+        bool countShown, adShown, grey;
+        const char* shownCount;
+    };
+    for (const State& c : {State{"1", true, false, false, "1"}, State{"0", false, true, false, ""},
+                           State{"-1", true, false, true, "0"}}) {
+        SCOPED_TRACE(c.count);
+        store["UnlimitedTimePlayCount"] = c.count;
+        more->RefreshUnlimitedTimeBtn(true);
+        EXPECT_EQ(Shown(card->PlayChild(0)), c.countShown);
+        EXPECT_EQ(Shown(card->PlayChild(1)), c.adShown);
+        EXPECT_EQ(Shown(card->grayImage.get()), c.grey);
+        EXPECT_EQ(card->isUpdateRemaining, c.grey) << "the countdown runs only when spent";
+        if (c.countShown) {
+            EXPECT_EQ(countText(), c.shownCount);
+        }
+        if (c.adShown) {
+            EXPECT_TRUE(Shown(card->advImage.get()));
+        }
+        EXPECT_FALSE(Shown(card->UnlockBtn.get()));
+    }
+    Frames(2);
+    ASSERT_TRUE(card->isRemainingTimeInit);
+    EXPECT_GT(card->remainingTime, 0);
+    EXPECT_LE(card->remainingTime, 86400);
+    EXPECT_EQ((card->nextZeroTime.ToUnixMilliseconds() / 1000 + 8 * 3600) % 86400, 0) << "the server's midnight";
+    EXPECT_NE(card->TimeRemaining->text().find("后重置"), std::string::npos);
+    const int readsBefore = reads;
+    card->remainingTime = 0.01f;
+    Frames(2);
+    EXPECT_FALSE(Shown(card->grayImage.get()));
+    EXPECT_FALSE(Shown(card->PlayChild(0)));
+    EXPECT_TRUE(Shown(card->PlayChild(1)));
+    EXPECT_EQ(reads, readsBefore) << "the end of the countdown asks the server nothing";
 }
 
 // A card's rule lines fill the panel, reusing the lines of an earlier opening; the panel's
@@ -322,6 +411,30 @@ TEST_F(RoadPopupsTest, TheChallengeSkinDrawTakesEachDrawableSkinOnce) {
         EXPECT_EQ(select->SkinId, select->toggleSkinIds.front());
         select->Close();
     }
+}
+
+// A locked challenge skin that can never be drawn (weight 0) offers no choice: the won
+// level's return button reads as the mode's own and leads straight back.
+TEST_F(RoadPopupsTest, AWonLevelWithOnlyUndrawableChallengeSkinsLeadsStraightBack) {
+    SkinSystem& skins = SkinSystem::Instance();
+    if (skins.data->allSkinData.empty()) skins.InitData();
+    const std::vector<SkinData*> locked = skins.HaveAllTiaozhanSkin();
+    ASSERT_FALSE(locked.empty());
+    for (size_t i = 1; i < locked.size(); ++i) locked[i]->unlock = true;
+    engine::testing::OverrideTableCells<CSVSkin>(std::to_string(locked[0]->skinId), {{"challengeSkinWeight", "0"}});
+    ASSERT_EQ(CSVSkin::GetSkin(locked[0]->skinId)->challengeSkinWeight(), 0);  // read before the screens load
+    MatchGameController::gameType = GameType::Main;
+    UIMatchVictory* v = UIManager::Instance()->OpenUI<UIMatchVictory>();
+    ASSERT_TRUE(v && v->panel.normalReturnBtn);
+    engine::Transform* back = v->panel.normalReturnBtn->sceneObject()->transform();
+    ASSERT_GT(back->childCount(), 0);
+    auto* label = back->GetChild(0)->sceneObject()->GetComponent<engine::Text>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_NE(label->text(), "继续");
+    v->OnNormalReturnBtnClick();
+    Frames(3);
+    EXPECT_FALSE(UIManager::Instance()->IsHasUI(EUIType::UIMatchSelectSkin)) << "an empty choice was opened";
+    MatchGameController::gameType = GameType::None;
 }
 
 TEST_F(RoadPopupsTest, TheItemsRowWidthFollowsTheItemCount) {

@@ -11,6 +11,10 @@
 
 #include "core/AppManager.h"
 #include "engine/DateTime.h"
+#include "engine/Input.h"
+#include "engine/Object.h"
+#include "engine/Random.h"
+#include "engine/Transform.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "match/MatchGameController.h"
@@ -64,6 +68,79 @@ TEST_F(RoadScreensTest, TheTimeTextsOfTheLevelStart) {
     EXPECT_EQ(UIMatchPlay::GetTimeNoChineseByMinutes(65), "01:05");
 }
 
+namespace {
+bool MarkOn(const engine::Ref<engine::Button>& b, int child) {
+    engine::Transform* t = b ? b->sceneObject()->transform() : nullptr;
+    return t && child < t->childCount() && t->GetChild(child)->sceneObject()->activeSelf();
+}
+UIMatchPlay* OpenLevelStart() {
+    PlayeData::Instance().CompleteTheNoviceGuide = true;  // not new: the prop panel
+    UIMatchPlay* play = UIManager::Instance()->OpenUI<UIMatchPlay>();
+    EXPECT_TRUE(play && play->GetBaoZhuBtn && play->yaoyiyaoBtn);
+    return play;
+}
+void WatchVideo() {
+    if (ADVCallBackEvent::videoCallBack) ADVCallBackEvent::videoCallBack();
+}
+}  // namespace
+
+// The level-start popup's two video props. The firecracker is held for the next match; the
+// shake prop runs 30 minutes from now, or 30 minutes past an end still running. Each star
+// lands on its button, which then shows its owned mark and takes no further press.
+TEST_F(RoadScreensTest, TheLevelStartVideosGrantTheFirecrackerAndHalfAnHourOfShake) {
+    PlayeData& p = PlayeData::Instance();
+    p.HaveBaoZhuProp = 0;
+    p.ShakeRemainingTime = 0;
+    UIMatchPlay* play = OpenLevelStart();
+    ASSERT_NE(play, nullptr);
+    EXPECT_TRUE(MarkOn(play->GetBaoZhuBtn, 1) && MarkOn(play->yaoyiyaoBtn, 1)) << "both offered";
+
+    SDKManager::Instance().adVideoClickTime = 0;
+    play->GetBaoZhuBtnRewardClick();
+    WatchVideo();
+    EXPECT_EQ(p.HaveBaoZhuProp, 1);
+    Frames(40);  // the star's 0.7 s flight
+    EXPECT_TRUE(MarkOn(play->GetBaoZhuBtn, 2));
+    EXPECT_FALSE(MarkOn(play->GetBaoZhuBtn, 1));
+    EXPECT_FALSE(play->GetBaoZhuBtn->IsInteractable());
+
+    // A fresh shake from now, then one bought while it runs extends its end.
+    for (double left : {0.0, 600.0}) {
+        SCOPED_TRACE(left);
+        const double now = PlayeData::ServerNowSeconds();
+        p.ShakeRemainingTime = left > 0 ? now + left : 0;
+        SDKManager::Instance().adVideoClickTime = 0;
+        play->GetShakePropBtnRewardClick();
+        WatchVideo();
+        EXPECT_NEAR(p.ShakeRemainingTime, now + left + 1800, 1.0);
+        Frames(40);
+        EXPECT_TRUE(MarkOn(play->yaoyiyaoBtn, 2));
+        EXPECT_FALSE(MarkOn(play->yaoyiyaoBtn, 1));
+        EXPECT_FALSE(play->yaoyiyaoBtn->IsInteractable());
+        EXPECT_TRUE(play->ShaketimeBG && play->ShaketimeBG->activeSelf());
+    }
+    p.ShakeRemainingTime = 0;
+    AppManager::isOpenSkahe = false;
+}
+
+// With both props on offer exactly one hint shows, the shake's one time in three.
+TEST_F(RoadScreensTest, TheLevelStartHintGoesToTheShakeOneTimeInThree) {
+    PlayeData::Instance().HaveBaoZhuProp = 0;
+    PlayeData::Instance().ShakeRemainingTime = 0;
+    UIMatchPlay* play = OpenLevelStart();
+    ASSERT_NE(play, nullptr);
+    engine::Random::InitState(7);
+    int shake = 0;
+    const int draws = 600;
+    for (int i = 0; i < draws; ++i) {
+        play->RefreshInterface(true);
+        const bool onShake = MarkOn(play->yaoyiyaoBtn, 3), onBaoZhu = MarkOn(play->GetBaoZhuBtn, 3);
+        ASSERT_NE(onShake, onBaoZhu) << "one hint at a time";
+        shake += onShake ? 1 : 0;
+    }
+    EXPECT_NEAR(shake, draws / 3, draws / 12);
+}
+
 TEST_F(RoadScreensTest, TheLeaderboardWindowAndMyPositionAtTheBandEdges) {
     struct Case {
         float p;
@@ -103,6 +180,30 @@ TEST_F(RoadScreensTest, TheMenuButtonsFollowTheNewPlayerRule) {
 }
 
 // The reset countdown counts to 00:00 of UTC+8 on the server's clock, wherever the phone is.
+// The dish's name label over the menu goes with the next key, button or finger that goes down.
+TEST_F(RoadScreensTest, AKeyButtonOrFingerGoingDownHidesTheSkinLabel) {
+    UIMatchMain* menu = UIManager::Instance()->OpenUI<UIMatchMain>();
+    ASSERT_TRUE(menu && menu->skinInfo);
+    engine::SceneObject* dish = engine::SceneObject::Create("dish");
+    const std::vector<std::pair<const char*, std::function<void(bool)>>> presses = {
+        {"key", [](bool down) { engine::Input::QueueKey(engine::KeyCode::Space, down); }},
+        {"mouse", [](bool down) { engine::Input::QueueMouseButton(0, down); }},
+        {"finger", [](bool down) {
+             engine::Input::QueueTouch(1, down ? engine::TouchPhase::Began : engine::TouchPhase::Ended, {10, 10});
+         }}};
+    for (const auto& [name, press] : presses) {
+        SCOPED_TRACE(name);
+        menu->SetSkinInfo(dish->transform(), "红烧狮子头", {}, {});
+        Frames(1);
+        ASSERT_TRUE(menu->skinInfo->sceneObject()->activeSelf());
+        press(true);
+        Frames(2);
+        EXPECT_FALSE(menu->skinInfo->sceneObject()->activeSelf());
+        press(false);
+        Frames(2);
+    }
+}
+
 TEST_F(RoadScreensTest, TheResetCountdownFollowsTheServersDayOutsideUtc8) {
     engine::DateTime::SetLocalZone(engine::TimeSpan::FromHours(-5));
     // 2026-03-01 15:59:58 UTC = 23:59:58 in UTC+8.
