@@ -20,7 +20,7 @@
 #include "player/PlayeData.h"
 #include "pvp/PVPSystem.h"
 #include "pvp/PVPUICtr.h"
-#include "pvp/PvpPortrait.h"
+#include "player/Portrait.h"
 #include "pvp/UIMatchPVPResults.h"
 #include "screens/ScreenOpeners.h"
 #include "sdk/ADVCallBackEvent.h"
