@@ -1,8 +1,8 @@
 #include "player/Portrait.h"
 
-#include <charconv>
 #include <cstdint>
 
+#include "core/TextParse.h"
 #include "engine/Format.h"
 #include "engine/Random.h"
 #include "engine/ui/Graphic.h"
@@ -15,18 +15,7 @@ namespace Portrait {
 
 namespace {
 
-// A strict whole number (an optional "+", digits only); none otherwise.
-bool ParseWhole(const std::string& text, int64_t& out) {
-    if (text.empty() || text.size() > 20) return false;
-    const char* first = text.data();
-    const char* last = first + text.size();
-    if (*first == '+') ++first;
-    if (first == last) return false;
-    auto [ptr, ec] = std::from_chars(first, last, out);
-    return ec == std::errc() && ptr == last;
-}
-
-bool IsBuiltin(int n) { return n >= 1 && n <= 6; }
+bool IsBuiltin(int64_t n) { return n >= 1 && n <= 6; }
 
 }  // namespace
 
@@ -34,9 +23,9 @@ std::string SourceOf(const std::string& text, bool emptyIsFirst) {
     if (text.empty()) return emptyIsFirst ? "1" : std::string();
     if (text.rfind("https://", 0) == 0) return text;
     if (text.rfind("http", 0) == 0) return "1";
-    int64_t n = 1;
-    if (!ParseWhole(text, n)) n = 1;
-    return n >= 1 && n <= 6 ? std::to_string(n) : std::string();
+    // A text that is no whole number counts as 1.
+    const int64_t n = KStore::TextParse::Int64(text).value_or(1);
+    return IsBuiltin(n) ? std::to_string(n) : std::string();
 }
 
 void Load(engine::Image* image, const std::string& text, bool emptyIsFirst, Placed placed) {

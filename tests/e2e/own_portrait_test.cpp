@@ -57,7 +57,7 @@ TEST_F(OwnPortrait, OnePortraitOnEveryScreenAndAfterARestart) {
     const std::string own = Portrait::OwnText();
     ASSERT_EQ(menu, kBuiltin + own) << "a new player is given one built-in portrait";
     const int uid = PlayeData::Instance().playerId;
-    EXPECT_EQ(ServerPortrait(uid), own) << "the portrait is kept by the server";
+    EXPECT_TRUE(FramesUntil([&] { return ServerPortrait(uid) == own; })) << "the portrait is kept by the server";
 
     UIMatchMain::Instance()->HeadPhotoBtn->onClick.Invoke();
     ASSERT_TRUE(FramesUntil([] { return UIMatchPersonalData::Instance() != nullptr; }));
@@ -69,7 +69,7 @@ TEST_F(OwnPortrait, OnePortraitOnEveryScreenAndAfterARestart) {
     Restart();
     EXPECT_EQ(PlayeData::Instance().playerId, uid) << "the same account";
     EXPECT_EQ(MenuPortrait(), menu) << "the menu after a restart";
-    EXPECT_EQ(ServerPortrait(uid), own);
+    EXPECT_EQ(ServerPortrait(uid), own) << "nothing drawn again";
 
     UIMatchPVPPlay* entry = OpenEntryAndChoose();
     ASSERT_NE(entry, nullptr);

@@ -20,7 +20,6 @@
 #include "player/PlayeData.h"
 #include "pvp/PVPSystem.h"
 #include "pvp/PVPUICtr.h"
-#include "player/Portrait.h"
 #include "pvp/UIMatchPVPResults.h"
 #include "screens/ScreenOpeners.h"
 #include "sdk/ADVCallBackEvent.h"
