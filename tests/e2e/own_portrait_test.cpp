@@ -5,6 +5,7 @@
 
 #include "PvpDuelFixture.h"
 #include "engine/assets/Texture.h"
+#include "net/NetworkManager.h"
 #include "player/Portrait.h"
 #include "screens/UIMatchMain.h"
 #include "screens/UIMatchPersonalData.h"
@@ -22,7 +23,9 @@ std::string Shown(const engine::Image* image) {
 
 class OwnPortrait : public PvpDuelFixture {
 protected:
-    // The client closed and started again on the same device against the same server.
+    // The client closed and started again on the same device against the same server. On a
+    // slow network the player's record (the player info and the stored values) comes in only
+    // after the menu has opened: those requests are held until the menu has run a while.
     void Restart() {
         engine::Application::Quit();
         engine::Runtime::Reset();
@@ -30,8 +33,26 @@ protected:
         app::ConnectLinks();
         SettingManager::serverURLOverride = "http://127.0.0.1:" + std::to_string(http_->Port());
         SaveGameController::monotonicTicks = [this] { return ticks; };
+        struct Held {
+            std::unique_ptr<PlayerNet::Message> request;
+            std::function<void(PlayerNet::Reply)> done;
+        };
+        auto held = std::make_shared<std::vector<Held>>();
+        auto send = [](const PlayerNet::Message& m, std::function<void(PlayerNet::Reply)> done) {
+            NetworkManager::Instance().HttpPost(PlayerNet::ServerUrl(), &m, std::move(done), 10);
+        };
+        PlayerNet::postOverride = [held, send](const PlayerNet::Message& m, std::function<void(PlayerNet::Reply)> done) {
+            if (!dynamic_cast<const PBNS::C2SPlayerInfo*>(&m) && !dynamic_cast<const PBNS::C2SPlayerDataGet*>(&m))
+                return send(m, std::move(done));
+            std::unique_ptr<PlayerNet::Message> copy(m.New());
+            copy->CopyFrom(m);
+            held->push_back({std::move(copy), std::move(done)});
+        };
         Boot();
-        ASSERT_TRUE(FramesUntil(InMain));
+        ASSERT_TRUE(FramesUntil([] { return InMain() && UIMatchMain::Instance(); }));
+        Frames(30);
+        PlayerNet::postOverride = nullptr;
+        for (Held& h : *held) send(*h.request, std::move(h.done));
     }
     // The menu's head photo once the player's portrait is in place.
     std::string MenuPortrait() {
@@ -67,8 +88,8 @@ TEST_F(OwnPortrait, OnePortraitOnEveryScreenAndAfterARestart) {
     UIManager::Instance()->CloseUI(EUIType::UIMatchPersonalData);
 
     Restart();
-    EXPECT_EQ(PlayeData::Instance().playerId, uid) << "the same account";
     EXPECT_EQ(MenuPortrait(), menu) << "the menu after a restart";
+    EXPECT_EQ(PlayeData::Instance().playerId, uid) << "the same account";
     EXPECT_EQ(ServerPortrait(uid), own) << "nothing drawn again";
 
     UIMatchPVPPlay* entry = OpenEntryAndChoose();
