@@ -323,6 +323,9 @@ public:
     std::shared_ptr<engine::Material> GetIceMaterial(const std::shared_ptr<engine::Material>& material,
                                                      float ElementalIntensity) const;
     // Grants prop p of the five assist props (the props' own code counts and shows it).
+    // The text-table id of a prop's name by its grant number (1 freeze .. 5 henshin); 0 for none.
+    // Every place that names one of these props takes the name from there.
+    static int PropNameText(int grant);
     void GetTargetProp(int target, std::function<void()> callback);
 
     // ---- frame and countdown ---------------------------------------------------------

@@ -58,18 +58,6 @@ constexpr PropUse kHenshin{PropType::HenshinProp, 5, &MatchGameController::hensh
                            &MatchGameController::henshinItemNum, &MatchGameController::isAdvGetHenshinProp, true,
                            true};
 
-// Text id of each prop's name by grant number.
-int PropNameText(int grant) {
-    switch (grant) {
-        case 1: return 40009;
-        case 2: return 40011;
-        case 3: return 40013;
-        case 4: return 40015;
-        case 5: return 40085;
-        default: return 0;
-    }
-}
-
 bool Contains(const std::vector<ObjRef>& list, const engine::SceneObject* o) {
     return std::any_of(list.begin(), list.end(), [&](const ObjRef& r) { return r.get() == o; });
 }
@@ -158,6 +146,17 @@ void Caught(MatchGameController& g, int pvpProp) {
 }
 
 }  // namespace
+
+int MatchGameController::PropNameText(int grant) {
+    switch (grant) {
+        case 1: return 40009;
+        case 2: return 40011;
+        case 3: return 40013;
+        case 4: return 40015;
+        case 5: return 40085;
+        default: return 0;
+    }
+}
 
 // ---- holds ---------------------------------------------------------------------------------
 

@@ -395,6 +395,15 @@ void UIMatchGame::DoStart() {
     autoFlyInPropBtn = button("autoFlyInPropBtn");
     glowPropBtn = button("glowPropBtn");
     henshinPropBtn = button("henshinPropBtn");
+    // Each prop button carries its prop's name, the one every screen gives it.
+    int grant = 1;
+    for (engine::Button* btn : {frozenPropBtn.get(), jumpPropBtn.get(), autoFlyInPropBtn.get(), glowPropBtn.get(),
+                                henshinPropBtn.get()}) {
+        engine::Transform* label = btn ? btn->transform()->Find("Name") : nullptr;
+        if (auto* t = label ? label->sceneObject()->GetComponent<engine::Text>() : nullptr)
+            t->SetText(LanguageManager::GetTextById(MatchGameController::PropNameText(grant)));
+        ++grant;
+    }
     timeText = text("TimeText");
     frozenPropNum = text("FrozenPropNum");
     jumpPropNum = text("JumpPropNum");

@@ -26,7 +26,10 @@ public:
     std::string nickName;
     std::string showIconUrl;
     int playerShowIconId = 0;
+    // Whether the player info and the chosen built-in number have been read since start.
+    bool showIconUrlRead = false, playerShowIconIdRead = false;
     std::shared_ptr<engine::Sprite> mtSprite;
+    std::string mtSpriteSource;  // the portrait text `mtSprite` shows
     int provinceId = 0;
     int nextDayProvinceId = 0;
     int provinceRank = 0;

@@ -233,6 +233,7 @@ void PlayerSystem::CopyPlayerInfo(const PBNS::PlayerInfo& info) {
     p.canChangeProvince = info.canchangeprovince();
     p.nickName = info.showinfo().showname();
     p.showIconUrl = info.showinfo().showiconurl();
+    p.showIconUrlRead = true;
     p.gold = info.gold();
     p.diamond = info.diamond();
     p.passCountCommon = info.passcountcommon();
@@ -362,8 +363,12 @@ PLAYER_INT_READ(SendMessage_GetFruitsModePassCount, FruitsModePassCount_Name, fr
 PLAYER_INT_READ(SendMessage_GetAllPassCountHellMode, "AllPassCountHellMode", AllPassCountHellMode, 0)
 PLAYER_INT_READ(SendMessage_HaveBaoZhuProp, "HaveBaoZhuProp", HaveBaoZhuProp, 0)
 PLAYER_INT_READ(SendMessage_No_ad_pass_num, "No_ad_pass_num", No_ad_pass_num, 0)
-PLAYER_INT_READ(SendMessage_PlayerShowIconId_Name, playerShowIconId_Name, playerShowIconId, 0)
 #undef PLAYER_INT_READ
+
+void PlayerSystem::SendMessage_PlayerShowIconId_Name() {
+    ReadIntField(playerShowIconId_Name, PlayeData::Instance().playerShowIconId, 0,
+                 [] { PlayeData::Instance().playerShowIconIdRead = true; });
+}
 
 void PlayerSystem::SendMessage_GetPhysicalStrength(Action action) {
     ReadIntField("PhysicalStrength", PlayeData::Instance().physicalStrength, 1, std::move(action));

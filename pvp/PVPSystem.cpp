@@ -138,6 +138,9 @@ void PVPSystem::RoomResetting() {
     player2UsePropData.clear();
     player2SelectProp1Name.clear();
     player2SelectProp2Name.clear();
+    // The cards' pictures belong to one duel: the next loads its players' own.
+    myPVPData.sprite.reset();
+    player2PVPData.sprite.reset();
     currentPvpStatus = PBNS::UNKNOWN_PVP_STATUS;
     robotType = 0;
     player2UseProp1Num = player2UseProp2Num = player2UseProp3Num = player2UseProp4Num = 0;

@@ -26,8 +26,8 @@
 #include "player/ItemManager.h"
 #include "player/PlayeData.h"
 #include "player/PlayerSystem.h"
+#include "player/Portrait.h"
 #include "pvp/PVPSystem.h"
-#include "pvp/PvpPortrait.h"
 #include "pvp/UIMatchPVPPlay.h"
 #include "screens/UIMatchPlay.h"
 #include "tables/CSVTables.h"
@@ -190,7 +190,7 @@ void PVPPlayerInfoObj::SetPlayerData(int _regionID, const std::string& _playerNa
 }
 
 void PVPPlayerInfoObj::GetPlayerIcon(const std::string& url, bool isPlayer1) {
-    PvpPortrait::Load(playerIcon.get(), url, true, [isPlayer1](std::shared_ptr<engine::Sprite> sprite) {
+    Portrait::Load(playerIcon.get(), url, true, [isPlayer1](std::shared_ptr<engine::Sprite> sprite) {
         PVPSystem& s = PVPSystem::Instance();
         (isPlayer1 ? s.myPVPData : s.player2PVPData).sprite = std::move(sprite);
     });
@@ -202,7 +202,7 @@ void PVPUICtr::PVPPlayerInfoInit() {
     // The matchmaking screen has usually loaded the player's portrait into the record;
     // otherwise it comes from the player's portrait text.
     if (s.myPVPData.sprite) player1InfoObj.SetPlayerData(p.provinceId, p.nickName, s.myPVPData, true);
-    else player1InfoObj.SetPlayerData(p.provinceId, p.nickName, p.showIconUrl);
+    else player1InfoObj.SetPlayerData(p.provinceId, p.nickName, Portrait::OwnText());
     player2InfoObj.SetPlayerData(s.player2PVPData.provinceId, s.player2PVPData.playerName, s.player2PVPData, false);
     for (const char* path : {"PVPUpUIRoot/player1InfoObj", "PVPUpUIRoot/player2InfoObj"})
         if (engine::Transform* card = transform()->Find(path)) card->sceneObject()->SetActive(true);

@@ -20,10 +20,10 @@
 #include "match/MatchLevelManager.h"
 #include "match/MatchServices.h"
 #include "match/UIMatchGame.h"
-#include "pvp/PvpPortrait.h"
 #include "player/PlayeData.h"
 #include "player/PlayerNet.h"
 #include "player/PlayerSystem.h"
+#include "player/Portrait.h"
 #include "pvp/PVPSystem.h"
 #include "pvp/PvpLinks.h"
 #include "pvp/PvpScreenKit.h"
@@ -302,7 +302,7 @@ void UIMatchPVPMarry::SetMyData(bool isGM, float myAbilitySpeed) {
     PlayeData& p = PlayeData::Instance();
     PVPSystem& s = Session();
     SetText(playerProvince.get(), Province(p.provinceId));
-    GetImage(p.showIconUrl, 1, true);
+    GetImage(Portrait::OwnText(), 1, true);
     SetText(playerName.get(), PvpText::Capped(p.nickName, PvpText::kMaxName));
     SetText(playerAbilitySpeed.get(), PvpText::Speed(isGM ? myAbilitySpeed : s.myPVPData.abilitySpeed));
     SetText(playerPvpScore.get(), std::to_string(s.myPVPData.pvpStartScore));
@@ -371,7 +371,7 @@ void UIMatchPVPMarry::GetImage(const std::string& url, int playerNum, bool isPla
         Show(player2InfoIconUnknown.get(), false);
         Show(seek.get(), false);
     }
-    PvpPortrait::Load(target, url, false, [isPlayer1](std::shared_ptr<engine::Sprite> sprite) {
+    Portrait::Load(target, url, false, [isPlayer1](std::shared_ptr<engine::Sprite> sprite) {
         (isPlayer1 ? Session().myPVPData : Session().player2PVPData).sprite = std::move(sprite);
     });
 }
@@ -539,7 +539,7 @@ void UIMatchPVPMarry::JoinRoom(int64_t number) {
     PVPSystem& s = Session();
     SetText(player2Province.get(), Province(p.provinceId));
     SetText(player2Name.get(), PvpText::Capped(p.nickName, PvpText::kMaxName));
-    GetImage(p.showIconUrl, 2, true);
+    GetImage(Portrait::OwnText(), 2, true);
     SetText(player2AbilitySpeed.get(), PvpText::Speed(s.myPVPData.abilitySpeed));
     SetText(player2PvpScore.get(), std::to_string(s.myPVPData.pvpStartScore));
     Show(Parent(player2AbilitySpeed.get()), true);

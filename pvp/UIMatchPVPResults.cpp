@@ -21,9 +21,9 @@
 #include "player/ItemManager.h"
 #include "player/PlayeData.h"
 #include "player/PlayerSystem.h"
+#include "player/Portrait.h"
 #include "pvp/PVPSystem.h"
 #include "pvp/PVPUICtr.h"
-#include "pvp/PvpPortrait.h"
 #include "pvp/PvpScreenKit.h"
 #include "pvp/UIMatchPVPPlay.h"
 #include "screens/GoldPayoutPanel.h"
@@ -112,14 +112,14 @@ void PropIcon(engine::Image* image, int propId) {
 }
 
 // The record's portrait, or (none loaded yet) the one its portrait text names.
-void Portrait(engine::Image* image, PVPSystem::PVPPlayerData& d, const std::string& url) {
+void ShowPortrait(engine::Image* image, PVPSystem::PVPPlayerData& d, const std::string& url) {
     if (!image) return;
     if (d.sprite) {
         image->sceneObject()->SetActive(true);
         image->SetSprite(d.sprite);
         return;
     }
-    PvpPortrait::Load(image, url, true, nullptr);
+    Portrait::Load(image, url, true, nullptr);
 }
 }  // namespace
 
@@ -128,7 +128,7 @@ void PvpResultBase::SetMyCard() {
     auto& me = Session().myPVPData;
     if (player1Province) player1Province->SetText(Or(Province(p.provinceId), kUnknownRegion));
     if (player1Name) player1Name->SetText(Or(p.nickName, kUnknownName));
-    Portrait(player1Icon.get(), me, p.showIconUrl);
+    ShowPortrait(player1Icon.get(), me, Portrait::OwnText());
     PropIcon(player1Prop1.get(), me.selectProp1Id);
     PropIcon(player1Prop2.get(), me.selectProp2Id);
 }
@@ -137,7 +137,7 @@ void PvpResultBase::SetPlayer2Data() {
     auto& d = Session().player2PVPData;
     if (player2Province) player2Province->SetText(Or(Province(d.provinceId), kUnknownRegion));
     if (player2Name) player2Name->SetText(Or(d.playerName, kUnknownName));
-    Portrait(player2Icon.get(), d, d.showIconUrl);
+    ShowPortrait(player2Icon.get(), d, d.showIconUrl);
     PropIcon(player2Prop1.get(), d.selectProp1Id);
     PropIcon(player2Prop2.get(), d.selectProp2Id);
 }

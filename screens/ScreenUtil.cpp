@@ -3,12 +3,11 @@
 #include "core/AudioCtr.h"
 #include "core/RoutineRunner.h"
 #include "engine/Routine.h"
-#include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
-#include "engine/Random.h"
 #include "player/PlayeData.h"
 #include "player/PlayerSystem.h"
+#include "player/Portrait.h"
 #include "screens/ScreenLinks.h"
 #include "screens/ScreenOpeners.h"
 #include "tables/CSVTables.h"
@@ -56,16 +55,6 @@ int CurrentSkinId() {
     return p.playerSkinId;
 }
 
-int GiveBuiltinPortrait() {
-    PlayeData& p = PlayeData::Instance();
-    const int n = engine::Random::Range(1, 7);
-    PlayerSystem::Instance().SendMessage_PlayerEdit(1, engine::Format("玩家{0}", p.playerId), 0, nullptr);
-    p.playerShowIconId = n;
-    PlayerSystem::Instance().Save(PlayerSystem::playerShowIconId_Name, std::to_string(n));
-    PlayerSystem::Instance().SendMessage_PlayerEdit(8, std::to_string(n), 0, nullptr);
-    return n;
-}
-
 void FixUpPortraitAndName(engine::SceneObject* button, void (*then)()) {
     ScreenLinks::Get().userInfo(button, [then](const std::optional<SdkUserInfo>& user) {
         PlayeData& p = PlayeData::Instance();
@@ -78,8 +67,8 @@ void FixUpPortraitAndName(engine::SceneObject* button, void (*then)()) {
                 PlayerSystem::Instance().SendMessage_PlayerEdit(8, user->avatarUrl, 0, nullptr);
                 p.showIconUrl = user->avatarUrl;
             }
-        } else if (p.playerShowIconId == 0) {
-            GiveBuiltinPortrait();
+        } else {
+            Portrait::ChooseOnce();
         }
         if (then) then();
     });

@@ -46,9 +46,6 @@ void FixUpPortraitAndName(engine::SceneObject* button, void (*then)());
 // The unlimited-time ranking buttons: the fix-up above, then rows 1..200 of the ranking and,
 // once they arrive, the ranking screen.
 void OpenUnlimitedTimeRanking(engine::SceneObject* button);
-// The built-in portrait a player without any is given: nickname "玩家" + id, a number 1..6
-// kept and saved, and the avatar edit. Returns the number.
-int GiveBuiltinPortrait();
 // Runs `action` after `seconds` of scaled time on the framework's routine runner.
 void After(float seconds, std::function<void()> action);
 }  // namespace ScreenUtil

@@ -1,7 +1,6 @@
 #include "screens/UIMatchMain.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "engine/DateTime.h"
 #include "engine/Format.h"
@@ -13,9 +12,9 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
-#include "player/AvatarManager.h"
 #include "player/PlayeData.h"
 #include "player/PlayerSystem.h"
+#include "player/Portrait.h"
 #include "player/SkinSystem.h"
 #include "screens/ScreenLinks.h"
 #include "screens/ScreenOpeners.h"
@@ -246,43 +245,15 @@ void UIMatchMain::DoUpdate(int) {
 
 void UIMatchMain::RefreshResource() {
     PlayeData& p = PlayeData::Instance();
-    if (p.mtSprite) {
-        if (HeadPhoto && HeadPhoto->sprite() != p.mtSprite) HeadPhoto->SetSprite(p.mtSprite);
-    } else if (p.showIconUrl != lastUrl) {
-        if (p.showIconUrl.empty() && p.playerShowIconId == 0)
-            p.showIconUrl = std::to_string(ScreenUtil::GiveBuiltinPortrait());
-        lastUrl = p.showIconUrl;
-        StartPortrait(p.showIconUrl);
+    // The player's portrait, given once the record is known to hold none.
+    Portrait::ChooseOnce();
+    if (const std::string own = Portrait::OwnText(); own != lastUrl && !own.empty()) {
+        lastUrl = own;
+        Portrait::LoadOwn(HeadPhoto.get());
     }
     if (MoneyText) MoneyText->SetText(std::to_string(p.gold));
     if (ScoreText) ScoreText->SetText(std::to_string(p.pvpScore));
     if (DiamondText) DiamondText->SetText(std::to_string(p.diamond));
-}
-
-// The portrait: a web address is downloaded, anything else names one of the six built-in
-// pictures (a text that is no number counts as 1). Only a picture that really arrived is kept
-// for the next menus; after a failure the next menu tries again (this one does not).
-void UIMatchMain::StartPortrait(const std::string& source) {
-    std::string key = source;
-    if (source.rfind("http", 0) != 0) {
-        int n = 1;
-        const auto r = std::from_chars(source.data(), source.data() + source.size(), n);
-        if (r.ec != std::errc() || r.ptr != source.data() + source.size()) n = 1;
-        if (n < 1 || n > 6) return;
-        key = std::to_string(n);
-    }
-    const int generation = ++portraitGeneration_;
-    ScreenUtil::Alive<UIMatchMain> self(this);
-    AvatarManager::Instance().GetAvatar(key, [self, generation, source](AvatarManager::SpritePtr sprite) {
-        UIMatchMain* menu = self.get();
-        if (!sprite) {
-            // Nothing is kept: the next menu tries again.
-            engine::Log::Warning("头像加载失败: " + source);
-            return;
-        }
-        if (menu && menu->portraitGeneration_ == generation && menu->HeadPhoto) menu->HeadPhoto->SetSprite(sprite);
-        if (!source.empty()) PlayeData::Instance().mtSprite = sprite;
-    });
 }
 
 // ---- buttons -----------------------------------------------------------------------------

@@ -84,7 +84,5 @@ public:
     void DoClose() override;
 
 private:
-    void StartPortrait(const std::string& source);
     void LogNewPlayerInputs() const;
-    int portraitGeneration_ = 0;
 };

@@ -1,6 +1,5 @@
 #include "screens/UIMatchPersonalData.h"
 
-#include <charconv>
 
 #include "engine/Format.h"
 #include "engine/Reflection.h"
@@ -10,8 +9,8 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
-#include "player/AvatarManager.h"
 #include "player/PlayeData.h"
+#include "player/Portrait.h"
 #include "pvp/UIMatchPVPSegmentReward.h"
 #include "screens/ScreenUtil.h"
 #include "tables/CSVTables.h"
@@ -100,34 +99,8 @@ void UIMatchPersonalData::DoStart() {
     Set(jiangBeiNum.get(), std::to_string(p.pvpScore));
 }
 
-// Only a picture that has loaded is kept in `mtSprite` for reuse.
 void UIMatchPersonalData::ShowPortrait() {
-    PlayeData& p = PlayeData::Instance();
-    if (!playerIcon) return;
-    if (p.mtSprite) {
-        playerIcon->SetSprite(p.mtSprite);
-        return;
-    }
-    const std::string source = p.showIconUrl;
-    if (source.empty()) return;
-    engine::Ref<engine::Image> icon = playerIcon;
-    auto keep = [icon](std::shared_ptr<engine::Sprite> sprite) {
-        if (!sprite) return;
-        if (icon) {
-            icon->SetSprite(sprite);
-            icon->sceneObject()->SetActive(true);
-        }
-        PlayeData::Instance().mtSprite = sprite;
-    };
-    if (source.rfind("http", 0) == 0) {
-        AvatarManager::Instance().GetAvatar(source, keep);
-        return;
-    }
-    int n = 1;
-    const auto [ptr, ec] = std::from_chars(source.data(), source.data() + source.size(), n);
-    if (ec != std::errc() || ptr != source.data() + source.size()) n = 1;
-    if (n < 1 || n > 6) return;
-    AyncSpriteLoader::FromPath("UI/Texture/Match/HeadPortrait/ms_touxiang_" + std::to_string(n), ".jpg")(keep);
+    if (playerIcon) Portrait::LoadOwn(playerIcon.get());
 }
 
 void UIMatchPersonalData::ShowLadder() {

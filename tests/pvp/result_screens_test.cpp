@@ -21,7 +21,6 @@
 #include "player/PlayeData.h"
 #include "pvp/PVPSystem.h"
 #include "pvp/PVPUICtr.h"
-#include "pvp/PvpPortrait.h"
 #include "pvp/UIMatchPVPResults.h"
 #include "screens/ScreenOpeners.h"
 #include "sdk/ADVCallBackEvent.h"

@@ -86,11 +86,16 @@ TEST_F(PersonalDataTest, ThePortraitIsKeptOnlyOnceItHasLoaded) {
             EXPECT_EQ(s->playerIcon->sprite(), p.mtSprite);
         }
     }
-    // A kept picture is reused as it is.
+    // A kept picture is reused as it is while the portrait stays; another portrait shows its own.
     auto kept = p.mtSprite;
-    p.showIconUrl = "5";
     UIMatchPersonalData* s = Open();
     EXPECT_EQ(s->playerIcon->sprite(), kept);
+    p.showIconUrl = "5";
+    s = Open();
+    Frames(5);
+    ASSERT_NE(s->playerIcon->sprite(), nullptr);
+    EXPECT_NE(s->playerIcon->sprite(), kept);
+    EXPECT_EQ(p.mtSprite, s->playerIcon->sprite());
 }
 
 }  // namespace

@@ -289,6 +289,15 @@ TEST_F(RoadScreensTest, APlayerWithoutPortraitGetsOneOnce) {
     p.playerShowIconId = 0;
     UIMatchMain* menu = UIManager::Instance()->OpenUI<UIMatchMain>();
     ASSERT_NE(menu, nullptr);
+    // Before the record has come from the server nothing is drawn: the player may have one.
+    for (auto [info, chosen] : {std::pair{false, false}, {true, false}, {false, true}}) {
+        p.showIconUrlRead = info;
+        p.playerShowIconIdRead = chosen;
+        Frames(2);
+        EXPECT_EQ(p.playerShowIconId, 0) << info << chosen;
+        EXPECT_EQ(p.showIconUrl, "");
+    }
+    p.showIconUrlRead = p.playerShowIconIdRead = true;
     Frames(1);
     const int icon = p.playerShowIconId;
     EXPECT_GE(icon, 1);
