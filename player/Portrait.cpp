@@ -68,7 +68,13 @@ void ChooseOnce() {
     PlayerSystem& player = PlayerSystem::Instance();
     if (!IsBuiltin(p.playerShowIconId)) {
         p.playerShowIconId = engine::Random::Range(1, 7);
-        player.SendMessage_PlayerEdit(1, engine::Format("玩家{0}", p.playerId), 0, nullptr);
+        // The name given with the portrait is the player's from the server's answer on, on every
+        // screen (the record is read again only at the next login).
+        const std::string name = engine::Format("玩家{0}", p.playerId);
+        player.SendMessage_PlayerEdit(1, name, 0, [name] {
+            PlayeData& record = PlayeData::Instance();
+            if (record.nickName.empty()) record.nickName = name;
+        });
         player.Save(PlayerSystem::playerShowIconId_Name, std::to_string(p.playerShowIconId));
     }
     p.showIconUrl = std::to_string(p.playerShowIconId);

@@ -79,6 +79,9 @@ TEST_F(OwnPortrait, OnePortraitOnEveryScreenAndAfterARestart) {
     ASSERT_EQ(menu, kBuiltin + own) << "a new player is given one built-in portrait";
     const int uid = PlayeData::Instance().playerId;
     EXPECT_TRUE(FramesUntil([&] { return ServerPortrait(uid) == own; })) << "the portrait is kept by the server";
+    const std::string name = "玩家" + std::to_string(uid);
+    EXPECT_TRUE(FramesUntil([&] { return PlayeData::Instance().nickName == name; }))
+        << "the name given with the portrait is the player's at once";
 
     UIMatchMain::Instance()->HeadPhotoBtn->onClick.Invoke();
     ASSERT_TRUE(FramesUntil([] { return UIMatchPersonalData::Instance() != nullptr; }));
@@ -106,6 +109,7 @@ TEST_F(OwnPortrait, OnePortraitOnEveryScreenAndAfterARestart) {
     ASSERT_NE(hud, nullptr);
     ASSERT_TRUE(FramesUntil([hud] { return !Shown(hud->player1InfoObj.playerIcon.get()).empty(); }));
     EXPECT_EQ(Shown(hud->player1InfoObj.playerIcon.get()), menu) << "the duel";
+    EXPECT_EQ(hud->player1InfoObj.playerName_s, name) << "the duel card's name";
     EXPECT_EQ(Portrait::OwnText(), own);
 }
 
