@@ -53,7 +53,7 @@ Vector3 RandomEuler() {
 }  // namespace
 
 MatchHud& MatchGameController::Hud() {
-    static MatchHud fallback;
+    static NoHud fallback;
     auto& hud = Services().hud;
     return hud ? *hud : fallback;
 }
@@ -387,7 +387,8 @@ void MatchGameController::Update() {
 
     if (gameType != GameType::UnlimitedTime) {
         timeText = ClockText(currentTime);
-        hud.SetTimeText(timeText);
+        // Drawn every frame: a HUD that opens later shows it from its first frame.
+        if (hud.IsOpen()) hud.SetTimeText(timeText);
     }
 
     // Combo window and break.

@@ -201,6 +201,15 @@ private:
     mutable std::set<std::string> unanswered_;
 };
 
+// No HUD screen in place: the match scene's first frames before its HUD opens, and after
+// it closed. It is not open and nothing on it shakes: true answers, so they say nothing.
+// Any other request that still reaches it is said by name, as the base form says it.
+class NoHud final : public MatchHud {
+public:
+    bool IsOpen() const override { return false; }
+    bool IsShaking() const override { return false; }
+};
+
 class MatchServices : public KStore::Singleton<MatchServices> {
 public:
     MatchServices();
@@ -216,7 +225,7 @@ public:
     // since the last call goes there, everything else is read back from there. The match
     // calls it at its set-up, every frame and when it ends.
     std::function<void()> syncRecord = links::Missing<void()>("MatchServices.syncRecord");
-    std::shared_ptr<MatchHud> hud = std::make_shared<MatchHud>();
+    std::shared_ptr<MatchHud> hud = std::make_shared<NoHud>();
 
     // AudioCtr.playerTargetSoundEffect and playerTargetBgMusic (wired by default).
     std::function<void(int id)> playSoundEffect;

@@ -533,7 +533,7 @@ void UIMatchGame::DoClose() {
     SDKManager::Instance().CurrentVeskSDK().StopAccelerometer();
     AppManager::isOpenSkahe = false;
     auto& services = MatchServices::Instance();
-    if (seam_ && services.hud == seam_) services.hud = previousSeam_ ? previousSeam_ : std::make_shared<MatchHud>();
+    if (seam_ && services.hud == seam_) services.hud = previousSeam_ ? previousSeam_ : std::make_shared<NoHud>();
     previousSeam_.reset();
 }
 
