@@ -21,8 +21,8 @@ bool IsBuiltin(int64_t n) { return n >= 1 && n <= 6; }
 
 std::string SourceOf(const std::string& text, bool emptyIsFirst) {
     if (text.empty()) return emptyIsFirst ? "1" : std::string();
-    if (text.rfind("https://", 0) == 0) return text;
-    if (text.rfind("http", 0) == 0) return "1";
+    // The portrait manager fetches only https and shows portrait 1 for any other address.
+    if (AvatarLoader::IsWebAddress(text)) return text;
     // A text that is no whole number counts as 1.
     const int64_t n = KStore::TextParse::Int64(text).value_or(1);
     return IsBuiltin(n) ? std::to_string(n) : std::string();

@@ -17,8 +17,8 @@ namespace Portrait {
 
 using Placed = std::function<void(std::shared_ptr<engine::Sprite>)>;
 
-// What is loaded for a portrait text: an https address as it is; any other web address "1";
-// a whole number 1 to 6 as it is; a text that is not a whole number "1"; the empty text "1"
+// What is loaded for a portrait text: a web address as it is (the portrait manager fetches
+// only https and shows portrait 1 for any other); a whole number 1 to 6 as it is; a text that is not a whole number "1"; the empty text "1"
 // when `emptyIsFirst`; anything else nothing (the empty text).
 std::string SourceOf(const std::string& text, bool emptyIsFirst);
 
